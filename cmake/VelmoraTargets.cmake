@@ -23,7 +23,7 @@ function(add_app_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} velmora_testsupport GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} velmora_testsupport)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
