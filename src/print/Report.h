@@ -1,0 +1,99 @@
+#pragma once
+
+#include "print/PreparedPage.h"
+#include "print/ReportTemplate.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+
+class QPrinter;
+class QWidget;
+class QPainter;
+
+namespace velmora::print {
+
+// Rows handed to a report under a data set name. `columns` gives the field order (for the
+// designer's field lists); rows may hold more or fewer keys.
+struct DataSet {
+    QStringList columns;
+    QVector<QVariantMap> rows;
+};
+
+// A report: a loaded template, the data and variables bound to it, and its prepared pages.
+// Not thread-safe; lives in the GUI thread. All paths are local file paths.
+class Report {
+public:
+    Report() = default;
+
+    // Loads a template file, replacing the current template and any prepared pages; bound data
+    // sets and variables stay. A missing file is not an error: the report is then empty and
+    // load returns true. A damaged file leaves the report empty, returns false and sets
+    // errorString() to a Chinese message.
+    bool load(const QString &path);
+    // Uses a template already in memory (the designer hands its edited copy this way).
+    void setTemplate(ReportTemplate tmpl, const QString &path = {});
+    void clear();
+
+    const QString &errorString() const { return m_error; }
+    const QString &fileName() const { return m_path; }
+    bool isEmpty() const { return m_template.isEmpty(); }
+    ReportTemplate &templ() { return m_template; }
+    const ReportTemplate &templ() const { return m_template; }
+
+    // The object of that name, to set its text, picture (`image`) or visibility; nullptr when
+    // the template lacks it. Valid until the next load, setTemplate or clear.
+    ReportObject *findObject(const QString &name);
+    // Conveniences over findObject; each returns false when the object is missing.
+    bool setText(const QString &name, const QString &text);
+    bool setPicture(const QString &name, const QImage &image);
+    bool setVisible(const QString &name, bool visible);
+
+    void bindDataset(const QString &name, const QVector<QVariantMap> &rows,
+                     const QStringList &columns = {});
+    void bindDataset(const QString &name, const DataSet &data);
+    void unbindDataset(const QString &name);
+    const QHash<QString, DataSet> &datasets() const { return m_datasets; }
+
+    // Variables are read by [NAME] in texts; they override the template's declared defaults.
+    void setVariable(const QString &name, const QVariant &value);
+    QVariant variable(const QString &name) const;
+
+    // Lays the bound rows out into pages. Returns false (with errorString()) only when a limit
+    // is reached (see MaxPreparedPages); an empty template prepares zero pages.
+    bool prepare();
+    const QVector<PreparedPage> &pages() const { return m_pages; }
+    static constexpr int MaxPreparedPages = 20000;
+
+    // Paints one prepared page on a painter whose user space is millimetres.
+    static void paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground);
+
+    // Prints the prepared pages (prepares first when needed) on the printer as configured,
+    // honouring its page range. Returns false with errorString() when painting cannot start.
+    bool print(QPrinter &printer);
+    // Prints on the system's default printer without any dialog. No printer installed gives
+    // false and errorString() "没有安装打印机，无法打印。".
+    bool printDefault();
+    // Writes the prepared pages as PDF (text stays text, CJK in WenQuanYi Zen Hei).
+    bool exportPdf(const QString &path);
+    // Renders page `index` (0-based) at the given resolution, white background.
+    QImage renderPage(int index, int dpi, bool drawBackground = false) const;
+
+    // Shows the prepared report in a modal preview window: zoom, page navigation, print with
+    // the print dialog, export to PDF. Prepares first when needed.
+    void preview(QWidget *parent = nullptr);
+
+private:
+    ReportTemplate m_template;
+    QString m_path;
+    QString m_error;
+    QHash<QString, DataSet> m_datasets;
+    QVariantMap m_variables;
+    QVector<PreparedPage> m_pages;
+    bool m_prepared = false;
+};
+
+} // namespace velmora::print
