@@ -1,0 +1,200 @@
+#include "parties/CompanyData.h"
+
+#include "core/UserError.h"
+#include "data/Database.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::parties {
+
+namespace {
+
+// The text columns of 销货单位 with their widths, in the order of the window.
+struct TextField {
+    QString name;
+    QString CompanyRecord::*member;
+    int width;
+};
+
+const std::vector<TextField> &textFields()
+{
+    static const std::vector<TextField> fields = {
+        {u"中文名称"_s, &CompanyRecord::chineseName, 50},
+        {u"英文名称"_s, &CompanyRecord::englishName, 50},
+        {u"中文简称"_s, &CompanyRecord::shortName, 50},
+        {u"公司地址"_s, &CompanyRecord::address, 50},
+        {u"公司电话"_s, &CompanyRecord::telephone, 50},
+        {u"公司传真"_s, &CompanyRecord::fax, 50},
+        {u"公司网址"_s, &CompanyRecord::website, 50},
+        {u"公司邮箱"_s, &CompanyRecord::email, 50},
+        {u"手机"_s, &CompanyRecord::mobile, 50},
+        {u"经营范围"_s, &CompanyRecord::businessScope, 50},
+        {u"月天格式"_s, &CompanyRecord::numberPeriod, 50},
+        {u"自定格式"_s, &CompanyRecord::customFormat, 50},
+        {u"默认格式"_s, &CompanyRecord::defaultLayout, 50},
+        {u"单位名称"_s, &CompanyRecord::unitName, 50},
+        {u"纳税人识别号"_s, &CompanyRecord::taxpayerId, 50},
+        {u"地址电话"_s, &CompanyRecord::addressPhone, 50},
+        {u"开户行及帐号"_s, &CompanyRecord::bankAccount, 50},
+    };
+    return fields;
+}
+
+struct BoolField {
+    QString name;
+    bool CompanyRecord::*member;
+};
+
+const std::vector<BoolField> &boolFields()
+{
+    static const std::vector<BoolField> fields = {
+        {u"是否删除"_s, &CompanyRecord::clearListAfterPrint},
+        {u"是否按客户选择"_s, &CompanyRecord::productsByCustomer},
+        {u"是否自动追加"_s, &CompanyRecord::autoAddProducts},
+    };
+    return fields;
+}
+
+const QString LogoField = u"公司图标"_s;
+const QString KeyField = u"编号"_s;
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+} // namespace
+
+const QString CompanyData::PerMonth = u"每月从1开始"_s;
+const QString CompanyData::PerDay = u"每天从1开始"_s;
+const QString CompanyData::Custom = u"自定格式"_s;
+
+CompanyData::CompanyData(data::Database &db) : m_db(db) {}
+
+CompanyRecord CompanyData::load()
+{
+    QSqlQuery q = m_db.exec(u"select * from \"销货单位\" order by \"中文简称\""_s);
+    CompanyRecord r;
+    if (!q.next())
+        return r;
+    const QSqlRecord rec = q.record();
+    for (const TextField &f : textFields())
+        r.*f.member = q.value(rec.indexOf(f.name)).toString();
+    for (const BoolField &f : boolFields())
+        r.*f.member = q.value(rec.indexOf(f.name)).toBool();
+    r.logoPng = q.value(rec.indexOf(LogoField)).toByteArray();
+    r.key = q.value(rec.indexOf(KeyField));
+    return r;
+}
+
+void CompanyData::save(const CompanyRecord &record)
+{
+    for (const TextField &f : textFields()) {
+        const QString &value = record.*f.member;
+        if (value.size() > f.width)
+            throw core::UserError(f.name + u"最多只能输入"_s + QString::number(f.width) + u"个字符,现在是"_s
+                                  + QString::number(value.size()) + u"个字符。"_s);
+    }
+
+    QStringList columns;
+    QVariantMap params;
+    int i = 0;
+    auto add = [&](const QString &column, const QVariant &value) {
+        columns << column;
+        params.insert(u":f"_s + QString::number(i++), value);
+    };
+    for (const TextField &f : textFields())
+        add(f.name, record.*f.member);
+    for (const BoolField &f : boolFields())
+        add(f.name, record.*f.member);
+    add(LogoField, record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                            : QVariant(record.logoPng));
+
+    QString sql;
+    if (record.key.isValid() && !record.key.isNull()) {
+        QStringList sets;
+        for (int c = 0; c < columns.size(); ++c)
+            sets << quoted(columns[c]) + u"=:f"_s + QString::number(c);
+        sql = u"update \"销货单位\" set "_s + sets.join(u", "_s) + u" where "_s + quoted(KeyField) + u"=:key"_s;
+        params.insert(u":key"_s, record.key);
+    } else {
+        QStringList names, values;
+        for (int c = 0; c < columns.size(); ++c) {
+            names << quoted(columns[c]);
+            values << u":f"_s + QString::number(c);
+        }
+        sql = u"insert into \"销货单位\" ("_s + names.join(u", "_s) + u") values ("_s + values.join(u", "_s)
+              + u')';
+    }
+    m_db.exec(sql, params);
+}
+
+QStringList CompanyData::layoutNames()
+{
+    QSqlQuery q = m_db.exec(u"select distinct \"报表名称\" from bbmc order by \"报表名称\""_s);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+int CompanyData::maxLength(const QString &field)
+{
+    for (const TextField &f : textFields())
+        if (f.name == field)
+            return f.width;
+    return 0;
+}
+
+QString CompanyData::phoneLine(const CompanyRecord &record)
+{
+    return u"电话: "_s + record.telephone;
+}
+
+QString CompanyData::designerPhoneLine(const CompanyRecord &record)
+{
+    return u"TEL: "_s + record.telephone + u" FAX: "_s + record.fax;
+}
+
+QImage CompanyData::logoImage(const CompanyRecord &record)
+{
+    QImage image;
+    if (!record.logoPng.isEmpty())
+        image.loadFromData(record.logoPng);
+    return image;
+}
+
+QByteArray CompanyData::logoFromFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw core::UserError(u"无法打开文件: "_s + path);
+
+    QImageReader reader(path);
+    // Decide by content, not by the name's extension.
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // Decoding straight to the bounded size keeps a huge photo from filling memory.
+    if (size.isValid() && (size.width() > MaxLogoSide || size.height() > MaxLogoSide))
+        reader.setScaledSize(size.scaled(MaxLogoSide, MaxLogoSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        throw core::UserError(u"所选文件不是可以识别的图片,请选择 PNG、JPG、BMP 或 GIF 图片文件。"_s);
+    if (image.width() > MaxLogoSide || image.height() > MaxLogoSide)
+        image = image.scaled(MaxLogoSide, MaxLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace velmora::parties

@@ -1,0 +1,488 @@
+#include "parties/Txhdwform.h"
+
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/Session.h"
+#include "ui/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::parties {
+
+namespace {
+
+const QString InfoCaption = u"信息"_s;
+
+void showDbError(QWidget *parent, const data::DbError &e)
+{
+    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
+}
+
+} // namespace
+
+Txhdwform::Txhdwform(data::Database &db, const data::Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_data(db)
+{
+    setObjectName(u"xhdwform"_s);
+    setWindowTitle(u"公司资料"_s);
+    setWindowModality(Qt::ApplicationModal);
+    buildUi();
+    setIdentityEditable(false);
+}
+
+Txhdwform::~Txhdwform() = default;
+
+QLineEdit *Txhdwform::addBox(const QString &objectName, const QString &label, const QString &field)
+{
+    auto *box = new QLineEdit(this);
+    box->setObjectName(objectName);
+    box->setAccessibleName(label.chopped(1)); // without the full-width colon
+    if (const int width = CompanyData::maxLength(field); width > 0)
+        box->setMaxLength(width);
+    connect(box, &QLineEdit::textEdited, this, &Txhdwform::markEditing);
+    return box;
+}
+
+void Txhdwform::buildUi()
+{
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(buddy);
+        return l;
+    };
+
+    // Identity: two columns of labelled boxes, long texts across the width.
+    zwmc = addBox(u"zwmc"_s, u"中文名称："_s, u"中文名称"_s);
+    ywmc = addBox(u"ywmc"_s, u"英文名称："_s, u"英文名称"_s);
+    zwjc = addBox(u"zwjc"_s, u"中文简称："_s, u"中文简称"_s);
+    gsdz = addBox(u"gsdz"_s, u"公司地址："_s, u"公司地址"_s);
+    gsdh = addBox(u"gsdh"_s, u"公司电话："_s, u"公司电话"_s);
+    sj = addBox(u"sj"_s, u"手机："_s, u"手机"_s);
+    gscz = addBox(u"gscz"_s, u"公司传真："_s, u"公司传真"_s);
+    gswz = addBox(u"gswz"_s, u"公司网址："_s, u"公司网址"_s);
+    gsyx = addBox(u"gsyx"_s, u"公司邮箱："_s, u"公司邮箱"_s);
+    jyfw = addBox(u"jyfw"_s, u"经营范围："_s, u"经营范围"_s);
+    m_identityBoxes = {zwmc, ywmc, zwjc, gsdz, gsdh, sj, gscz, gswz, gsyx, jyfw};
+
+    auto *identity = new QGridLayout;
+    identity->setColumnStretch(1, 1);
+    identity->setColumnStretch(3, 1);
+    identity->addWidget(label(u"中文名称："_s, zwmc), 0, 0);
+    identity->addWidget(zwmc, 0, 1, 1, 3);
+    identity->addWidget(label(u"英文名称："_s, ywmc), 1, 0);
+    identity->addWidget(ywmc, 1, 1, 1, 3);
+    identity->addWidget(label(u"中文简称："_s, zwjc), 2, 0);
+    identity->addWidget(zwjc, 2, 1);
+    identity->addWidget(label(u"公司电话："_s, gsdh), 2, 2);
+    identity->addWidget(gsdh, 2, 3);
+    identity->addWidget(label(u"公司地址："_s, gsdz), 3, 0);
+    identity->addWidget(gsdz, 3, 1, 1, 3);
+    identity->addWidget(label(u"手机："_s, sj), 4, 0);
+    identity->addWidget(sj, 4, 1);
+    identity->addWidget(label(u"公司传真："_s, gscz), 4, 2);
+    identity->addWidget(gscz, 4, 3);
+    identity->addWidget(label(u"公司网址："_s, gswz), 5, 0);
+    identity->addWidget(gswz, 5, 1);
+    identity->addWidget(label(u"公司邮箱："_s, gsyx), 5, 2);
+    identity->addWidget(gsyx, 5, 3);
+    identity->addWidget(label(u"经营范围："_s, jyfw), 6, 0);
+    identity->addWidget(jyfw, 6, 1, 1, 3);
+
+    // Logo, fitted to its box.
+    gsbz = new QLabel(this);
+    gsbz->setObjectName(u"gsbz"_s);
+    gsbz->setAccessibleName(u"公司图标"_s);
+    gsbz->setFixedSize(220, 90);
+    gsbz->setFrameShape(QFrame::StyledPanel);
+    gsbz->setAlignment(Qt::AlignCenter);
+    jrtb = new QPushButton(u"加入图标"_s, this);
+    jrtb->setObjectName(u"jrtb"_s);
+    jrtb->setAccessibleName(u"加入图标"_s);
+    sctb = new QPushButton(u"删除图标"_s, this);
+    sctb->setObjectName(u"sctb"_s);
+    sctb->setAccessibleName(u"删除图标"_s);
+    auto *logoButtons = new QVBoxLayout;
+    logoButtons->addWidget(jrtb);
+    logoButtons->addWidget(sctb);
+    logoButtons->addStretch();
+    auto *logoRow = new QHBoxLayout;
+    logoRow->addWidget(gsbz);
+    logoRow->addLayout(logoButtons);
+    logoRow->addStretch();
+    identity->addWidget(label(u"公司图标："_s, gsbz), 7, 0, Qt::AlignRight | Qt::AlignTop);
+    identity->addLayout(logoRow, 7, 1, 1, 3);
+
+    // The seller's particulars copied into invoices.
+    dwmc = addBox(u"dwmc"_s, u"单位名称："_s, u"单位名称"_s);
+    nsrsbh = addBox(u"nsrsbh"_s, u"纳税人识别号："_s, u"纳税人识别号"_s);
+    dzdh = addBox(u"dzdh"_s, u"地址电话："_s, u"地址电话"_s);
+    khhzh = addBox(u"khhzh"_s, u"开户行及帐号："_s, u"开户行及帐号"_s);
+    m_identityBoxes << dwmc << nsrsbh << dzdh << khhzh;
+    auto *invoiceBox = new QGroupBox(u"开票资料"_s, this);
+    invoiceBox->setObjectName(u"kpzl"_s);
+    auto *invoice = new QGridLayout(invoiceBox);
+    invoice->setColumnStretch(1, 1);
+    invoice->setColumnStretch(3, 1);
+    invoice->addWidget(label(u"单位名称："_s, dwmc), 0, 0);
+    invoice->addWidget(dwmc, 0, 1);
+    invoice->addWidget(label(u"纳税人识别号："_s, nsrsbh), 0, 2);
+    invoice->addWidget(nsrsbh, 0, 3);
+    invoice->addWidget(label(u"地址电话："_s, dzdh), 1, 0);
+    invoice->addWidget(dzdh, 1, 1);
+    invoice->addWidget(label(u"开户行及帐号："_s, khhzh), 1, 2);
+    invoice->addWidget(khhzh, 1, 3);
+
+    // Note numbering.
+    ytgs = new QGroupBox(u"送货单号按 月 / 天 开始 "_s, this);
+    ytgs->setObjectName(u"ytgs"_s);
+    ytgs->setAccessibleName(u"送货单号按 月 / 天 开始"_s);
+    ytgsMonth = new QRadioButton(CompanyData::PerMonth, ytgs);
+    ytgsMonth->setObjectName(u"ytgsMonth"_s);
+    ytgsDay = new QRadioButton(CompanyData::PerDay, ytgs);
+    ytgsDay->setObjectName(u"ytgsDay"_s);
+    ytgsCustom = new QRadioButton(CompanyData::Custom, ytgs);
+    ytgsCustom->setObjectName(u"ytgsCustom"_s);
+    ytgsGroup = new QButtonGroup(this);
+    ytgsGroup->addButton(ytgsMonth);
+    ytgsGroup->addButton(ytgsDay);
+    ytgsGroup->addButton(ytgsCustom);
+    connect(ytgsGroup, &QButtonGroup::buttonClicked, this, &Txhdwform::markEditing);
+    zdgs = addBox(u"zdgs"_s, u"自定格式："_s, u"自定格式"_s);
+    auto *numbering = new QHBoxLayout(ytgs);
+    numbering->addWidget(ytgsMonth);
+    numbering->addWidget(ytgsDay);
+    numbering->addWidget(ytgsCustom);
+    numbering->addWidget(zdgs, 1);
+
+    // Default layout: a box and a narrow drop-down of the layout names.
+    bbedit = addBox(u"bbedit"_s, u"默认送货单打印格式："_s, u"默认格式"_s);
+    sbb = new QToolButton(this);
+    sbb->setObjectName(u"sbb"_s);
+    sbb->setAccessibleName(u"选择默认送货单打印格式"_s);
+    sbb->setArrowType(Qt::DownArrow);
+    sbb->setPopupMode(QToolButton::InstantPopup);
+    sbb->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
+    sbbMenu = new QMenu(sbb);
+    sbbMenu->setObjectName(u"sdyqry"_s);
+    sbb->setMenu(sbbMenu);
+    auto *layoutRow = new QHBoxLayout;
+    layoutRow->setSpacing(0);
+    layoutRow->addWidget(label(u"默认送货单打印格式："_s, bbedit));
+    layoutRow->addSpacing(4);
+    layoutRow->addWidget(bbedit, 1);
+    layoutRow->addWidget(sbb);
+    sbb->setFixedHeight(bbedit->sizeHint().height());
+
+    // List behaviour after printing and when picking products.
+    auto checkBox = [this](const QString &name, const QString &text) {
+        auto *c = new QCheckBox(text, this);
+        c->setObjectName(name);
+        c->setAccessibleName(text);
+        connect(c, &QCheckBox::clicked, this, &Txhdwform::markEditing);
+        return c;
+    };
+    sfsc = checkBox(u"sfsc"_s, u"打印送货单后是否删除客户送货清单"_s);
+    sfakh = checkBox(u"sfakh"_s, u"选择送货商品是否按客户显示"_s);
+    sfzj = checkBox(u"sfzj"_s, u"打印送货单后是否自动追加新商品"_s);
+
+    auto *settingsBox = new QGroupBox(u"系统设置"_s, this);
+    settingsBox->setObjectName(u"xtsz"_s);
+    auto *settings = new QVBoxLayout(settingsBox);
+    settings->addWidget(ytgs);
+    settings->addLayout(layoutRow);
+    settings->addWidget(sfsc);
+    settings->addWidget(sfakh);
+    settings->addWidget(sfzj);
+
+    // Commands.
+    bjzl = new QPushButton(u"编辑资料"_s, this);
+    bjzl->setObjectName(u"bjzl"_s);
+    bjzl->setAccessibleName(u"编辑资料"_s);
+    savebtn = new QPushButton(u"&S保存"_s, this);
+    savebtn->setObjectName(u"savebtn"_s);
+    savebtn->setAccessibleName(u"保存"_s);
+    closebtn = new QPushButton(u"&X关闭"_s, this);
+    closebtn->setObjectName(u"closebtn"_s);
+    closebtn->setAccessibleName(u"关闭"_s);
+    for (QPushButton *b : {jrtb, sctb, bjzl, savebtn, closebtn})
+        b->setAutoDefault(false);
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(bjzl);
+    commands->addStretch();
+    commands->addWidget(savebtn);
+    commands->addWidget(closebtn);
+
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(identity);
+    top->addWidget(invoiceBox);
+    top->addWidget(settingsBox);
+    top->addLayout(commands);
+
+    connect(savebtn, &QPushButton::clicked, this, &Txhdwform::savebtnClick);
+    connect(closebtn, &QPushButton::clicked, this, &Txhdwform::closebtnClick);
+    connect(bjzl, &QPushButton::clicked, this, &Txhdwform::bjzlClick);
+    connect(jrtb, &QPushButton::clicked, this, &Txhdwform::jrtbClick);
+    connect(sctb, &QPushButton::clicked, this, &Txhdwform::sctbClick);
+
+    resize(640, sizeHint().height());
+}
+
+CompanyRecord Txhdwform::record() const
+{
+    CompanyRecord r = m_loaded;
+    r.chineseName = zwmc->text();
+    r.englishName = ywmc->text();
+    r.shortName = zwjc->text();
+    r.address = gsdz->text();
+    r.telephone = gsdh->text();
+    r.fax = gscz->text();
+    r.website = gswz->text();
+    r.email = gsyx->text();
+    r.mobile = sj->text();
+    r.businessScope = jyfw->text();
+    r.logoPng = m_logoPng;
+    // A stored value outside the three items checks none; it is kept as it is.
+    if (QAbstractButton *checked = ytgsGroup->checkedButton())
+        r.numberPeriod = checked->text();
+    r.customFormat = zdgs->text();
+    r.defaultLayout = bbedit->text();
+    r.clearListAfterPrint = sfsc->isChecked();
+    r.productsByCustomer = sfakh->isChecked();
+    r.autoAddProducts = sfzj->isChecked();
+    r.unitName = dwmc->text();
+    r.taxpayerId = nsrsbh->text();
+    r.addressPhone = dzdh->text();
+    r.bankAccount = khhzh->text();
+    return r;
+}
+
+QString Txhdwform::customFormat() const
+{
+    return zdgs->text();
+}
+
+QImage Txhdwform::logo() const
+{
+    QImage image;
+    if (!m_logoPng.isEmpty())
+        image.loadFromData(m_logoPng);
+    return image;
+}
+
+void Txhdwform::showRecord(const CompanyRecord &r)
+{
+    m_loaded = r;
+    zwmc->setText(r.chineseName);
+    ywmc->setText(r.englishName);
+    zwjc->setText(r.shortName);
+    gsdz->setText(r.address);
+    gsdh->setText(r.telephone);
+    gscz->setText(r.fax);
+    gswz->setText(r.website);
+    gsyx->setText(r.email);
+    sj->setText(r.mobile);
+    jyfw->setText(r.businessScope);
+    m_logoPng = r.logoPng;
+    showLogo();
+
+    QAbstractButton *period = nullptr;
+    for (QAbstractButton *b : ytgsGroup->buttons())
+        if (b->text() == r.numberPeriod)
+            period = b;
+    ytgsGroup->setExclusive(false);
+    for (QAbstractButton *b : ytgsGroup->buttons())
+        b->setChecked(b == period);
+    ytgsGroup->setExclusive(true);
+    zdgs->setText(r.customFormat);
+    bbedit->setText(r.defaultLayout);
+    sfsc->setChecked(r.clearListAfterPrint);
+    sfakh->setChecked(r.productsByCustomer);
+    sfzj->setChecked(r.autoAddProducts);
+    dwmc->setText(r.unitName);
+    nsrsbh->setText(r.taxpayerId);
+    dzdh->setText(r.addressPhone);
+    khhzh->setText(r.bankAccount);
+    m_editing = false;
+}
+
+void Txhdwform::showLogo()
+{
+    const QImage image = logo();
+    if (image.isNull()) {
+        gsbz->setPixmap(QPixmap());
+        return;
+    }
+    const QSize box = gsbz->contentsRect().size();
+    gsbz->setPixmap(QPixmap::fromImage(image.width() > box.width() || image.height() > box.height()
+                                           ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                           : image));
+}
+
+void Txhdwform::reload()
+{
+    try {
+        showRecord(m_data.load());
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+    }
+}
+
+void Txhdwform::loadLayoutNames()
+{
+    sbbMenu->clear();
+    try {
+        for (const QString &name : m_data.layoutNames()) {
+            QAction *action = sbbMenu->addAction(name);
+            connect(action, &QAction::triggered, this, [this, name] { sbbPick(name); });
+        }
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+    }
+}
+
+void Txhdwform::setIdentityEditable(bool editable)
+{
+    for (QLineEdit *box : std::as_const(m_identityBoxes))
+        box->setReadOnly(!editable);
+    jrtb->setEnabled(editable);
+    sctb->setEnabled(editable);
+}
+
+void Txhdwform::markEditing()
+{
+    m_editing = true;
+}
+
+void Txhdwform::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Pending changes survive a close answered with "否"; otherwise show what is stored.
+    if (!m_editing)
+        reload();
+    loadLayoutNames();
+    setIdentityEditable(false);
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool Txhdwform::write()
+{
+    try {
+        CompanyRecord r = record();
+        m_data.save(r);
+        // A new row got its key from the database; read back what is stored.
+        if (!r.key.isValid() || r.key.isNull())
+            r = m_data.load();
+        showRecord(r);
+        Q_EMIT saved(r);
+        return true;
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+    }
+    return false;
+}
+
+void Txhdwform::savebtnClick()
+{
+    if (m_editing && !write())
+        return;
+    ui::Dialogs::instance().information(this, InfoCaption, u"资料已经保存!"_s);
+}
+
+void Txhdwform::closebtnClick()
+{
+    close();
+}
+
+bool Txhdwform::confirmClose()
+{
+    if (!m_editing)
+        return true;
+    if (ui::Dialogs::instance().question(this, InfoCaption, u"您修改了这笔记录,要保存吗?"_s))
+        return write();
+    return true; // "否": the changes stay pending in the window
+}
+
+void Txhdwform::closeEvent(QCloseEvent *event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::reject();
+}
+
+void Txhdwform::reject()
+{
+    if (confirmClose())
+        QDialog::reject();
+}
+
+void Txhdwform::bjzlClick()
+{
+    if (!m_session.isManager()) {
+        ui::Dialogs::instance().warning(this, InfoCaption, u"您没有权限使用此功能！"_s);
+        return;
+    }
+    setIdentityEditable(true);
+    zwmc->setFocus();
+}
+
+void Txhdwform::jrtbClick()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = ui::Dialogs::instance().openFileName(
+        this, u"加入图标"_s, dir, u"图片文件 (*.png *.jpg *.jpeg *.bmp *.gif);;所有文件 (*)"_s);
+    if (path.isEmpty())
+        return;
+    try {
+        m_logoPng = CompanyData::logoFromFile(path);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    }
+    showLogo();
+    markEditing();
+}
+
+void Txhdwform::sctbClick()
+{
+    if (m_logoPng.isEmpty())
+        return;
+    m_logoPng.clear();
+    showLogo();
+    markEditing();
+}
+
+void Txhdwform::sbbPick(const QString &layoutName)
+{
+    markEditing();
+    bbedit->setFocus();
+    bbedit->setText(layoutName);
+}
+
+} // namespace velmora::parties
