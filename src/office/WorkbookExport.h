@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/UserError.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace velmora::office {
+
+// Supplies the records to export, one per call: fills `row` with the plain texts of
+// the next record, one per exported column in column order (see plainText), and
+// returns true; returns false when there are no more records.
+using RowSource = std::function<bool(QStringList &row)>;
+
+struct ExportOptions {
+    // The folder for the new file; empty means WorkbookExport::defaultFolder().
+    QString folder;
+    // Opens the written file; empty means the desktop's default program for .xlsx.
+    // Returns whether that worked.
+    std::function<bool(const QString &path)> open;
+};
+
+struct ExportResult {
+    QString filePath;
+    bool opened = false;
+    qint64 records = 0;
+
+    // What to tell the user: where the file is, and whether it could be opened.
+    core::UserError notice() const;
+};
+
+// Writes a list into a new Excel workbook (.xlsx) with this layout on its first
+// sheet: the title in C1, the column titles without blanks in row 2, one row per
+// record from row 3, every cell as text; no widths, fonts or number formats. The
+// title row stands alone when there are no records. Rows stream to disk, so memory
+// stays flat however many records there are.
+class WorkbookExport {
+public:
+    // The whole export: writes a new file with a unique name in the chosen folder,
+    // then opens it. Throws core::UserError when the file cannot be written (nothing
+    // is left behind) or the list exceeds a sheet's 1,048,576 rows or 16,384 columns.
+    static ExportResult exportRows(const QString &title, const QStringList &columnTitles, const RowSource &rows,
+                                   const ExportOptions &options = {});
+
+    // Writes the layout into `path`, replacing it; returns the number of records.
+    // Throws core::UserError like exportRows.
+    static qint64 writeFile(const QString &path, const QString &title, const QStringList &columnTitles,
+                            const RowSource &rows);
+
+    // The user's documents folder, or the temporary folder when there is none.
+    static QString defaultFolder();
+    // A column title as written in row 2: every blank removed.
+    static QString columnTitle(const QString &title);
+};
+
+} // namespace velmora::office

@@ -1,0 +1,146 @@
+#include "office/XlsReader.h"
+
+#include "core/Money.h"
+#include "office/SheetGrid.h"
+#include "office/WorkbookError.h"
+
+#include <QFile>
+#include <freexl.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::office {
+
+namespace {
+
+// FreeXL wants to be closed even when opening failed.
+struct FreeXlHandle {
+    const void *handle = nullptr;
+    ~FreeXlHandle()
+    {
+        if (handle)
+            freexl_close(handle);
+    }
+    const void *release()
+    {
+        const void *h = handle;
+        handle = nullptr;
+        return h;
+    }
+};
+
+QStringList sheetNamesOf(const void *handle)
+{
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        throw WorkbookError(u"workbook has no sheet list"_s);
+    QStringList names;
+    for (unsigned int i = 0; i < count && i < 65535; ++i) {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) != FREEXL_OK || !name)
+            throw WorkbookError(u"sheet %1 has no name"_s.arg(i + 1));
+        names.append(QString::fromUtf8(name));
+    }
+    return names;
+}
+
+} // namespace
+
+XlsReader::XlsReader(const QString &path, const ReadLimits &limits) : m_limits(limits)
+{
+    const QByteArray file = QFile::encodeName(path);
+
+    // A first pass reads only the workbook's directory and the sheets' declared
+    // sizes, so a sheet claiming millions of cells is refused before FreeXL sets
+    // aside room for them.
+    {
+        FreeXlHandle info;
+        const int rc = freexl_open_info(file.constData(), &info.handle);
+        if (rc != FREEXL_OK)
+            throw WorkbookError(u"not a readable .xls workbook (FreeXL %1)"_s.arg(rc));
+        m_names = sheetNamesOf(info.handle);
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            unsigned int rows = 0;
+            unsigned short columns = 0;
+            if (freexl_select_active_worksheet(info.handle, (unsigned short)i) != FREEXL_OK
+                || freexl_worksheet_dimensions(info.handle, &rows, &columns) != FREEXL_OK)
+                throw WorkbookError(u"sheet %1 cannot be sized"_s.arg(m_names.at(i)));
+            if (qint64(rows) > m_limits.maxRows || qint64(columns) > m_limits.maxColumns
+                || qint64(rows) * qint64(columns) > m_limits.maxCells)
+                throw WorkbookError(u"sheet %1 claims %2 rows by %3 columns"_s.arg(m_names.at(i)).arg(rows).arg(columns));
+        }
+    }
+
+    FreeXlHandle full;
+    const int rc = freexl_open(file.constData(), &full.handle);
+    if (rc != FREEXL_OK)
+        throw WorkbookError(u"not a readable .xls workbook (FreeXL %1)"_s.arg(rc));
+    m_handle = full.release();
+}
+
+XlsReader::~XlsReader()
+{
+    if (m_handle)
+        freexl_close(m_handle);
+}
+
+QStringList XlsReader::sheetNames() const
+{
+    return m_names;
+}
+
+Sheet XlsReader::read(const QString &sheetName)
+{
+    qsizetype index = m_names.indexOf(sheetName);
+    for (qsizetype i = 0; index < 0 && i < m_names.size(); ++i) {
+        if (m_names.at(i).compare(sheetName, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0)
+        throw WorkbookError(u"no sheet named %1"_s.arg(sheetName));
+
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK
+        || freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
+        throw WorkbookError(u"sheet %1 cannot be read"_s.arg(sheetName));
+    if (qint64(rows) > m_limits.maxRows || qint64(columns) > m_limits.maxColumns
+        || qint64(rows) * qint64(columns) > m_limits.maxCells)
+        throw WorkbookError(u"sheet %1 claims %2 rows by %3 columns"_s.arg(sheetName).arg(rows).arg(columns));
+
+    SheetGrid grid(m_limits);
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell{};
+            if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
+                throw WorkbookError(u"cell %1,%2 cannot be read"_s.arg(r + 1).arg(c + 1));
+            QString text;
+            switch (cell.type) {
+            case FREEXL_CELL_INT:
+                text = QString::number(cell.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = core::shortestDecimal(cell.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_TIME:
+                text = QString::fromUtf8(cell.value.text_value);
+                break;
+            case FREEXL_CELL_DATETIME:
+                text = QString::fromUtf8(cell.value.text_value);
+                // A date at midnight reads as the date alone, as everywhere else.
+                if (text.endsWith(u" 00:00:00"_s))
+                    text.chop(9);
+                break;
+            default:
+                break;
+            }
+            grid.setCell(r, c, text);
+        }
+    }
+    return grid.toSheet(m_names.at(index));
+}
+
+} // namespace velmora::office
