@@ -2,6 +2,7 @@
 
 #include "print/ReportTemplate.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -46,6 +47,10 @@ public:
     // Height (mm) a text needs in an object of the given width when word-wrapped with the
     // object's font, padding and spacing. Used by band stretching.
     static double textHeightMm(const ReportObject &object, const QString &text, double widthMm);
+
+    // Loads a picture file (absolute, or relative to baseDir), refusing files over the size
+    // limits of the template format; a null image when it cannot be read.
+    static QImage loadPicture(const QString &file, const QString &baseDir);
 
     // Scale of the font space: units per millimetre.
     static constexpr double FontUnitsPerMm = 100.0;

@@ -3,6 +3,7 @@
 #include "print/PreparedPage.h"
 #include "print/ReportTemplate.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,9 @@ public:
     void setVariable(const QString &name, const QVariant &value);
     QVariant variable(const QString &name) const;
 
+    // The moment [DATE] and [TIME] show; the current time when unset (tests fix it).
+    void setPrintDateTime(const QDateTime &when) { m_now = when; m_prepared = false; }
+
     // Lays the bound rows out into pages. Returns false (with errorString()) only when a limit
     // is reached (see MaxPreparedPages); an empty template prepares zero pages.
     bool prepare();
@@ -75,7 +79,7 @@ public:
     // honouring its page range. Returns false with errorString() when painting cannot start.
     bool print(QPrinter &printer);
     // Prints on the system's default printer without any dialog. No printer installed gives
-    // false and errorString() "没有安装打印机，无法打印。".
+    // false and errorString() "没有找到默认打印机，无法打印。".
     bool printDefault();
     // Writes the prepared pages as PDF (text stays text, CJK in WenQuanYi Zen Hei).
     bool exportPdf(const QString &path);
@@ -93,7 +97,10 @@ private:
     QHash<QString, DataSet> m_datasets;
     QVariantMap m_variables;
     QVector<PreparedPage> m_pages;
+    QDateTime m_now;
     bool m_prepared = false;
+
+    bool ensurePrepared();
 };
 
 } // namespace velmora::print

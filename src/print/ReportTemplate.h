@@ -173,6 +173,8 @@ struct ReportTemplate {
     QVector<DatasetDecl> datasets;
     QVector<VariableDecl> variables;
     QVector<ReportPage> pages;
+    // Folder the template was read from; relative picture files resolve against it. Not saved.
+    QString baseDir;
 
     bool isEmpty() const { return pages.isEmpty(); }
 

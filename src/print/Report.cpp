@@ -1,0 +1,277 @@
+#include "print/Report.h"
+
+#include "print/ReportLayout.h"
+#include "print/ReportPreview.h"
+#include "print/Renderer.h"
+#include "print/TemplateXml.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::print {
+
+namespace {
+
+QPageSize pageSizeOf(const PreparedPage &page)
+{
+    return QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+// Portrait size plus orientation suits printer drivers better than a wide portrait page.
+QPageLayout printerLayoutOf(const PreparedPage &page)
+{
+    const bool landscape = page.size.width() > page.size.height();
+    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+} // namespace
+
+bool Report::load(const QString &path)
+{
+    clear();
+    m_path = path;
+    bool missing = false;
+    QString error;
+    ReportTemplate t = TemplateXml::readFile(path, &error, &missing);
+    if (!error.isEmpty()) {
+        m_error = u"报表模板“%1”无法读取：%2"_s.arg(QDir::toNativeSeparators(path), error);
+        return false;
+    }
+    m_template = std::move(t);
+    return true;
+}
+
+void Report::setTemplate(ReportTemplate tmpl, const QString &path)
+{
+    clear();
+    m_template = std::move(tmpl);
+    m_path = path;
+    if (m_template.baseDir.isEmpty() && !path.isEmpty())
+        m_template.baseDir = QFileInfo(path).absolutePath();
+}
+
+void Report::clear()
+{
+    m_template = {};
+    m_path.clear();
+    m_error.clear();
+    m_pages.clear();
+    m_prepared = false;
+}
+
+ReportObject *Report::findObject(const QString &name)
+{
+    m_prepared = false;
+    return m_template.findObject(name);
+}
+
+bool Report::setText(const QString &name, const QString &text)
+{
+    ReportObject *o = findObject(name);
+    if (o)
+        o->text = text;
+    return o;
+}
+
+bool Report::setPicture(const QString &name, const QImage &image)
+{
+    ReportObject *o = findObject(name);
+    if (o)
+        o->image = image;
+    return o;
+}
+
+bool Report::setVisible(const QString &name, bool visible)
+{
+    ReportObject *o = findObject(name);
+    if (o)
+        o->visible = visible;
+    return o;
+}
+
+void Report::bindDataset(const QString &name, const QVector<QVariantMap> &rows, const QStringList &columns)
+{
+    bindDataset(name, DataSet{columns, rows});
+}
+
+void Report::bindDataset(const QString &name, const DataSet &data)
+{
+    m_datasets.insert(name, data);
+    m_prepared = false;
+}
+
+void Report::unbindDataset(const QString &name)
+{
+    m_datasets.remove(name);
+    m_prepared = false;
+}
+
+void Report::setVariable(const QString &name, const QVariant &value)
+{
+    m_variables.insert(name, value);
+    m_prepared = false;
+}
+
+QVariant Report::variable(const QString &name) const
+{
+    auto it = m_variables.constFind(name);
+    if (it != m_variables.constEnd())
+        return it.value();
+    for (const VariableDecl &v : m_template.variables)
+        if (v.name == name)
+            return v.value;
+    return {};
+}
+
+bool Report::prepare()
+{
+    m_error.clear();
+    ReportLayout::Input in;
+    in.tmpl = &m_template;
+    in.datasets = &m_datasets;
+    in.variables = &m_variables;
+    in.now = m_now.isValid() ? m_now : QDateTime::currentDateTime();
+    in.maxPages = MaxPreparedPages;
+    const bool ok = ReportLayout::run(in, &m_pages, &m_error);
+    m_prepared = ok;
+    return ok;
+}
+
+bool Report::ensurePrepared()
+{
+    return m_prepared || prepare();
+}
+
+void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground)
+{
+    if (drawBackground)
+        Renderer::paintBackground(painter, page.background, page.size);
+    for (const PlacedObject &o : page.objects)
+        Renderer::paintObject(painter, o.object);
+}
+
+bool Report::print(QPrinter &printer)
+{
+    if (!ensurePrepared())
+        return false;
+    if (m_pages.isEmpty()) {
+        m_error = u"报表没有内容，无法打印。"_s;
+        return false;
+    }
+    int from = 1, to = int(m_pages.size());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    if (from > to) {
+        m_error = u"打印范围内没有页面。"_s;
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(printerLayoutOf(m_pages[from - 1]));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_error = u"无法开始打印，请检查打印机。"_s;
+        return false;
+    }
+    for (int i = from; i <= to; ++i) {
+        const PreparedPage &page = m_pages[i - 1];
+        if (i > from) {
+            if (page.size != m_pages[i - 2].size)
+                printer.setPageLayout(printerLayoutOf(page));
+            printer.newPage();
+        }
+        painter.save();
+        const double scale = printer.resolution() / 25.4;
+        painter.scale(scale, scale);
+        paintPage(painter, page, false);
+        painter.restore();
+    }
+    painter.end();
+    return true;
+}
+
+bool Report::printDefault()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        m_error = u"没有找到默认打印机，无法打印。"_s;
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    return print(printer);
+}
+
+bool Report::exportPdf(const QString &path)
+{
+    if (!ensurePrepared())
+        return false;
+    QPdfWriter writer(path);
+    writer.setCreator(u"Velmora"_s);
+    writer.setTitle(m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title);
+    writer.setResolution(1200);
+    writer.setPageMargins(QMarginsF());
+    if (!m_pages.isEmpty())
+        writer.setPageSize(pageSizeOf(m_pages.first()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        m_error = u"无法写入 PDF 文件“%1”。"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const double scale = writer.resolution() / 25.4;
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        const PreparedPage &page = m_pages[i];
+        if (i > 0) {
+            if (page.size != m_pages[i - 1].size)
+                writer.setPageSize(pageSizeOf(page));
+            writer.newPage();
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, page, false);
+        painter.restore();
+    }
+    painter.end();
+    return true;
+}
+
+QImage Report::renderPage(int index, int dpi, bool drawBackground) const
+{
+    if (index < 0 || index >= m_pages.size() || dpi <= 0 || dpi > 1200)
+        return {};
+    const PreparedPage &page = m_pages[index];
+    const double scale = dpi / 25.4;
+    const QSize px(std::max(1, int(std::lround(page.size.width() * scale))),
+                   std::max(1, int(std::lround(page.size.height() * scale))));
+    QImage image(px, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    paintPage(painter, page, drawBackground);
+    return image;
+}
+
+void Report::preview(QWidget *parent)
+{
+    if (!ensurePrepared())
+        ReportPreview::hooks().warning(parent, u"信息"_s, m_error);
+    ReportPreview dialog(*this, parent);
+    dialog.exec();
+}
+
+} // namespace velmora::print

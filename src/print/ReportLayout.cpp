@@ -1,0 +1,483 @@
+#include "print/ReportLayout.h"
+
+#include "print/Barcode.h"
+#include "print/Expression.h"
+#include "print/Renderer.h"
+#include "print/Report.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::print {
+
+namespace {
+
+// Stands in for the page count until the last page is known.
+const QString &totalPagesMark()
+{
+    static const QString mark = u"\uE000TOTALPAGES\uE000"_s;
+    return mark;
+}
+
+struct PageLimit {};
+
+struct BandContext {
+    const Band *band = nullptr;
+    const DataSet *dataset = nullptr; // the data set a MasterData band repeats
+    bool pageFooter = false;
+};
+
+struct PlacedBand {
+    QVector<PlacedObject> objects; // rectangles relative to the band's top-left
+    double height = 0;
+};
+
+class Engine {
+public:
+    Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages) : m_in(in), m_pages(pages)
+    {
+        for (const DatasetDecl &d : in.tmpl->datasets) {
+            if (d.alias.isEmpty())
+                continue;
+            m_otherName.insert(d.alias, d.name);
+            m_otherName.insert(d.name, d.alias);
+        }
+        for (const VariableDecl &v : in.tmpl->variables)
+            m_defaults.insert(v.name, v.value);
+    }
+
+    void run()
+    {
+        for (const ReportPage &page : m_in.tmpl->pages)
+            runPage(page);
+        const QString total = QString::number(m_pages->size());
+        for (PreparedPage &p : *m_pages)
+            for (PlacedObject &o : p.objects)
+                if (o.object.text.contains(totalPagesMark()))
+                    o.object.text.replace(totalPagesMark(), total);
+    }
+
+private:
+    // ---- data -------------------------------------------------------------------------------
+
+    const DataSet *dataset(const QString &name)
+    {
+        if (name.isEmpty())
+            return nullptr;
+        auto cached = m_datasetCache.constFind(name);
+        if (cached != m_datasetCache.constEnd())
+            return cached.value();
+        const DataSet *found = nullptr;
+        auto it = m_in.datasets->constFind(name);
+        if (it != m_in.datasets->constEnd())
+            found = &it.value();
+        else if (const QString other = m_otherName.value(name); !other.isEmpty()) {
+            it = m_in.datasets->constFind(other);
+            if (it != m_in.datasets->constEnd())
+                found = &it.value();
+        }
+        if (!found) {
+            // Data set names are matched without regard to case, as the old engine did.
+            for (auto i = m_in.datasets->constBegin(); i != m_in.datasets->constEnd(); ++i)
+                if (i.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    found = &i.value();
+                    break;
+                }
+        }
+        m_datasetCache.insert(name, found);
+        return found;
+    }
+
+    static QVariant fieldOf(const QVariantMap &row, const QString &field)
+    {
+        auto it = row.constFind(field);
+        if (it != row.constEnd())
+            return it.value();
+        for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+            if (i.key().compare(field, Qt::CaseInsensitive) == 0)
+                return i.value();
+        return {};
+    }
+
+    int currentRow(const DataSet *ds) const { return m_currentRow.value(ds, 0); }
+
+    double sum(const DataSet *ds, const QString &field, bool pageOnly)
+    {
+        if (!ds)
+            return 0;
+        if (pageOnly) {
+            const auto range = m_pageRange.value(ds, {0, -1});
+            double s = 0;
+            for (int i = range.first; i <= range.second && i < ds->rows.size(); ++i)
+                s += Expression::toNumber(fieldOf(ds->rows[i], field));
+            return s;
+        }
+        const auto key = std::make_pair(ds, field);
+        auto it = m_reportSums.constFind(key);
+        if (it != m_reportSums.constEnd())
+            return it.value();
+        double s = 0;
+        for (const QVariantMap &row : ds->rows)
+            s += Expression::toNumber(fieldOf(row, field));
+        m_reportSums.insert(key, s);
+        return s;
+    }
+
+    const CompiledText &compiled(const ReportObject &o)
+    {
+        auto it = m_compiled.constFind(&o);
+        if (it == m_compiled.constEnd())
+            it = m_compiled.insert(&o, Expression::compile(o.text));
+        return it.value();
+    }
+
+    QString evaluate(const ReportObject &o, const BandContext &ctx)
+    {
+        const CompiledText &c = compiled(o);
+        if (c.isLiteral())
+            return o.text;
+        QString out;
+        for (const ExprPart &p : c.parts) {
+            switch (p.kind) {
+            case ExprPart::Kind::Literal:
+                out += p.text;
+                break;
+            case ExprPart::Kind::Field: {
+                const DataSet *ds = dataset(p.dataset);
+                const int row = currentRow(ds);
+                if (ds && row >= 0 && row < ds->rows.size())
+                    out += Expression::formatValue(fieldOf(ds->rows[row], p.field), o.format);
+                break;
+            }
+            case ExprPart::Kind::Sum: {
+                const DataSet *ds = dataset(p.dataset);
+                out += Expression::formatValue(sum(ds, p.field, ctx.pageFooter), o.format);
+                break;
+            }
+            case ExprPart::Kind::Count: {
+                const DataSet *ds = dataset(p.dataset);
+                qsizetype n = 0;
+                if (ds && ctx.pageFooter) {
+                    const auto range = m_pageRange.value(ds, {0, -1});
+                    n = range.second - range.first + 1;
+                } else if (ds) {
+                    n = ds->rows.size();
+                }
+                out += QString::number(n);
+                break;
+            }
+            case ExprPart::Kind::Page:
+                out += QString::number(m_pages->size());
+                break;
+            case ExprPart::Kind::TotalPages:
+                out += totalPagesMark();
+                break;
+            case ExprPart::Kind::Date:
+                out += o.format.kind == DisplayFormat::Kind::Date && !o.format.pattern.isEmpty()
+                           ? m_in.now.date().toString(o.format.pattern)
+                           : m_in.now.date().toString(u"yyyy-MM-dd"_s);
+                break;
+            case ExprPart::Kind::Time:
+                out += m_in.now.time().toString(u"HH:mm:ss"_s);
+                break;
+            case ExprPart::Kind::Line: {
+                const DataSet *ds = p.dataset.isEmpty() ? ctx.dataset : dataset(p.dataset);
+                out += QString::number(ds ? currentRow(ds) + 1 : 1);
+                break;
+            }
+            case ExprPart::Kind::Variable: {
+                auto it = m_in.variables->constFind(p.text);
+                if (it != m_in.variables->constEnd())
+                    out += Expression::formatValue(it.value(), o.format);
+                else if (auto d = m_defaults.constFind(p.text); d != m_defaults.constEnd())
+                    out += Expression::formatValue(d.value(), o.format);
+                break;
+            }
+            }
+        }
+        return out;
+    }
+
+    QImage picture(const QString &file)
+    {
+        auto it = m_pictures.constFind(file);
+        if (it == m_pictures.constEnd())
+            it = m_pictures.insert(file, Renderer::loadPicture(file, m_in.tmpl->baseDir));
+        return it.value();
+    }
+
+    // ---- bands ------------------------------------------------------------------------------
+
+    PlacedBand build(const Band &band, const BandContext &ctx)
+    {
+        PlacedBand out;
+        out.height = band.height;
+        out.objects.reserve(band.objects.size());
+        for (const ReportObject &o : band.objects) {
+            if (!o.visible)
+                continue;
+            PlacedObject p{o, band.name, false};
+            if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
+                p.object.text = evaluate(o, ctx);
+            if (o.kind == ObjectKind::Picture && o.image.isNull() && !o.pictureFile.isEmpty())
+                p.object.image = picture(o.pictureFile);
+            if (o.kind == ObjectKind::Barcode)
+                p.barcodeError = !Barcode::encode(o.barcodeType, p.object.text).ok();
+            out.objects.append(std::move(p));
+        }
+        if (band.stretch) {
+            for (PlacedObject &p : out.objects) {
+                ReportObject &o = p.object;
+                if (o.kind != ObjectKind::Text || o.stretch != StretchMode::Fit)
+                    continue;
+                const double needed = Renderer::textHeightMm(o, o.text, o.rect.width());
+                if (needed > o.rect.height())
+                    o.rect.setHeight(std::min(needed, 10 * pageBodyHeight()));
+                out.height = std::max(out.height, o.rect.bottom());
+            }
+        }
+        for (PlacedObject &p : out.objects)
+            if (p.object.stretch == StretchMode::ToBand && p.object.kind != ObjectKind::Line)
+                p.object.rect.setHeight(std::max(0.0, out.height - p.object.rect.top()));
+        return out;
+    }
+
+    double pageBodyHeight() const { return std::max(1.0, m_bodyBottom - m_contentTop); }
+
+    // Appends a built band at the cursor; returns the index of its first object.
+    qsizetype put(PlacedBand &&b)
+    {
+        PreparedPage &page = m_pages->last();
+        const qsizetype first = page.objects.size();
+        const QPointF offset(m_contentLeft, m_cursor);
+        for (PlacedObject &p : b.objects) {
+            p.object.rect.translate(offset);
+            page.objects.append(std::move(p));
+        }
+        m_cursor += b.height;
+        return first;
+    }
+
+    bool fits(double height) const { return m_cursor + height <= m_bodyBottom + 1e-6; }
+
+    void startPage()
+    {
+        if (m_pages->size() >= m_in.maxPages)
+            throw PageLimit{};
+        PreparedPage page;
+        page.number = int(m_pages->size()) + 1;
+        page.size = m_page->pageSize();
+        page.background = m_background;
+        m_pages->append(std::move(page));
+        ++m_pageInSection;
+        m_cursor = m_contentTop;
+        m_pageRange.clear();
+        m_lastData = {};
+        m_hasBody = false;
+        if (m_pageInSection == 1)
+            for (const Band *b : m_titles)
+                put(build(*b, {b, nullptr, false}));
+        for (const Band *b : m_headers) {
+            if (m_pageInSection == 1 && !b->printOnFirstPage)
+                continue;
+            const qsizetype first = put(build(*b, {b, nullptr, false}));
+            if (!b->printOnLastPage)
+                m_headerSpans.append({int(m_pages->size()) - 1, first, m_pages->last().objects.size()});
+        }
+    }
+
+    void finishPage(bool last)
+    {
+        double y = m_bodyBottom;
+        for (const Band *b : m_footers) {
+            const bool skip = (last && !b->printOnLastPage) || (m_pageInSection == 1 && !b->printOnFirstPage);
+            PlacedBand built = skip ? PlacedBand{{}, b->height} : build(*b, {b, nullptr, true});
+            const double saved = m_cursor;
+            m_cursor = y;
+            built.height = b->height; // footers keep their place; a stretched one may overflow downward
+            put(std::move(built));
+            y = m_cursor;
+            m_cursor = saved;
+        }
+        if (last) {
+            // Page headers that must not show on the last page.
+            for (const auto &span : std::as_const(m_headerSpans))
+                if (span.page == m_pages->size() - 1) {
+                    auto &objects = (*m_pages)[span.page].objects;
+                    objects.remove(span.from, span.to - span.from);
+                }
+        }
+    }
+
+    void newPage()
+    {
+        finishPage(false);
+        startPage();
+    }
+
+    // Places a body band (data row or summary), breaking the page first when it does not fit.
+    void placeBody(const Band &band, const BandContext &ctx)
+    {
+        PlacedBand built = build(band, ctx);
+        if ((band.startNewPage && m_hasBody) || (!fits(built.height) && m_hasBody)) {
+            newPage();
+            if (ctx.dataset || !band.dataset.isEmpty() || band.kind != BandKind::MasterData)
+                built = build(band, ctx); // page-dependent texts ([PAGE]) of the new page
+        }
+        const double y = m_cursor;
+        const qsizetype first = put(std::move(built));
+        m_hasBody = true;
+        if (band.kind == BandKind::MasterData) {
+            m_lastData = {first, m_pages->last().objects.size(), y, m_cursor - y, ctx.dataset,
+                          ctx.dataset ? currentRow(ctx.dataset) : -1};
+            if (ctx.dataset) {
+                auto range = m_pageRange.value(ctx.dataset, {m_lastData.row, m_lastData.row - 1});
+                range.second = m_lastData.row;
+                if (range.first > range.second)
+                    range.first = range.second;
+                m_pageRange.insert(ctx.dataset, range);
+            }
+        }
+    }
+
+    void placeSummary(const Band &band)
+    {
+        PlacedBand built = build(band, {&band, nullptr, false});
+        if (band.keepWithData && !fits(built.height) && m_lastData.to > m_lastData.from &&
+            m_lastData.y > m_bodyTopAfterHeaders + 1e-6) {
+            // Carry the last data row over, so the totals never stand alone on a page.
+            PreparedPage &page = m_pages->last();
+            QVector<PlacedObject> carried(page.objects.begin() + m_lastData.from,
+                                          page.objects.begin() + m_lastData.to);
+            page.objects.remove(m_lastData.from, m_lastData.to - m_lastData.from);
+            m_cursor = m_lastData.y;
+            const LastData moved = m_lastData;
+            if (moved.dataset) {
+                auto range = m_pageRange.value(moved.dataset);
+                range.second = moved.row - 1;
+                m_pageRange.insert(moved.dataset, range);
+            }
+            newPage();
+            const double dy = m_cursor - moved.y;
+            for (PlacedObject &p : carried) {
+                p.object.rect.translate(0, dy);
+                m_pages->last().objects.append(std::move(p));
+            }
+            m_cursor += moved.height;
+            m_hasBody = true;
+            if (moved.dataset)
+                m_pageRange.insert(moved.dataset, {moved.row, moved.row});
+        }
+        placeBody(band, {&band, nullptr, false});
+    }
+
+    void runPage(const ReportPage &page)
+    {
+        m_page = &page;
+        m_background = page.background.isNull() ? Renderer::loadPicture(page.backgroundFile, m_in.tmpl->baseDir)
+                                                 : page.background;
+        const QSizeF sheet = page.pageSize();
+        m_contentLeft = page.margins.left();
+        m_contentTop = page.margins.top();
+        m_titles.clear();
+        m_headers.clear();
+        m_footers.clear();
+        QVector<const Band *> data, summaries;
+        double footerHeight = 0;
+        for (const Band &b : page.bands) {
+            if (!b.visible)
+                continue;
+            switch (b.kind) {
+            case BandKind::ReportTitle: m_titles << &b; break;
+            case BandKind::PageHeader: m_headers << &b; break;
+            case BandKind::MasterData: data << &b; break;
+            case BandKind::PageFooter:
+                m_footers << &b;
+                footerHeight += b.height;
+                break;
+            case BandKind::ReportSummary: summaries << &b; break;
+            }
+        }
+        m_bodyBottom = sheet.height() - page.margins.bottom() - footerHeight;
+        m_pageInSection = 0;
+        m_headerSpans.clear();
+        startPage();
+        m_bodyTopAfterHeaders = m_cursor;
+        for (const Band *b : data) {
+            const DataSet *ds = dataset(b->dataset);
+            if (b->dataset.isEmpty()) {
+                placeBody(*b, {b, nullptr, false});
+                continue;
+            }
+            if (!ds)
+                continue;
+            for (int i = 0; i < ds->rows.size(); ++i) {
+                m_currentRow.insert(ds, i);
+                placeBody(*b, {b, ds, false});
+            }
+        }
+        for (const Band *b : summaries)
+            placeSummary(*b);
+        finishPage(true);
+    }
+
+    struct LastData {
+        qsizetype from = 0, to = 0;
+        double y = 0, height = 0;
+        const DataSet *dataset = nullptr;
+        int row = -1;
+    };
+    struct HeaderSpan {
+        int page;
+        qsizetype from, to;
+    };
+
+    const ReportLayout::Input &m_in;
+    QVector<PreparedPage> *m_pages;
+    QHash<QString, QString> m_otherName;
+    QHash<QString, QString> m_defaults;
+    QHash<QString, const DataSet *> m_datasetCache;
+    QHash<const DataSet *, int> m_currentRow;
+    QHash<const DataSet *, std::pair<int, int>> m_pageRange;
+    QHash<std::pair<const DataSet *, QString>, double> m_reportSums;
+    QHash<const ReportObject *, CompiledText> m_compiled;
+    QHash<QString, QImage> m_pictures;
+
+    const ReportPage *m_page = nullptr;
+    QImage m_background;
+    QVector<const Band *> m_titles, m_headers, m_footers;
+    QVector<HeaderSpan> m_headerSpans;
+    double m_contentLeft = 0, m_contentTop = 0, m_bodyBottom = 0, m_bodyTopAfterHeaders = 0;
+    double m_cursor = 0;
+    int m_pageInSection = 0;
+    bool m_hasBody = false;
+    LastData m_lastData;
+};
+
+} // namespace
+
+bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString *error)
+{
+    pages->clear();
+    if (!input.tmpl || input.tmpl->isEmpty())
+        return true;
+    static const QHash<QString, DataSet> noData;
+    static const QVariantMap noVariables;
+    Input in = input;
+    if (!in.datasets)
+        in.datasets = &noData;
+    if (!in.variables)
+        in.variables = &noVariables;
+    if (!in.now.isValid())
+        in.now = QDateTime::currentDateTime();
+    try {
+        Engine(in, pages).run();
+    } catch (const PageLimit &) {
+        pages->clear();
+        if (error)
+            *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora::print

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "print/PreparedPage.h"
+#include "print/ReportTemplate.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+namespace velmora::print {
+
+struct DataSet;
+
+// Lays a template and its data out into pages: bands in order (report title, page header,
+// data rows, report summary, page footers at the bottom), band stretching, page breaks,
+// page and report sums, page numbers. Pure computation on the model; paints nothing.
+class ReportLayout {
+public:
+    struct Input {
+        const ReportTemplate *tmpl = nullptr;
+        const QHash<QString, DataSet> *datasets = nullptr;
+        const QVariantMap *variables = nullptr;
+        QDateTime now;
+        int maxPages = 20000;
+    };
+
+    // Fills *pages. Returns false with *error when the page limit is reached.
+    static bool run(const Input &input, QVector<PreparedPage> *pages, QString *error);
+};
+
+} // namespace velmora::print

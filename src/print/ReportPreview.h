@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+namespace velmora::print {
+
+class Report;
+class PreviewPageView;
+
+// The modal preview of a prepared report: page navigation, zoom, print through the print
+// dialog, export to PDF. Paints through Report::paintPage, background picture included.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    // How the preview talks to the user. The application routes these through its Dialogs;
+    // tests script them. The defaults use Qt's own dialogs.
+    struct Hooks {
+        std::function<QString(QWidget *, const QString &caption, const QString &dir, const QString &filter)>
+            saveFileName;
+        std::function<void(QWidget *, const QString &caption, const QString &text)> warning;
+        std::function<void(QWidget *, const QString &caption, const QString &text)> information;
+        // Shows the print dialog on the printer; true to print.
+        std::function<bool(QWidget *, QPrinter &)> printDialog;
+    };
+    static const Hooks &hooks();
+    // Replaces the hooks; empty members keep Qt's dialogs.
+    static void setHooks(const Hooks &hooks);
+
+    // The report must be prepared and outlive the dialog.
+    explicit ReportPreview(Report &report, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageIndex() const { return m_page; }
+    int pageCount() const;
+    double zoom() const { return m_zoom; }
+    void setPage(int index);
+    void setZoom(double zoom); // 1.0 = actual size
+
+    // Handlers of the buttons, public for tests.
+    void printClick();
+    void pdfClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void updateControls();
+    void zoomChosen(int index);
+
+    Report &m_report;
+    int m_page = 0;
+    double m_zoom = 1.0;
+
+    QToolButton *m_first = nullptr;
+    QToolButton *m_prev = nullptr;
+    QToolButton *m_next = nullptr;
+    QToolButton *m_last = nullptr;
+    QSpinBox *m_pageBox = nullptr;
+    QLabel *m_pageCount = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_pdf = nullptr;
+    QPushButton *m_close = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    PreviewPageView *m_view = nullptr;
+};
+
+} // namespace velmora::print
