@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DbError.h"
 #include "data/DbSettings.h"
 #include "data/Dialect.h"
 #include "data/SqlText.h"
@@ -7,28 +8,18 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <memory>
-#include <stdexcept>
 
 namespace velmora::data {
 
-// A database failure with a Chinese message naming the problem and the file or
-// server. Shown to the user as the data layer's error box.
-class DbError : public std::runtime_error {
-public:
-    explicit DbError(QString message)
-        : std::runtime_error(message.toStdString()), m_message(std::move(message)) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
-// The one connection of a process (cnn). Not copyable; owns its QSqlDatabase.
+// The one connection of a process (cnn). Not copyable; owns its QSqlDatabase, under a
+// connection name unique to this instance. Use it only from the thread that opened it.
 class Database {
 public:
     // Opens the database, creating and seeding the schema when it is new.
-    // Throws DbError for a missing/unreadable/locked/non-database file or a refused server.
+    // Throws DbError for a missing/unwritable/read-only/locked/non-database file, a database
+    // without our schema version, or a refused server; nothing is left half-written.
     static std::unique_ptr<Database> open(const DbSettings &settings);
     ~Database();
     Database(const Database &) = delete;
@@ -45,11 +36,17 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const SqlText &sql);
+    // Runs an INSERT into a table with an AutoNumber column and returns the key the
+    // database gave the new row.
+    QVariant insert(const SqlText &sql, const QString &keyColumn);
 
     bool tableExists(const QString &table) const;
+    // The stored column names of a table, in table order (empty when there is no such table).
+    QStringList columnNames(const QString &table) const;
 
     // RAII transaction: rolls back unless commit() was called. On SQLite it takes the
     // write lock at once (BEGIN IMMEDIATE), so read-modify-write sequences never interleave.
+    // Transactions nest: an inner one is a savepoint of the outer.
     class Transaction {
     public:
         explicit Transaction(Database &db);
@@ -60,15 +57,20 @@ public:
 
     private:
         Database &m_db;
+        int m_level = 0;
         bool m_done = false;
     };
 
 private:
     Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect);
+    void prepareStore();
+    QSqlQuery run(const QString &text, const QVariantMap &params);
+    [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
 
     DbSettings m_settings;
     QString m_connectionName;
     std::unique_ptr<Dialect> m_dialect;
+    int m_transactionDepth = 0;
 };
 
 } // namespace velmora::data

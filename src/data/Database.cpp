@@ -1,0 +1,400 @@
+#include "data/Database.h"
+
+#include "data/PostgresDialect.h"
+#include "data/Schema.h"
+#include "data/SqliteDialect.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QtDebug>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::data {
+
+namespace {
+
+// Primary SQLite result codes that get their own message.
+enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, IoErr = 10, Corrupt = 11, CantOpen = 14, NotADb = 26 };
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString lockedMessage(const QString &path)
+{
+    return u"数据库文件 %1 被其他程序锁定，现在不能使用。请稍后再试，或关闭占用它的程序。"_s.arg(
+        nativePath(path));
+}
+
+QString readOnlyMessage(const QString &path)
+{
+    return u"数据库文件 %1 是只读的，不能写入。请去掉它的只读属性，或把它复制到可以写入的位置。"_s.arg(
+        nativePath(path));
+}
+
+QString folderMessage(const QString &folder, const QString &path)
+{
+    return u"文件夹 %1 不能写入，无法使用数据库文件 %2。请检查这个文件夹的写入权限。"_s.arg(
+        nativePath(folder), nativePath(path));
+}
+
+QString notDatabaseMessage(const QString &path)
+{
+    return u"文件 %1 不是数据库文件。"_s.arg(nativePath(path));
+}
+
+QString driverText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
+}
+
+// Marked read-only when no one may write it: the check holds for an administrator too,
+// who could otherwise write a file the user protected.
+bool writeProtected(const QFileInfo &info)
+{
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !info.isWritable() || (info.permissions() & writeBits) == 0;
+}
+
+// Checks an SQLite file before the driver touches it, so each bad case gets its own
+// message and nothing is created where it should not be.
+void checkSqliteFile(const DbSettings &s)
+{
+    if (s.path.trimmed().isEmpty())
+        throw DbError(u"没有指定数据库文件。"_s);
+    const QFileInfo info(s.path);
+    const QString folder = info.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!info.exists()) {
+        if (!s.createIfMissing)
+            throw DbError(u"找不到数据库文件 %1。"_s.arg(nativePath(info.absoluteFilePath())));
+        if (!folderInfo.isDir())
+            throw DbError(u"数据库文件夹 %1 不存在。"_s.arg(nativePath(folder)));
+        if (writeProtected(folderInfo))
+            throw DbError(folderMessage(folder, info.absoluteFilePath()));
+        return;
+    }
+    if (info.isDir())
+        throw DbError(u"%1 是文件夹，不是数据库文件。"_s.arg(nativePath(info.absoluteFilePath())));
+    if (!info.isReadable())
+        throw DbError(u"数据库文件 %1 不能读取，请检查它的访问权限。"_s.arg(
+            nativePath(info.absoluteFilePath())));
+    if (info.size() > 0) {
+        QFile f(info.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(u"数据库文件 %1 不能打开：%2"_s.arg(nativePath(info.absoluteFilePath()),
+                                                             f.errorString()));
+        const QByteArray header = f.read(16);
+        if (header != QByteArray("SQLite format 3\0", 16))
+            throw DbError(notDatabaseMessage(info.absoluteFilePath()));
+    }
+    if (writeProtected(info))
+        throw DbError(readOnlyMessage(info.absoluteFilePath()));
+    // The write-ahead log lives beside the file.
+    if (writeProtected(folderInfo))
+        throw DbError(folderMessage(folder, info.absoluteFilePath()));
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return u"velmora_db_%1"_s.arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// The placeholder names a statement really uses, so a value bound for a line that was not
+// added does not upset the driver's parameter count.
+bool usesPlaceholder(const QString &text, const QString &name)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(name, from);
+        if (at < 0)
+            return false;
+        const qsizetype end = at + name.size();
+        const bool boundaryAfter = end >= text.size()
+            || !(text.at(end).isLetterOrNumber() || text.at(end) == u'_');
+        const bool notCast = at == 0 || text.at(at - 1) != u':';
+        if (boundaryAfter && notCast)
+            return true;
+        from = end;
+    }
+}
+
+} // namespace
+
+Database::Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect)
+    : m_settings(std::move(settings)),
+      m_connectionName(std::move(connectionName)),
+      m_dialect(std::move(dialect))
+{
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) {
+            if (m_transactionDepth > 0)
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::unique_ptr<Database> Database::open(const DbSettings &settings)
+{
+    std::unique_ptr<Dialect> dialect;
+    if (settings.driver == DbSettings::Driver::Sqlite) {
+        checkSqliteFile(settings);
+        dialect = std::make_unique<SqliteDialect>();
+    } else {
+        if (settings.databaseName.trimmed().isEmpty())
+            throw DbError(u"没有指定PostgreSQL数据库名称。"_s);
+        dialect = std::make_unique<PostgresDialect>();
+    }
+
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect->qtDriverName(), name);
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(u"缺少数据库驱动 %1，请安装它后再试。"_s.arg(dialect->qtDriverName()));
+        }
+    }
+    // From here the destructor removes the connection again if anything fails.
+    std::unique_ptr<Database> result(new Database(settings, name, std::move(dialect)));
+    {
+        QSqlDatabase db = result->connection();
+        if (settings.driver == DbSettings::Driver::Sqlite) {
+            db.setDatabaseName(settings.path);
+            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(settings.busyTimeoutMs));
+        } else {
+            db.setHostName(settings.host);
+            db.setPort(settings.port);
+            db.setDatabaseName(settings.databaseName);
+            db.setUserName(settings.user);
+            QString options = settings.options;
+            if (!options.contains(u"connect_timeout"_s))
+                options += (options.isEmpty() ? u""_s : u";"_s) + u"connect_timeout=10"_s;
+            db.setConnectOptions(options);
+        }
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            if (settings.driver == DbSettings::Driver::Postgres)
+                throw DbError(u"无法连接数据库服务器 %1：%2"_s.arg(result->displayName(), driverText(e)));
+            result->fail(e, {});
+        }
+    }
+    result->prepareStore();
+    return result;
+}
+
+void Database::prepareStore()
+{
+    if (m_dialect->driver() == DbSettings::Driver::Sqlite) {
+        run(u"PRAGMA busy_timeout = %1"_s.arg(m_settings.busyTimeoutMs), {});
+        run(u"PRAGMA foreign_keys = OFF"_s, {});
+        // WAL lets several copies of the program read while one writes.
+        run(u"PRAGMA journal_mode = WAL"_s, {});
+        run(u"PRAGMA synchronous = NORMAL"_s, {});
+    } else {
+        run(u"SET client_min_messages TO warning"_s, {});
+        if (!m_settings.schema.isEmpty())
+            run(u"SET search_path TO "_s + Dialect::quote(m_settings.schema), {});
+    }
+
+    // Taking the write lock here also proves the store can be written and is not locked.
+    Transaction tx(*this);
+    if (m_dialect->driver() == DbSettings::Driver::Postgres)
+        run(u"SELECT pg_advisory_xact_lock(7405001)"_s, {}); // two first starts create once
+
+    const int version = Schema::storedVersion(*this);
+    if (version < 0) {
+        const QString countSql = m_dialect->driver() == DbSettings::Driver::Sqlite
+            ? u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"_s
+            : u"SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"_s;
+        if (scalar(SqlText(countSql)).toInt() > 0)
+            throw DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能使用。"_s.arg(displayName()));
+        Schema::create(*this);
+    } else if (version > Schema::currentVersion) {
+        throw DbError(u"数据库 %1 的版本（%2）比本程序新（%3），请使用新版本的程序。"_s.arg(
+            displayName(), QString::number(version), QString::number(Schema::currentVersion)));
+    } else if (version < Schema::currentVersion) {
+        Schema::migrate(*this, version);
+    }
+    tx.commit();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString Database::displayName() const
+{
+    if (m_settings.driver == DbSettings::Driver::Sqlite)
+        return nativePath(QFileInfo(m_settings.path).absoluteFilePath());
+    const QString host = m_settings.host.isEmpty() ? u"localhost"_s : m_settings.host;
+    return u"%1:%2/%3"_s.arg(host).arg(m_settings.port).arg(m_settings.databaseName);
+}
+
+void Database::fail(const QSqlError &error, const QString &what) const
+{
+    Q_UNUSED(what)
+    const QString text = driverText(error);
+    if (m_dialect->driver() == DbSettings::Driver::Sqlite) {
+        const QString path = QFileInfo(m_settings.path).absoluteFilePath();
+        switch (error.nativeErrorCode().toInt() & 0xff) {
+        case Busy:
+        case Locked:
+            throw DbError(lockedMessage(path));
+        case ReadOnly:
+            throw DbError(readOnlyMessage(path));
+        case NotADb:
+            throw DbError(notDatabaseMessage(path));
+        case Corrupt:
+            throw DbError(u"数据库文件 %1 已损坏：%2"_s.arg(nativePath(path), text));
+        case CantOpen:
+            throw DbError(u"数据库文件 %1 不能打开：%2"_s.arg(nativePath(path), text));
+        case IoErr:
+            throw DbError(u"读写数据库文件 %1 时出错：%2"_s.arg(nativePath(path), text));
+        default:
+            break;
+        }
+    } else if (error.type() == QSqlError::ConnectionError) {
+        throw DbError(u"与数据库服务器 %1 的连接出错：%2"_s.arg(displayName(), text));
+    }
+    throw DbError(u"数据库操作失败（%1）：%2"_s.arg(displayName(), text));
+}
+
+QSqlQuery Database::run(const QString &text, const QVariantMap &params)
+{
+    QSqlQuery q(connection());
+    if (params.isEmpty()) {
+        if (!q.exec(text))
+            fail(q.lastError(), text);
+        return q;
+    }
+    if (!q.prepare(text))
+        fail(q.lastError(), text);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (usesPlaceholder(text, it.key()))
+            q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        fail(q.lastError(), text);
+    return q;
+}
+
+QSqlQuery Database::exec(const SqlText &sql)
+{
+    return run(sql.text(), sql.params());
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
+{
+    QVariantMap named;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        named.insert(it.key().startsWith(u':') ? it.key() : u":"_s + it.key(), it.value());
+    return run(sql, named);
+}
+
+QVariant Database::scalar(const SqlText &sql)
+{
+    QSqlQuery q = exec(sql);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+QVariant Database::insert(const SqlText &sql, const QString &keyColumn)
+{
+    if (m_dialect->driver() == DbSettings::Driver::Postgres) {
+        QSqlQuery q = run(sql.text() + u" RETURNING "_s + Schema::sqlName(keyColumn), sql.params());
+        QVariant key;
+        if (q.next())
+            key = q.value(0);
+        q.finish();
+        return key;
+    }
+    QSqlQuery q = exec(sql);
+    const QVariant key = q.lastInsertId();
+    q.finish();
+    return key;
+}
+
+bool Database::tableExists(const QString &table) const
+{
+    QSqlQuery q(connection());
+    q.prepare(m_dialect->tableExistsSql());
+    q.bindValue(u":t"_s, table);
+    if (!q.exec())
+        fail(q.lastError(), m_dialect->tableExistsSql());
+    return q.next();
+}
+
+QStringList Database::columnNames(const QString &table) const
+{
+    QSqlQuery q(connection());
+    q.prepare(m_dialect->columnNamesSql());
+    q.bindValue(u":t"_s, table);
+    if (!q.exec())
+        fail(q.lastError(), m_dialect->columnNamesSql());
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+Database::Transaction::Transaction(Database &db) : m_db(db), m_level(db.m_transactionDepth)
+{
+    if (m_level == 0)
+        m_db.run(m_db.dialect().beginTransaction(), {});
+    else
+        m_db.run(u"SAVEPOINT velmora_sp%1"_s.arg(m_level), {});
+    ++m_db.m_transactionDepth;
+}
+
+Database::Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            if (m_level == 0) {
+                m_db.run(u"ROLLBACK"_s, {});
+            } else {
+                m_db.run(u"ROLLBACK TO SAVEPOINT velmora_sp%1"_s.arg(m_level), {});
+                m_db.run(u"RELEASE SAVEPOINT velmora_sp%1"_s.arg(m_level), {});
+            }
+        } catch (const DbError &e) {
+            qWarning("Rollback failed: %s", qUtf8Printable(e.message()));
+        }
+        --m_db.m_transactionDepth;
+    }
+}
+
+void Database::Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_level == 0)
+        m_db.run(u"COMMIT"_s, {});
+    else
+        m_db.run(u"RELEASE SAVEPOINT velmora_sp%1"_s.arg(m_level), {});
+    m_done = true;
+    --m_db.m_transactionDepth;
+}
+
+} // namespace velmora::data

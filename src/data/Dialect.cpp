@@ -1,0 +1,33 @@
+#include "data/Dialect.h"
+
+namespace velmora::data {
+
+QString Dialect::like(const QString &expr, const QString &param) const
+{
+    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    if (driver() == DbSettings::Driver::Postgres)
+        return textOf(expr) + u' ' + likeOperator() + u' ' + p;
+    // SQLite compares any value through its text already.
+    return expr + u' ' + likeOperator() + u' ' + p;
+}
+
+QString Dialect::textOf(const QString &expr) const
+{
+    return QStringLiteral("CAST(") + expr + QStringLiteral(" AS TEXT)");
+}
+
+QString Dialect::orderBy(const QString &expr, Qt::SortOrder order)
+{
+    return expr
+        + (order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST")
+                                       : QStringLiteral(" DESC NULLS LAST"));
+}
+
+QString Dialect::quote(const QString &identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+} // namespace velmora::data

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/DbSettings.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace velmora::data {
+
+// Everything that differs between the database engines. Services write their SQL once
+// and ask the dialect for the few pieces that are not the same on both engines.
+class Dialect {
+public:
+    // The column types of the schema's type words.
+    enum class Type { AutoNumber, Long, Double, Currency, Text, Memo, Picture, YesNo, DateTime };
+
+    virtual ~Dialect() = default;
+
+    virtual DbSettings::Driver driver() const = 0;
+    virtual QString qtDriverName() const = 0;
+
+    // The column type for CREATE TABLE; `width` only for Text (characters).
+    // AutoNumber includes the primary-key clause.
+    virtual QString columnType(Type type, int width = 50) const = 0;
+
+    // The case-insensitive LIKE operator ("LIKE" on SQLite, "ILIKE" on PostgreSQL).
+    virtual QString likeOperator() const = 0;
+    // "expr LIKE :param" for a column of any type: non-text columns (dates, numbers) are
+    // compared through their text on PostgreSQL, as the search boxes expect.
+    QString like(const QString &expr, const QString &param) const;
+    // The text of an expression of any type ("CAST(expr AS TEXT)").
+    QString textOf(const QString &expr) const;
+    // The month (1..12) and year of a Date/Time expression, as integers.
+    virtual QString monthOf(const QString &dateExpr) const = 0;
+    virtual QString yearOf(const QString &dateExpr) const = 0;
+
+    // "expr ASC NULLS FIRST" / "expr DESC NULLS LAST": empty values sort as on the
+    // original engine (before everything else ascending), the same on both engines.
+    static QString orderBy(const QString &expr, Qt::SortOrder order = Qt::AscendingOrder);
+
+    // Values to bind. Booleans and dates always travel as bound values, never as literals.
+    QVariant boolValue(bool value) const { return QVariant(value); }
+    virtual QVariant dateValue(const QDate &date) const = 0;
+
+    // Takes the write lock for a transaction at once.
+    virtual QString beginTransaction() const = 0;
+    // Appended to a SELECT inside a transaction to lock the rows read until the commit
+    // (PostgreSQL " FOR UPDATE"; SQLite's BEGIN IMMEDIATE already holds the write lock).
+    virtual QString forUpdate() const = 0;
+
+    // A statement with the parameter :t that returns a row when the table exists
+    // (table names compared case-insensitively, as unquoted ASCII names fold).
+    virtual QString tableExistsSql() const = 0;
+    // The column names of a table, one per row, with the parameter :t.
+    virtual QString columnNamesSql() const = 0;
+
+    // A double-quoted identifier (Chinese names are always quoted).
+    static QString quote(const QString &identifier);
+};
+
+} // namespace velmora::data

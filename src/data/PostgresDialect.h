@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/Dialect.h"
+
+namespace velmora::data {
+
+// PostgreSQL: DATE, BOOLEAN, NUMERIC(19,4) for money, VARCHAR(n) for Text(n), ILIKE.
+class PostgresDialect final : public Dialect {
+public:
+    DbSettings::Driver driver() const override { return DbSettings::Driver::Postgres; }
+    QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
+    QString columnType(Type type, int width = 50) const override;
+    QString likeOperator() const override { return QStringLiteral("ILIKE"); }
+    QString monthOf(const QString &dateExpr) const override;
+    QString yearOf(const QString &dateExpr) const override;
+    QVariant dateValue(const QDate &date) const override;
+    QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString tableExistsSql() const override;
+    QString columnNamesSql() const override;
+};
+
+} // namespace velmora::data

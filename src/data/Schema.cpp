@@ -1,0 +1,293 @@
+#include "data/Schema.h"
+
+#include "data/Database.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::data {
+
+namespace {
+
+using T = Dialect::Type;
+using Column = Schema::Column;
+
+Column text(const QString &name, int width = 50) { return {name, T::Text, width}; }
+Column dbl(const QString &name) { return {name, T::Double, 0}; }
+Column money(const QString &name) { return {name, T::Currency, 0}; }
+Column lng(const QString &name) { return {name, T::Long, 0}; }
+Column autoKey(const QString &name) { return {name, T::AutoNumber, 0}; }
+Column yesNo(const QString &name) { return {name, T::YesNo, 0}; }
+Column date(const QString &name) { return {name, T::DateTime, 0}; }
+Column memo(const QString &name) { return {name, T::Memo, 0}; }
+Column picture(const QString &name) { return {name, T::Picture, 0}; }
+
+// The line fields shared by the working list and the saved note lines, without the key.
+QList<Column> lineFields()
+{
+    return {
+        text(u"商品编号"_s),     text(u"名称"_s, 100),   text(u"规格型号"_s),
+        text(u"类别"_s),         text(u"产地"_s),        text(u"单位"_s),
+        dbl(u"数量"_s),          dbl(u"售价"_s),         dbl(u"折扣"_s),
+        dbl(u"金额"_s),          dbl(u"散数"_s),         money(u"散数单价"_s),
+        dbl(u"税率"_s),          dbl(u"含税单价"_s),     money(u"税额"_s),
+        dbl(u"单位数量"_s),      dbl(u"其它3"_s),        text(u"散数单位"_s),
+        text(u"采购单号"_s),     text(u"条码"_s),        text(u"其它1"_s),
+        text(u"其它2"_s),        text(u"备注"_s, 200),   text(u"客户名称"_s, 250),
+        lng(u"psid"_s),
+    };
+}
+
+// Tables the original keeps without a key get a hidden AutoNumber `rid`, so a row can be
+// changed or deleted on its own even when its natural values repeat (duplicate note numbers).
+const Column rowKey = autoKey(u"rid"_s);
+
+QList<Schema::Table> buildTables()
+{
+    QList<Schema::Table> t;
+
+    t.append({u"cust"_s,
+              {autoKey(u"psid"_s), lng(u"FatherId"_s), text(u"客户名称"_s, 250),
+               text(u"送货地址"_s, 255), text(u"联系电话"_s), text(u"送货车牌"_s),
+               text(u"开单人员"_s), text(u"发货方式"_s), text(u"业务员"_s), text(u"收款方式"_s),
+               text(u"客户编号"_s), text(u"备注"_s, 255), dbl(u"预存金额"_s)}});
+
+    QList<Column> custSp{autoKey(u"id"_s)};
+    custSp += lineFields();
+    t.append({u"cust_sp"_s, custSp});
+
+    // Header texts are widened to the customer row they are copied from.
+    t.append({u"shd"_s,
+              {rowKey, text(u"送货单号"_s), text(u"日期"_s), date(u"日期2"_s),
+               text(u"客户名称"_s, 250), text(u"送货地址"_s, 255), text(u"联系电话"_s),
+               text(u"送货车牌"_s), text(u"开单人员"_s), text(u"发货方式"_s), text(u"业务员"_s),
+               text(u"收款方式"_s), text(u"客户编号"_s), text(u"备注"_s, 255),
+               text(u"录入人员"_s), text(u"录入时间"_s), dbl(u"预存金额"_s), money(u"总金额"_s),
+               text(u"大写金额"_s, 255), text(u"状态"_s), text(u"签回人员"_s),
+               text(u"签回时间"_s), text(u"采购单号"_s)}});
+
+    QList<Column> shdsp{rowKey, lng(u"id"_s)};
+    shdsp += lineFields();
+    shdsp.append(text(u"送货单号"_s));
+    t.append({u"shdsp"_s, shdsp});
+
+    t.append({u"sp"_s,
+              {autoKey(u"编号"_s), text(u"商品编号"_s), text(u"名称"_s, 100), text(u"规格型号"_s),
+               text(u"出片尺寸"_s), dbl(u"出片费"_s), dbl(u"制作费"_s), dbl(u"设计费"_s),
+               text(u"类别"_s), text(u"单位"_s), text(u"产地"_s), text(u"拼音码"_s),
+               text(u"五笔码"_s), money(u"进价"_s), dbl(u"售价"_s), dbl(u"含税单价"_s),
+               dbl(u"单位数量"_s), dbl(u"折扣"_s), dbl(u"库存"_s), dbl(u"库存下限"_s),
+               dbl(u"库存上限"_s), memo(u"备注"_s), picture(u"商品图标"_s)}});
+
+    t.append({u"purM"_s,
+              {rowKey, text(u"单据编号"_s), date(u"日期"_s), text(u"供应商"_s, 100),
+               text(u"仓库名称"_s), text(u"工号"_s), text(u"状态"_s)}});
+
+    t.append({u"purD"_s,
+              {autoKey(u"ID"_s), text(u"单据编号"_s), text(u"商品编号"_s), text(u"规格型号"_s),
+               text(u"类别"_s), text(u"产地"_s), text(u"名称"_s), text(u"单位"_s, 10),
+               dbl(u"数量"_s), dbl(u"折扣"_s), dbl(u"金额"_s), money(u"进价"_s),
+               text(u"备注"_s, 100)}});
+
+    t.append({u"title"_s,
+              {autoKey(u"cid"_s), text(u"发票号码"_s), date(u"开票日期"_s),
+               text(u"购货单位名称"_s, 255), text(u"购货纳税人识别号"_s),
+               text(u"购货单位地址"_s, 255), text(u"购货单位银行"_s, 255),
+               text(u"销货单位名称"_s, 255), text(u"销货纳税人识别号"_s),
+               text(u"销货单位地址"_s, 255), text(u"销货单位银行"_s, 255), text(u"收款人"_s),
+               text(u"备注"_s, 255), dbl(u"小写金额"_s), text(u"大写金额"_s, 255),
+               yesNo(u"是否收款"_s), text(u"密码1"_s, 255), text(u"密码2"_s, 255),
+               text(u"密码3"_s, 255), text(u"密码4"_s, 255), text(u"密码5"_s, 255)}});
+
+    t.append({u"detail"_s,
+              {autoKey(u"id"_s), lng(u"cid"_s), text(u"货物应税名称"_s, 250), text(u"规格型号"_s),
+               text(u"单位"_s, 20), dbl(u"数量"_s), dbl(u"单价"_s), dbl(u"税率"_s),
+               money(u"金额"_s), money(u"税额"_s), text(u"其它1"_s), text(u"其它2"_s),
+               text(u"其它3"_s), dbl(u"其它4"_s), dbl(u"其它5"_s), dbl(u"其它6"_s)}});
+
+    const QList<Column> unitFields{text(u"单位名称"_s, 255), text(u"纳税人识别号"_s),
+                                   text(u"地址电话"_s, 255), text(u"开户行及帐号"_s, 255)};
+    QList<Column> buyers{rowKey};
+    buyers += unitFields;
+    t.append({u"购货单位"_s, buyers});
+
+    QList<Column> sellers{rowKey};
+    sellers += unitFields;
+    sellers += {text(u"中文名称"_s, 255), text(u"英文名称"_s, 255), text(u"中文简称"_s, 100),
+                text(u"公司地址"_s, 255), text(u"公司电话"_s, 100), text(u"公司传真"_s, 100),
+                text(u"公司网址"_s, 100), text(u"公司邮箱"_s, 100), text(u"手机"_s, 100),
+                text(u"经营范围"_s, 255), picture(u"公司图标"_s), text(u"月天格式"_s),
+                text(u"自定格式"_s), text(u"默认格式"_s, 100), yesNo(u"是否删除"_s),
+                yesNo(u"是否按客户选择"_s), yesNo(u"是否自动追加"_s)};
+    t.append({u"销货单位"_s, sellers});
+
+    // 密码 holds a password hash (up to 128 characters), never the password.
+    t.append({u"usertable"_s,
+              {rowKey, text(u"用户"_s), text(u"密码"_s, 255), text(u"职务"_s), text(u"权限"_s),
+               yesNo(u"提示"_s)}});
+
+    t.append({u"djno"_s,
+              {rowKey, text(u"送货单日期"_s), lng(u"送货单号"_s), text(u"进仓单日期"_s),
+               lng(u"进仓单号"_s)}});
+
+    t.append({u"bbmc"_s, {autoKey(u"编号"_s), text(u"报表名称"_s, 100)}});
+
+    QList<Column> setlm{rowKey};
+    for (const QString &f : {u"采购单号"_s, u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"数量"_s,
+                             u"售价"_s, u"散数"_s, u"散数单价"_s, u"折扣"_s, u"税率"_s,
+                             u"含税单价"_s, u"税额"_s, u"金额"_s, u"单位"_s, u"产地"_s,
+                             u"类别"_s, u"备注"_s})
+        setlm.append(yesNo(f));
+    t.append({u"setlm"_s, setlm});
+
+    QList<Column> zp{autoKey(u"编号"_s)};
+    for (const QString &f : {u"银行名称"_s, u"付款行名称"_s, u"出票人帐号"_s, u"存根银行"_s,
+                             u"收款人"_s, u"用途"_s, u"单位主管"_s, u"会计"_s, u"币别"_s,
+                             u"附加信息1"_s, u"附加信息2"_s, u"附加信息3"_s, u"金额大写"_s})
+        zp.append(text(f, 100));
+    for (const QString &f : {u"日期年大"_s, u"日期月大"_s, u"日期日大"_s, u"日期年小"_s,
+                             u"日期月小"_s, u"日期日小"_s})
+        zp.append(text(f, 20));
+    zp.append(dbl(u"金额小写"_s));
+    t.append({u"zp"_s, zp});
+
+    for (const QString &name : {u"qry1"_s, u"qry3"_s})
+        t.append({name, {lng(u"cid"_s), text(u"hcom"_s, 255), dbl(u"tje"_s)}});
+
+    // Invoice position settings: nothing reads them by field, so a key and a few texts.
+    for (const QString &name : {u"fpset1"_s, u"fpset2"_s, u"fpset3"_s})
+        t.append({name,
+                  {autoKey(u"id"_s), text(u"项目"_s), text(u"上边距"_s), text(u"左边距"_s),
+                   text(u"字体"_s), text(u"备注"_s, 255)}});
+    t.append({u"fpdz"_s,
+              {autoKey(u"id"_s), text(u"名称"_s, 100), text(u"内容"_s, 255),
+               text(u"备注"_s, 255)}});
+    return t;
+}
+
+QList<Schema::Index> buildIndexes()
+{
+    return {
+        {u"cust"_s, {u"客户名称"_s}},
+        {u"cust"_s, {u"FatherId"_s}},
+        {u"cust_sp"_s, {u"客户名称"_s}},
+        {u"cust_sp"_s, {u"psid"_s}},
+        {u"shd"_s, {u"送货单号"_s}},
+        {u"shd"_s, {u"日期2"_s}},
+        {u"shd"_s, {u"客户名称"_s}},
+        {u"shd"_s, {u"日期"_s}},
+        {u"shdsp"_s, {u"送货单号"_s}},
+        {u"shdsp"_s, {u"商品编号"_s}},
+        {u"sp"_s, {u"商品编号"_s}},
+        {u"sp"_s, {u"名称"_s}},
+        {u"sp"_s, {u"规格型号"_s, u"出片尺寸"_s}},
+        {u"purM"_s, {u"单据编号"_s}},
+        {u"purM"_s, {u"日期"_s}},
+        {u"purD"_s, {u"单据编号"_s}},
+        {u"detail"_s, {u"cid"_s}},
+        {u"title"_s, {u"开票日期"_s}},
+        {u"usertable"_s, {u"用户"_s}},
+    };
+}
+
+bool isAscii(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0x7f)
+            return false;
+    return true;
+}
+
+} // namespace
+
+const QList<Schema::Table> &Schema::tables()
+{
+    static const QList<Table> all = buildTables();
+    return all;
+}
+
+const QList<Schema::Index> &Schema::indexes()
+{
+    static const QList<Index> all = buildIndexes();
+    return all;
+}
+
+QString Schema::sqlName(const QString &name)
+{
+    return isAscii(name) ? name : Dialect::quote(name);
+}
+
+int Schema::storedVersion(Database &db)
+{
+    if (!db.tableExists(u"velmora_schema"_s))
+        return -1;
+    const QVariant v = db.scalar(SqlText(u"SELECT max(version) FROM velmora_schema"_s));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+void Schema::create(Database &db)
+{
+    const Dialect &d = db.dialect();
+    for (const Table &table : tables()) {
+        QStringList cols;
+        for (const Column &c : table.columns)
+            cols << sqlName(c.name) + u' ' + d.columnType(c.type, c.width);
+        db.exec(u"CREATE TABLE "_s + sqlName(table.name) + u" ("_s + cols.join(u", "_s) + u')');
+    }
+    for (const Index &ix : indexes()) {
+        QStringList cols;
+        for (const QString &c : ix.columns)
+            cols << sqlName(c);
+        const QString name = u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_');
+        db.exec(u"CREATE INDEX "_s + sqlName(name) + u" ON "_s + sqlName(ix.table) + u" ("_s
+                + cols.join(u", "_s) + u')');
+    }
+    db.exec(u"CREATE TABLE velmora_schema (version INTEGER NOT NULL)"_s);
+    db.exec(SqlText(u"INSERT INTO velmora_schema (version) VALUES (:v)"_s).bind(u"v"_s, currentVersion));
+    seed(db);
+}
+
+void Schema::migrate(Database &db, int fromVersion)
+{
+    // Version 1 is the first; later versions add their steps here, each ending with
+    // the version it reaches.
+    if (fromVersion < currentVersion)
+        db.exec(SqlText(u"UPDATE velmora_schema SET version = :v"_s).bind(u"v"_s, currentVersion));
+}
+
+void Schema::seed(Database &db)
+{
+    const Dialect &d = db.dialect();
+    const SqlText addUser(u"INSERT INTO usertable (\"用户\", \"密码\", \"职务\", \"权限\", \"提示\") "
+                          u"VALUES (:u, NULL, '', :r, :t)"_s);
+    db.exec(SqlText(addUser).bind(u"u"_s, u"A"_s).bind(u"r"_s, u"管理"_s).bind(u"t"_s, d.boolValue(false)));
+    db.exec(SqlText(addUser).bind(u"u"_s, u"B"_s).bind(u"r"_s, u"操作"_s).bind(u"t"_s, d.boolValue(false)));
+
+    db.exec(u"INSERT INTO djno (\"送货单日期\", \"送货单号\", \"进仓单日期\", \"进仓单号\") "
+            u"VALUES ('', 1, '', 1)"_s);
+
+    QStringList setlmCols;
+    for (const Table &t : tables()) {
+        if (t.name != u"setlm"_s)
+            continue;
+        for (const Column &c : t.columns)
+            if (c.type == T::YesNo)
+                setlmCols << sqlName(c.name);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < setlmCols.size(); ++i)
+        marks << u":b"_s;
+    SqlText setlm(u"INSERT INTO setlm ("_s + setlmCols.join(u", "_s) + u") VALUES ("_s
+                  + marks.join(u", "_s) + u')');
+    db.exec(setlm.bind(u"b"_s, d.boolValue(true)));
+
+    db.exec(SqlText(u"INSERT INTO \"销货单位\" (\"月天格式\", \"默认格式\", \"是否删除\", "
+                    u"\"是否按客户选择\", \"是否自动追加\") VALUES (:fmt, :layout, :f, :f, :f)"_s)
+                .bind(u"fmt"_s, u"每月从1开始"_s)
+                .bind(u"layout"_s, u"三联送货单"_s)
+                .bind(u"f"_s, d.boolValue(false)));
+
+    for (const QString &layout : {u"三联送货单"_s, u"A5送货单"_s, u"A4送货单"_s})
+        db.exec(SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES (:n)"_s).bind(u"n"_s, layout));
+}
+
+} // namespace velmora::data

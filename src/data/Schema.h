@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/Dialect.h"
+
+#include <QList>
+#include <QString>
+
+namespace velmora::data {
+
+class Database;
+
+// The stored tables and fields, their indexes, the schema version and the seed of a
+// new database. ASCII table and column names are created unquoted (so purM and purm
+// name the same table on both engines); Chinese names are always double-quoted.
+class Schema {
+public:
+    // The version this program writes into velmora_schema. A database with a higher
+    // version is refused; a lower one is migrated step by step.
+    static constexpr int currentVersion = 1;
+
+    struct Column {
+        QString name;
+        Dialect::Type type;
+        int width = 50; // Text only
+    };
+    struct Table {
+        QString name;
+        QList<Column> columns;
+    };
+    struct Index {
+        QString table;
+        QStringList columns;
+    };
+
+    static const QList<Table> &tables();
+    static const QList<Index> &indexes();
+
+    // A name as it is written in SQL: Chinese (non-ASCII) names double-quoted, ASCII names bare.
+    static QString sqlName(const QString &name);
+
+    // The version stored in the database, or -1 when it has no version table.
+    static int storedVersion(Database &db);
+    // Creates every table and index, writes the version and seeds the one-row tables.
+    // Runs inside the caller's transaction.
+    static void create(Database &db);
+    // Brings an older schema up to currentVersion. Runs inside the caller's transaction.
+    static void migrate(Database &db, int fromVersion);
+    // The initial rows of a new database: users A and B, the djno, setlm and 销货单位 rows
+    // and the shipped delivery layouts.
+    static void seed(Database &db);
+};
+
+} // namespace velmora::data

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/Dialect.h"
+
+namespace velmora::data {
+
+// SQLite: dates as ISO text (yyyy-MM-dd), booleans as 0/1, money as REAL.
+class SqliteDialect final : public Dialect {
+public:
+    DbSettings::Driver driver() const override { return DbSettings::Driver::Sqlite; }
+    QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
+    QString columnType(Type type, int width = 50) const override;
+    QString likeOperator() const override { return QStringLiteral("LIKE"); }
+    QString monthOf(const QString &dateExpr) const override;
+    QString yearOf(const QString &dateExpr) const override;
+    QVariant dateValue(const QDate &date) const override;
+    QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString forUpdate() const override { return {}; }
+    QString tableExistsSql() const override;
+    QString columnNamesSql() const override;
+};
+
+} // namespace velmora::data
