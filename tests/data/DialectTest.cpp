@@ -1,0 +1,121 @@
+// The engine differences that the rest of the program leans on, checked on both engines
+// with the same statements.
+#include "data/Database.h"
+#include "support/TestDatabase.h"
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::data::Dialect;
+using velmora::data::SqlText;
+
+namespace {
+
+class DialectTest : public velmora::test::DbEngineTest {
+protected:
+    void addNote(const QString &number, const QString &customer, const QDate &saved, double total,
+                 const QString &state = u"未打印"_s)
+    {
+        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\", \"日期\", \"日期2\", \"总金额\", \"状态\") "
+                          u"VALUES (:no, :kh, :rq, :rq2, :je, :zt)"_s)
+                      .bind(u"no"_s, number)
+                      .bind(u"kh"_s, customer)
+                      .bind(u"rq"_s, saved.toString(u"yyyy年MM月dd日"_s))
+                      .bind(u"rq2"_s, db().dialect().dateValue(saved))
+                      .bind(u"je"_s, total)
+                      .bind(u"zt"_s, state));
+    }
+    int count(const SqlText &sql) { return db().scalar(sql).toInt(); }
+};
+
+TEST_P(DialectTest, LikeIgnoresCaseOfLatinLetters)
+{
+    addNote(u"2024050001"_s, u"Alpha影像"_s, QDate(2024, 5, 3), 10);
+    const Dialect &d = db().dialect();
+    for (const QString &pattern : {u"%alpha%"_s, u"%ALPHA影%"_s, u"%影像"_s}) {
+        SqlText sql(u"SELECT count(*) FROM shd WHERE "_s + d.like(u"\"客户名称\""_s, u"kh"_s));
+        EXPECT_EQ(count(sql.bind(u"kh"_s, pattern)), 1) << pattern.toStdString();
+    }
+}
+
+TEST_P(DialectTest, LikeWorksOnDateAndNumberColumns)
+{
+    // The smart queries match every column, dates and numbers included, with "%" + text + "%".
+    addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 125.5);
+    const Dialect &d = db().dialect();
+    SqlText byDate(u"SELECT count(*) FROM shd WHERE "_s + d.like(u"\"日期2\""_s, u"rq"_s));
+    EXPECT_EQ(count(byDate.bind(u"rq"_s, u"%2024-05%"_s)), 1);
+    SqlText byAmount(u"SELECT count(*) FROM shd WHERE "_s + d.like(u"\"总金额\""_s, u"je"_s));
+    EXPECT_EQ(count(byAmount.bind(u"je"_s, u"%125.5%"_s)), 1);
+}
+
+TEST_P(DialectTest, MonthOfDateGroupsByMonth)
+{
+    addNote(u"2024040001"_s, u"甲"_s, QDate(2024, 4, 30), 10);
+    addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 1), 20);
+    addNote(u"2024050002"_s, u"乙"_s, QDate(2024, 5, 31), 30);
+    const Dialect &d = db().dialect();
+    const QString month = d.monthOf(u"shd.\"日期2\""_s);
+    QSqlQuery q = db().exec(SqlText(u"SELECT "_s + month + u" AS 月份, sum(shd.\"总金额\") AS 金额 FROM shd"_s)
+                                .add(u"WHERE shd.\"日期2\" BETWEEN :f AND :t"_s)
+                                .add(u"GROUP BY "_s + month + u" ORDER BY 1"_s)
+                                .bind(u"f"_s, d.dateValue(QDate(2024, 4, 1)))
+                                .bind(u"t"_s, d.dateValue(QDate(2024, 5, 31))));
+    QList<std::pair<int, double>> rows;
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toDouble()});
+    EXPECT_EQ(rows, (QList<std::pair<int, double>>{{4, 10.0}, {5, 50.0}}));
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT "_s + d.yearOf(u"\"日期2\""_s) + u" FROM shd LIMIT 1"_s)).toInt(), 2024);
+}
+
+TEST_P(DialectTest, DatesComeBackAsDates)
+{
+    addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 10);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"日期2\" FROM shd"_s)).toDate(), QDate(2024, 5, 3));
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"日期\" FROM shd"_s)).toString(), u"2024年05月03日"_s);
+    // A null date binds as a null.
+    db().exec(SqlText(u"UPDATE shd SET \"日期2\" = :d"_s).bind(u"d"_s, db().dialect().dateValue(QDate())));
+    EXPECT_TRUE(db().scalar(SqlText(u"SELECT \"日期2\" FROM shd"_s)).isNull());
+}
+
+TEST_P(DialectTest, MoneyKeepsFourDecimals)
+{
+    addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 1234567.8912);
+    EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"总金额\" FROM shd"_s)).toDouble(), 1234567.8912);
+    EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT sum(\"总金额\") FROM shd"_s)).toDouble(), 1234567.8912);
+}
+
+TEST_P(DialectTest, BooleansBindAndCompare)
+{
+    const Dialect &d = db().dialect();
+    const SqlText add(u"INSERT INTO title (\"发票号码\", \"是否收款\") VALUES (:no, :paid)"_s);
+    db().exec(SqlText(add).bind(u"no"_s, u"001"_s).bind(u"paid"_s, d.boolValue(true)));
+    db().exec(SqlText(add).bind(u"no"_s, u"002"_s).bind(u"paid"_s, d.boolValue(false)));
+    // The payment summary writes the literal false, the windows bind values.
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE 1=1 and title.是否收款=false"_s)).toString(), u"002"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE \"是否收款\" = :p"_s)
+                              .bind(u"p"_s, d.boolValue(true))).toString(), u"001"_s);
+    EXPECT_TRUE(db().scalar(SqlText(u"SELECT \"是否收款\" FROM title WHERE \"发票号码\" = '001'"_s)).toBool());
+}
+
+TEST_P(DialectTest, EmptyValuesSortFirstAscendingAndLastDescending)
+{
+    db().exec(u"INSERT INTO \"销货单位\" (\"中文简称\", \"中文名称\") VALUES ('甲', '第二行')"_s);
+    // The seeded company row has no short name: it stays the first row, as on the original engine.
+    const auto first = [&](Qt::SortOrder order) {
+        return db().scalar(SqlText(u"SELECT \"默认格式\" FROM \"销货单位\" ORDER BY "_s
+                                   + Dialect::orderBy(u"\"中文简称\""_s, order))).toString();
+    };
+    EXPECT_EQ(first(Qt::AscendingOrder), u"三联送货单"_s);
+    EXPECT_EQ(first(Qt::DescendingOrder), QString());
+}
+
+TEST_P(DialectTest, ChineseIdentifiersWorkQuotedAndBare)
+{
+    addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 10);
+    EXPECT_EQ(count(SqlText(u"select count(*) from shd where 客户名称=:kh"_s).bind(u"kh"_s, u"甲"_s)), 1);
+    EXPECT_EQ(count(SqlText(u"select count(*) from shd where shd.\"客户名称\"=:kh"_s).bind(u"kh"_s, u"甲"_s)), 1);
+    EXPECT_EQ(Dialect::quote(u"a\"b"_s), u"\"a\"\"b\""_s);
+}
+
+VELMORA_INSTANTIATE_ENGINES(DialectTest);
+
+} // namespace

@@ -1,0 +1,114 @@
+// Where the database is: connection texts and velmora.ini.
+#include "data/DbError.h"
+#include "data/DbSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::data::DbError;
+using velmora::data::DbSettings;
+using Driver = velmora::data::DbSettings::Driver;
+
+namespace {
+
+TEST(SettingsTest, ConnectionTexts)
+{
+    struct Case {
+        QString text;
+        Driver driver;
+        QString path, host;
+        int port;
+        QString database, user, options;
+    };
+    const QList<Case> cases = {
+        {u"sqlite:/srv/shop/trfp.db"_s, Driver::Sqlite, u"/srv/shop/trfp.db"_s, {}, 5432, {}, {}, {}},
+        {u"sqlite:///srv/shop/trfp.db"_s, Driver::Sqlite, u"/srv/shop/trfp.db"_s, {}, 5432, {}, {}, {}},
+        {u"/srv/共享/trfp.db"_s, Driver::Sqlite, u"/srv/共享/trfp.db"_s, {}, 5432, {}, {}, {}},
+        {u"postgres://velmora@192.168.1.10:5433/shop"_s, Driver::Postgres, {}, u"192.168.1.10"_s, 5433, u"shop"_s, u"velmora"_s, {}},
+        {u"postgresql://db.local/shop"_s, Driver::Postgres, {}, u"db.local"_s, 5432, u"shop"_s, {}, {}},
+        {u"host=127.0.0.1 port=55432 dbname=velmora_test user=postgres"_s, Driver::Postgres, {}, u"127.0.0.1"_s, 55432, u"velmora_test"_s, u"postgres"_s, {}},
+        {u" host = 'my host'  dbname='shop \\'a\\'' sslmode=require connect_timeout=3 "_s, Driver::Postgres, {}, u"my host"_s, 5432, u"shop 'a'"_s, {}, u"sslmode=require;connect_timeout=3"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const DbSettings s = DbSettings::fromConnectionString(c.text);
+        EXPECT_EQ(s.driver, c.driver);
+        EXPECT_EQ(s.path, c.path);
+        EXPECT_EQ(s.host, c.host);
+        EXPECT_EQ(s.port, c.port);
+        EXPECT_EQ(s.databaseName, c.database);
+        EXPECT_EQ(s.user, c.user);
+        EXPECT_EQ(s.options, c.options);
+    }
+}
+
+TEST(SettingsTest, MalformedTextsAndPasswordsAreRefused)
+{
+    const QStringList bad = {
+        u""_s, u"   "_s, u"sqlite:"_s,
+        u"postgres://velmora:secret@host/shop"_s, // a password never goes into our settings
+        u"host=h dbname=shop password=secret"_s,
+        u"host=h port=abc dbname=shop"_s, u"host=h port=70000 dbname=shop"_s,
+        u"host=h dbname"_s, u"host='h dbname=shop"_s, u"postgres://host/"_s,
+        u"host=h dbname=shop colour=blue"_s,
+    };
+    for (const QString &text : bad)
+        EXPECT_THROW(DbSettings::fromConnectionString(text), DbError) << text.toStdString();
+}
+
+class IniTest : public ::testing::Test {
+protected:
+    void writeIni(const QByteArray &content)
+    {
+        QFile f(QDir(m_home.path()).filePath(u"velmora.ini"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QTemporaryDir m_home;
+};
+
+TEST_F(IniTest, WithoutIniTheDatabaseIsTrfpDbInTheHomeFolder)
+{
+    const DbSettings s = velmora::data::loadDbSettings(m_home.path());
+    EXPECT_EQ(s.driver, Driver::Sqlite);
+    EXPECT_EQ(s.path, QDir(m_home.path()).filePath(u"trfp.db"_s));
+    EXPECT_TRUE(s.createIfMissing);
+}
+
+TEST_F(IniTest, SqlitePathIsTakenFromTheHomeFolder)
+{
+    writeIni("[database]\ndriver=sqlite\npath=data/店铺.db\n");
+    const DbSettings s = velmora::data::loadDbSettings(m_home.path());
+    EXPECT_EQ(s.path, QDir(m_home.path()).filePath(u"data/店铺.db"_s));
+}
+
+TEST_F(IniTest, PostgresServer)
+{
+    writeIni("[database]\ndriver=postgres\nhost=192.168.1.10\nport=5433\ndatabase=velmora\nuser=shop\n");
+    const DbSettings s = velmora::data::loadDbSettings(m_home.path());
+    EXPECT_EQ(s.driver, Driver::Postgres);
+    EXPECT_EQ(s.host, u"192.168.1.10"_s);
+    EXPECT_EQ(s.port, 5433);
+    EXPECT_EQ(s.databaseName, u"velmora"_s);
+    EXPECT_EQ(s.user, u"shop"_s);
+    EXPECT_TRUE(s.path.isEmpty());
+}
+
+TEST_F(IniTest, BadSettingsAreRefused)
+{
+    const QList<QByteArray> bad = {
+        "[database]\ndriver=access\n",
+        "[database]\ndriver=postgres\nhost=h\n", // no database name
+        "[database]\ndriver=postgres\nhost=h\ndatabase=d\nport=x\n",
+        "[database]\ndriver=postgres\nhost=h\ndatabase=d\npassword=secret\n",
+    };
+    for (const QByteArray &ini : bad) {
+        writeIni(ini);
+        EXPECT_THROW(velmora::data::loadDbSettings(m_home.path()), DbError) << ini.toStdString();
+    }
+}
+
+} // namespace
