@@ -31,6 +31,9 @@ struct PreparedPage {
 
     // Texts of the visible text objects in placement order.
     QStringList texts() const;
+    // The same texts, one line per row of the page: texts of one band standing at the same
+    // height are joined by " | ", left to right. Line breaks inside a text read "\n".
+    QStringList textLines() const;
     // Objects of one kind / of one name, in placement order.
     QVector<const PlacedObject *> ofKind(ObjectKind kind) const;
     QVector<const PlacedObject *> named(const QString &name) const;

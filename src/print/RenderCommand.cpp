@@ -28,11 +28,6 @@ bool splitAssignment(const QString &text, QString *name, QString *value)
     return true;
 }
 
-QString oneLine(QString text)
-{
-    return text.replace(u"\r\n"_s, u"\\n"_s).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\n"_s);
-}
-
 } // namespace
 
 QString renderCommandUsage()
@@ -227,8 +222,8 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
     if (dumpTexts) {
         for (const PreparedPage &page : report.pages()) {
             out << "--- page " << page.number << '\n';
-            for (const QString &t : page.texts())
-                out << oneLine(t) << '\n';
+            for (const QString &line : page.textLines())
+                out << line << '\n';
         }
         out.flush();
     }
