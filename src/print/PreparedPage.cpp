@@ -15,30 +15,31 @@ QStringList PreparedPage::texts() const
 
 QStringList PreparedPage::textLines() const
 {
+    QVector<const PlacedObject *> texts;
+    for (const PlacedObject &o : objects)
+        if (o.kind() == ObjectKind::Text && o.object.visible)
+            texts << &o;
+    // Rows: band printing first, then height (to a hundredth of a millimetre), then left to right.
+    auto top = [](const PlacedObject *o) { return std::lround(o->rect().top() * 100); };
+    std::stable_sort(texts.begin(), texts.end(), [&](const PlacedObject *a, const PlacedObject *b) {
+        if (a->bandInstance != b->bandInstance)
+            return a->bandInstance < b->bandInstance;
+        if (top(a) != top(b))
+            return top(a) < top(b);
+        return a->rect().left() < b->rect().left();
+    });
     QStringList lines;
-    QVector<const PlacedObject *> row;
-    auto flush = [&] {
-        if (row.isEmpty())
-            return;
-        std::stable_sort(row.begin(), row.end(), [](const PlacedObject *a, const PlacedObject *b) {
-            return a->rect().left() < b->rect().left();
-        });
-        QStringList cells;
-        for (const PlacedObject *o : std::as_const(row)) {
-            QString t = o->text();
-            cells << t.replace(u"\r\n"_s, u"\\n"_s).replace(u'\n', u"\\n"_s);
+    QStringList cells;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QString t = texts[i]->text();
+        cells << t.replace(u"\r\n"_s, u"\\n"_s).replace(u'\n', u"\\n"_s);
+        const bool last = i + 1 == texts.size() || texts[i + 1]->bandInstance != texts[i]->bandInstance ||
+                          top(texts[i + 1]) != top(texts[i]);
+        if (last) {
+            lines << cells.join(u" | "_s);
+            cells.clear();
         }
-        lines << cells.join(u" | "_s);
-        row.clear();
-    };
-    for (const PlacedObject &o : objects) {
-        if (o.kind() != ObjectKind::Text || !o.object.visible)
-            continue;
-        if (!row.isEmpty() && (row.first()->band != o.band || std::abs(row.first()->rect().top() - o.rect().top()) > 0.01))
-            flush();
-        row << &o;
     }
-    flush();
     return lines;
 }
 

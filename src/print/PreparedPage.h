@@ -15,6 +15,7 @@ struct PlacedObject {
     // sheet's top-left corner) and, for texts and barcodes, its text evaluated.
     ReportObject object;
     QString band;   // name of the band it came from
+    int bandInstance = 0; // which printing of a band on the page it belongs to (0, 1, ...)
     bool barcodeError = false; // barcode data the symbology refused (painted as an error note)
 
     ObjectKind kind() const { return object.kind; }

@@ -96,8 +96,12 @@ void paintText(QPainter &painter, const ReportObject &o, const QRectF &r)
         painter.scale(1.0 / Renderer::FontUnitsPerMm, 1.0 / Renderer::FontUnitsPerMm);
         painter.setFont(objectFont(o));
         painter.setPen(o.color.isValid() ? o.color : QColor(Qt::black));
-        const QRectF box(0, 0, std::max(0.0, inner.width()) * Renderer::FontUnitsPerMm,
-                         std::max(0.0, inner.height()) * Renderer::FontUnitsPerMm);
+        QRectF box(0, 0, std::max(0.0, inner.width()) * Renderer::FontUnitsPerMm,
+                   std::max(0.0, inner.height()) * Renderer::FontUnitsPerMm);
+        // Letter spacing also follows the last character; without this a right-aligned amount
+        // would stop one spacing short of the last digit box.
+        if (o.charSpacing > 0 && (o.hAlign == HAlign::Right || o.hAlign == HAlign::Center))
+            box.setWidth(box.width() + o.charSpacing * Renderer::FontUnitsPerMm);
         painter.drawText(box, textFlags(o, o.wordWrap), o.text);
         painter.restore();
     }

@@ -215,7 +215,7 @@ private:
         for (const ReportObject &o : band.objects) {
             if (!o.visible)
                 continue;
-            PlacedObject p{o, band.name, false};
+            PlacedObject p{o, band.name, 0, false};
             if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
                 p.object.text = evaluate(o, ctx);
             if (o.kind == ObjectKind::Picture && o.image.isNull() && !o.pictureFile.isEmpty())
@@ -249,8 +249,10 @@ private:
         PreparedPage &page = m_pages->last();
         const qsizetype first = page.objects.size();
         const QPointF offset(m_contentLeft, m_cursor);
+        const int instance = m_bandInstance++;
         for (PlacedObject &p : b.objects) {
             p.object.rect.translate(offset);
+            p.bandInstance = instance;
             page.objects.append(std::move(p));
         }
         m_cursor += b.height;
@@ -269,6 +271,7 @@ private:
         page.background = m_background;
         m_pages->append(std::move(page));
         ++m_pageInSection;
+        m_bandInstance = 0;
         m_cursor = m_contentTop;
         m_pageRange.clear();
         m_lastData = {};
@@ -449,6 +452,7 @@ private:
     double m_contentLeft = 0, m_contentTop = 0, m_bodyBottom = 0, m_bodyTopAfterHeaders = 0;
     double m_cursor = 0;
     int m_pageInSection = 0;
+    int m_bandInstance = 0;
     bool m_hasBody = false;
     LastData m_lastData;
 };
