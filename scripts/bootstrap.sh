@@ -8,7 +8,7 @@ PKGS=(
   libxlsxwriter-dev libfreexl-dev libminizip-dev libzint-dev libsodium-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-wqy-zenhei
-  xvfb xauth poppler-utils postgresql
+  xvfb xauth poppler-utils zbar-tools postgresql
   cmake ninja-build pkg-config g++ ccache
 )
 
