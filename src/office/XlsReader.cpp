@@ -1,10 +1,12 @@
 #include "office/XlsReader.h"
 
 #include "core/Money.h"
+#include "office/CompoundFile.h"
 #include "office/SheetGrid.h"
 #include "office/WorkbookError.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <freexl.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,37 +46,61 @@ QStringList sheetNamesOf(const void *handle)
     return names;
 }
 
+// The cells FreeXL will set aside: it makes room for every sheet's declared size
+// (rows times columns of each DIMENSION record) while opening, so a few bytes can
+// claim gigabytes. Summed here from the raw records before FreeXL sees the file.
+qint64 declaredCells(const QByteArray &file)
+{
+    const CompoundFile container(file);
+    bool found = false;
+    QByteArray biff = container.stream(u"Workbook"_s, &found);
+    if (!found)
+        biff = container.stream(u"Book"_s, &found);
+    if (!found)
+        throw WorkbookError(u"no workbook stream in the .xls container"_s);
+
+    qint64 cells = 0;
+    bool biff8 = false;
+    const qsizetype n = biff.size();
+    const char *p = biff.constData();
+    for (qsizetype pos = 0; pos + 4 <= n;) {
+        const quint16 type = qFromLittleEndian<quint16>(p + pos);
+        const quint16 length = qFromLittleEndian<quint16>(p + pos + 2);
+        const qsizetype body = pos + 4;
+        if (body + length > n)
+            break;
+        if (type == 0x0809 && length >= 2) {
+            biff8 = qFromLittleEndian<quint16>(p + body) == 0x0600;
+        } else if (type == 0x0200 && biff8 && length >= 14) {
+            cells += qint64(qFromLittleEndian<quint32>(p + body + 4)) * qFromLittleEndian<quint16>(p + body + 10);
+        } else if ((type == 0x0200 || type == 0x0000) && !biff8 && length >= 8) {
+            cells += qint64(qFromLittleEndian<quint16>(p + body + 2)) * qFromLittleEndian<quint16>(p + body + 6);
+        }
+        pos = body + length;
+    }
+    return cells;
+}
+
 } // namespace
 
 XlsReader::XlsReader(const QString &path, const ReadLimits &limits) : m_limits(limits)
 {
-    const QByteArray file = QFile::encodeName(path);
-
-    // A first pass reads only the workbook's directory and the sheets' declared
-    // sizes, so a sheet claiming millions of cells is refused before FreeXL sets
-    // aside room for them.
     {
-        FreeXlHandle info;
-        const int rc = freexl_open_info(file.constData(), &info.handle);
-        if (rc != FREEXL_OK)
-            throw WorkbookError(u"not a readable .xls workbook (FreeXL %1)"_s.arg(rc));
-        m_names = sheetNamesOf(info.handle);
-        for (qsizetype i = 0; i < m_names.size(); ++i) {
-            unsigned int rows = 0;
-            unsigned short columns = 0;
-            if (freexl_select_active_worksheet(info.handle, (unsigned short)i) != FREEXL_OK
-                || freexl_worksheet_dimensions(info.handle, &rows, &columns) != FREEXL_OK)
-                throw WorkbookError(u"sheet %1 cannot be sized"_s.arg(m_names.at(i)));
-            if (qint64(rows) > m_limits.maxRows || qint64(columns) > m_limits.maxColumns
-                || qint64(rows) * qint64(columns) > m_limits.maxCells)
-                throw WorkbookError(u"sheet %1 claims %2 rows by %3 columns"_s.arg(m_names.at(i)).arg(rows).arg(columns));
-        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw WorkbookError(u"cannot open %1"_s.arg(path));
+        if (file.size() > m_limits.maxFileBytes)
+            throw WorkbookError(u"%1 is larger than %2 bytes"_s.arg(path).arg(m_limits.maxFileBytes));
+        const qint64 cells = declaredCells(file.readAll());
+        if (cells > m_limits.maxCells)
+            throw WorkbookError(u"the sheets of %1 claim %2 cells"_s.arg(path).arg(cells));
     }
 
     FreeXlHandle full;
-    const int rc = freexl_open(file.constData(), &full.handle);
+    const int rc = freexl_open(QFile::encodeName(path).constData(), &full.handle);
     if (rc != FREEXL_OK)
         throw WorkbookError(u"not a readable .xls workbook (FreeXL %1)"_s.arg(rc));
+    m_names = sheetNamesOf(full.handle);
     m_handle = full.release();
 }
 

@@ -39,6 +39,8 @@ qint64 ZipEntryDevice::readData(char *data, qint64 maxSize)
 {
     if (m_finished || !m_archive)
         return -1;
+    if (maxSize <= 0)
+        return 0; // minizip would answer 0 too, which means the end
     const int chunk = int(std::min<qint64>(maxSize, INT_MAX / 2));
     const int n = unzReadCurrentFile(m_archive->m_zip, data, unsigned(chunk));
     if (n < 0) {
@@ -52,7 +54,7 @@ qint64 ZipEntryDevice::readData(char *data, qint64 maxSize)
         if (rc != UNZ_OK)
             fail(u"part %1 fails its checksum"_s.arg(m_name));
         else if (m_read != m_declaredSize)
-            fail(u"part %1 is truncated"_s.arg(m_name));
+            fail(u"part %1 is truncated (%2 of %3 bytes)"_s.arg(m_name).arg(m_read).arg(m_declaredSize));
         return -1;
     }
     m_read += n;

@@ -1,0 +1,134 @@
+#include "office/WorkbookError.h"
+#include "office/WorkbookExport.h"
+#include "office/WorkbookReader.h"
+#include "OfficeTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+using namespace velmora::office;
+using velmora::core::UserError;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Hands out the rows of a list, as a grid adapter would.
+RowSource fromList(const QList<QStringList> &rows)
+{
+    auto next = std::make_shared<qsizetype>(0);
+    return [rows, next](QStringList &row) {
+        if (*next >= rows.size())
+            return false;
+        row = rows.at((*next)++);
+        return true;
+    };
+}
+
+// The texts of a sheet read back, with empty cells as "".
+QList<QStringList> texts(const Sheet &sheet)
+{
+    QList<QStringList> out;
+    for (const QVariantList &row : sheet.rows) {
+        QStringList line;
+        for (const QVariant &v : row)
+            line.append(v.toString());
+        out.append(line);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(WorkbookExport, RoundTripKeepsEveryText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"导出.xlsx"_s);
+    const QStringList titles = {u"客户 名称"_s, u"月 份"_s, u"金额"_s, u"备注"_s};
+    const QList<QStringList> rows = {
+        {u"上海\"光影\"图像"_s, u"2024-05"_s, u"1234.5"_s, u"50%"_s},
+        {u"北京星光"_s, u""_s, u"0012"_s, u"=SUM(A1:A2)"_s},
+        {u"广州 图文"_s, u"2024-05-03 14:30:00"_s, u"-0.1"_s, u"两行\n文字\t&<>"_s},
+        {u""_s, u""_s, u""_s, u"末列"_s},
+    };
+    EXPECT_EQ(WorkbookExport::writeFile(path, u"利润统计"_s, titles, fromList(rows)), 4);
+
+    const Sheet sheet = WorkbookReader().read(path, u"Sheet1"_s);
+    // Row 1 holds only the title, in C1.
+    EXPECT_EQ(sheet.columns, (QStringList{u"F1"_s, u"F2"_s, u"利润统计"_s, u"F4"_s}));
+    QList<QStringList> expected = {{u"客户名称"_s, u"月份"_s, u"金额"_s, u"备注"_s}};
+    expected += rows;
+    EXPECT_EQ(texts(sheet), expected);
+}
+
+TEST(WorkbookExport, WithoutRecordsOnlyTheTitleIsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"空.xlsx"_s);
+    EXPECT_EQ(WorkbookExport::writeFile(path, u"低于库存下限产品"_s, {u"名称"_s, u"库存"_s}, fromList({})), 0);
+    const Sheet sheet = WorkbookReader().read(path, u"Sheet1"_s);
+    EXPECT_EQ(sheet.columns, QStringList{u"低于库存下限产品"_s});
+    EXPECT_TRUE(sheet.rows.isEmpty());
+
+    // An empty title (a stock alarm before a list was chosen) leaves C1 empty.
+    const QString untitled = dir.filePath(u"无标题.xlsx"_s);
+    WorkbookExport::writeFile(untitled, QString(), {u"名称"_s}, fromList({{u"甲"_s}}));
+    const Sheet second = WorkbookReader().read(untitled, u"Sheet1"_s);
+    EXPECT_EQ(second.columns, QStringList{u"名称"_s});
+    EXPECT_EQ(texts(second), QList<QStringList>{{u"甲"_s}});
+}
+
+TEST(WorkbookExport, ExportWritesANewFileAndOpensIt)
+{
+    QTemporaryDir dir;
+    QStringList opened;
+    ExportOptions options;
+    options.folder = dir.path();
+    options.open = [&opened](const QString &path) {
+        opened.append(path);
+        return true;
+    };
+    const ExportResult first = WorkbookExport::exportRows(u"货品资料"_s, {u"名称"_s}, fromList({{u"甲"_s}}), options);
+    const ExportResult second = WorkbookExport::exportRows(u"货品资料"_s, {u"名称"_s}, fromList({{u"乙"_s}}), options);
+
+    // Two exports in the same second still get two files.
+    EXPECT_NE(first.filePath, second.filePath);
+    EXPECT_EQ(opened, (QStringList{first.filePath, second.filePath}));
+    for (const ExportResult &r : {first, second}) {
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(r.records, 1);
+        EXPECT_EQ(QFileInfo(r.filePath).absolutePath(), QDir(dir.path()).absolutePath());
+        EXPECT_TRUE(QFileInfo(r.filePath).fileName().startsWith(u"货品资料_"_s));
+        EXPECT_TRUE(r.notice().message().contains(QDir::toNativeSeparators(r.filePath)));
+        EXPECT_EQ(r.notice().icon(), UserError::Icon::Information);
+    }
+
+    // Without a program for the file the user is told where it is and to open it.
+    options.open = [](const QString &) { return false; };
+    const ExportResult unopened = WorkbookExport::exportRows(u"a/b:c"_s, {u"名称"_s}, fromList({}), options);
+    EXPECT_FALSE(unopened.opened);
+    EXPECT_TRUE(QFileInfo::exists(unopened.filePath));
+    EXPECT_TRUE(QFileInfo(unopened.filePath).fileName().startsWith(u"abc_"_s));
+    EXPECT_TRUE(unopened.notice().message().contains(u"请自行打开"_s));
+}
+
+TEST(WorkbookExport, AFailedExportLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ExportOptions options;
+    options.folder = dir.path();
+    options.open = [](const QString &) { return true; };
+    int calls = 0;
+    const RowSource failing = [&calls](QStringList &row) -> bool {
+        if (++calls == 3)
+            throw std::runtime_error("connection lost");
+        row = {u"x"_s};
+        return true;
+    };
+    EXPECT_THROW(WorkbookExport::exportRows(u"统计"_s, {u"名称"_s}, failing, options), std::runtime_error);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // A folder that cannot be written is a message, not a crash.
+    options.folder = dir.filePath(u"没有这个文件夹"_s);
+    EXPECT_THROW(WorkbookExport::exportRows(u"统计"_s, {u"名称"_s}, fromList({}), options), UserError);
+}
