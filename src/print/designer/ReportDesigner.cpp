@@ -1,0 +1,835 @@
+#include "print/designer/ReportDesigner.h"
+
+#include "print/Renderer.h"
+#include "print/Report.h"
+#include "print/TemplateXml.h"
+#include "print/designer/DesignerNames.h"
+#include "print/designer/DesignerScene.h"
+#include "print/designer/DesignerView.h"
+#include "print/designer/PageSetupDialog.h"
+#include "print/designer/PropertyPanel.h"
+#include "print/designer/TemplateEditCommand.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::print {
+
+namespace {
+
+const QString Caption = u"信息"_s;
+
+// Arithmetic on tenths of a millimetre leaves binary noise (12.799999); keep files tidy.
+double tidy(double mm)
+{
+    return std::round(mm * 1000.0) / 1000.0;
+}
+
+QRectF tidy(const QRectF &r)
+{
+    return QRectF(tidy(r.x()), tidy(r.y()), tidy(r.width()), tidy(r.height()));
+}
+
+// The template reader refuses embedded pictures above its limit; shrink rather than write a
+// file that would not load again.
+QImage withinLimits(const QImage &image)
+{
+    const int side = TemplateXml::MaxImageSide;
+    if (image.width() <= side && image.height() <= side)
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QSizeF defaultSize(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Text: return {40, 6};
+    case ObjectKind::Picture: return {30, 20};
+    case ObjectKind::Barcode: return {50, 15};
+    case ObjectKind::Line: return {40, 0};
+    case ObjectKind::Rect: return {40, 20};
+    }
+    return {40, 6};
+}
+
+double defaultHeight(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle:
+    case BandKind::ReportSummary: return 20;
+    case BandKind::PageHeader:
+    case BandKind::PageFooter: return 10;
+    case BandKind::MasterData: return 8;
+    }
+    return 10;
+}
+
+ReportPage defaultPage()
+{
+    ReportPage page;
+    Band title;
+    title.kind = BandKind::ReportTitle;
+    title.name = u"ReportTitle1"_s;
+    title.height = 40;
+    page.bands.append(title);
+    return page;
+}
+
+QAction *makeAction(QObject *parent, const QString &objectName, const QString &text)
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(objectName);
+    return action;
+}
+
+} // namespace
+
+ReportDesigner::ReportDesigner(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"ReportDesigner"_s);
+    setModal(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    m_undo = new QUndoStack(this);
+    buildUi();
+    setTemplate(ReportTemplate{}, QString());
+    resize(1180, 780);
+}
+
+ReportDesigner::~ReportDesigner()
+{
+    // The commands call back into the designer; drop them before the members go.
+    m_undo->clear();
+}
+
+void ReportDesigner::buildUi()
+{
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(u"toolBar"_s);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    m_saveAction = makeAction(this, u"saveAction"_s, u"保存"_s);
+    m_saveAction->setShortcut(QKeySequence::Save);
+    connect(m_saveAction, &QAction::triggered, this, [this] { save(); });
+    m_saveAsAction = makeAction(this, u"saveAsAction"_s, u"另存为"_s);
+    connect(m_saveAsAction, &QAction::triggered, this, [this] { saveAs(); });
+    m_undoAction = makeAction(this, u"undoAction"_s, u"撤销"_s);
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    connect(m_undoAction, &QAction::triggered, this, &ReportDesigner::undo);
+    m_redoAction = makeAction(this, u"redoAction"_s, u"重做"_s);
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    connect(m_redoAction, &QAction::triggered, this, &ReportDesigner::redo);
+    toolBar->addAction(m_saveAction);
+    toolBar->addAction(m_saveAsAction);
+    toolBar->addSeparator();
+    toolBar->addAction(m_undoAction);
+    toolBar->addAction(m_redoAction);
+    toolBar->addSeparator();
+
+    const std::tuple<QString, QString, ObjectKind> adds[] = {
+        {u"addTextAction"_s, u"增加文本"_s, ObjectKind::Text},
+        {u"addPictureAction"_s, u"增加图片"_s, ObjectKind::Picture},
+        {u"addBarcodeAction"_s, u"增加条码"_s, ObjectKind::Barcode},
+        {u"addLineAction"_s, u"增加直线"_s, ObjectKind::Line},
+        {u"addRectAction"_s, u"增加矩形"_s, ObjectKind::Rect}};
+    for (const auto &[name, text, kind] : adds) {
+        QAction *action = makeAction(this, name, text);
+        connect(action, &QAction::triggered, this, [this, kind = kind] { addObject(kind); });
+        toolBar->addAction(action);
+    }
+    m_deleteAction = makeAction(this, u"deleteAction"_s, u"删除"_s);
+    connect(m_deleteAction, &QAction::triggered, this, &ReportDesigner::deleteSelection);
+    toolBar->addAction(m_deleteAction);
+    toolBar->addSeparator();
+
+    auto *bandMenu = new QMenu(this);
+    bandMenu->setObjectName(u"bandMenu"_s);
+    const QStringList bandKinds = DesignerNames::bandKinds();
+    for (int i = 0; i < bandKinds.size(); ++i) {
+        QAction *action = bandMenu->addAction(bandKinds[i]);
+        action->setObjectName(u"addBand%1Action"_s.arg(i));
+        connect(action, &QAction::triggered, this, [this, i] { addBand(BandKind(i)); });
+    }
+    QAction *addBandAction = makeAction(this, u"addBandAction"_s, u"增加栏"_s);
+    addBandAction->setMenu(bandMenu);
+    toolBar->addAction(addBandAction);
+    if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(addBandAction)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    m_deleteBandAction = makeAction(this, u"deleteBandAction"_s, u"删除栏"_s);
+    connect(m_deleteBandAction, &QAction::triggered, this, &ReportDesigner::deleteBand);
+    toolBar->addAction(m_deleteBandAction);
+    toolBar->addSeparator();
+
+    QAction *pageSetupAction = makeAction(this, u"pageSetupAction"_s, u"页面设置"_s);
+    connect(pageSetupAction, &QAction::triggered, this, &ReportDesigner::onPageSetup);
+    toolBar->addAction(pageSetupAction);
+    auto *backgroundMenu = new QMenu(this);
+    backgroundMenu->setObjectName(u"backgroundMenu"_s);
+    QAction *chooseBackground = backgroundMenu->addAction(u"选择背景图片..."_s);
+    chooseBackground->setObjectName(u"chooseBackgroundAction"_s);
+    connect(chooseBackground, &QAction::triggered, this, &ReportDesigner::onChooseBackground);
+    m_clearBackgroundAction = backgroundMenu->addAction(u"清除背景图片"_s);
+    m_clearBackgroundAction->setObjectName(u"clearBackgroundAction"_s);
+    connect(m_clearBackgroundAction, &QAction::triggered, this, &ReportDesigner::clearBackground);
+    QAction *backgroundAction = makeAction(this, u"backgroundAction"_s, u"背景图片"_s);
+    backgroundAction->setMenu(backgroundMenu);
+    toolBar->addAction(backgroundAction);
+    if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(backgroundAction)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    toolBar->addSeparator();
+
+    QAction *zoomOut = makeAction(this, u"zoomOutAction"_s, u"缩小"_s);
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOut, &QAction::triggered, this, [this] { setZoom(m_view->zoom() / 1.25); });
+    toolBar->addAction(zoomOut);
+    m_zoomBox = new QComboBox;
+    m_zoomBox->setObjectName(u"zoomBox"_s);
+    m_zoomBox->setAccessibleName(u"缩放"_s);
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    for (int percent : {50, 75, 100, 150, 200, 300, 400})
+        m_zoomBox->addItem(u"%1%"_s.arg(percent));
+    toolBar->addWidget(m_zoomBox);
+    QAction *zoomIn = makeAction(this, u"zoomInAction"_s, u"放大"_s);
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    connect(zoomIn, &QAction::triggered, this, [this] { setZoom(m_view->zoom() * 1.25); });
+    toolBar->addAction(zoomIn);
+    toolBar->addSeparator();
+    QAction *closeAction = makeAction(this, u"closeAction"_s, u"关闭"_s);
+    connect(closeAction, &QAction::triggered, this, &ReportDesigner::reject);
+    toolBar->addAction(closeAction);
+
+    m_pageBox = new QComboBox;
+    m_pageBox->setObjectName(u"pageBox"_s);
+    m_pageBox->setAccessibleName(u"页"_s);
+    connect(m_pageBox, &QComboBox::activated, this, &ReportDesigner::setCurrentPage);
+
+    m_scene = new DesignerScene(this);
+    m_view = new DesignerView(m_scene);
+    m_view->setObjectName(u"designerView"_s);
+    m_view->setAccessibleName(u"报表页面"_s);
+    m_panel = new PropertyPanel;
+    auto *panelBox = new QGroupBox(u"属性"_s);
+    panelBox->setObjectName(u"propertyBox"_s);
+    auto *panelLayout = new QVBoxLayout(panelBox);
+    panelLayout->setContentsMargins(4, 4, 4, 4);
+    panelLayout->addWidget(m_panel);
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(m_view);
+    splitter->addWidget(panelBox);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({840, 320});
+
+    m_statusLabel = new QLabel;
+    m_statusLabel->setObjectName(u"statusLabel"_s);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_statusLabel, 1);
+    bottom->addWidget(m_pageBox);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+
+    connect(m_zoomBox, &QComboBox::textActivated, this, [this](const QString &text) {
+        QString digits = text;
+        digits.remove(u'%');
+        bool ok = false;
+        const double percent = digits.trimmed().toDouble(&ok);
+        if (ok && percent > 0)
+            setZoom(percent / 100.0);
+        else
+            m_zoomBox->setEditText(u"%1%"_s.arg(std::lround(m_view->zoom() * 100)));
+    });
+    connect(m_view, &DesignerView::zoomChanged, this, [this](double zoom) {
+        m_zoomBox->setEditText(u"%1%"_s.arg(std::lround(zoom * 100)));
+    });
+    m_zoomBox->setEditText(u"100%"_s);
+    connect(m_view, &DesignerView::nudgeRequested, this, &ReportDesigner::nudge);
+    connect(m_view, &DesignerView::deleteRequested, this, &ReportDesigner::deleteSelection);
+
+    connect(m_scene, &DesignerScene::selectionEdited, this, [this] {
+        ++m_session;
+        refreshPanel();
+        updateActions();
+    });
+    connect(m_scene, &DesignerScene::objectsMoved, this, &ReportDesigner::onObjectsMoved);
+    connect(m_scene, &DesignerScene::objectResized, this, &ReportDesigner::onObjectResized);
+    connect(m_scene, &DesignerScene::bandResized, this, &ReportDesigner::onBandResized);
+    connect(m_scene, &DesignerScene::cursorMoved, this, [this](QPointF p) {
+        m_statusLabel->setText(u"X: %1 mm   Y: %2 mm"_s.arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1));
+    });
+
+    connect(m_panel, &PropertyPanel::objectChanged, this,
+            [this](const QString &text, const QString &property, const PropertyPanel::ObjectChange &change) {
+                const QList<ObjectRef> refs = m_scene->selectedObjects();
+                if (refs.size() != 1)
+                    return;
+                edit(text, [&](ReportTemplate &t, DesignerSelection &) {
+                    ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
+                    change(o);
+                    o.rect = tidy(o.rect);
+                }, tagFor(u"prop:"_s + property, refs));
+            });
+    connect(m_panel, &PropertyPanel::bandChanged, this,
+            [this](const QString &text, const QString &property, const PropertyPanel::BandChange &change) {
+                const int band = m_scene->selectedBand();
+                if (band < 0)
+                    return;
+                edit(text, [&](ReportTemplate &t, DesignerSelection &) {
+                    change(t.pages[m_page].bands[band]);
+                }, tagFor(u"band:%1:"_s.arg(band) + property, {}));
+            });
+    connect(m_panel, &PropertyPanel::objectRenamed, this, &ReportDesigner::onObjectRenamed);
+    connect(m_panel, &PropertyPanel::choosePictureRequested, this, &ReportDesigner::onChoosePicture);
+    connect(m_panel, &PropertyPanel::clearPictureRequested, this, [this] { setPicture(QImage()); });
+
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this] { updateTitle(); });
+    connect(m_undo, &QUndoStack::canUndoChanged, this, [this] { updateActions(); });
+    connect(m_undo, &QUndoStack::canRedoChanged, this, [this] { updateActions(); });
+}
+
+// --- opening -------------------------------------------------------------------------------
+
+bool ReportDesigner::design(const QString &templatePath, QWidget *parent)
+{
+    ReportDesigner designer(parent);
+    if (!designer.openFile(templatePath))
+        return false;
+    designer.exec();
+    return designer.wasSaved();
+}
+
+bool ReportDesigner::design(Report &report, QWidget *parent)
+{
+    ReportDesigner designer(parent);
+    if (report.isEmpty()) {
+        // Nothing loaded: either no file yet, or a damaged one that must not be overwritten.
+        if (!designer.openFile(report.fileName()))
+            return false;
+    } else {
+        designer.setTemplate(report.templ(), report.fileName());
+    }
+    designer.exec();
+    if (designer.wasSaved())
+        report.setTemplate(designer.savedTemplate(), designer.fileName());
+    return designer.wasSaved();
+}
+
+bool ReportDesigner::openFile(const QString &path)
+{
+    QString error;
+    bool missing = false;
+    ReportTemplate tmpl;
+    if (!path.isEmpty()) {
+        tmpl = TemplateXml::readFile(path, &error, &missing);
+        if (!error.isEmpty()) {
+            ui::Dialogs::instance().error(parentWidget(), Caption,
+                                          u"无法读取报表模板 %1：\n%2"_s.arg(QFileInfo(path).fileName(), error));
+            return false;
+        }
+        if (missing)
+            tmpl.baseDir = QFileInfo(path).absolutePath();
+    }
+    setTemplate(tmpl, path);
+    return true;
+}
+
+void ReportDesigner::setTemplate(const ReportTemplate &tmpl, const QString &path)
+{
+    m_undo->clear();
+    m_template = tmpl;
+    if (m_template.pages.isEmpty())
+        m_template.pages.append(defaultPage());
+    m_savedTemplate = m_template;
+    m_path = path;
+    m_saved = false;
+    m_page = 0;
+    m_backgroundFiles.clear();
+    ++m_session;
+    m_scene->setSelection({}, -1);
+    rebuildScene();
+    updatePageBox();
+    refreshPanel();
+    updateActions();
+    updateTitle();
+}
+
+// --- state ---------------------------------------------------------------------------------
+
+bool ReportDesigner::isModified() const
+{
+    return !m_undo->isClean();
+}
+
+void ReportDesigner::setCurrentPage(int page)
+{
+    if (page < 0 || page >= m_template.pages.size() || page == m_page)
+        return;
+    m_page = page;
+    ++m_session;
+    m_scene->setSelection({}, -1);
+    rebuildScene();
+    updatePageBox();
+    refreshPanel();
+    updateActions();
+}
+
+DesignerSelection ReportDesigner::selection() const
+{
+    return {m_page, m_scene->selectedObjects(), m_scene->selectedBand()};
+}
+
+void ReportDesigner::setSelection(const DesignerSelection &selection)
+{
+    if (selection.page != m_page && selection.page >= 0 && selection.page < m_template.pages.size()) {
+        m_page = selection.page;
+        rebuildScene();
+        updatePageBox();
+    }
+    ++m_session;
+    m_scene->setSelection(selection.objects, selection.band);
+    refreshPanel();
+    updateActions();
+}
+
+ObjectRef ReportDesigner::findObject(const QString &name, int *page) const
+{
+    for (int p = 0; p < m_template.pages.size(); ++p) {
+        const auto &bands = m_template.pages[p].bands;
+        for (int b = 0; b < bands.size(); ++b)
+            for (int i = 0; i < bands[b].objects.size(); ++i)
+                if (bands[b].objects[i].name == name) {
+                    if (page)
+                        *page = p;
+                    return {b, i};
+                }
+    }
+    return {};
+}
+
+bool ReportDesigner::selectObject(const QString &name)
+{
+    int page = 0;
+    const ObjectRef ref = findObject(name, &page);
+    if (!ref.isValid())
+        return false;
+    setSelection({page, {ref}, -1});
+    return true;
+}
+
+void ReportDesigner::edit(const QString &undoText, const Change &change, const QString &mergeTag)
+{
+    ReportTemplate after = m_template;
+    const DesignerSelection before = selection();
+    DesignerSelection selectionAfter = before;
+    change(after, selectionAfter);
+    if (after == m_template) {
+        if (selectionAfter != before)
+            setSelection(selectionAfter);
+        return;
+    }
+    auto apply = [this](const ReportTemplate &tmpl, const DesignerSelection &sel) { applyState(tmpl, sel); };
+    m_undo->push(new TemplateEditCommand(undoText, m_template, std::move(after), before,
+                                         selectionAfter, apply, mergeTag));
+}
+
+void ReportDesigner::applyState(const ReportTemplate &tmpl, const DesignerSelection &sel)
+{
+    m_template = tmpl;
+    m_page = std::clamp(sel.page, 0, int(m_template.pages.size()) - 1);
+    rebuildScene();
+    m_scene->setSelection(sel.objects, sel.band);
+    updatePageBox();
+    refreshPanel();
+    updateActions();
+    updateTitle();
+}
+
+QImage ReportDesigner::backgroundOf(const ReportPage &page)
+{
+    if (!page.background.isNull() || page.backgroundFile.isEmpty())
+        return page.background;
+    auto it = m_backgroundFiles.find(page.backgroundFile);
+    if (it == m_backgroundFiles.end())
+        it = m_backgroundFiles.insert(page.backgroundFile,
+                                      Renderer::loadPicture(page.backgroundFile, m_template.baseDir));
+    return *it;
+}
+
+void ReportDesigner::rebuildScene()
+{
+    const ReportPage &page = m_template.pages[m_page];
+    m_scene->setPage(page, backgroundOf(page));
+}
+
+void ReportDesigner::refreshPanel()
+{
+    const QList<ObjectRef> refs = m_scene->selectedObjects();
+    const ReportPage &page = m_template.pages[m_page];
+    if (refs.size() == 1) {
+        m_panel->showObject(page.bands[refs[0].band].objects[refs[0].index]);
+    } else if (refs.size() > 1) {
+        m_panel->showNote(u"已选择 %1 个对象"_s.arg(refs.size()));
+    } else if (const int band = m_scene->selectedBand(); band >= 0) {
+        m_panel->showBand(page.bands[band]);
+    } else {
+        m_panel->showNote(u"未选择对象"_s);
+    }
+}
+
+void ReportDesigner::updateActions()
+{
+    m_undoAction->setEnabled(m_undo->canUndo());
+    m_redoAction->setEnabled(m_undo->canRedo());
+    m_deleteAction->setEnabled(!m_scene->selectedObjects().isEmpty() || m_scene->selectedBand() >= 0);
+    m_deleteBandAction->setEnabled(targetBand() >= 0);
+    const ReportPage &page = m_template.pages[m_page];
+    m_clearBackgroundAction->setEnabled(!page.background.isNull() || !page.backgroundFile.isEmpty());
+}
+
+void ReportDesigner::updateTitle()
+{
+    QString title = u"报表设计"_s;
+    if (!m_path.isEmpty())
+        title += u" - "_s + QFileInfo(m_path).fileName();
+    if (isModified())
+        title += u" *"_s;
+    setWindowTitle(title);
+}
+
+void ReportDesigner::updatePageBox()
+{
+    m_pageBox->clear();
+    for (int p = 0; p < m_template.pages.size(); ++p)
+        m_pageBox->addItem(u"第 %1 页"_s.arg(p + 1));
+    m_pageBox->setCurrentIndex(m_page);
+    m_pageBox->setVisible(m_template.pages.size() > 1);
+}
+
+QString ReportDesigner::tagFor(const QString &what, const QList<ObjectRef> &refs) const
+{
+    QString tag = what + u'#' + QString::number(m_session) + u'@' + QString::number(m_page);
+    for (const ObjectRef &ref : refs)
+        tag += u':' + QString::number(ref.band) + u'.' + QString::number(ref.index);
+    return tag;
+}
+
+int ReportDesigner::targetBand() const
+{
+    const QList<ObjectRef> refs = m_scene->selectedObjects();
+    if (!refs.isEmpty())
+        return refs.first().band;
+    return m_scene->selectedBand();
+}
+
+// --- edits ---------------------------------------------------------------------------------
+
+void ReportDesigner::onObjectsMoved(const QList<ObjectRef> &refs, QPointF delta)
+{
+    edit(u"移动"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        for (const ObjectRef &ref : refs) {
+            ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
+            o.rect = tidy(o.rect.translated(delta));
+        }
+    });
+}
+
+void ReportDesigner::onObjectResized(ObjectRef ref, QRectF rect)
+{
+    edit(u"调整大小"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        t.pages[m_page].bands[ref.band].objects[ref.index].rect = tidy(rect);
+    });
+}
+
+void ReportDesigner::onBandResized(int band, double height)
+{
+    edit(u"调整栏高度"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        t.pages[m_page].bands[band].height = tidy(std::max(0.0, height));
+    });
+}
+
+void ReportDesigner::nudge(double dxMm, double dyMm)
+{
+    const QList<ObjectRef> refs = m_scene->selectedObjects();
+    if (refs.isEmpty())
+        return;
+    edit(u"微调位置"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        for (const ObjectRef &ref : refs) {
+            ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
+            o.rect = tidy(o.rect.translated(dxMm, dyMm));
+        }
+    }, tagFor(u"nudge"_s, refs));
+}
+
+void ReportDesigner::addObject(ObjectKind kind)
+{
+    edit(u"增加%1"_s.arg(DesignerNames::objectKind(kind)), [&](ReportTemplate &t, DesignerSelection &sel) {
+        ReportPage &page = t.pages[m_page];
+        int band = targetBand();
+        if (band < 0) {
+            // The first band down the page, or a new title band on a page without any.
+            const QVector<QRectF> rects = DesignerScene::bandRects(page);
+            for (int b = 0; b < rects.size(); ++b)
+                if (band < 0 || rects[b].top() < rects[band].top())
+                    band = b;
+        }
+        if (band < 0) {
+            Band title;
+            title.kind = BandKind::ReportTitle;
+            title.name = DesignerNames::namePrefix(BandKind::ReportTitle) + u'1';
+            title.height = 40;
+            page.bands.prepend(title);
+            band = 0;
+        }
+        ReportObject o;
+        o.kind = kind;
+        o.name = DesignerNames::freeName(DesignerNames::namePrefix(kind), t.objectNames());
+        // Cascade new objects so that they do not hide each other.
+        const double step = 3.0 * (page.bands[band].objects.size() % 8);
+        o.rect = QRectF(QPointF(2 + step, 2 + step), defaultSize(kind));
+        if (kind == ObjectKind::Text)
+            o.text = u"文本"_s;
+        else if (kind == ObjectKind::Barcode)
+            o.text = u"123456789012"_s;
+        page.bands[band].objects.append(o);
+        sel.objects = {{band, int(page.bands[band].objects.size()) - 1}};
+        sel.band = -1;
+    });
+}
+
+void ReportDesigner::deleteSelection()
+{
+    QList<ObjectRef> refs = m_scene->selectedObjects();
+    if (refs.isEmpty()) {
+        if (m_scene->selectedBand() >= 0)
+            deleteBand();
+        return;
+    }
+    // From the back, so that the indexes still to remove stay valid.
+    std::sort(refs.begin(), refs.end(), std::greater<>());
+    edit(u"删除对象"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
+        for (const ObjectRef &ref : std::as_const(refs))
+            t.pages[m_page].bands[ref.band].objects.removeAt(ref.index);
+        sel.objects.clear();
+        sel.band = -1;
+    });
+}
+
+void ReportDesigner::addBand(BandKind kind)
+{
+    edit(u"增加栏"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
+        ReportPage &page = t.pages[m_page];
+        QStringList names;
+        for (const ReportPage &p : std::as_const(t.pages))
+            for (const Band &b : p.bands)
+                names << b.name;
+        Band band;
+        band.kind = kind;
+        band.name = DesignerNames::freeName(DesignerNames::namePrefix(kind), names);
+        band.height = defaultHeight(kind);
+        page.bands.append(band);
+        sel.objects.clear();
+        sel.band = int(page.bands.size()) - 1;
+    });
+}
+
+void ReportDesigner::deleteBand()
+{
+    const int band = targetBand();
+    if (band < 0)
+        return;
+    edit(u"删除栏"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
+        t.pages[m_page].bands.removeAt(band);
+        sel.objects.clear();
+        sel.band = -1;
+    });
+}
+
+void ReportDesigner::applyPageSetup(const ReportPage &geometry)
+{
+    edit(u"页面设置"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        ReportPage &page = t.pages[m_page];
+        page.paper = geometry.paper;
+        page.customSize = geometry.customSize;
+        page.landscape = geometry.landscape;
+        page.margins = geometry.margins;
+    });
+}
+
+void ReportDesigner::onPageSetup()
+{
+    PageSetupDialog dialog(m_template.pages[m_page], this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyPageSetup(dialog.result());
+}
+
+void ReportDesigner::setBackground(const QImage &image)
+{
+    const QImage picture = withinLimits(image);
+    edit(u"背景图片"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        ReportPage &page = t.pages[m_page];
+        page.background = picture;
+        page.backgroundFile.clear(); // embedded: the template travels with its picture
+    });
+}
+
+void ReportDesigner::clearBackground()
+{
+    edit(u"清除背景图片"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        ReportPage &page = t.pages[m_page];
+        page.background = QImage();
+        page.backgroundFile.clear();
+    });
+}
+
+void ReportDesigner::setPicture(const QImage &image)
+{
+    const QList<ObjectRef> refs = m_scene->selectedObjects();
+    if (refs.size() != 1)
+        return;
+    const QImage picture = withinLimits(image);
+    edit(u"修改图片"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
+        o.image = picture;
+        o.pictureFile.clear();
+    });
+}
+
+QString ReportDesigner::dialogDir() const
+{
+    if (!m_path.isEmpty())
+        return QFileInfo(m_path).absolutePath();
+    return m_template.baseDir;
+}
+
+QImage ReportDesigner::askForPicture(const QString &caption)
+{
+    const QString file = ui::Dialogs::instance().openFileName(
+        this, caption, dialogDir(), u"图片 (*.png *.jpg *.jpeg *.bmp *.gif)"_s);
+    if (file.isEmpty())
+        return {};
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        ui::Dialogs::instance().warning(this, Caption, u"无法读取图片文件 %1"_s.arg(QFileInfo(file).fileName()));
+    return image;
+}
+
+void ReportDesigner::onChooseBackground()
+{
+    const QImage image = askForPicture(u"选择背景图片"_s);
+    if (!image.isNull())
+        setBackground(image);
+}
+
+void ReportDesigner::onChoosePicture()
+{
+    const QImage image = askForPicture(u"选择图片"_s);
+    if (!image.isNull())
+        setPicture(image);
+}
+
+void ReportDesigner::onObjectRenamed(const QString &name)
+{
+    const QList<ObjectRef> refs = m_scene->selectedObjects();
+    if (refs.size() != 1)
+        return;
+    const ReportObject &current = m_template.pages[m_page].bands[refs[0].band].objects[refs[0].index];
+    if (name == current.name)
+        return;
+    // The program finds objects by name: an empty or repeated name would lose one of them.
+    QString problem;
+    if (name.isEmpty())
+        problem = u"对象名称不能为空"_s;
+    else if (m_template.objectNames().contains(name))
+        problem = u"对象名称“%1”已经存在"_s.arg(name);
+    if (!problem.isEmpty()) {
+        ui::Dialogs::instance().warning(this, Caption, problem);
+        refreshPanel();
+        return;
+    }
+    edit(u"修改名称"_s, [&](ReportTemplate &t, DesignerSelection &) {
+        t.pages[m_page].bands[refs[0].band].objects[refs[0].index].name = name;
+    });
+}
+
+void ReportDesigner::undo()
+{
+    ++m_session;
+    m_undo->undo();
+}
+
+void ReportDesigner::redo()
+{
+    ++m_session;
+    m_undo->redo();
+}
+
+void ReportDesigner::setZoom(double zoom)
+{
+    m_view->setZoom(zoom);
+}
+
+// --- saving and closing --------------------------------------------------------------------
+
+bool ReportDesigner::save()
+{
+    if (m_path.isEmpty())
+        return saveAs();
+    return saveTo(m_path);
+}
+
+bool ReportDesigner::saveAs()
+{
+    QString path = ui::Dialogs::instance().saveFileName(
+        this, u"另存为"_s, m_path.isEmpty() ? dialogDir() : m_path, u"报表模板 (*.fr3 *.prt)"_s);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u".fr3"_s;
+    return saveTo(path);
+}
+
+bool ReportDesigner::saveTo(const QString &path)
+{
+    QString error;
+    if (!TemplateXml::writeFile(path, m_template, &error)) {
+        ui::Dialogs::instance().error(this, Caption, error);
+        return false;
+    }
+    m_path = path;
+    m_savedTemplate = m_template;
+    m_saved = true;
+    m_undo->setClean();
+    updateTitle();
+    return true;
+}
+
+void ReportDesigner::done(int result)
+{
+    if (isModified() && ui::Dialogs::instance().question(this, Caption, u"报表已修改，是否保存？"_s)) {
+        if (!save())
+            return;
+    }
+    QDialog::done(result);
+}
+
+} // namespace velmora::print
