@@ -361,8 +361,10 @@ private:
             }
             newPage();
             const double dy = m_cursor - moved.y;
+            const int instance = m_bandInstance++;
             for (PlacedObject &p : carried) {
                 p.object.rect.translate(0, dy);
+                p.bandInstance = instance;
                 m_pages->last().objects.append(std::move(p));
             }
             m_cursor += moved.height;

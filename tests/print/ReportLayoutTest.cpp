@@ -1,1 +1,250 @@
+// Loading, named objects, data binding and the layout of prepared pages.
+#include "print/Report.h"
+#include "print/TemplateXml.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace velmora::print;
+
+namespace {
+
+ReportTemplate parse(const QByteArray &xml)
+{
+    QString error;
+    ReportTemplate t = TemplateXml::fromXml(xml, &error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    return t;
+}
+
+QVector<QVariantMap> amounts(int n)
+{
+    QVector<QVariantMap> rows;
+    for (int i = 1; i <= n; ++i)
+        rows << QVariantMap{{u"金额"_s, double(i)}, {u"名称"_s, u"第%1行"_s.arg(i)}};
+    return rows;
+}
+
+std::string lines(const PreparedPage &page)
+{
+    return page.textLines().join(u'\n').toStdString();
+}
+
+// A 100 x 60 mm sheet, 5 mm margins: header 10, footer 10, so three 10 mm rows fit a page.
+QByteArray smallStatement(const char *summaryAttributes, const char *footerAttributes = "")
+{
+    return QByteArray(R"(<report><page paper="custom" width="100" height="60" margins="5 5 5 5">
+  <band kind="pageHeader" height="10"><text name="h" w="90" h="10">第[PAGE]页/共[TOTALPAGES]页</text></band>
+  <band kind="masterData" height="10" dataset="ds"><text name="n" w="60" h="10">[ds."名称"]</text>
+    <text name="v" x="60" w="30" h="10" format="number" decimals="2">[ds."金额"]</text></band>
+  <band kind="pageFooter" height="10" )") +
+           footerAttributes + R"(><text name="ps" w="90" h="10">本页[SUM(ds."金额")]</text></band>
+  <band kind="reportSummary" height="10" )" +
+           summaryAttributes + R"(><text name="t" w="90" h="10">总计[SUM(ds."金额")]</text></band>
+</page></report>)";
+}
+
+TEST(ReportLoad, MissingFileIsAnEmptyReportDamagedFileAMessage)
+{
+    QTemporaryDir dir;
+    Report report;
+    EXPECT_TRUE(report.load(dir.filePath(u"dzd.fr3"_s)));
+    EXPECT_TRUE(report.isEmpty());
+    EXPECT_TRUE(report.errorString().isEmpty());
+    EXPECT_FALSE(report.findObject(u"gsmc"_s));
+    EXPECT_FALSE(report.setText(u"gsmc"_s, u"x"_s));
+    EXPECT_TRUE(report.prepare());
+    EXPECT_TRUE(report.pages().isEmpty());
+
+    const QString damaged = dir.filePath(u"坏.fr3"_s);
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<report><page><band kind=\"masterData\"><text name=\"gsmc\">");
+    f.close();
+    EXPECT_FALSE(report.load(damaged));
+    EXPECT_TRUE(report.isEmpty());
+    EXPECT_TRUE(report.errorString().contains(u"坏.fr3"_s)) << qPrintable(report.errorString());
+    EXPECT_TRUE(report.errorString().contains(u"第 1 行"_s)) << qPrintable(report.errorString());
+    EXPECT_FALSE(report.findObject(u"gsmc"_s));
+
+    // The next good load clears the message.
+    const QString good = dir.filePath(u"好.fr3"_s);
+    ASSERT_TRUE(TemplateXml::writeFile(good, parse(smallStatement("")), nullptr));
+    EXPECT_TRUE(report.load(good));
+    EXPECT_TRUE(report.errorString().isEmpty());
+    EXPECT_FALSE(report.isEmpty());
+}
+
+TEST(ReportLayout, NamedObjectsTakeTextPictureAndVisibility)
+{
+    Report report;
+    report.setTemplate(parse(R"(<report><page>
+      <band kind="reportTitle" height="30">
+        <text name="gsmc" w="100" h="8">公司</text>
+        <picture name="gsbz" x="150" w="20" h="20"/>
+        <text name="mc1" y="10" w="50" h="8">一</text>
+        <text name="mc2" y="20" w="50" h="8">二</text>
+      </band>
+      <band kind="masterData" height="8" dataset="sdbst"><text name="shrq" w="50" h="8">x</text></band>
+    </page></report>)"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    EXPECT_TRUE(report.setText(u"gsmc"_s, u"星光影像"_s));
+    EXPECT_TRUE(report.setPicture(u"gsbz"_s, logo));
+    EXPECT_TRUE(report.setVisible(u"mc2"_s, false));
+    EXPECT_TRUE(report.setText(u"shrq"_s, u"2024年05月03日"_s));
+    EXPECT_FALSE(report.setVisible(u"mc9"_s, false)); // objects the template lacks are skipped
+    report.bindDataset(u"sdbst"_s, amounts(2));
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 1);
+    const PreparedPage &page = report.pages()[0];
+    EXPECT_EQ(lines(page), "星光影像\n一\n2024年05月03日\n2024年05月03日");
+    EXPECT_TRUE(page.named(u"mc2"_s).isEmpty());
+    const auto pictures = page.ofKind(ObjectKind::Picture);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0]->object.image, logo);
+    EXPECT_EQ(pictures[0]->rect(), QRectF(160, 10, 20, 20)); // band origin is the margin corner
+
+    // Changing an object after preparing is seen by the next preparation.
+    report.setVisible(u"mc2"_s, true);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(report.pages()[0].named(u"mc2"_s).size(), 1);
+}
+
+TEST(ReportLayout, PageSumsReportTotalAndPageNumbers)
+{
+    Report report;
+    report.setTemplate(parse(smallStatement("")));
+    report.bindDataset(u"ds"_s, amounts(7));
+    ASSERT_TRUE(report.prepare());
+    const auto &pages = report.pages();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(lines(pages[0]), "第1页/共3页\n第1行 | 1.00\n第2行 | 2.00\n第3行 | 3.00\n本页6");
+    EXPECT_EQ(lines(pages[1]), "第2页/共3页\n第4行 | 4.00\n第5行 | 5.00\n第6行 | 6.00\n本页15");
+    EXPECT_EQ(lines(pages[2]), "第3页/共3页\n第7行 | 7.00\n总计28\n本页7");
+    // The footer sits at the bottom margin, whatever the page holds.
+    EXPECT_EQ(pages[2].named(u"ps"_s)[0]->rect(), QRectF(5, 45, 90, 10));
+    EXPECT_EQ(pages[0].named(u"ps"_s)[0]->rect(), QRectF(5, 45, 90, 10));
+    EXPECT_EQ(pages[2].named(u"t"_s)[0]->rect().top(), 25.0);
+    for (const PreparedPage &p : pages)
+        EXPECT_EQ(p.size, QSizeF(100, 60));
+
+    // The footer can stay off the last page; the space it keeps stays empty.
+    report.setTemplate(parse(smallStatement("", "printOnLastPage=\"false\"")));
+    report.bindDataset(u"ds"_s, amounts(7));
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(lines(report.pages()[2]), "第3页/共3页\n第7行 | 7.00\n总计28");
+    EXPECT_EQ(lines(report.pages()[1]), "第2页/共3页\n第4行 | 4.00\n第5行 | 5.00\n第6行 | 6.00\n本页15");
+}
+
+TEST(ReportLayout, SummaryKeptWithTheLastRow)
+{
+    Report report;
+    report.setTemplate(parse(smallStatement("")));
+    report.bindDataset(u"ds"_s, amounts(6));
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 3);
+    EXPECT_EQ(lines(report.pages()[2]), "第3页/共3页\n总计21\n本页0");
+
+    report.setTemplate(parse(smallStatement("keepWithData=\"true\"")));
+    report.bindDataset(u"ds"_s, amounts(6));
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 3);
+    EXPECT_EQ(lines(report.pages()[1]), "第2页/共3页\n第4行 | 4.00\n第5行 | 5.00\n本页9");
+    EXPECT_EQ(lines(report.pages()[2]), "第3页/共3页\n第6行 | 6.00\n总计21\n本页6");
+    EXPECT_EQ(report.pages()[2].named(u"n"_s)[0]->rect().top(), 15.0);
+
+    // A single row on its page is never carried (that would only move the problem).
+    report.bindDataset(u"ds"_s, amounts(4));
+    report.setTemplate(parse(QByteArray(smallStatement("keepWithData=\"true\"")).replace(
+        "kind=\"reportSummary\" height=\"10\"", "kind=\"reportSummary\" height=\"30\"")));
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 3);
+    EXPECT_EQ(lines(report.pages()[1]), "第2页/共3页\n第4行 | 4.00\n本页4");
+}
+
+TEST(ReportLayout, OversizedBandsAndRunawayReportsStop)
+{
+    Report report;
+    report.setTemplate(parse(R"(<report><page paper="A5">
+      <band kind="pageHeader" height="300"><text name="h">头</text></band>
+      <band kind="masterData" height="400" dataset="ds"><text name="n">[ds."名称"]</text></band>
+      <band kind="reportSummary" height="400"><text name="t">完</text></band>
+    </page></report>)"));
+    report.bindDataset(u"ds"_s, amounts(3));
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 4); // one band a page, clipped, never an endless loop
+    EXPECT_EQ(lines(report.pages()[3]), "头\n完");
+
+    report.setTemplate(parse(R"(<report><page>
+      <band kind="masterData" height="200" dataset="ds"><text name="n">[ds."名称"]</text></band>
+    </page></report>)"));
+    report.bindDataset(u"ds"_s, amounts(Report::MaxPreparedPages + 1));
+    EXPECT_FALSE(report.prepare());
+    EXPECT_TRUE(report.pages().isEmpty());
+    EXPECT_TRUE(report.errorString().contains(QString::number(Report::MaxPreparedPages)))
+        << qPrintable(report.errorString());
+}
+
+TEST(ReportLayout, DataSetsAliasesVariablesAndDates)
+{
+    Report report;
+    report.setTemplate(parse(R"(<report>
+      <datasets><dataset name="dqry" alias="细表"/></datasets>
+      <variables><variable name="FD" value="2024-01-01"/><variable name="TD" value="2024-12-31"/></variables>
+      <page>
+      <band kind="reportTitle" height="10"><text name="r" w="190">[FD]~[TD]~[NOPE]~[DATE]~[xhbdbst."客户名称"]</text>
+        <text name="d" y="5" w="190" format="date" pattern="yyyy年MM月dd日">[DATE]</text></band>
+      <band kind="masterData" height="5" dataset="细表"><text name="n" w="190">[LINE]. [dqry.HCOM] [细表."tje"] [xhbdbst."客户名称"]</text></band>
+      <band kind="masterData" height="5" dataset="unbound"><text name="u" w="190">never</text></band>
+      <band kind="masterData" height="5"><text name="once" w="190">共[COUNT(细表)]行</text></band>
+    </page></report>)"));
+    report.bindDataset(u"dqry"_s, QVector<QVariantMap>{{{u"hcom"_s, u"甲"_s}, {u"tje"_s, 1.5}}, {{u"hcom"_s, u"乙"_s}, {u"tje"_s, 2}}},
+                       {u"hcom"_s, u"tje"_s});
+    report.bindDataset(u"xhbdbst"_s, QVector<QVariantMap>{{{u"客户名称"_s, u"华彩广告"_s}}});
+    report.setVariable(u"TD"_s, u"2024-03-31"_s);
+    report.setPrintDateTime(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 1);
+    EXPECT_EQ(lines(report.pages()[0]), "2024-01-01~2024-03-31~~2024-05-03~华彩广告\n"
+                                        "2024年05月03日\n"
+                                        "1. 甲 1.5 华彩广告\n"
+                                        "2. 乙 2 华彩广告\n"
+                                        "共2行");
+    EXPECT_EQ(report.variable(u"FD"_s).toString(), u"2024-01-01"_s);
+    EXPECT_EQ(report.variable(u"TD"_s).toString(), u"2024-03-31"_s);
+}
+
+TEST(ReportLayout, StretchingNewPagesAndFirstPageBands)
+{
+    Report report;
+    report.setTemplate(parse(R"(<report><page paper="custom" width="100" height="100" margins="0 0 0 0">
+      <band kind="reportTitle" height="5"><text name="title" w="100" h="5">标题</text></band>
+      <band kind="pageHeader" height="5" printOnFirstPage="false"><text name="h" w="100" h="5">续页</text></band>
+      <band kind="masterData" height="6" dataset="ds" stretch="true" startNewPage="true">
+        <text name="long" w="20" h="6" wrap="true" stretch="fit" size="10">[ds."名称"]</text>
+        <text name="side" x="20" w="20" h="6" stretch="band" frame="all">[ds."金额"]</text>
+        <text name="fixed" x="40" w="20" h="6">[ds."金额"]</text>
+      </band>
+      <band kind="pageFooter" height="5" printOnFirstPage="false"><text name="f" w="100" h="5">页脚</text></band>
+    </page></report>)"));
+    auto rows = amounts(2);
+    rows[1][u"名称"_s] = u"很长很长很长很长很长很长很长很长很长很长的名称"_s;
+    report.bindDataset(u"ds"_s, rows);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 2);
+    const PreparedPage &first = report.pages()[0];
+    const PreparedPage &second = report.pages()[1];
+    EXPECT_EQ(lines(first), "标题\n第1行 | 1 | 1");
+    EXPECT_EQ(lines(second), "续页\n很长很长很长很长很长很长很长很长很长很长的名称 | 2 | 2\n页脚");
+    EXPECT_EQ(first.named(u"long"_s)[0]->rect(), QRectF(0, 5, 20, 6));
+    const QRectF grown = second.named(u"long"_s)[0]->rect();
+    EXPECT_GT(grown.height(), 20.0); // 23 characters of 3.5 mm in a 19 mm line: six lines and more
+    EXPECT_EQ(second.named(u"side"_s)[0]->rect().height(), grown.height());
+    EXPECT_EQ(second.named(u"fixed"_s)[0]->rect().height(), 6.0);
+}
+
+} // namespace
