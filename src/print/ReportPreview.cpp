@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -250,7 +251,9 @@ void ReportPreview::zoomChosen(int index)
         return setZoom(z);
     const QSizeF mm = m_view->sheet();
     const double perMm = logicalDpiX() / 25.4;
-    const QSize room = m_scroll->viewport()->size() - QSize(30, 30);
+    // Leave room for the scroll bars that a tall page brings, and for the grey margin.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize room = m_scroll->size() - QSize(bar + 34, bar + 34);
     const double fitWidth = room.width() / (mm.width() * perMm);
     const double fitPage = std::min(fitWidth, room.height() / (mm.height() * perMm));
     setZoom(z == 0 ? fitWidth : fitPage);

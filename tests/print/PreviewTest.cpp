@@ -1,1 +1,120 @@
+// The preview window: navigation, zoom, export and print through its hooks, and the modal run.
+#include "print/Report.h"
+#include "print/ReportPreview.h"
+#include "print/TemplateXml.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace velmora::print;
+
+namespace {
+
+Report threePages()
+{
+    Report report;
+    QString error;
+    report.setTemplate(TemplateXml::fromXml(R"(<report><page paper="A5">
+      <band kind="masterData" height="150" dataset="ds"><text name="n" w="100" h="10">[ds."名称"] [PAGE]/[TOTALPAGES]</text></band>
+    </page></report>)",
+                                            &error));
+    report.bindDataset(u"ds"_s, QVector<QVariantMap>{{{u"名称"_s, u"甲"_s}}, {{u"名称"_s, u"乙"_s}}, {{u"名称"_s, u"丙"_s}}});
+    EXPECT_TRUE(report.prepare());
+    return report;
+}
+
+// Restores Qt's own dialogs after a test replaced them.
+struct HookGuard {
+    ~HookGuard() { ReportPreview::setHooks({}); }
+};
+
+TEST(Preview, NavigatesZoomsExportsAndPrints)
+{
+    HookGuard guard;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"导出"_s); // no extension: .pdf is added
+    QStringList said;
+    int printDialogs = 0;
+    ReportPreview::setHooks({
+        [&](QWidget *, const QString &caption, const QString &, const QString &) {
+            said << caption;
+            return pdf;
+        },
+        [&](QWidget *, const QString &, const QString &text) { said << u"warning: "_s + text; },
+        [&](QWidget *, const QString &, const QString &text) { said << text; },
+        [&](QWidget *, QPrinter &printer) {
+            ++printDialogs;
+            EXPECT_EQ(printer.toPage(), 3);
+            return false; // cancelled
+        },
+    });
+
+    Report report = threePages();
+    ReportPreview preview(report);
+    preview.show();
+    auto *count = preview.findChild<QLabel *>(u"pageCount"_s);
+    auto *next = preview.findChild<QToolButton *>(u"nextButton"_s);
+    auto *last = preview.findChild<QToolButton *>(u"lastButton"_s);
+    auto *first = preview.findChild<QToolButton *>(u"firstButton"_s);
+    auto *pageBox = preview.findChild<QSpinBox *>(u"pageBox"_s);
+    auto *zoom = preview.findChild<QComboBox *>(u"zoomBox"_s);
+    ASSERT_TRUE(count && next && last && first && pageBox && zoom);
+    EXPECT_EQ(count->text(), u"/ 3"_s);
+    EXPECT_FALSE(first->isEnabled());
+
+    next->click();
+    EXPECT_EQ(preview.pageIndex(), 1);
+    EXPECT_EQ(pageBox->value(), 2);
+    last->click();
+    EXPECT_EQ(preview.pageIndex(), 2);
+    EXPECT_FALSE(next->isEnabled());
+    pageBox->setValue(1);
+    EXPECT_EQ(preview.pageIndex(), 0);
+
+    QWidget *view = preview.findChild<QWidget *>(u"pageView"_s);
+    ASSERT_TRUE(view);
+    const int width100 = view->width();
+    zoom->setCurrentIndex(4);
+    Q_EMIT zoom->activated(4); // 200%
+    EXPECT_DOUBLE_EQ(preview.zoom(), 2.0);
+    EXPECT_GT(view->width(), width100 * 3 / 2);
+
+    preview.findChild<QPushButton *>(u"pdfButton"_s)->click();
+    EXPECT_TRUE(QFile::exists(pdf + u".pdf"_s));
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said[0], u"导出PDF"_s);
+    EXPECT_TRUE(said[1].contains(u"已导出"_s)) << said[1].toStdString();
+
+    preview.findChild<QPushButton *>(u"printButton"_s)->click();
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(said.size(), 2); // a cancelled print says nothing
+}
+
+TEST(Preview, ModalRunReturnsAndAnEmptyReportShowsNoPages)
+{
+    Report empty; // as with a missing template: the preview opens without pages
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->pageCount(), 0);
+        EXPECT_FALSE(dialog->findChild<QPushButton *>(u"printButton"_s)->isEnabled());
+        dialog->findChild<QPushButton *>(u"closeButton"_s)->click();
+    });
+    empty.preview();
+    EXPECT_TRUE(seen);
+}
+
+} // namespace

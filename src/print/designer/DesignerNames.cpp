@@ -21,18 +21,6 @@ QString DesignerNames::objectKind(ObjectKind kind)
     return {};
 }
 
-QString DesignerNames::bandLabel(const Band &band)
-{
-    QString label = bandKind(band.kind);
-    if (!band.name.isEmpty())
-        label += u' ' + band.name;
-    if (band.kind == BandKind::MasterData && !band.dataset.isEmpty())
-        label += u" ("_s + band.dataset + u')';
-    if (!band.visible)
-        label += u" [隐藏]"_s;
-    return label;
-}
-
 QStringList DesignerNames::bandKinds()
 {
     return {u"报表标题"_s, u"页眉"_s, u"主数据"_s, u"页脚"_s, u"报表汇总"_s};

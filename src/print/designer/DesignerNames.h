@@ -13,8 +13,6 @@ class DesignerNames {
 public:
     static QString bandKind(BandKind kind);
     static QString objectKind(ObjectKind kind);
-    // "主数据 MasterData1 (sdbst)": what a band strip is labelled with.
-    static QString bandLabel(const Band &band);
 
     // Choices in enum order, for combo boxes.
     static QStringList bandKinds();

@@ -8,6 +8,8 @@
 #include <QGraphicsView>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace velmora::print {
 
 namespace {
@@ -92,10 +94,14 @@ void DesignerScene::setPage(const ReportPage &page, const QImage &background)
     m_objectItems.resize(page.bands.size());
     for (int b = 0; b < page.bands.size(); ++b) {
         const Band &band = page.bands[b];
-        auto *bandItem = new BandItem(b, m_bandRects[b], DesignerNames::bandLabel(band), band.visible);
+        QString kind = DesignerNames::bandKind(band.kind);
+        if (!band.visible)
+            kind += u"(隐藏)"_s;
+        const QString detail = band.kind == BandKind::MasterData && !band.dataset.isEmpty() ? band.dataset : band.name;
+        auto *bandItem = new BandItem(b, m_bandRects[b], kind, detail, band.visible);
         addItem(bandItem);
         m_bandItems.append(bandItem);
-        extent |= m_bandRects[b];
+        extent |= bandItem->mapRectToScene(bandItem->boundingRect());
         for (int i = 0; i < band.objects.size(); ++i) {
             auto *item = new ObjectItem({b, i}, band.objects[i], m_bandRects[b].topLeft());
             item->setHandleSize(handleSizeMm());
@@ -182,7 +188,8 @@ ObjectItem *DesignerScene::objectAt(const QPointF &scenePos) const
 int DesignerScene::bandAt(const QPointF &scenePos) const
 {
     for (int b = int(m_bandRects.size()) - 1; b >= 0; --b)
-        if (m_bandRects[b].adjusted(0, 0, 0, handleSizeMm() / 2).contains(scenePos))
+        if (m_bandRects[b].adjusted(0, 0, 0, handleSizeMm() / 2).contains(scenePos) ||
+            m_bandItems[b]->labelRect().contains(scenePos))
             return b;
     return -1;
 }
@@ -190,7 +197,8 @@ int DesignerScene::bandAt(const QPointF &scenePos) const
 bool DesignerScene::nearBandBottom(int band, const QPointF &scenePos) const
 {
     const QRectF r = m_bandRects.value(band);
-    return scenePos.x() >= r.left() && scenePos.x() <= r.right() &&
+    const double left = m_bandItems.value(band) ? m_bandItems[band]->labelRect().left() : r.left();
+    return scenePos.x() >= left && scenePos.x() <= r.right() &&
            std::abs(scenePos.y() - r.bottom()) <= handleSizeMm() / 2;
 }
 
