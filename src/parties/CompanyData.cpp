@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -19,29 +20,28 @@ namespace {
 struct TextField {
     QString name;
     QString CompanyRecord::*member;
-    int width;
 };
 
 const std::vector<TextField> &textFields()
 {
     static const std::vector<TextField> fields = {
-        {u"中文名称"_s, &CompanyRecord::chineseName, 50},
-        {u"英文名称"_s, &CompanyRecord::englishName, 50},
-        {u"中文简称"_s, &CompanyRecord::shortName, 50},
-        {u"公司地址"_s, &CompanyRecord::address, 50},
-        {u"公司电话"_s, &CompanyRecord::telephone, 50},
-        {u"公司传真"_s, &CompanyRecord::fax, 50},
-        {u"公司网址"_s, &CompanyRecord::website, 50},
-        {u"公司邮箱"_s, &CompanyRecord::email, 50},
-        {u"手机"_s, &CompanyRecord::mobile, 50},
-        {u"经营范围"_s, &CompanyRecord::businessScope, 50},
-        {u"月天格式"_s, &CompanyRecord::numberPeriod, 50},
-        {u"自定格式"_s, &CompanyRecord::customFormat, 50},
-        {u"默认格式"_s, &CompanyRecord::defaultLayout, 50},
-        {u"单位名称"_s, &CompanyRecord::unitName, 50},
-        {u"纳税人识别号"_s, &CompanyRecord::taxpayerId, 50},
-        {u"地址电话"_s, &CompanyRecord::addressPhone, 50},
-        {u"开户行及帐号"_s, &CompanyRecord::bankAccount, 50},
+        {u"中文名称"_s, &CompanyRecord::chineseName},
+        {u"英文名称"_s, &CompanyRecord::englishName},
+        {u"中文简称"_s, &CompanyRecord::shortName},
+        {u"公司地址"_s, &CompanyRecord::address},
+        {u"公司电话"_s, &CompanyRecord::telephone},
+        {u"公司传真"_s, &CompanyRecord::fax},
+        {u"公司网址"_s, &CompanyRecord::website},
+        {u"公司邮箱"_s, &CompanyRecord::email},
+        {u"手机"_s, &CompanyRecord::mobile},
+        {u"经营范围"_s, &CompanyRecord::businessScope},
+        {u"月天格式"_s, &CompanyRecord::numberPeriod},
+        {u"自定格式"_s, &CompanyRecord::customFormat},
+        {u"默认格式"_s, &CompanyRecord::defaultLayout},
+        {u"单位名称"_s, &CompanyRecord::unitName},
+        {u"纳税人识别号"_s, &CompanyRecord::taxpayerId},
+        {u"地址电话"_s, &CompanyRecord::addressPhone},
+        {u"开户行及帐号"_s, &CompanyRecord::bankAccount},
     };
     return fields;
 }
@@ -62,7 +62,9 @@ const std::vector<BoolField> &boolFields()
 }
 
 const QString LogoField = u"公司图标"_s;
-const QString KeyField = u"编号"_s;
+// The schema gives the keyless table of the original a hidden AutoNumber key.
+const QString KeyField = u"rid"_s;
+const QString TableName = u"销货单位"_s;
 
 QString quoted(const QString &name)
 {
@@ -79,7 +81,8 @@ CompanyData::CompanyData(data::Database &db) : m_db(db) {}
 
 CompanyRecord CompanyData::load()
 {
-    QSqlQuery q = m_db.exec(u"select * from \"销货单位\" order by \"中文简称\""_s);
+    QSqlQuery q = m_db.exec(u"select * from \"销货单位\" order by "_s
+                            + data::Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s);
     CompanyRecord r;
     if (!q.next())
         return r;
@@ -97,8 +100,9 @@ void CompanyData::save(const CompanyRecord &record)
 {
     for (const TextField &f : textFields()) {
         const QString &value = record.*f.member;
-        if (value.size() > f.width)
-            throw core::UserError(f.name + u"最多只能输入"_s + QString::number(f.width) + u"个字符,现在是"_s
+        const int width = maxLength(f.name);
+        if (width > 0 && value.size() > width)
+            throw core::UserError(f.name + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
                                   + QString::number(value.size()) + u"个字符。"_s);
     }
 
@@ -112,7 +116,7 @@ void CompanyData::save(const CompanyRecord &record)
     for (const TextField &f : textFields())
         add(f.name, record.*f.member);
     for (const BoolField &f : boolFields())
-        add(f.name, record.*f.member);
+        add(f.name, m_db.dialect().boolValue(record.*f.member));
     add(LogoField, record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
                                             : QVariant(record.logoPng));
 
@@ -146,9 +150,13 @@ QStringList CompanyData::layoutNames()
 
 int CompanyData::maxLength(const QString &field)
 {
-    for (const TextField &f : textFields())
-        if (f.name == field)
-            return f.width;
+    for (const data::Schema::Table &table : data::Schema::tables()) {
+        if (table.name != TableName)
+            continue;
+        for (const data::Schema::Column &column : table.columns)
+            if (column.name == field && column.type == data::Dialect::Type::Text)
+                return column.width;
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "ui/Dialogs.h"
+#include "ui/LookupButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,14 +14,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -175,22 +174,13 @@ void Txhdwform::buildUi()
 
     // Default layout: a box and a narrow drop-down of the layout names.
     bbedit = addBox(u"bbedit"_s, u"默认送货单打印格式："_s, u"默认格式"_s);
-    sbb = new QToolButton(this);
+    sbb = new ui::LookupButton(this);
     sbb->setObjectName(u"sbb"_s);
-    sbb->setAccessibleName(u"选择默认送货单打印格式"_s);
-    sbb->setArrowType(Qt::DownArrow);
-    sbb->setPopupMode(QToolButton::InstantPopup);
-    sbb->setStyleSheet(u"QToolButton::menu-indicator { image: none; }"_s);
-    sbbMenu = new QMenu(sbb);
-    sbbMenu->setObjectName(u"sdyqry"_s);
-    sbb->setMenu(sbbMenu);
+    sbb->attachTo(bbedit);
+    connect(sbb, &ui::LookupButton::picked, this, &Txhdwform::sbbPick);
     auto *layoutRow = new QHBoxLayout;
-    layoutRow->setSpacing(0);
     layoutRow->addWidget(label(u"默认送货单打印格式："_s, bbedit));
-    layoutRow->addSpacing(4);
     layoutRow->addWidget(bbedit, 1);
-    layoutRow->addWidget(sbb);
-    sbb->setFixedHeight(bbedit->sizeHint().height());
 
     // List behaviour after printing and when picking products.
     auto checkBox = [this](const QString &name, const QString &text) {
@@ -348,13 +338,10 @@ void Txhdwform::reload()
 
 void Txhdwform::loadLayoutNames()
 {
-    sbbMenu->clear();
     try {
-        for (const QString &name : m_data.layoutNames()) {
-            QAction *action = sbbMenu->addAction(name);
-            connect(action, &QAction::triggered, this, [this, name] { sbbPick(name); });
-        }
+        sbb->setItems(m_data.layoutNames());
     } catch (const data::DbError &e) {
+        sbb->setItems({});
         showDbError(this, e);
     }
 }

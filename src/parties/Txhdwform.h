@@ -11,10 +11,10 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
-class QToolButton;
+
+namespace velmora::ui { class LookupButton; }
 
 namespace velmora::data {
 class Database;
@@ -111,8 +111,7 @@ private:
     QRadioButton *ytgsCustom = nullptr;
     QLineEdit *zdgs = nullptr;
     QLineEdit *bbedit = nullptr;
-    QToolButton *sbb = nullptr;
-    QMenu *sbbMenu = nullptr;
+    ui::LookupButton *sbb = nullptr;
     QCheckBox *sfsc = nullptr;
     QCheckBox *sfakh = nullptr;
     QCheckBox *sfzj = nullptr;
