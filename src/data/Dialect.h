@@ -55,6 +55,10 @@ public:
     // The column names of a table, one per row, with the parameter :t.
     virtual QString columnNamesSql() const = 0;
 
+    // After rows were inserted with explicit AutoNumber values: a statement that moves the
+    // column's counter past them (empty when the engine does that by itself).
+    virtual QString syncAutoNumberSql(const QString &table, const QString &column) const = 0;
+
     // A double-quoted identifier (Chinese names are always quoted).
     static QString quote(const QString &identifier);
 };

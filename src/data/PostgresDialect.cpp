@@ -57,4 +57,22 @@ QString PostgresDialect::columnNamesSql() const
                           "ORDER BY ordinal_position");
 }
 
+QString PostgresDialect::syncAutoNumberSql(const QString &table, const QString &column) const
+{
+    // Unquoted ASCII names were folded to lower case when the tables were created.
+    const auto stored = [](const QString &name) {
+        for (const QChar c : name)
+            if (c.unicode() > 0x7f)
+                return name;
+        return name.toLower();
+    };
+    const auto literal = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
+    const QString t = quote(stored(table));
+    const QString c = stored(column);
+    // pg_get_serial_sequence parses its table argument as SQL and takes the column literally.
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                          "coalesce((SELECT max(%3) FROM %4), 0) + 1, false)")
+        .arg(literal(t), literal(c), quote(c), t);
+}
+
 } // namespace velmora::data

@@ -18,6 +18,7 @@ public:
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString tableExistsSql() const override;
     QString columnNamesSql() const override;
+    QString syncAutoNumberSql(const QString &table, const QString &column) const override;
 };
 
 } // namespace velmora::data

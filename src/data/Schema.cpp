@@ -233,17 +233,36 @@ void Schema::create(Database &db)
             cols << sqlName(c.name) + u' ' + d.columnType(c.type, c.width);
         db.exec(u"CREATE TABLE "_s + sqlName(table.name) + u" ("_s + cols.join(u", "_s) + u')');
     }
+    createIndexes(db);
+    db.exec(u"CREATE TABLE velmora_schema (version INTEGER NOT NULL)"_s);
+    db.exec(SqlText(u"INSERT INTO velmora_schema (version) VALUES (:v)"_s).bind(u"v"_s, currentVersion));
+    seed(db);
+}
+
+namespace {
+
+QString indexName(const Schema::Index &ix)
+{
+    return Schema::sqlName(u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_'));
+}
+
+} // namespace
+
+void Schema::createIndexes(Database &db)
+{
     for (const Index &ix : indexes()) {
         QStringList cols;
         for (const QString &c : ix.columns)
             cols << sqlName(c);
-        const QString name = u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_');
-        db.exec(u"CREATE INDEX "_s + sqlName(name) + u" ON "_s + sqlName(ix.table) + u" ("_s
-                + cols.join(u", "_s) + u')');
+        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table)
+                + u" ("_s + cols.join(u", "_s) + u')');
     }
-    db.exec(u"CREATE TABLE velmora_schema (version INTEGER NOT NULL)"_s);
-    db.exec(SqlText(u"INSERT INTO velmora_schema (version) VALUES (:v)"_s).bind(u"v"_s, currentVersion));
-    seed(db);
+}
+
+void Schema::dropIndexes(Database &db)
+{
+    for (const Index &ix : indexes())
+        db.exec(u"DROP INDEX IF EXISTS "_s + indexName(ix));
 }
 
 void Schema::migrate(Database &db, int fromVersion)

@@ -43,6 +43,9 @@ public:
     // Creates every table and index, writes the version and seeds the one-row tables.
     // Runs inside the caller's transaction.
     static void create(Database &db);
+    // The indexes alone: dropped before a bulk load and built again after it.
+    static void createIndexes(Database &db);
+    static void dropIndexes(Database &db);
     // Brings an older schema up to currentVersion. Runs inside the caller's transaction.
     static void migrate(Database &db, int fromVersion);
     // The initial rows of a new database: users A and B, the djno, setlm and 销货单位 rows

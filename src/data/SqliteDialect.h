@@ -18,6 +18,7 @@ public:
     QString forUpdate() const override { return {}; }
     QString tableExistsSql() const override;
     QString columnNamesSql() const override;
+    QString syncAutoNumberSql(const QString &, const QString &) const override { return {}; }
 };
 
 } // namespace velmora::data

@@ -139,6 +139,11 @@ void DbEngineTest::TearDown()
     m_store.reset();
 }
 
+void PrintTo(Engine engine, std::ostream *os)
+{
+    *os << (engine == Engine::Sqlite ? "Sqlite" : "Postgres");
+}
+
 std::string engineName(const ::testing::TestParamInfo<Engine> &info)
 {
     return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";

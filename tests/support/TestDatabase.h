@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace velmora::test {
@@ -85,6 +86,9 @@ protected:
 private:
     std::unique_ptr<TestDatabase> m_store;
 };
+
+// Readable engine names in test output.
+void PrintTo(Engine engine, std::ostream *os);
 
 // "Sqlite" / "Postgres", for test names.
 std::string engineName(const ::testing::TestParamInfo<Engine> &info);
