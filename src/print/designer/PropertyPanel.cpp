@@ -396,7 +396,20 @@ void PropertyPanel::buildBandPage()
 void PropertyPanel::showNote(const QString &note)
 {
     m_note->setText(note);
-    m_pages->setCurrentWidget(m_note);
+    showPage(m_note);
+}
+
+void PropertyPanel::showPage(QWidget *page)
+{
+    // A stack is as tall as its tallest page; let only the shown one count, so that a short
+    // page gets no scroll bar.
+    for (int i = 0; i < m_pages->count(); ++i) {
+        QWidget *w = m_pages->widget(i);
+        w->setSizePolicy(w == page ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                         w == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_pages->setCurrentWidget(page);
+    m_pages->adjustSize();
 }
 
 void PropertyPanel::setRowsFor(ObjectKind kind)
@@ -474,7 +487,7 @@ void PropertyPanel::showObject(const ReportObject &o)
     setIfChanged(m_top, o.rect.top());
     setIfChanged(m_width, o.rect.width());
     setIfChanged(m_height, o.rect.height());
-    m_pages->setCurrentWidget(m_objectPage);
+    showPage(m_objectPage);
     m_updating = false;
 }
 
@@ -498,7 +511,7 @@ void PropertyPanel::showBand(const Band &band)
     m_bandForm->setRowVisible(m_bandFirstPage, pageBand);
     m_bandForm->setRowVisible(m_bandLastPage, pageBand);
     m_bandForm->setRowVisible(m_bandKeepWithData, band.kind == BandKind::ReportSummary);
-    m_pages->setCurrentWidget(m_bandPage);
+    showPage(m_bandPage);
     m_updating = false;
 }
 

@@ -52,6 +52,7 @@ private:
     QDoubleSpinBox *mmBox(const QString &objectName, double min, double max);
     QCheckBox *checkBox(const QString &objectName, const QString &text);
     void setRowsFor(ObjectKind kind);
+    void showPage(QWidget *page);
 
     bool m_updating = false;
     QString m_shownName;

@@ -273,7 +273,8 @@ void ReportDesigner::buildUi()
     connect(m_scene, &DesignerScene::objectResized, this, &ReportDesigner::onObjectResized);
     connect(m_scene, &DesignerScene::bandResized, this, &ReportDesigner::onBandResized);
     connect(m_scene, &DesignerScene::cursorMoved, this, [this](QPointF p) {
-        m_statusLabel->setText(u"X: %1 mm   Y: %2 mm"_s.arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1));
+        m_cursorText = u"X: %1 mm   Y: %2 mm"_s.arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
+        updateStatus();
     });
 
     connect(m_panel, &PropertyPanel::objectChanged, this,
@@ -369,6 +370,7 @@ void ReportDesigner::setTemplate(const ReportTemplate &tmpl, const QString &path
     refreshPanel();
     updateActions();
     updateTitle();
+    updateStatus();
 }
 
 // --- state ---------------------------------------------------------------------------------
@@ -389,6 +391,7 @@ void ReportDesigner::setCurrentPage(int page)
     updatePageBox();
     refreshPanel();
     updateActions();
+    updateStatus();
 }
 
 DesignerSelection ReportDesigner::selection() const
@@ -460,6 +463,7 @@ void ReportDesigner::applyState(const ReportTemplate &tmpl, const DesignerSelect
     refreshPanel();
     updateActions();
     updateTitle();
+    updateStatus();
 }
 
 QImage ReportDesigner::backgroundOf(const ReportPage &page)
@@ -502,6 +506,15 @@ void ReportDesigner::updateActions()
     m_deleteBandAction->setEnabled(targetBand() >= 0);
     const ReportPage &page = m_template.pages[m_page];
     m_clearBackgroundAction->setEnabled(!page.background.isNull() || !page.backgroundFile.isEmpty());
+}
+
+void ReportDesigner::updateStatus()
+{
+    const QSizeF sheet = m_template.pages[m_page].pageSize();
+    QString text = u"纸张：%1 × %2 mm"_s.arg(sheet.width()).arg(sheet.height());
+    if (!m_cursorText.isEmpty())
+        text += u"      "_s + m_cursorText;
+    m_statusLabel->setText(text);
 }
 
 void ReportDesigner::updateTitle()

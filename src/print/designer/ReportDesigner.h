@@ -97,6 +97,7 @@ private:
     void refreshPanel();
     void updateActions();
     void updateTitle();
+    void updateStatus();
     void updatePageBox();
     QImage backgroundOf(const ReportPage &page);
     QString tagFor(const QString &what, const QList<ObjectRef> &refs) const;
@@ -119,6 +120,7 @@ private:
     int m_page = 0;
     int m_session = 0; // bumps when merging must stop (selection change, undo, redo)
     QHash<QString, QImage> m_backgroundFiles;
+    QString m_cursorText;
 
     QUndoStack *m_undo = nullptr;
     DesignerScene *m_scene = nullptr;
