@@ -1,0 +1,166 @@
+#include "app/AdminCommands.h"
+
+#include "app/AppHome.h"
+#include "app/AppInfo.h"
+#include "core/Capitals.h"
+#include "core/UserError.h"
+#include "data/Backup.h"
+#include "data/Database.h"
+#include "data/DbSettings.h"
+#include "data/DemoData.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::app {
+
+namespace {
+
+int cmdInit(AdminCommands &self, const QStringList &args)
+{
+    bool demo = false;
+    for (const QString &a : args) {
+        if (a == u"--demo"_s)
+            demo = true;
+        else
+            return self.usageError(u"init 不认识的参数：%1"_s.arg(a));
+    }
+    data::Database &db = self.database(true);
+    if (demo) {
+        data::populateDemo(db);
+        self.out() << u"演示数据已写入。"_s << '\n';
+    }
+    self.out() << u"数据库已就绪：%1"_s.arg(db.displayName()) << '\n';
+    return 0;
+}
+
+int cmdCapitals(AdminCommands &self, const QStringList &args)
+{
+    if (args.isEmpty())
+        return self.usageError(u"capitals 需要至少一个金额"_s);
+    QList<double> amounts;
+    for (const QString &a : args) {
+        bool ok = false;
+        const double value = QLocale::c().toDouble(a.trimmed(), &ok);
+        if (!ok)
+            return self.usageError(u"无效的金额：%1"_s.arg(a));
+        amounts << value;
+    }
+    for (double value : std::as_const(amounts))
+        self.out() << core::amountToCapitals(value) << '\n';
+    return 0;
+}
+
+int cmdBackup(AdminCommands &self, const QStringList &args)
+{
+    if (args.size() != 1)
+        return self.usageError(u"backup 需要一个备份文件名"_s);
+    const QString target = QDir::current().absoluteFilePath(args.first());
+    data::backupTo(self.database(false), target);
+    self.out() << u"已备份到：%1"_s.arg(QDir::toNativeSeparators(target)) << '\n';
+    return 0;
+}
+
+} // namespace
+
+const QList<AdminCommands::Command> &AdminCommands::commands()
+{
+    // One row per command. ("render" and "print-note" come with the report engine.)
+    static const QList<Command> table{
+        {u"init"_s, u"[--demo]"_s, u"建立并初始化数据库（已有时不变）；--demo 再写入演示数据"_s, &cmdInit},
+        {u"capitals"_s, u"金额..."_s, u"每个金额的中文大写，一行一个"_s, &cmdCapitals},
+        {u"backup"_s, u"文件"_s, u"把数据库备份到文件（程序运行时也可以）"_s, &cmdBackup},
+    };
+    return table;
+}
+
+QString AdminCommands::usage()
+{
+    QString text = u"%1 管理工具\n\n用法：velmora-admin [--home 文件夹] 命令 [参数...]\n\n命令：\n"_s
+                       .arg(applicationTitle());
+    for (const Command &c : commands()) {
+        const QString head = c.name + u' ' + c.arguments;
+        text += u"  %1%2\n"_s.arg(head, -22).arg(c.summary);
+    }
+    text += u"\n选项：\n"
+            "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"
+            "                        也可以用环境变量 VELMORA_HOME\n"
+            "  --help                显示本说明\n"_s;
+    return text;
+}
+
+AdminCommands::AdminCommands(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+
+AdminCommands::~AdminCommands() = default;
+
+int AdminCommands::usageError(const QString &message)
+{
+    if (!message.isEmpty())
+        m_err << message << u"\n\n"_s;
+    m_err << usage();
+    m_err.flush();
+    return 2;
+}
+
+QString AdminCommands::home()
+{
+    if (m_home.isEmpty())
+        m_home = AppHome::resolve(m_homeOption);
+    return m_home;
+}
+
+data::Database &AdminCommands::database(bool createIfMissing)
+{
+    if (!m_db) {
+        data::DbSettings settings = data::loadDbSettings(home());
+        settings.createIfMissing = createIfMissing;
+        m_db = data::Database::open(settings);
+    }
+    return *m_db;
+}
+
+int AdminCommands::run(const QStringList &arguments)
+{
+    QStringList rest = arguments;
+    // Global options come before the command; what follows belongs to the command.
+    while (!rest.isEmpty() && rest.first().startsWith(u"--"_s)) {
+        const QString opt = rest.takeFirst();
+        if (opt == u"--help"_s) {
+            m_out << usage();
+            m_out.flush();
+            return 0;
+        }
+        if (opt == u"--home"_s && !rest.isEmpty())
+            m_homeOption = rest.takeFirst();
+        else if (opt.startsWith(u"--home="_s))
+            m_homeOption = opt.mid(7);
+        else
+            return usageError(u"未知的选项：%1"_s.arg(opt));
+    }
+    if (rest.isEmpty())
+        return usageError(QString());
+    const QString name = rest.takeFirst();
+    for (const Command &c : commands()) {
+        if (c.name != name)
+            continue;
+        int code = 1;
+        try {
+            code = c.run(*this, rest);
+        } catch (const data::DbError &e) {
+            m_err << e.message() << '\n';
+        } catch (const core::UserError &e) {
+            m_err << e.message() << '\n';
+        } catch (const std::exception &e) {
+            m_err << QString::fromLocal8Bit(e.what()) << '\n';
+        }
+        m_out.flush();
+        m_err.flush();
+        return code;
+    }
+    return usageError(u"未知的命令：%1"_s.arg(name));
+}
+
+} // namespace velmora::app

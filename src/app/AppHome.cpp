@@ -1,0 +1,88 @@
+#include "app/AppHome.h"
+
+#include "core/UserError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::app {
+
+namespace {
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+QString prepared(const QString &home, const QString &exeDir)
+{
+    const QString dir = absoluteClean(home);
+    if (!QDir().mkpath(dir))
+        throw core::UserError(u"无法创建应用程序文件夹：%1"_s.arg(QDir::toNativeSeparators(dir)),
+                              u"错误提示"_s, core::UserError::Icon::Error);
+    // Seed only on first start: a folder that already has templates/ belongs to the shop.
+    if (!QFileInfo::exists(AppHome::templatesDir(dir)))
+        AppHome::seedTemplates(AppHome::templatesDir(exeDir), dir);
+    return dir;
+}
+
+} // namespace
+
+QString AppHome::resolve(const QString &option, const QString &envValue, const QString &exeDir,
+                         const QString &dataDir)
+{
+    if (!option.isEmpty())
+        return prepared(option, exeDir);
+    if (!envValue.isEmpty())
+        return prepared(envValue, exeDir);
+    const QString exe = absoluteClean(exeDir);
+    if (QFileInfo::exists(databaseFile(exe)) || QFileInfo(exe).isWritable())
+        return exe;
+    return prepared(dataDir, exeDir);
+}
+
+QString AppHome::resolve(const QString &option)
+{
+    return resolve(option, qEnvironmentVariable("VELMORA_HOME"), QCoreApplication::applicationDirPath(),
+                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+void AppHome::seedTemplates(const QString &shippedTemplates, const QString &home)
+{
+    const QDir from(shippedTemplates);
+    const QDir to(templatesDir(home));
+    if (!from.exists() || absoluteClean(from.path()) == absoluteClean(to.path()))
+        return;
+    QDirIterator it(from.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to.filePath(from.relativeFilePath(source));
+        if (QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(source, target); // a template that cannot be copied just stays missing
+    }
+}
+
+QString AppHome::templatesDir(const QString &home)
+{
+    return QDir(home).filePath(u"templates"_s);
+}
+
+QString AppHome::databaseFile(const QString &home)
+{
+    return QDir(home).filePath(u"trfp.db"_s);
+}
+
+QString AppHome::helpDocument(const QString &home)
+{
+    return QDir(templatesDir(home)).filePath(u"Velmora影像制作管理帮助.html"_s);
+}
+
+} // namespace velmora::app

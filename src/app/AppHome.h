@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora::app {
+
+// The application folder: where the database (trfp.db), velmora.ini, the report
+// templates (templates/) and the help document live.
+//
+// Chosen in this order: the --home option; the VELMORA_HOME environment variable;
+// the executable's own folder when it already holds trfp.db or is writable (a
+// portable install, as the build folder is); otherwise the user's data folder.
+// A folder other than the executable's own is created when missing and receives
+// a copy of the shipped templates the first time it has none.
+class AppHome {
+public:
+    // Pure resolution, for tests and for both executables. exeDir is the
+    // executable's folder, dataDir the user's data folder. Throws core::UserError
+    // when the chosen folder cannot be created.
+    static QString resolve(const QString &option, const QString &envValue, const QString &exeDir,
+                           const QString &dataDir);
+    // The same with the environment, the running executable and the platform's data folder.
+    // Needs a Q(Core)Application.
+    static QString resolve(const QString &option);
+
+    // Copies every file of shippedTemplates that home/templates lacks; never overwrites
+    // (the shop edits its templates). Does nothing when both are the same folder.
+    static void seedTemplates(const QString &shippedTemplates, const QString &home);
+
+    static QString templatesDir(const QString &home);
+    static QString databaseFile(const QString &home);
+    static QString helpDocument(const QString &home);
+};
+
+} // namespace velmora::app

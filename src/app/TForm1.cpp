@@ -1,0 +1,268 @@
+#include "app/TForm1.h"
+
+#include "app/AppHome.h"
+#include "app/AppInfo.h"
+#include "app/PageTabStyle.h"
+#include "app/TepassForm.h"
+#include "app/TloginForm.h"
+#include "app/TtsForm.h"
+#include "data/Database.h"
+#include "data/Gates.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::app {
+
+namespace {
+
+QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
+                        QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(accessible);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
+    : QMainWindow(parent), m_db(db), m_home(home), m_users(db)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(applicationTitle());
+    setAccessibleName(applicationTitle());
+    buildFrame();
+    buildMenus();
+
+    // The windows of the start-up order that exist, created once and kept.
+    m_loginForm = new TloginForm(m_users, this);
+    m_tsForm = new TtsForm(m_users, this);
+    m_epassForm = new TepassForm(m_users, this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildFrame()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(u"mainpan"_s);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(3);
+
+    khpan = new QWidget(central);
+    khpan->setObjectName(u"khpan"_s);
+    khpan->setAccessibleName(u"客户"_s);
+    khpan->setFixedWidth(225);
+    m_customerLayout = new QVBoxLayout(khpan);
+    m_customerLayout->setContentsMargins(0, 0, 0, 0);
+    m_customerLayout->setSpacing(3);
+    row->addWidget(khpan);
+
+    pgc = new QTabWidget(central);
+    pgc->setObjectName(u"pgc"_s);
+    pgc->setAccessibleName(u"页面"_s);
+    auto *tabStyle = new PageTabStyle(25);
+    tabStyle->setParent(pgc);
+    pgc->tabBar()->setStyle(tabStyle);
+    row->addWidget(pgc, 1);
+
+    // First page: its content above, the bottom bar below.
+    m_deliveryPage = new QWidget(pgc);
+    m_deliveryPage->setObjectName(u"TabSheet1"_s);
+    m_deliveryPage->setAccessibleName(u"客户送货清单"_s);
+    auto *pageLayout = new QVBoxLayout(m_deliveryPage);
+    pageLayout->setContentsMargins(3, 3, 3, 3);
+    pageLayout->setSpacing(3);
+    m_deliveryLayout = new QVBoxLayout;
+    m_deliveryLayout->setSpacing(3);
+    pageLayout->addLayout(m_deliveryLayout, 1);
+
+    auto *botpan = new QWidget(m_deliveryPage);
+    botpan->setObjectName(u"botpan"_s);
+    botpan->setAccessibleName(u"送货清单命令"_s);
+    m_bottomBarLayout = new QHBoxLayout(botpan);
+    m_bottomBarLayout->setContentsMargins(0, 2, 0, 2);
+    xskh = new QCheckBox(u"显示客户"_s, botpan);
+    xskh->setObjectName(u"xskh"_s);
+    xskh->setAccessibleName(u"显示客户"_s);
+    xskh->setChecked(true);
+    connect(xskh, &QCheckBox::toggled, this, &TForm1::xskhClick);
+    m_bottomBarLayout->addWidget(xskh);
+    m_bottomBarLayout->addStretch(1);
+    pageLayout->addWidget(botpan);
+
+    // Buttons reached only by their accelerator keys: outside the layout, below the
+    // bar's visible edge, and out of the tab chain.
+    SpeedButton3 = makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, u"帮助"_s, botpan);
+    SpeedButton17 = makeButton(u"SpeedButton17"_s, u"&X 退出"_s, u"退出"_s, botpan);
+    // "关闭 &X" has the same accelerator and does the same; two owners of Alt+X would
+    // make Qt only move the focus between them, so the key stays with "关闭 &X".
+    SpeedButton17->setShortcut(QKeySequence());
+    for (QPushButton *b : {SpeedButton3, SpeedButton17}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(0, 1000, 80, 25);
+    }
+    connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(SpeedButton17, &QPushButton::clicked, this, &TForm1::SpeedButton17Click);
+
+    pgc->addTab(m_deliveryPage, u"客户送货清单"_s);
+
+    m_recordsPage = new QWidget(pgc);
+    m_recordsPage->setObjectName(u"TabSheet2"_s);
+    m_recordsPage->setAccessibleName(u"客户送货单记录"_s);
+    m_recordsLayout = new QVBoxLayout(m_recordsPage);
+    m_recordsLayout->setContentsMargins(3, 3, 3, 3);
+    m_recordsLayout->setSpacing(3);
+    pgc->addTab(m_recordsPage, u"客户送货单记录"_s);
+    pgc->setCurrentIndex(0);
+
+    // The strip level with the page tabs.
+    auto *strip = new QWidget(pgc);
+    strip->setObjectName(u"toppan"_s);
+    strip->setAccessibleName(u"主命令"_s);
+    m_topStripLayout = new QHBoxLayout(strip);
+    m_topStripLayout->setContentsMargins(0, 0, 2, 0);
+    m_topStripLayout->setSpacing(4);
+    BitBtn2 = makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, u"统计报表"_s, strip);
+    BitBtn3 = makeButton(u"BitBtn3"_s, u"关闭 &X"_s, u"关闭"_s, strip);
+    BitBtn4 = makeButton(u"BitBtn4"_s, u"系统 &S"_s, u"系统"_s, strip);
+    for (QPushButton *b : {BitBtn2, BitBtn3, BitBtn4})
+        m_topStripLayout->addWidget(b);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    pgc->setCornerWidget(strip, Qt::TopRightCorner);
+
+    setCentralWidget(central);
+}
+
+void TForm1::buildMenus()
+{
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(u"PopupMenu3"_s);
+    PopupMenu3->setAccessibleName(u"系统"_s);
+    helpAct = PopupMenu3->addAction(u"帮助"_s, this, &TForm1::helpActClick);
+    helpAct->setObjectName(u"helpAct"_s);
+    PopupMenu3->addSeparator();
+    userAct = PopupMenu3->addAction(u"用户管理"_s, this, &TForm1::userActClick);
+    userAct->setObjectName(u"userAct"_s);
+    // "公司资料" and "产品资料" are inserted before this separator.
+    m_systemInsertionPoint = PopupMenu3->addSeparator();
+    calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
+    calcAct->setObjectName(u"calcAct"_s);
+
+    PopupMenu4 = new QMenu(this);
+    PopupMenu4->setObjectName(u"PopupMenu4"_s);
+    PopupMenu4->setAccessibleName(u"统计报表"_s);
+}
+
+bool TForm1::login()
+{
+    if (m_loginForm->exec() != QDialog::Accepted)
+        return false;
+    setSession(m_loginForm->session());
+    return true;
+}
+
+void TForm1::setSession(const data::Session &session)
+{
+    m_session = session;
+    m_epassForm->applySession(session);
+    m_tsForm->setUser(session.userName);
+}
+
+void TForm1::showNoticeIfWanted()
+{
+    if (m_tsForm->wanted())
+        m_tsForm->exec();
+}
+
+void TForm1::FormActivate()
+{
+    // The activation steps of the feature pages (date picker, shared lists) go here.
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TForm1::BitBtn2Click()
+{
+    if (auto refusal = data::Gates::check(m_session, data::Gate::Reports)) {
+        ui::Dialogs::instance().show(this, *refusal);
+        return;
+    }
+    PopupMenu4->popup(QCursor::pos());
+}
+
+void TForm1::BitBtn3Click()
+{
+    close();
+}
+
+void TForm1::BitBtn4Click()
+{
+    PopupMenu3->popup(QCursor::pos());
+}
+
+void TForm1::SpeedButton3Click()
+{
+    PopupMenu3->popup(QCursor::pos());
+}
+
+void TForm1::SpeedButton17Click()
+{
+    close();
+}
+
+void TForm1::xskhClick()
+{
+    khpan->setVisible(xskh->isChecked());
+}
+
+void TForm1::helpActClick()
+{
+    // A document the desktop cannot open is ignored, as the shop is used to.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppHome::helpDocument(m_home)));
+}
+
+void TForm1::userActClick()
+{
+    m_epassForm->exec();
+}
+
+void TForm1::calcActClick()
+{
+    // The first calculator the desktop has; none found is ignored.
+    const QStringList programs{u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s,
+                               u"qalculate-gtk"_s, u"xcalc"_s};
+    for (const QString &program : programs) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+}
+
+} // namespace velmora::app

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/Users.h"
+#include "data/Session.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QHBoxLayout;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace velmora::data { class Database; }
+
+namespace velmora::app {
+
+class TepassForm;
+class TloginForm;
+class TtsForm;
+
+// The main window: the frame around the customer panel and the two pages, the
+// top strip, the system and reports menus. It creates the other windows once, in
+// the start-up order, and they live as long as it does.
+//
+// Feature windows plug in through the accessors: their widgets go into the
+// customer panel's and the pages' layouts, their commands into the menus.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // db and the application folder home must outlive the window.
+    TForm1(data::Database &db, const QString &home, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Runs the login window modally. True after a successful login (the session is
+    // then kept and applied); false when the user left it, which ends the program.
+    bool login();
+    // Keeps the logged-in user and sets what depends on the role. login() calls it.
+    void setSession(const data::Session &session);
+    const data::Session &session() const { return m_session; }
+
+    // Shows the notice window when the logged-in user has not turned it off.
+    void showNoticeIfWanted();
+
+    data::Database &database() { return m_db; }
+    Users &users() { return m_users; }
+    const QString &home() const { return m_home; }
+
+    // The customer panel (khpan) and its empty vertical layout.
+    QWidget *customerPanel() const { return khpan; }
+    QVBoxLayout *customerLayout() const { return m_customerLayout; }
+    // The page "客户送货清单": its content layout above the bottom bar, and the bar's layout.
+    QWidget *deliveryPage() const { return m_deliveryPage; }
+    QVBoxLayout *deliveryLayout() const { return m_deliveryLayout; }
+    QHBoxLayout *deliveryBottomBar() const { return m_bottomBarLayout; }
+    // The page "客户送货单记录" and its content layout.
+    QWidget *recordsPage() const { return m_recordsPage; }
+    QVBoxLayout *recordsLayout() const { return m_recordsLayout; }
+    // The strip of buttons level with the page tabs.
+    QHBoxLayout *topStrip() const { return m_topStripLayout; }
+    // The system menu; "公司资料" and "产品资料" go before systemMenuInsertionPoint().
+    QMenu *systemMenu() const { return PopupMenu3; }
+    QAction *systemMenuInsertionPoint() const { return m_systemInsertionPoint; }
+    // The reports menu behind "统计报表 &R" (gated).
+    QMenu *reportsMenu() const { return PopupMenu4; }
+
+    TloginForm *loginForm() const { return m_loginForm; }
+    TtsForm *tsForm() const { return m_tsForm; }
+    TepassForm *epassForm() const { return m_epassForm; }
+
+    QWidget *khpan = nullptr;
+    QTabWidget *pgc = nullptr;
+    QCheckBox *xskh = nullptr;
+    QPushButton *BitBtn2 = nullptr;  // 统计报表 &R
+    QPushButton *BitBtn3 = nullptr;  // 关闭 &X
+    QPushButton *BitBtn4 = nullptr;  // 系统 &S
+    QPushButton *SpeedButton3 = nullptr;  // &H 帮助, reached by its accelerator only
+    QPushButton *SpeedButton17 = nullptr; // &X 退出, reached by its accelerator only
+    QMenu *PopupMenu3 = nullptr; // system menu
+    QMenu *PopupMenu4 = nullptr; // reports menu
+    QAction *helpAct = nullptr;
+    QAction *userAct = nullptr;
+    QAction *calcAct = nullptr;
+
+public Q_SLOTS:
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void SpeedButton3Click();
+    void SpeedButton17Click();
+    void xskhClick();
+    void helpActClick();
+    void userActClick();
+    void calcActClick();
+    // Runs every time the window becomes active, also on returning from a dialog.
+    void FormActivate();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildFrame();
+    void buildMenus();
+
+    data::Database &m_db;
+    QString m_home;
+    Users m_users;
+    data::Session m_session;
+
+    QVBoxLayout *m_customerLayout = nullptr;
+    QWidget *m_deliveryPage = nullptr;
+    QVBoxLayout *m_deliveryLayout = nullptr;
+    QHBoxLayout *m_bottomBarLayout = nullptr;
+    QWidget *m_recordsPage = nullptr;
+    QVBoxLayout *m_recordsLayout = nullptr;
+    QHBoxLayout *m_topStripLayout = nullptr;
+    QAction *m_systemInsertionPoint = nullptr;
+
+    TloginForm *m_loginForm = nullptr;
+    TtsForm *m_tsForm = nullptr;
+    TepassForm *m_epassForm = nullptr;
+};
+
+} // namespace velmora::app

@@ -1,0 +1,19 @@
+// velmora-admin: set-up and maintenance from the command line, no display needed.
+#include "app/AdminCommands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    // The same name as the desktop program, so both find the same user data folder.
+    QCoreApplication::setApplicationName(u"Velmora"_s);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    velmora::app::AdminCommands admin(out, err);
+    return admin.run(QCoreApplication::arguments().mid(1));
+}

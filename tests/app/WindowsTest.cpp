@@ -1,0 +1,298 @@
+// The windows of the application: the login window's keys and checks, user
+// maintenance by role, and the main window's frame commands.
+#include "Printers.h"
+#include "app/TForm1.h"
+#include "app/TepassForm.h"
+#include "app/TloginForm.h"
+#include "app/Users.h"
+#include "core/PasswordHash.h"
+#include "data/Database.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "ui/DataGrid.h"
+#include "ui/LookupButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::app::TepassForm;
+using velmora::app::TForm1;
+using velmora::app::TloginForm;
+using velmora::app::Users;
+using velmora::data::SqlText;
+using velmora::test::ScriptedDialogs;
+using velmora::test::sessionFor;
+using Kind = velmora::test::ScriptedDialogs::Kind;
+
+namespace {
+
+class WindowsTest : public velmora::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        m_window = std::make_unique<TForm1>(db(), m_home.path());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        DbTest::TearDown();
+    }
+    TForm1 &window() { return *m_window; }
+
+    QVariant storedPassword(const QString &name)
+    {
+        SqlText sql(uR"(select "密码" from usertable where "用户"=:n)"_s);
+        return db().scalar(sql.bind(u"n"_s, name));
+    }
+    QStringList gridNames(TepassForm *form)
+    {
+        QStringList names;
+        for (int r = 0; r < form->DBGridEh1->rowCount(); ++r)
+            names << form->DBGridEh1->value(r, u"用户"_s).toString();
+        return names;
+    }
+    int rowOf(TepassForm *form, const QString &name) { return int(gridNames(form).indexOf(name)); }
+
+    // User maintenance, shown for the role as the system menu opens it.
+    TepassForm *openUsers(const QString &role, const QString &login = {})
+    {
+        window().setSession(sessionFor(role, login));
+        TepassForm *form = window().epassForm();
+        form->show();
+        return form;
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<TForm1> m_window;
+};
+
+} // namespace
+
+TEST_F(WindowsTest, LoginEnterMovesFocusWithoutPressing)
+{
+    TloginForm *login = window().loginForm();
+    login->show();
+    login->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    login->UID->setFocus();
+    QTest::keyClicks(login->UID, u"a"_s);
+    QTest::keyClick(login->UID, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), login->upass);
+    QTest::keyClick(login->upass, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), login->dlbtn);
+    EXPECT_TRUE(login->isVisible()); // not pressed
+    QTest::keyClick(login->dlbtn, Qt::Key_Return);
+    EXPECT_EQ(login->result(), QDialog::Accepted);
+    EXPECT_EQ(login->session().userName, u"A"_s);
+}
+
+TEST_F(WindowsTest, LoginPickAndRefusals)
+{
+    ScriptedDialogs dialogs;
+    TloginForm *login = window().loginForm();
+    login->show();
+    EXPECT_EQ(login->pickNames(), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(login->SUID->items(), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(login->SUID->popupWidth(), 123);
+
+    login->dlbtnClick();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs.last().caption, u"信息"_s);
+    EXPECT_EQ(dialogs.lastText(), u"请先选择或者输入用户ID!"_s);
+
+    // Typing an existing name does not make it the candidate.
+    login->UID->setText(u"B"_s);
+    login->dlbtnClick();
+    EXPECT_EQ(dialogs.lastText(), u"密码不正确,请重新输入!"_s);
+    EXPECT_TRUE(login->isVisible());
+
+    login->SUIDClick(1);
+    EXPECT_EQ(login->UID->text(), u"B"_s);
+    login->dlbtnClick();
+    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(login->result(), QDialog::Accepted);
+    EXPECT_EQ(login->session().role, u"操作"_s);
+}
+
+TEST_F(WindowsTest, UsersWindowByRole)
+{
+    struct Case {
+        QString role, login;
+        QStringList names;
+        bool roleControls;
+    };
+    const Case cases[] = {
+        {u"管理"_s, u"A"_s, {u"A"_s, u"B"_s}, true},
+        {u"操作"_s, u"B"_s, {u"B"_s}, false},
+        {QString(), u"B"_s, {u"B"_s}, false},
+        {u"财务"_s, u"B"_s, {u"B"_s}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        TepassForm *form = openUsers(c.role, c.login);
+        EXPECT_EQ(gridNames(form), c.names);
+        for (QWidget *w : std::initializer_list<QWidget *>{form->zwlab, form->zwedit, form->qxlab, form->qxedit,
+                                                           form->addbtn, form->delbtn})
+            EXPECT_EQ(!w->isHidden(), c.roleControls) << w->objectName().toStdString();
+        for (QWidget *w : std::initializer_list<QWidget *>{form->uedit, form->DBEdit2, form->BitBtn2, form->BitBtn3})
+            EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+        form->BitBtn5Click();
+    }
+}
+
+TEST_F(WindowsTest, DeleteTakesEffectAtOnce)
+{
+    ScriptedDialogs dialogs;
+    TepassForm *form = openUsers(u"管理"_s);
+    form->DBGridEh1->setCurrent(rowOf(form, u"B"_s));
+    dialogs.answerNo();
+    form->delbtnClick();
+    EXPECT_EQ(dialogs.last().kind, Kind::Question);
+    EXPECT_EQ(dialogs.last().caption, u"信息"_s);
+    EXPECT_EQ(dialogs.lastText(), u"您是否真的要删除这笔用户记录吗?"_s);
+    EXPECT_EQ(Users(db()).all().size(), 2);
+
+    dialogs.answerYes();
+    form->delbtnClick();
+    EXPECT_EQ(gridNames(form), QStringList{u"A"_s});
+    form->BitBtn5Click(); // closed without "&S保存"
+    ASSERT_EQ(Users(db()).all().size(), 1);
+    EXPECT_EQ(Users(db()).all().first().name, u"A"_s);
+}
+
+TEST_F(WindowsTest, PasswordBoxHashesKeepsAndRemoves)
+{
+    ScriptedDialogs dialogs;
+    TepassForm *form = openUsers(u"管理"_s);
+    form->DBGridEh1->setCurrent(rowOf(form, u"B"_s));
+    EXPECT_TRUE(form->DBEdit2->text().isEmpty());
+    EXPECT_EQ(form->DBEdit2->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(form->DBEdit2, u" pw1 "_s);
+    form->BitBtn3Click();
+    EXPECT_EQ(dialogs.last().kind, Kind::Information);
+    EXPECT_EQ(dialogs.last().caption, u"信息"_s);
+    EXPECT_EQ(dialogs.lastText(), u"资料已保存!"_s);
+    const QString hash = storedPassword(u"B"_s).toString();
+    EXPECT_TRUE(velmora::core::isPasswordHash(hash));
+    EXPECT_TRUE(velmora::core::verifyPassword(hash, u"pw1"_s));
+
+    // The box shows that there is a password, never the stored value; untouched, it keeps it.
+    form->DBGridEh1->setCurrent(rowOf(form, u"B"_s));
+    EXPECT_FALSE(form->DBEdit2->text().isEmpty());
+    EXPECT_FALSE(form->DBEdit2->text().contains(u"pw1"_s));
+    EXPECT_NE(form->DBEdit2->text(), hash);
+    QTest::keyClicks(form->uedit, u"2"_s); // rename B to B2, password untouched
+    form->BitBtn3Click();
+    EXPECT_EQ(storedPassword(u"B2"_s).toString(), hash);
+
+    // Typing after the marker gives only the typed text.
+    form->DBGridEh1->setCurrent(rowOf(form, u"B2"_s));
+    form->DBEdit2->end(false);
+    QTest::keyClicks(form->DBEdit2, u"xy"_s);
+    EXPECT_EQ(form->DBEdit2->text(), u"xy"_s);
+    form->BitBtn3Click();
+    EXPECT_TRUE(velmora::core::verifyPassword(storedPassword(u"B2"_s).toString(), u"xy"_s));
+
+    // An emptied box removes the password.
+    form->DBGridEh1->setCurrent(rowOf(form, u"B2"_s));
+    form->DBEdit2->end(false);
+    QTest::keyClick(form->DBEdit2, Qt::Key_Backspace);
+    EXPECT_TRUE(form->DBEdit2->text().isEmpty());
+    form->BitBtn3Click();
+    EXPECT_TRUE(storedPassword(u"B2"_s).isNull());
+    EXPECT_NO_THROW(Users(db()).login(u"b2"_s, QString(), Users(db()).all().at(1).key));
+}
+
+TEST_F(WindowsTest, AddUserRefusesEmptyThenSaves)
+{
+    ScriptedDialogs dialogs;
+    TepassForm *form = openUsers(u"管理"_s);
+    form->addbtnClick();
+    EXPECT_EQ(form->DBGridEh1->rowCount(), 3);
+    form->BitBtn3Click();
+    EXPECT_EQ(dialogs.last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs.lastText(), u"用户名不能为空,请输入用户名!"_s);
+    EXPECT_EQ(Users(db()).all().size(), 2);
+    EXPECT_TRUE(form->hasPendingChanges()); // the edit stays in the window
+
+    QTest::keyClicks(form->uedit, u"C"_s);
+    form->zwedit->insert(u"会计"_s);
+    const int finance = form->qxedit->findText(u"财务"_s);
+    form->qxedit->setCurrentIndex(finance);
+    Q_EMIT form->qxedit->activated(finance);
+    form->BitBtn3Click();
+    EXPECT_EQ(dialogs.lastText(), u"资料已保存!"_s);
+    EXPECT_FALSE(form->hasPendingChanges());
+    const auto s = Users(db()).login(u"c"_s, QString(), Users(db()).all().at(2).key);
+    EXPECT_EQ(s.role, u"财务"_s);
+    EXPECT_EQ(form->DBGridEh1->value(form->DBGridEh1->currentRow(), u"用户"_s).toString(), u"C"_s);
+}
+
+TEST_F(WindowsTest, ReportsButtonGateByRole)
+{
+    const std::pair<QString, bool> roles[] = {
+        {u"管理"_s, true}, {u"财务"_s, true}, {u"操作"_s, false}, {QString(), false}};
+    for (const auto &[role, passes] : roles) {
+        SCOPED_TRACE(role.toStdString());
+        ScriptedDialogs dialogs;
+        window().setSession(sessionFor(role));
+        window().BitBtn2Click();
+        if (passes) {
+            EXPECT_TRUE(dialogs.isEmpty());
+        } else {
+            ASSERT_EQ(dialogs.count(), 1);
+            EXPECT_EQ(dialogs.last().kind, Kind::Warning);
+            EXPECT_EQ(dialogs.last().caption, u"信息"_s);
+            EXPECT_EQ(dialogs.lastText(), u"您没有权限使用此功能！"_s);
+        }
+        window().reportsMenu()->hide();
+    }
+}
+
+TEST_F(WindowsTest, ManagerKeepsGatesAfterPickingAnOperatorRow)
+{
+    ScriptedDialogs dialogs;
+    TepassForm *form = openUsers(u"管理"_s);
+    form->DBGridEh1->setCurrent(rowOf(form, u"B"_s));
+    form->BitBtn5Click();
+    window().BitBtn2Click();
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(window().session().role, u"管理"_s);
+    window().reportsMenu()->hide();
+}
+
+TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
+{
+    TForm1 &w = window();
+    EXPECT_EQ(w.windowTitle(), u"Velmora影像制作管理软件 V1.2 标准版"_s);
+    EXPECT_EQ(w.pgc->count(), 2);
+    EXPECT_EQ(w.pgc->tabText(0), u"客户送货清单"_s);
+    EXPECT_EQ(w.pgc->tabText(1), u"客户送货单记录"_s);
+    EXPECT_EQ(w.pgc->currentIndex(), 0);
+    EXPECT_EQ(w.khpan->width(), 225);
+    QStringList menu;
+    for (QAction *a : w.systemMenu()->actions())
+        menu << (a->isSeparator() ? u"-"_s : a->text());
+    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"-"_s, u"计算器"_s}));
+
+    w.show();
+    EXPECT_TRUE(w.xskh->isChecked());
+    EXPECT_TRUE(w.khpan->isVisible());
+    w.xskh->click();
+    EXPECT_FALSE(w.khpan->isVisible());
+    w.xskh->click();
+    EXPECT_TRUE(w.khpan->isVisible());
+}
