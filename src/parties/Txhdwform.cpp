@@ -146,9 +146,9 @@ void Txhdwform::buildUi()
     invoice->addWidget(label(u"纳税人识别号："_s, nsrsbh), 0, 2);
     invoice->addWidget(nsrsbh, 0, 3);
     invoice->addWidget(label(u"地址电话："_s, dzdh), 1, 0);
-    invoice->addWidget(dzdh, 1, 1);
-    invoice->addWidget(label(u"开户行及帐号："_s, khhzh), 1, 2);
-    invoice->addWidget(khhzh, 1, 3);
+    invoice->addWidget(dzdh, 1, 1, 1, 3);
+    invoice->addWidget(label(u"开户行及帐号："_s, khhzh), 2, 0);
+    invoice->addWidget(khhzh, 2, 1, 1, 3);
 
     // Note numbering.
     ytgs = new QGroupBox(u"送货单号按 月 / 天 开始 "_s, this);
@@ -311,6 +311,9 @@ void Txhdwform::showRecord(const CompanyRecord &r)
     nsrsbh->setText(r.taxpayerId);
     dzdh->setText(r.addressPhone);
     khhzh->setText(r.bankAccount);
+    // Long texts show their beginning, not their end.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        box->setCursorPosition(0);
     m_editing = false;
 }
 
@@ -348,8 +351,13 @@ void Txhdwform::loadLayoutNames()
 
 void Txhdwform::setIdentityEditable(bool editable)
 {
-    for (QLineEdit *box : std::as_const(m_identityBoxes))
+    // Read-only boxes take the window's colour, so the edit mode shows at a glance.
+    QPalette readOnly = palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    for (QLineEdit *box : std::as_const(m_identityBoxes)) {
         box->setReadOnly(!editable);
+        box->setPalette(editable ? palette() : readOnly);
+    }
     jrtb->setEnabled(editable);
     sctb->setEnabled(editable);
 }
