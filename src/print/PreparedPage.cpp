@@ -4,11 +4,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::print {
 
+ReportObject PlacedObject::object() const
+{
+    ReportObject o = *source;
+    o.rect = pageRect;
+    o.text = value;
+    o.image = picture;
+    return o;
+}
+
 QStringList PreparedPage::texts() const
 {
     QStringList out;
     for (const PlacedObject &o : objects)
-        if (o.kind() == ObjectKind::Text && o.object.visible)
+        if (o.kind() == ObjectKind::Text)
             out << o.text();
     return out;
 }
@@ -17,7 +26,7 @@ QStringList PreparedPage::textLines() const
 {
     QVector<const PlacedObject *> texts;
     for (const PlacedObject &o : objects)
-        if (o.kind() == ObjectKind::Text && o.object.visible)
+        if (o.kind() == ObjectKind::Text)
             texts << &o;
     // Rows: band printing first, then height (to a hundredth of a millimetre), then left to right.
     auto top = [](const PlacedObject *o) { return std::lround(o->rect().top() * 100); };

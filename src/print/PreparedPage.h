@@ -3,25 +3,33 @@
 #include "print/ReportTemplate.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 // The result of preparing a report: pages of placed objects, ready to paint and to inspect.
 namespace velmora::print {
 
 struct PlacedObject {
-    // A copy of the template object with its rectangle moved to page coordinates (mm, from the
-    // sheet's top-left corner) and, for texts and barcodes, its text evaluated.
-    ReportObject object;
-    QString band;   // name of the band it came from
-    int bandInstance = 0; // which printing of a band on the page it belongs to (0, 1, ...)
+    // The template object as it stood when the report was prepared, shared by all its printings.
+    std::shared_ptr<const ReportObject> source;
+    QRectF pageRect;   // mm, from the sheet's top-left corner
+    QString value;     // texts and barcodes: the evaluated text
+    QImage picture;    // pictures: the image shown (set by the program, embedded or from its file)
+    QString band;      // name of the band it came from
+    int bandInstance = 0;      // which printing of a band on the page it belongs to (0, 1, ...)
     bool barcodeError = false; // barcode data the symbology refused (painted as an error note)
 
-    ObjectKind kind() const { return object.kind; }
-    const QString &name() const { return object.name; }
-    const QRectF &rect() const { return object.rect; }
-    const QString &text() const { return object.text; }
+    ObjectKind kind() const { return source->kind; }
+    const QString &name() const { return source->name; }
+    const QRectF &rect() const { return pageRect; }
+    const QString &text() const { return value; }
+    const QImage &image() const { return picture; }
+    // The object as painted: the template object with the placed rectangle, text and picture.
+    ReportObject object() const;
 };
 
 struct PreparedPage {

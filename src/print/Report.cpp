@@ -157,7 +157,7 @@ void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBac
     if (drawBackground)
         Renderer::paintBackground(painter, page.background, page.size);
     for (const PlacedObject &o : page.objects)
-        Renderer::paintObject(painter, o.object);
+        Renderer::paintObject(painter, o.object());
 }
 
 bool Report::print(QPrinter &printer)
@@ -216,6 +216,10 @@ bool Report::exportPdf(const QString &path)
 {
     if (!ensurePrepared())
         return false;
+    if (m_pages.isEmpty()) {
+        m_error = u"报表没有内容，无法导出。"_s;
+        return false;
+    }
     QPdfWriter writer(path);
     writer.setCreator(u"Velmora"_s);
     writer.setTitle(m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title);

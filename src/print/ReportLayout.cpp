@@ -52,8 +52,8 @@ public:
         const QString total = QString::number(m_pages->size());
         for (PreparedPage &p : *m_pages)
             for (PlacedObject &o : p.objects)
-                if (o.object.text.contains(totalPagesMark()))
-                    o.object.text.replace(totalPagesMark(), total);
+                if (o.value.contains(totalPagesMark()))
+                    o.value.replace(totalPagesMark(), total);
     }
 
 private:
@@ -197,6 +197,15 @@ private:
         return out;
     }
 
+    // One shared copy of each template object per preparation.
+    const std::shared_ptr<const ReportObject> &shared(const ReportObject &o)
+    {
+        auto it = m_shared.find(&o);
+        if (it == m_shared.end())
+            it = m_shared.insert(&o, std::make_shared<const ReportObject>(o));
+        return it.value();
+    }
+
     QImage picture(const QString &file)
     {
         auto it = m_pictures.constFind(file);
@@ -215,29 +224,32 @@ private:
         for (const ReportObject &o : band.objects) {
             if (!o.visible)
                 continue;
-            PlacedObject p{o, band.name, 0, false};
+            PlacedObject p;
+            p.source = shared(o);
+            p.pageRect = o.rect;
+            p.band = band.name;
             if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
-                p.object.text = evaluate(o, ctx);
-            if (o.kind == ObjectKind::Picture && o.image.isNull() && !o.pictureFile.isEmpty())
-                p.object.image = picture(o.pictureFile);
+                p.value = evaluate(o, ctx);
+            if (o.kind == ObjectKind::Picture)
+                p.picture = o.image.isNull() && !o.pictureFile.isEmpty() ? picture(o.pictureFile) : o.image;
             if (o.kind == ObjectKind::Barcode)
-                p.barcodeError = !Barcode::encode(o.barcodeType, p.object.text).ok();
+                p.barcodeError = !Barcode::encode(o.barcodeType, p.value).ok();
             out.objects.append(std::move(p));
         }
         if (band.stretch) {
             for (PlacedObject &p : out.objects) {
-                ReportObject &o = p.object;
+                const ReportObject &o = *p.source;
                 if (o.kind != ObjectKind::Text || o.stretch != StretchMode::Fit)
                     continue;
-                const double needed = Renderer::textHeightMm(o, o.text, o.rect.width());
-                if (needed > o.rect.height())
-                    o.rect.setHeight(std::min(needed, 10 * pageBodyHeight()));
-                out.height = std::max(out.height, o.rect.bottom());
+                const double needed = Renderer::textHeightMm(o, p.value, p.pageRect.width());
+                if (needed > p.pageRect.height())
+                    p.pageRect.setHeight(std::min(needed, 10 * pageBodyHeight()));
+                out.height = std::max(out.height, p.pageRect.bottom());
             }
         }
         for (PlacedObject &p : out.objects)
-            if (p.object.stretch == StretchMode::ToBand && p.object.kind != ObjectKind::Line)
-                p.object.rect.setHeight(std::max(0.0, out.height - p.object.rect.top()));
+            if (p.source->stretch == StretchMode::ToBand && p.source->kind != ObjectKind::Line)
+                p.pageRect.setHeight(std::max(0.0, out.height - p.pageRect.top()));
         return out;
     }
 
@@ -251,7 +263,7 @@ private:
         const QPointF offset(m_contentLeft, m_cursor);
         const int instance = m_bandInstance++;
         for (PlacedObject &p : b.objects) {
-            p.object.rect.translate(offset);
+            p.pageRect.translate(offset);
             p.bandInstance = instance;
             page.objects.append(std::move(p));
         }
@@ -363,7 +375,7 @@ private:
             const double dy = m_cursor - moved.y;
             const int instance = m_bandInstance++;
             for (PlacedObject &p : carried) {
-                p.object.rect.translate(0, dy);
+                p.pageRect.translate(0, dy);
                 p.bandInstance = instance;
                 m_pages->last().objects.append(std::move(p));
             }
@@ -446,6 +458,7 @@ private:
     QHash<std::pair<const DataSet *, QString>, double> m_reportSums;
     QHash<const ReportObject *, CompiledText> m_compiled;
     QHash<QString, QImage> m_pictures;
+    QHash<const ReportObject *, std::shared_ptr<const ReportObject>> m_shared;
 
     const ReportPage *m_page = nullptr;
     QImage m_background;

@@ -118,6 +118,8 @@ TEST(Output, EmptyReportsAndMissingPrintersSayWhy)
     printer.setOutputFileName(dir.filePath(u"x.pdf"_s));
     EXPECT_FALSE(empty.print(printer));
     EXPECT_EQ(empty.errorString(), u"报表没有内容，无法打印。"_s);
+    EXPECT_FALSE(empty.exportPdf(dir.filePath(u"x.pdf"_s)));
+    EXPECT_EQ(empty.errorString(), u"报表没有内容，无法导出。"_s);
 
     Report report = chineseReport();
     EXPECT_FALSE(report.exportPdf(dir.filePath(u"no/such/folder/x.pdf"_s)));

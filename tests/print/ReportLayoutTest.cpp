@@ -105,7 +105,7 @@ TEST(ReportLayout, NamedObjectsTakeTextPictureAndVisibility)
     EXPECT_TRUE(page.named(u"mc2"_s).isEmpty());
     const auto pictures = page.ofKind(ObjectKind::Picture);
     ASSERT_EQ(pictures.size(), 1);
-    EXPECT_EQ(pictures[0]->object.image, logo);
+    EXPECT_EQ(pictures[0]->image(), logo);
     EXPECT_EQ(pictures[0]->rect(), QRectF(160, 10, 20, 20)); // band origin is the margin corner
 
     // Changing an object after preparing is seen by the next preparation.

@@ -40,9 +40,17 @@ double tidy(double mm)
     return std::round(mm * 1000.0) / 1000.0;
 }
 
-QRectF tidy(const QRectF &r)
+// Also keeps the rectangle inside what the template reader accepts, so that a saved file
+// always loads again (a far-flung nudge or a huge typed size would otherwise be refused).
+QRectF tidy(const QRectF &r, ObjectKind kind)
 {
-    return QRectF(tidy(r.x()), tidy(r.y()), tidy(r.width()), tidy(r.height()));
+    const double limit = TemplateXml::MaxLengthMm;
+    auto clampPos = [limit](double v) { return std::clamp(tidy(v), -limit, limit); };
+    const QPointF topLeft(clampPos(r.left()), clampPos(r.top()));
+    if (kind == ObjectKind::Line)
+        return QRectF(topLeft, QPointF(clampPos(r.right()), clampPos(r.bottom())));
+    return QRectF(topLeft, QSizeF(std::clamp(tidy(r.width()), 0.0, limit),
+                                  std::clamp(tidy(r.height()), 0.0, limit)));
 }
 
 // The template reader refuses embedded pictures above its limit; shrink rather than write a
@@ -285,7 +293,7 @@ void ReportDesigner::buildUi()
                 edit(text, [&](ReportTemplate &t, DesignerSelection &) {
                     ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
                     change(o);
-                    o.rect = tidy(o.rect);
+                    o.rect = tidy(o.rect, o.kind);
                 }, tagFor(u"prop:"_s + property, refs));
             });
     connect(m_panel, &PropertyPanel::bandChanged, this,
@@ -559,7 +567,7 @@ void ReportDesigner::onObjectsMoved(const QList<ObjectRef> &refs, QPointF delta)
     edit(u"移动"_s, [&](ReportTemplate &t, DesignerSelection &) {
         for (const ObjectRef &ref : refs) {
             ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
-            o.rect = tidy(o.rect.translated(delta));
+            o.rect = tidy(o.rect.translated(delta), o.kind);
         }
     });
 }
@@ -567,7 +575,8 @@ void ReportDesigner::onObjectsMoved(const QList<ObjectRef> &refs, QPointF delta)
 void ReportDesigner::onObjectResized(ObjectRef ref, QRectF rect)
 {
     edit(u"调整大小"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        t.pages[m_page].bands[ref.band].objects[ref.index].rect = tidy(rect);
+        ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
+        o.rect = tidy(rect, o.kind);
     });
 }
 
@@ -586,7 +595,7 @@ void ReportDesigner::nudge(double dxMm, double dyMm)
     edit(u"微调位置"_s, [&](ReportTemplate &t, DesignerSelection &) {
         for (const ObjectRef &ref : refs) {
             ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
-            o.rect = tidy(o.rect.translated(dxMm, dyMm));
+            o.rect = tidy(o.rect.translated(dxMm, dyMm), o.kind);
         }
     }, tagFor(u"nudge"_s, refs));
 }
