@@ -1,5 +1,6 @@
 // The designer driven through its real widgets: mouse drags, arrow keys, the property panel,
 // undo and redo, and saving back to the template file.
+#include "print/Report.h"
 #include "print/TemplateXml.h"
 #include "print/designer/DesignerScene.h"
 #include "print/designer/DesignerView.h"
@@ -7,12 +8,15 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -95,8 +99,12 @@ TEST_F(ReportDesignerTest, SavingWithoutEditsKeepsTheTemplate)
 {
     EXPECT_FALSE(m_designer.isModified());
     EXPECT_EQ(m_designer.windowTitle(), u"报表设计 - form.fr3"_s);
+    // "另存为" to a name typed without an extension.
+    m_dialogs.answerSaveFile(m_dir.filePath(u"copy"_s));
+    child<QAction>(u"saveAsAction"_s)->trigger();
     const QString copy = m_dir.filePath(u"copy.fr3"_s);
-    ASSERT_TRUE(m_designer.saveTo(copy));
+    EXPECT_EQ(m_designer.fileName(), copy);
+    EXPECT_EQ(m_designer.windowTitle(), u"报表设计 - copy.fr3"_s);
     EXPECT_EQ(read(copy), m_original);
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -199,6 +207,20 @@ TEST_F(ReportDesignerTest, ArrowKeysNudgeAndMergeIntoOneStep)
     QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_TRUE(m_designer.save());
     EXPECT_EQ(read(m_path).findObject(u"gsmc"_s)->rect, before.translated(-5, 0));
+}
+
+TEST_F(ReportDesignerTest, EditsStayWithinWhatTheFileFormatAccepts)
+{
+    // A line moved far right through the panel: its end would pass the format's limit.
+    ASSERT_TRUE(m_designer.selectObject(u"Line1"_s));
+    child<QDoubleSpinBox>(u"left"_s)->setValue(4990);
+    EXPECT_EQ(object(u"Line1"_s).rect, QRectF(QPointF(4990, 30), QPointF(TemplateXml::MaxLengthMm, 30)));
+    ASSERT_TRUE(m_designer.selectObject(u"je"_s));
+    QTest::keyClick(m_designer.view(), Qt::Key_Up, Qt::ShiftModifier);
+    child<QDoubleSpinBox>(u"width"_s)->setValue(1e9);
+    ASSERT_TRUE(m_designer.save());
+    const ReportTemplate saved = read(m_path); // loads without error
+    EXPECT_EQ(saved.findObject(u"je"_s)->rect, QRectF(100, 15, TemplateXml::MaxLengthMm, 6));
 }
 
 TEST_F(ReportDesignerTest, PropertyPanelEditsTextAsOneStep)
@@ -371,4 +393,41 @@ TEST_F(ReportDesignerTest, DamagedFileIsNotOpenedMissingOneStartsEmpty)
     const ReportTemplate created = read(fresh);
     ASSERT_EQ(created.pages.size(), 1);
     EXPECT_EQ(created.objectNames(), QStringList{u"Barcode1"_s});
+}
+
+TEST_F(ReportDesignerTest, DesignsALoadedReportAndHandsBackWhatWasSaved)
+{
+    Report report;
+    ASSERT_TRUE(report.load(m_path));
+    ASSERT_TRUE(report.setText(u"gsmc"_s, u"某某影像"_s)); // filled by the caller before designing
+    const QRectF before = report.templ().findObject(u"gsmc"_s)->rect;
+
+    // Runs inside the modal designer's event loop.
+    auto operate = [this](bool saveOnClose) {
+        QTimer::singleShot(0, [this, saveOnClose] {
+            ReportDesigner *open = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ReportDesigner *>(w); d && d != &m_designer && d->isVisible())
+                    open = d;
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open->currentTemplate().findObject(u"gsmc"_s)->text, u"某某影像"_s);
+            ASSERT_TRUE(open->selectObject(u"gsmc"_s));
+            open->nudge(2, 0);
+            if (saveOnClose)
+                m_dialogs.answerYes();
+            else
+                m_dialogs.answerNo();
+            open->reject();
+        });
+    };
+
+    operate(false);
+    EXPECT_FALSE(ReportDesigner::design(report, nullptr));
+    EXPECT_EQ(report.templ().findObject(u"gsmc"_s)->rect, before);
+
+    operate(true);
+    EXPECT_TRUE(ReportDesigner::design(report, nullptr));
+    EXPECT_EQ(report.templ().findObject(u"gsmc"_s)->rect, before.translated(2, 0));
+    EXPECT_EQ(report.fileName(), m_path);
+    EXPECT_EQ(read(m_path).findObject(u"gsmc"_s)->rect, before.translated(2, 0));
 }
