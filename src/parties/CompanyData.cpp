@@ -96,7 +96,7 @@ CompanyRecord CompanyData::load()
     return r;
 }
 
-void CompanyData::save(const CompanyRecord &record)
+QVariant CompanyData::save(const CompanyRecord &record)
 {
     for (const TextField &f : textFields()) {
         const QString &value = record.*f.member;
@@ -120,23 +120,34 @@ void CompanyData::save(const CompanyRecord &record)
     add(LogoField, record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
                                             : QVariant(record.logoPng));
 
-    QString sql;
+    data::Database::Transaction transaction(m_db);
     if (record.key.isValid() && !record.key.isNull()) {
         QStringList sets;
         for (int c = 0; c < columns.size(); ++c)
             sets << quoted(columns[c]) + u"=:f"_s + QString::number(c);
-        sql = u"update \"销货单位\" set "_s + sets.join(u", "_s) + u" where "_s + quoted(KeyField) + u"=:key"_s;
-        params.insert(u":key"_s, record.key);
-    } else {
-        QStringList names, values;
-        for (int c = 0; c < columns.size(); ++c) {
-            names << quoted(columns[c]);
-            values << u":f"_s + QString::number(c);
+        QVariantMap update = params;
+        update.insert(u":key"_s, record.key);
+        const QSqlQuery q = m_db.exec(u"update \"销货单位\" set "_s + sets.join(u", "_s) + u" where "_s
+                                          + quoted(KeyField) + u"=:key"_s,
+                                      update);
+        if (q.numRowsAffected() > 0) {
+            transaction.commit();
+            return record.key;
         }
-        sql = u"insert into \"销货单位\" ("_s + names.join(u", "_s) + u") values ("_s + values.join(u", "_s)
-              + u')';
+        // The row went away under us (another workstation, a hand edit): write it anew
+        // rather than report a save that stored nothing.
     }
-    m_db.exec(sql, params);
+    QStringList names, values;
+    for (int c = 0; c < columns.size(); ++c) {
+        names << quoted(columns[c]);
+        values << u":f"_s + QString::number(c);
+    }
+    m_db.exec(u"insert into \"销货单位\" ("_s + names.join(u", "_s) + u") values ("_s + values.join(u", "_s)
+                  + u')',
+              params);
+    const QVariant key = m_db.scalar(data::SqlText(u"select max("_s + KeyField + u") from \"销货单位\""_s));
+    transaction.commit();
+    return key;
 }
 
 QStringList CompanyData::layoutNames()

@@ -29,10 +29,11 @@ public:
     // empty record with an invalid key (save then creates the row).
     CompanyRecord load();
 
-    // Writes every field of the record to its row (found by record.key), or creates
-    // the row when the key is invalid. Throws UserError when a text is longer than
-    // its column; nothing is written then.
-    void save(const CompanyRecord &record);
+    // Writes every field of the record to its row (found by record.key) in one
+    // statement, or creates the row when the key is invalid or its row is gone.
+    // Returns the key of the written row. Throws UserError when a text is longer
+    // than its column; nothing is written then.
+    QVariant save(const CompanyRecord &record);
 
     // "select distinct 报表名称 from bbmc order by 报表名称".
     QStringList layoutNames();

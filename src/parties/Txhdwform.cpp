@@ -385,10 +385,7 @@ bool Txhdwform::write()
 {
     try {
         CompanyRecord r = record();
-        m_data.save(r);
-        // A new row got its key from the database; read back what is stored.
-        if (!r.key.isValid() || r.key.isNull())
-            r = m_data.load();
+        r.key = m_data.save(r);
         showRecord(r);
         Q_EMIT saved(r);
         return true;

@@ -83,8 +83,9 @@ TEST_P(CompanyDataTest, SaveWritesEveryFieldAndLoadReadsItBack)
 {
     CompanyData data(db());
     CompanyRecord r = filledRecord();
-    r.key = data.load().key;
-    data.save(r);
+    const QVariant key = data.load().key;
+    r.key = key;
+    EXPECT_EQ(data.save(r), key);
 
     const CompanyRecord back = data.load();
     EXPECT_EQ(back, r);
@@ -141,19 +142,22 @@ TEST_P(CompanyDataTest, LayoutNamesAreDistinctAndSorted)
               QStringList({u"A3送货单"_s, u"A4送货单"_s, u"A5送货单"_s, u"三联送货单"_s}));
 }
 
-TEST_P(CompanyDataTest, AnEmptyTableGetsItsRowOnSave)
+TEST_P(CompanyDataTest, AMissingRowIsCreatedOnSave)
 {
-    db().exec(SqlText(u"delete from \"销货单位\""_s));
     CompanyData data(db());
-    CompanyRecord r = data.load();
-    EXPECT_TRUE(r.key.isNull() || !r.key.isValid());
-    r.chineseName = u"新店"_s;
-    r.numberPeriod = CompanyData::PerMonth;
-    data.save(r);
-    const CompanyRecord back = data.load();
-    EXPECT_EQ(back.chineseName, u"新店"_s);
-    EXPECT_FALSE(back.key.isNull());
-    EXPECT_EQ(db().scalar(SqlText(u"select count(*) from \"销货单位\""_s)).toInt(), 1);
+    CompanyRecord shown = data.load();
+    db().exec(SqlText(u"delete from \"销货单位\""_s));
+    EXPECT_TRUE(data.load().key.isNull() || !data.load().key.isValid());
+
+    // Saved from a window that still shows the deleted row, and from an empty record.
+    shown.chineseName = u"新店"_s;
+    for (const CompanyRecord &r : {shown, CompanyRecord{}}) {
+        CompanyRecord saved = r;
+        saved.key = data.save(r);
+        EXPECT_EQ(data.load(), saved);
+        EXPECT_EQ(db().scalar(SqlText(u"select count(*) from \"销货单位\""_s)).toInt(), 1);
+        db().exec(SqlText(u"delete from \"销货单位\""_s));
+    }
 }
 
 VELMORA_INSTANTIATE_ENGINES(CompanyDataTest);
