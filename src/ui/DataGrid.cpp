@@ -1,0 +1,522 @@
+#include "ui/DataGrid.h"
+
+#include "ui/Dialogs.h"
+#include "ui/GridDelegate.h"
+#include "ui/GridFooter.h"
+#include "ui/GridHeader.h"
+#include "ui/GridView.h"
+#include "ui/NumberFormat.h"
+#include "ui/RowTableModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::ui {
+
+namespace {
+
+// Totals are held as money: four decimals, an exact half to the even neighbour.
+double toFourDecimals(double v)
+{
+    const double r = std::nearbyint(v * 10000.0) / 10000.0;
+    return r == 0 ? 0.0 : r;
+}
+
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new RowTableModel(this))
+    , m_view(new GridView(this))
+    , m_header(new GridHeader(m_view))
+{
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_model);
+    m_view->setObjectName(u"gridView"_s);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_view->setWordWrap(false);
+    m_view->setTabKeyNavigation(true);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Fixed row heights keep large lists cheap: the view never measures rows.
+    QHeaderView *rowsHeader = m_view->verticalHeader();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    // The minimum first: the default size is bounded by it (the style's is larger than 20).
+    rowsHeader->setMinimumSectionSize(10);
+    rowsHeader->setDefaultSectionSize(20);
+    rowsHeader->hide();
+    m_header->setStretchLastSection(false);
+
+    m_delegate = new GridDelegate(
+        m_model,
+        [this](int row, int column) { Q_EMIT pickListOpening(row, m_model->column(column).field); },
+        [this](int row, int column) {
+            setCurrent(row, m_model->column(column).field);
+            Q_EMIT ellipsisClicked(row, m_model->column(column).field);
+        },
+        this);
+    m_view->setItemDelegate(m_delegate);
+
+    m_footer = new GridFooter(
+        m_view,
+        [this](int column) {
+            const ColumnSpec &col = m_model->column(column);
+            GridFooter::Cell cell;
+            cell.colour = col.footerColor;
+            cell.text = footerDisplayText(col.field);
+            Qt::Alignment align = col.footerAlign;
+            if (align == Qt::Alignment()) {
+                align = col.align & Qt::AlignHorizontal_Mask;
+                if (align == Qt::Alignment())
+                    align = col.footer == ColumnSpec::Footer::Text ? Qt::AlignLeft : Qt::AlignRight;
+            }
+            cell.align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            return cell;
+        },
+        this);
+    m_footer->setObjectName(u"gridFooter"_s);
+    m_footer->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    setFocusProxy(m_view);
+
+    auto footerUpdate = [this] { m_footer->update(); };
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, footerUpdate);
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, footerUpdate);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, footerUpdate);
+    connect(m_model, &QAbstractItemModel::modelReset, m_footer, footerUpdate);
+    connect(m_model, &RowTableModel::cellEdited, this, &DataGrid::cellEdited);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &now) { Q_EMIT currentRowChanged(now.isValid() ? now.row() : -1); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex &now) {
+                Q_EMIT currentFieldChanged(now.isValid() ? m_model->column(now.column()).field : QString());
+            });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { Q_EMIT rowDoubleClicked(index.row()); });
+    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
+        Q_EMIT cellPressed(index.row(), m_model->column(index.column()).field);
+    });
+    connect(m_view, &GridView::keyPressed, this, &DataGrid::keyPressed);
+    connect(m_view, &GridView::findRequested, this, [this] {
+        const std::optional<QString> text
+            = Dialogs::instance().inputText(this, u"查找"_s, u"查找内容："_s, m_lastFind);
+        if (text && !text->isEmpty()) {
+            m_lastFind = *text;
+            if (!findNext(*text))
+                QApplication::beep();
+        }
+    });
+    connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &DataGrid::showContextMenu);
+    connect(qApp, &QApplication::focusChanged, this, &DataGrid::focusMoved);
+    connect(this, &QObject::objectNameChanged, this, &DataGrid::updateNames);
+}
+
+DataGrid::~DataGrid() = default;
+
+// ---- columns -------------------------------------------------------------------------------
+
+void DataGrid::setColumns(const QVector<ColumnSpec> &columns)
+{
+    m_header->clearMarkers();
+    m_model->setColumns(columns);
+    applyColumnsToView();
+    resetCurrent();
+}
+
+const QVector<ColumnSpec> &DataGrid::columns() const
+{
+    return m_model->columns();
+}
+
+int DataGrid::columnIndex(const QString &field) const
+{
+    return m_model->columnOf(field);
+}
+
+const ColumnSpec *DataGrid::column(const QString &field) const
+{
+    const int i = m_model->columnOf(field);
+    return i < 0 ? nullptr : &m_model->column(i);
+}
+
+void DataGrid::applyColumnsToView()
+{
+    bool anyFooter = false;
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const ColumnSpec &col = m_model->column(i);
+        m_view->setColumnWidth(i, col.width);
+        m_view->setColumnHidden(i, !col.visible);
+        anyFooter = anyFooter || col.footer != ColumnSpec::Footer::None;
+    }
+    m_footer->setVisible(anyFooter);
+    m_header->updateGeometry();
+    m_view->updateGeometry();
+    updateNames();
+}
+
+void DataGrid::setColumnVisible(const QString &field, bool visible)
+{
+    const int i = m_model->columnOf(field);
+    if (i < 0)
+        return;
+    ColumnSpec spec = m_model->column(i);
+    spec.visible = visible;
+    m_model->updateColumn(i, spec);
+    m_view->setColumnHidden(i, !visible);
+    if (visible)
+        m_view->setColumnWidth(i, spec.width);
+    // The current cell must stay on a shown column.
+    const QModelIndex current = m_view->currentIndex();
+    if (!visible && current.isValid() && current.column() == i)
+        m_view->setCurrentIndex(firstVisible(current.row()));
+    m_footer->update();
+}
+
+bool DataGrid::isColumnVisible(const QString &field) const
+{
+    const int i = m_model->columnOf(field);
+    return i >= 0 && !m_view->isColumnHidden(i);
+}
+
+void DataGrid::setColumnTitle(const QString &field, const QString &title)
+{
+    const int i = m_model->columnOf(field);
+    if (i < 0)
+        return;
+    ColumnSpec spec = m_model->column(i);
+    spec.title = title;
+    m_model->updateColumn(i, spec);
+}
+
+void DataGrid::setPickList(const QString &field, const QStringList &values)
+{
+    const int i = m_model->columnOf(field);
+    if (i < 0)
+        return;
+    ColumnSpec spec = m_model->column(i);
+    spec.pickList = values;
+    spec.pickListColumn = true;
+    m_model->updateColumn(i, spec);
+}
+
+void DataGrid::setFooterText(const QString &field, const QString &text)
+{
+    const int i = m_model->columnOf(field);
+    if (i < 0)
+        return;
+    ColumnSpec spec = m_model->column(i);
+    spec.footerText = text;
+    if (spec.footer == ColumnSpec::Footer::None)
+        spec.footer = ColumnSpec::Footer::Text;
+    m_model->updateColumn(i, spec);
+    m_footer->setVisible(true);
+    m_footer->update();
+}
+
+// ---- rows ----------------------------------------------------------------------------------
+
+void DataGrid::setRows(QVector<QVariantMap> rows)
+{
+    m_model->setRows(std::move(rows));
+    resetCurrent();
+}
+
+const QVector<QVariantMap> &DataGrid::rows() const
+{
+    return m_model->rows();
+}
+
+int DataGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QVariantMap DataGrid::row(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() ? m_model->row(row) : QVariantMap();
+}
+
+QVariant DataGrid::value(int row, const QString &field) const
+{
+    return m_model->value(row, field);
+}
+
+void DataGrid::setValue(int row, const QString &field, const QVariant &value)
+{
+    m_model->setValue(row, field, value);
+}
+
+int DataGrid::appendRow(const QVariantMap &row)
+{
+    const int at = m_model->rowCount();
+    insertRow(at, row);
+    return at;
+}
+
+void DataGrid::insertRow(int at, const QVariantMap &row)
+{
+    const bool wasEmpty = m_model->rowCount() == 0;
+    m_model->insertRow(at, row);
+    if (wasEmpty)
+        resetCurrent();
+}
+
+void DataGrid::removeRow(int row)
+{
+    m_model->removeRowAt(row);
+    if (m_model->rowCount() == 0)
+        Q_EMIT currentRowChanged(-1);
+}
+
+void DataGrid::clear()
+{
+    setRows({});
+}
+
+void DataGrid::resetCurrent()
+{
+    if (m_model->rowCount() == 0) {
+        Q_EMIT currentRowChanged(-1);
+        return;
+    }
+    m_view->setCurrentIndex(firstVisible(0));
+}
+
+QModelIndex DataGrid::firstVisible(int row) const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!m_view->isColumnHidden(c))
+            return m_model->index(row, c);
+    }
+    return m_model->index(row, 0);
+}
+
+// ---- footer --------------------------------------------------------------------------------
+
+double DataGrid::footerSum(const QString &field) const
+{
+    return toFourDecimals(m_model->sum(field));
+}
+
+QString DataGrid::footerDisplayText(const QString &field) const
+{
+    const ColumnSpec *col = column(field);
+    if (!col)
+        return {};
+    switch (col->footer) {
+    case ColumnSpec::Footer::None:
+        return {};
+    case ColumnSpec::Footer::Text:
+        return col->footerText;
+    case ColumnSpec::Footer::Count:
+        return QString::number(m_model->rowCount());
+    case ColumnSpec::Footer::Sum: {
+        if (m_model->rowCount() == 0)
+            return {};
+        ColumnSpec shown = *col;
+        shown.hideZero = false; // a total of 0 is still a total
+        return NumberFormat::display(footerSum(field), shown);
+    }
+    }
+    return {};
+}
+
+// ---- current cell --------------------------------------------------------------------------
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+QString DataGrid::currentField() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? m_model->column(i.column()).field : QString();
+}
+
+void DataGrid::setCurrent(int row, const QString &field)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int c = field.isEmpty() ? -1 : m_model->columnOf(field);
+    QModelIndex index;
+    if (c >= 0) {
+        index = m_model->index(row, c);
+    } else {
+        const QModelIndex current = m_view->currentIndex();
+        index = current.isValid() ? m_model->index(row, current.column()) : firstVisible(row);
+    }
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+}
+
+void DataGrid::commitEdit()
+{
+    if (!isEditing())
+        return;
+    if (QWidget *editor = m_delegate->openEditor())
+        m_view->commitAndClose(editor);
+}
+
+QWidget *DataGrid::cellEditor() const
+{
+    return isEditing() ? m_delegate->openEditor() : nullptr;
+}
+
+bool DataGrid::isEditing() const
+{
+    return m_view->isEditing();
+}
+
+// ---- behaviour -----------------------------------------------------------------------------
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    if (readOnly && isEditing())
+        commitEdit();
+    m_model->setReadOnly(readOnly);
+    m_view->viewport()->update();
+}
+
+bool DataGrid::isReadOnly() const
+{
+    return m_model->isReadOnly();
+}
+
+void DataGrid::setRowSelect(bool wholeRows)
+{
+    m_view->setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows
+                                           : QAbstractItemView::SelectItems);
+}
+
+void DataGrid::setRowHeight(int pixels)
+{
+    m_view->verticalHeader()->setDefaultSectionSize(pixels);
+}
+
+void DataGrid::setRowBackground(RowColour colour)
+{
+    m_model->setRowBackground(std::move(colour));
+}
+
+void DataGrid::setRowForeground(RowColour colour)
+{
+    m_model->setRowForeground(std::move(colour));
+}
+
+void DataGrid::setContextMenu(QMenu *menu)
+{
+    m_menu = menu;
+}
+
+void DataGrid::showContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = m_view->indexAt(pos);
+    if (index.isValid())
+        m_view->setCurrentIndex(index);
+    if (m_menu)
+        m_menu->popup(m_view->viewport()->mapToGlobal(pos));
+}
+
+// ---- sorting -------------------------------------------------------------------------------
+
+void DataGrid::titleClicked(int section)
+{
+    if (section < 0 || section >= m_model->columnCount() || !m_model->column(section).sortable)
+        return;
+    const Qt::SortOrder order = m_header->hasMarker(section) && m_header->marker(section) == Qt::AscendingOrder
+        ? Qt::DescendingOrder
+        : Qt::AscendingOrder;
+    m_header->clearMarkers();
+    m_header->setMarker(section, order);
+    Q_EMIT sortRequested(m_model->column(section).field, order);
+}
+
+void DataGrid::setSortMarker(const QString &field, Qt::SortOrder order)
+{
+    m_header->clearMarkers();
+    const int i = m_model->columnOf(field);
+    if (i >= 0)
+        m_header->setMarker(i, order);
+}
+
+void DataGrid::clearSortMarkers()
+{
+    m_header->clearMarkers();
+}
+
+std::optional<Qt::SortOrder> DataGrid::sortMarker(const QString &field) const
+{
+    const int i = m_model->columnOf(field);
+    if (i < 0 || !m_header->hasMarker(i))
+        return std::nullopt;
+    return m_header->marker(i);
+}
+
+void DataGrid::sortLocally(const QString &field, Qt::SortOrder order)
+{
+    commitEdit();
+    m_model->sortRows(field, order);
+    setSortMarker(field, order);
+}
+
+// ---- find ----------------------------------------------------------------------------------
+
+bool DataGrid::findNext(const QString &text)
+{
+    const int rows = m_model->rowCount();
+    if (text.isEmpty() || rows == 0)
+        return false;
+    const int start = std::max(0, currentRow());
+    for (int step = 1; step <= rows; ++step) {
+        const int r = (start + step) % rows;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (m_view->isColumnHidden(c))
+                continue;
+            const QString shown = m_model->index(r, c).data(Qt::DisplayRole).toString();
+            if (shown.contains(text, Qt::CaseInsensitive)) {
+                setCurrent(r, m_model->column(c).field);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- names and focus -----------------------------------------------------------------------
+
+void DataGrid::updateNames()
+{
+    const QString name = accessibleName().isEmpty() ? objectName() : accessibleName();
+    m_view->setAccessibleName(name);
+    m_footer->setAccessibleName(name.isEmpty() ? u"合计"_s : name + u" 合计"_s);
+}
+
+void DataGrid::focusMoved(QWidget *old, QWidget *now)
+{
+    const bool wasIn = old && (old == this || isAncestorOf(old));
+    const bool isIn = now && (now == this || isAncestorOf(now));
+    if (!wasIn && isIn)
+        Q_EMIT focusEntered();
+    else if (wasIn && !isIn)
+        Q_EMIT focusLeft();
+}
+
+} // namespace velmora::ui

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "ui/ColumnSpec.h"
+
+#include <QVariantMap>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QModelIndex;
+
+namespace velmora::ui {
+
+class GridDelegate;
+class GridFooter;
+class GridHeader;
+class GridView;
+class RowTableModel;
+
+// The one grid of the program: rows of named values under column specs, with
+// titles of one or two lines, sort markers, a footer row of sums and texts,
+// pick-list and "..." editors, per-row colours, and Enter moving to the next
+// shown column of the row (wrapping to the first).
+//
+// The grid never sorts or saves on its own: a title click emits sortRequested
+// (the caller re-queries, or calls sortLocally), and a user edit emits cellEdited
+// after the value is stored, so the window can recompute the row with setValue.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    using RowColour = std::function<QColor(const QVariantMap &row)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // Columns. Fields are the keys of the row maps.
+    void setColumns(const QVector<ColumnSpec> &columns);
+    const QVector<ColumnSpec> &columns() const;
+    int columnIndex(const QString &field) const; // -1 when the grid has no such column
+    const ColumnSpec *column(const QString &field) const;
+    void setColumnVisible(const QString &field, bool visible); // no-op for an unknown field
+    bool isColumnVisible(const QString &field) const;
+    void setColumnTitle(const QString &field, const QString &title);
+    void setPickList(const QString &field, const QStringList &values);
+    void setFooterText(const QString &field, const QString &text);
+
+    // Rows. setRows takes the vector as it is (move it in for large results).
+    void setRows(QVector<QVariantMap> rows);
+    const QVector<QVariantMap> &rows() const;
+    int rowCount() const;
+    QVariantMap row(int row) const;
+    QVariant value(int row, const QString &field) const;
+    // Writes a value as the program (not the user): repaints, updates the footer,
+    // emits no cellEdited.
+    void setValue(int row, const QString &field, const QVariant &value);
+    int appendRow(const QVariantMap &row = {}); // returns the new row's index
+    void insertRow(int at, const QVariantMap &row = {});
+    void removeRow(int row);
+    void clear();
+
+    // Footer. A Sum footer is the column's sum held with four decimals
+    // (0 when the grid is empty, where the footer shows nothing).
+    double footerSum(const QString &field) const;
+    QString footerDisplayText(const QString &field) const; // as painted
+
+    // Current cell. -1 / empty when the grid has no rows.
+    int currentRow() const;
+    QString currentField() const;
+    void setCurrent(int row, const QString &field = {});
+    // Ends an open cell edit, storing its text (as leaving the cell would).
+    void commitEdit();
+    bool isEditing() const;
+    // The open cell editor (a QLineEdit, PickListEditor or EllipsisEditor), or nullptr.
+    QWidget *cellEditor() const;
+
+    // Behaviour.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+    void setRowSelect(bool wholeRows); // highlight whole rows (read-only lists)
+    void setRowHeight(int pixels);
+    void setRowBackground(RowColour colour); // invalid colour: the normal one
+    void setRowForeground(RowColour colour);
+    // Shown on a right click, at the mouse, after the clicked cell becomes current.
+    // Takes no ownership.
+    void setContextMenu(QMenu *menu);
+
+    // Sort markers. A click on a sortable title moves its marker none -> Ascending
+    // -> Descending -> Ascending, clears the others, then emits sortRequested.
+    void setSortMarker(const QString &field, Qt::SortOrder order); // clears the others
+    void clearSortMarkers();
+    std::optional<Qt::SortOrder> sortMarker(const QString &field) const;
+    // Sorts the rows held (for lists sorted on the client side) and sets the marker.
+    void sortLocally(const QString &field, Qt::SortOrder order);
+
+    // Moves to the next row (after the current one, wrapping) holding text in a shown
+    // cell. Returns false when none does. Ctrl+F asks for the text through Dialogs.
+    bool findNext(const QString &text);
+
+    GridView *view() const { return m_view; }
+    RowTableModel *model() const { return m_model; }
+    GridHeader *header() const { return m_header; }
+    GridFooter *footer() const { return m_footer; }
+
+Q_SIGNALS:
+    void cellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
+    void ellipsisClicked(int row, const QString &field);
+    // Before a pick list opens: the window may call setPickList (and setValue) first.
+    void pickListOpening(int row, const QString &field);
+    void sortRequested(const QString &field, Qt::SortOrder order);
+    void currentRowChanged(int row);
+    void currentFieldChanged(const QString &field);
+    void rowDoubleClicked(int row);
+    void cellPressed(int row, const QString &field); // a mouse button went down on a cell
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void focusEntered(); // the focus came into the grid (or its editor) from outside
+    void focusLeft();
+
+private:
+    void applyColumnsToView();
+    void titleClicked(int section);
+    void updateNames();
+    void focusMoved(QWidget *old, QWidget *now);
+    void showContextMenu(const QPoint &pos);
+    void resetCurrent();
+    QModelIndex firstVisible(int row) const;
+
+    RowTableModel *m_model;
+    GridView *m_view;
+    GridHeader *m_header;
+    GridDelegate *m_delegate;
+    GridFooter *m_footer;
+    QMenu *m_menu = nullptr;
+    QString m_lastFind;
+};
+
+} // namespace velmora::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace velmora::ui {
+
+// The cell editor of an ellipsis column: the typed text with a small "..."
+// button at its right end.
+class EllipsisEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit EllipsisEditor(QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    QLineEdit *lineEdit() const { return m_edit; }
+    QToolButton *button() const { return m_button; }
+
+Q_SIGNALS:
+    void buttonClicked();
+
+private:
+    QLineEdit *m_edit;
+    QToolButton *m_button;
+};
+
+} // namespace velmora::ui

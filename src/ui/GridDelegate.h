@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <functional>
+
+namespace velmora::ui {
+
+class RowTableModel;
+
+// Paints and edits the cells of a DataGrid: row colours that stay visible on the
+// selected row, the "..." button of ellipsis columns, and the editors: a combo
+// box for pick-list columns, a text box with a "..." button for ellipsis columns,
+// a plain text box otherwise.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // opening(row, column) runs before a pick list opens; ellipsis(row, column)
+    // when a "..." button is pressed.
+    GridDelegate(RowTableModel *model, std::function<void(int, int)> opening,
+                 std::function<void(int, int)> ellipsis, QObject *parent = nullptr);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    static QRect ellipsisRect(const QRect &cell);
+    // The editor last opened, while it exists.
+    QWidget *openEditor() const { return m_openEditor; }
+
+private:
+    bool showsEllipsis(const QModelIndex &index) const;
+
+    RowTableModel *m_model;
+    std::function<void(int, int)> m_opening;
+    std::function<void(int, int)> m_ellipsis;
+    mutable QPointer<QWidget> m_openEditor;
+};
+
+} // namespace velmora::ui
