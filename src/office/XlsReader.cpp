@@ -47,8 +47,9 @@ QStringList sheetNamesOf(const void *handle)
 }
 
 // The cells FreeXL will set aside: it makes room for every sheet's declared size
-// (rows times columns of each DIMENSION record) while opening, so a few bytes can
-// claim gigabytes. Summed here from the raw records before FreeXL sees the file.
+// (rows times columns of each DIMENSION record) and for every string the shared
+// string table announces while opening, so a few bytes can claim gigabytes. Summed
+// here from the raw records before FreeXL sees the file.
 qint64 declaredCells(const QByteArray &file)
 {
     const CompoundFile container(file);
@@ -67,9 +68,15 @@ qint64 declaredCells(const QByteArray &file)
         const quint16 type = qFromLittleEndian<quint16>(p + pos);
         const quint16 length = qFromLittleEndian<quint16>(p + pos + 2);
         const qsizetype body = pos + 4;
-        if (body + length > n)
-            break;
-        if (type == 0x0809 && length >= 2) {
+        // Records are at most 8,224 bytes and lie wholly inside the stream; FreeXL
+        // trusts both, so a stream that breaks them never reaches it.
+        if (length > 8224 || body + length > n)
+            throw WorkbookError(u"damaged record at byte %1 of the workbook stream"_s.arg(pos));
+        if (pos == 0 && type != 0x0809 && type != 0x0409 && type != 0x0209 && type != 0x0009)
+            throw WorkbookError(u"the workbook stream does not begin a workbook"_s);
+        if (type == 0x00FC && length >= 8) { // shared strings: total and unique count
+            cells += std::max(qFromLittleEndian<quint32>(p + body), qFromLittleEndian<quint32>(p + body + 4));
+        } else if (type == 0x0809 && length >= 2) {
             biff8 = qFromLittleEndian<quint16>(p + body) == 0x0600;
         } else if (type == 0x0200 && biff8 && length >= 14) {
             cells += qint64(qFromLittleEndian<quint32>(p + body + 4)) * qFromLittleEndian<quint16>(p + body + 10);

@@ -31,8 +31,8 @@ QByteArray readFile(const QString &path)
 TEST(ReadBounds, ZipBombIsRefusedBeforeItIsUnpacked)
 {
     QTemporaryDir dir;
-    // 64 MB of blanks pack into some 64 KB: a thousand to one.
-    const QByteArray bomb = officetest::sheetXml(QByteArray(64 * 1024 * 1024, ' '));
+    // 16 MB of blanks pack into some 16 KB: a thousand to one.
+    const QByteArray bomb = officetest::sheetXml(QByteArray(16 * 1024 * 1024, ' '));
     const QString path = dir.filePath(u"炸弹.xlsx"_s);
     officetest::writeXlsx(path, u"炸弹"_s, bomb);
     try {
@@ -48,7 +48,7 @@ TEST(ReadBounds, ZipBombIsRefusedBeforeItIsUnpacked)
     EXPECT_THROW(WorkbookReader(small).readSheetNamedLikeFile(path), WorkbookError);
     // And by the bound on everything a workbook unpacks to.
     ReadLimits total;
-    total.maxTotalBytes = 8 * 1024 * 1024;
+    total.maxTotalBytes = 4 * 1024 * 1024;
     EXPECT_THROW(WorkbookReader(total).readSheetNamedLikeFile(path), WorkbookError);
 }
 
@@ -115,7 +115,14 @@ TEST(ReadBounds, DamagedFilesGiveAnErrorNotACrash)
     const QByteArray xlsx = readFile(officetest::fixture(u"购货单位.xlsx"_s));
     const QByteArray xls = readFile(officetest::fixture(u"购货单位.xls"_s));
 
+    // A record running past the end of the workbook stream (a crash in FreeXL once).
+    QByteArray overrun = xls;
+    const qsizetype sst = overrun.indexOf(QByteArray("\xfc\x00\xa1\x01", 4));
+    ASSERT_GE(sst, 0);
+    qToLittleEndian<quint16>(8000, overrun.data() + sst + 2);
+
     QList<std::pair<QString, QByteArray>> files = {
+        {u"购货单位.xls"_s, overrun},
         {u"购货单位.xlsx"_s, xlsx.left(xlsx.size() / 2)},
         {u"购货单位.xlsx"_s, xlsx.left(30)},
         {u"购货单位.xls"_s, xls.left(xls.size() / 2)},
