@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <vector>
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,7 +17,7 @@ namespace velmora::parties {
 
 namespace {
 
-// The text columns of 销货单位 with their widths, in the order of the window.
+// The text columns of 销货单位; their widths come from the schema (maxLength).
 struct TextField {
     QString name;
     QString CompanyRecord::*member;
