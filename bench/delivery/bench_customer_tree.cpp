@@ -31,14 +31,14 @@ struct CustomerShop {
         keys.reserve(count);
         data::Database::Transaction t(*db);
         for (int i = 0; i < count; ++i) {
-            const qint64 father = (i % 10 == 0 || keys.isEmpty())
-                ? 0
-                : keys.at(int(random.bounded(quint32(keys.size()))));
-            keys.append(db->insert(data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (:f, :n)"_s)
-                                       .bind(u"f"_s, father)
-                                       .bind(u"n"_s, u"客户%1影像制作部"_s.arg(i)),
-                                   u"psid"_s)
-                            .toLongLong());
+            const qint64 father =
+                (i % 10 == 0 || keys.isEmpty()) ? 0 : keys.at(int(random.bounded(quint32(keys.size()))));
+            keys.append(
+                db->insert(data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (:f, :n)"_s)
+                               .bind(u"f"_s, father)
+                               .bind(u"n"_s, u"客户%1影像制作部"_s.arg(i)),
+                           u"psid"_s)
+                    .toLongLong());
         }
         t.commit();
     }
@@ -72,7 +72,7 @@ void BM_CustomerTreePanelReload(benchmark::State &state)
         panel.selectInitial();
         benchmark::DoNotOptimize(panel.selectedPsid());
     }
-    state.SetItemsProcessed(state.iterations() * panel.trv->topLevelItemCount());
+    state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_CustomerTreePanelReload)->Unit(benchmark::kMillisecond);
 

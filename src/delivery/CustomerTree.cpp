@@ -17,7 +17,10 @@ namespace {
 
 const QString kCaption = u"提示信息"_s;
 
-bool isBlank(QChar c) { return c.unicode() <= u' ' || c.isSpace(); }
+bool isBlank(QChar c)
+{
+    return c.unicode() <= u' ' || c.isSpace();
+}
 
 QString trimBlanks(const QString &s)
 {
@@ -30,7 +33,10 @@ QString trimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
-QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 
 } // namespace
 
@@ -46,10 +52,10 @@ QString CustomerTree::normalizeName(const QString &typed)
     int bytes = 0;
     int chars = 0;
     while (end < typed.size() && chars < maxNameChars) {
-        const qsizetype len = (typed.at(end).isHighSurrogate() && end + 1 < typed.size()
-                               && typed.at(end + 1).isLowSurrogate())
-            ? 2
-            : 1;
+        const qsizetype len =
+            (typed.at(end).isHighSurrogate() && end + 1 < typed.size() && typed.at(end + 1).isLowSurrogate())
+                ? 2
+                : 1;
         int width = int(len); // a character outside the BMP became "??"
         if (len == 1 && typed.at(end).unicode() >= 0x80) {
             if (gbk.isValid()) {
@@ -77,8 +83,7 @@ QVector<CustomerNode> CustomerTree::loadAll()
         QString name;
     };
     QVector<Row> rows;
-    QSqlQuery q = m_db.exec(
-        data::SqlText(u"SELECT psid, FatherId, \"客户名称\" FROM cust ORDER BY psid"_s));
+    QSqlQuery q = m_db.exec(data::SqlText(u"SELECT psid, FatherId, \"客户名称\" FROM cust ORDER BY psid"_s));
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toLongLong(), textOf(q.value(2))});
     q.finish();
@@ -134,23 +139,21 @@ QVector<CustomerNode> CustomerTree::loadAll()
 
 bool CustomerTree::exists(qint64 psid)
 {
-    return m_db
-        .scalar(data::SqlText(u"SELECT psid FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid))
+    return m_db.scalar(data::SqlText(u"SELECT psid FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid))
         .isValid();
 }
 
 std::optional<CustomerNode> CustomerTree::insert(qint64 fatherId, const QString &name)
 {
-    const QVariant key = m_db.insert(
-        data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (:f, :n)"_s)
-            .bind(u"f"_s, fatherId)
-            .bind(u"n"_s, name),
-        u"psid"_s);
+    const QVariant key =
+        m_db.insert(data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (:f, :n)"_s)
+                        .bind(u"f"_s, fatherId)
+                        .bind(u"n"_s, name),
+                    u"psid"_s);
     return CustomerNode{key.toLongLong(), fatherId, name, 0};
 }
 
-std::optional<CustomerNode> CustomerTree::addSibling(std::optional<qint64> selectedPsid,
-                                                     const QString &name)
+std::optional<CustomerNode> CustomerTree::addSibling(std::optional<qint64> selectedPsid, const QString &name)
 {
     const QString stored = normalizeName(name);
     if (stored.isEmpty())
@@ -169,8 +172,7 @@ std::optional<CustomerNode> CustomerTree::addSibling(std::optional<qint64> selec
     return node;
 }
 
-std::optional<CustomerNode> CustomerTree::addChild(std::optional<qint64> selectedPsid,
-                                                   const QString &name)
+std::optional<CustomerNode> CustomerTree::addChild(std::optional<qint64> selectedPsid, const QString &name)
 {
     const QString stored = normalizeName(name);
     if (stored.isEmpty())
@@ -199,12 +201,10 @@ void CustomerTree::remove(qint64 psid)
     // Checks and delete in one transaction, so a sub-customer added meanwhile by another
     // copy of the program cannot be orphaned.
     data::Database::Transaction t(m_db);
-    if (m_db.scalar(data::SqlText(u"SELECT psid FROM cust WHERE FatherId = :p LIMIT 1"_s)
-                        .bind(u"p"_s, psid))
+    if (m_db.scalar(data::SqlText(u"SELECT psid FROM cust WHERE FatherId = :p LIMIT 1"_s).bind(u"p"_s, psid))
             .isValid())
         throw core::UserError(u"该客户下有下级客户,不能删除该客户"_s, kCaption);
-    if (m_db.scalar(data::SqlText(u"SELECT id FROM cust_sp WHERE psid = :p LIMIT 1"_s)
-                        .bind(u"p"_s, psid))
+    if (m_db.scalar(data::SqlText(u"SELECT id FROM cust_sp WHERE psid = :p LIMIT 1"_s).bind(u"p"_s, psid))
             .isValid())
         throw core::UserError(u"该客户下有产品资料,不能删除该客户"_s, kCaption);
     m_db.exec(data::SqlText(u"DELETE FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid));

@@ -46,8 +46,7 @@ void collectExpanded(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
 
 } // namespace
 
-CustomerTreePanel::CustomerTreePanel(data::Database &db, QWidget *parent)
-    : QWidget(parent), m_tree(db)
+CustomerTreePanel::CustomerTreePanel(data::Database &db, QWidget *parent) : QWidget(parent), m_tree(db)
 {
     setObjectName(u"CustomerTreePanel"_s);
     setAccessibleName(u"客户"_s);
@@ -149,7 +148,10 @@ QTreeWidgetItem *CustomerTreePanel::selectedItem() const
     return items.isEmpty() ? nullptr : items.first();
 }
 
-qint64 CustomerTreePanel::selectedPsid() const { return psidOf(selectedItem()); }
+qint64 CustomerTreePanel::selectedPsid() const
+{
+    return psidOf(selectedItem());
+}
 
 QString CustomerTreePanel::selectedName() const
 {
@@ -175,9 +177,15 @@ bool CustomerTreePanel::selectPsid(qint64 psid)
     return true;
 }
 
-void CustomerTreePanel::SpeedButton7Click() { addCustomer(false); }
+void CustomerTreePanel::SpeedButton7Click()
+{
+    addCustomer(false);
+}
 
-void CustomerTreePanel::SpeedButton8Click() { addCustomer(true); }
+void CustomerTreePanel::SpeedButton8Click()
+{
+    addCustomer(true);
+}
 
 void CustomerTreePanel::addCustomer(bool child)
 {
@@ -190,8 +198,8 @@ void CustomerTreePanel::addCustomer(bool child)
     const std::optional<qint64> selectedKey =
         selected ? std::optional<qint64>(psidOf(selected)) : std::nullopt;
     try {
-        const std::optional<CustomerNode> node = child ? m_tree.addChild(selectedKey, *typed)
-                                                       : m_tree.addSibling(selectedKey, *typed);
+        const std::optional<CustomerNode> node =
+            child ? m_tree.addChild(selectedKey, *typed) : m_tree.addSibling(selectedKey, *typed);
         if (node)
             placeNewNode(*node, selected, child);
     } catch (const core::UserError &e) {
@@ -226,8 +234,8 @@ void CustomerTreePanel::SpeedButton9Click()
     QTreeWidgetItem *item = selectedItem();
     if (!item)
         return;
-    const std::optional<QString> typed = ui::Dialogs::instance().inputText(
-        this, u"修改客户名称"_s, u"请输入新的客户名称： "_s, QString());
+    const std::optional<QString> typed =
+        ui::Dialogs::instance().inputText(this, u"修改客户名称"_s, u"请输入新的客户名称： "_s, QString());
     if (!typed)
         return;
     try {
@@ -265,9 +273,8 @@ void CustomerTreePanel::SpeedButton10Click()
     const int row = parent ? parent->indexOfChild(item) : trv->indexOfTopLevelItem(item);
     const int count = parent ? parent->childCount() : trv->topLevelItemCount();
     const int nextRow = row + 1 < count ? row + 1 : row - 1;
-    QTreeWidgetItem *next = nextRow >= 0
-        ? (parent ? parent->child(nextRow) : trv->topLevelItem(nextRow))
-        : parent;
+    QTreeWidgetItem *next =
+        nextRow >= 0 ? (parent ? parent->child(nextRow) : trv->topLevelItem(nextRow)) : parent;
     delete item;
     if (next) {
         trv->setCurrentItem(next);
@@ -308,9 +315,8 @@ void CustomerTreePanel::trvDragDrop(QTreeWidgetItem *dragged, QTreeWidgetItem *t
     collectExpanded(dragged, expanded);
     trv->setUpdatesEnabled(false);
     QTreeWidgetItem *oldParent = dragged->parent();
-    QTreeWidgetItem *moved = oldParent
-        ? oldParent->takeChild(oldParent->indexOfChild(dragged))
-        : trv->takeTopLevelItem(trv->indexOfTopLevelItem(dragged));
+    QTreeWidgetItem *moved = oldParent ? oldParent->takeChild(oldParent->indexOfChild(dragged))
+                                       : trv->takeTopLevelItem(trv->indexOfTopLevelItem(dragged));
     target->insertChild(0, moved);
     for (QTreeWidgetItem *e : std::as_const(expanded))
         e->setExpanded(true);

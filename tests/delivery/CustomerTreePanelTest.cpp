@@ -1,7 +1,7 @@
 // The customer panel: the four buttons, drag and drop, the start-up selection.
+#include "delivery/CustomerTreePanel.h"
 #include "core/QStringPrinter.h"
 #include "data/Database.h"
-#include "delivery/CustomerTreePanel.h"
 #include "delivery/CustomerTreeWidget.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
@@ -20,7 +20,7 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 namespace {
 
 class CustomerTreePanelTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -89,7 +89,7 @@ protected:
 
     qint64 a = 0, b = 0, a1 = 0, a2 = 0, a11 = 0, b1 = 0;
 
-private:
+  private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<CustomerTreePanel> m_panel;
 };

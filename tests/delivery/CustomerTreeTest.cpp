@@ -1,8 +1,8 @@
 // The customer tree service: loading, adding, renaming, deleting and moving customers.
+#include "delivery/CustomerTree.h"
 #include "core/QStringPrinter.h"
 #include "core/UserError.h"
 #include "data/Database.h"
-#include "delivery/CustomerTree.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -16,7 +16,7 @@ using velmora::delivery::CustomerTree;
 namespace {
 
 class CustomerTreeTest : public velmora::test::DbEngineTest {
-protected:
+  protected:
     CustomerTree &tree()
     {
         if (!m_tree)
@@ -70,7 +70,7 @@ protected:
         return out;
     }
 
-private:
+  private:
     std::unique_ptr<CustomerTree> m_tree;
 };
 
@@ -124,8 +124,8 @@ TEST_P(CustomerTreeTest, ShowsLostAndLoopedCustomersAtTheTopLevel)
     db().exec(SqlText(u"UPDATE cust SET FatherId = psid WHERE psid = :s"_s).bind(u"s"_s, self));
     addRow(u"A1"_s, a);
 
-    EXPECT_EQ(shape(), (QStringList{u"A@0"_s, u"A1@1"_s, u"孤儿@0"_s, u"孤儿下级@1"_s, u"X@0"_s,
-                                    u"Y@1"_s, u"自己@0"_s}));
+    EXPECT_EQ(shape(), (QStringList{u"A@0"_s, u"A1@1"_s, u"孤儿@0"_s, u"孤儿下级@1"_s, u"X@0"_s, u"Y@1"_s,
+                                    u"自己@0"_s}));
     EXPECT_EQ(tree().loadAll().at(2).fatherId, 999999) << "the stored parent is kept";
 }
 
@@ -194,21 +194,18 @@ TEST_P(CustomerTreeTest, RenameFollowsTheKeyNotTheName)
 {
     const qint64 a = addRow(u"旧名"_s, 0);
     const qint64 twin = addRow(u"旧名"_s, 0); // another customer of the same name
-    addListRow(u"旧名"_s, a);            // picked from the catalogue for a
-    addListRow(u"旧名"_s, std::nullopt); // typed in without the catalogue
-    db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\") VALUES ('S1', :n)"_s)
-                  .bind(u"n"_s, u"旧名"_s));
+    addListRow(u"旧名"_s, a);                 // picked from the catalogue for a
+    addListRow(u"旧名"_s, std::nullopt);      // typed in without the catalogue
+    db().exec(
+        SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\") VALUES ('S1', :n)"_s).bind(u"n"_s, u"旧名"_s));
 
     EXPECT_EQ(tree().rename(a, u"  新名 "_s), u"新名"_s);
 
     EXPECT_EQ(nameOf(a), u"新名"_s);
     EXPECT_EQ(nameOf(twin), u"旧名"_s);
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM cust_sp WHERE \"客户名称\" = :n AND psid IS NOT NULL"_s,
-                    u"新名"_s),
-              1);
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM cust_sp WHERE \"客户名称\" = :n AND psid IS NULL"_s,
-                    u"旧名"_s),
-              1)
+    EXPECT_EQ(
+        count(u"SELECT COUNT(*) FROM cust_sp WHERE \"客户名称\" = :n AND psid IS NOT NULL"_s, u"新名"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM cust_sp WHERE \"客户名称\" = :n AND psid IS NULL"_s, u"旧名"_s), 1)
         << "a row without the key keeps the old name";
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM shd WHERE \"客户名称\" = :n"_s, u"旧名"_s), 1)
         << "saved notes keep their name";
@@ -248,8 +245,8 @@ TEST_P(CustomerTreeTest, DeleteIgnoresNameOnlyRowsAndSavedNotes)
     const qint64 gone = addRow(u"客户"_s, 0);
     addListRow(u"客户"_s, std::nullopt); // carries only the name
     addListRow(u"客户"_s, keep);         // picked for the other customer of that name
-    db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\") VALUES ('S1', :n)"_s)
-                  .bind(u"n"_s, u"客户"_s));
+    db().exec(
+        SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\") VALUES ('S1', :n)"_s).bind(u"n"_s, u"客户"_s));
 
     tree().remove(gone);
 
@@ -304,10 +301,10 @@ TEST_P(CustomerTreeTest, MoveFindsSameNamedCustomersByKey)
 
     EXPECT_EQ(fatherOf(second), target);
     EXPECT_EQ(fatherOf(first), 0);
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT COUNT(*) FROM cust WHERE FatherId = :t"_s)
-                              .bind(u"t"_s, targetTwin))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        db().scalar(SqlText(u"SELECT COUNT(*) FROM cust WHERE FatherId = :t"_s).bind(u"t"_s, targetTwin))
+            .toInt(),
+        0);
 }
 
 TEST_P(CustomerTreeTest, MoveOfAVanishedCustomerChangesNothing)
@@ -321,9 +318,12 @@ TEST_P(CustomerTreeTest, MoveOfAVanishedCustomerChangesNothing)
 
 TEST_P(CustomerTreeTest, LoadRowReadsTheWholeRow)
 {
-    db().exec(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"联系电话\", \"送货车牌\","_s)
-                  .add(u" \"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"备注\", \"预存金额\")"_s)
-                  .add(u" VALUES (7, '客户', '地址', '电话', '车牌', '开单', '发货', '业务', '收款', 'K01', '备注', 12.5)"_s));
+    db().exec(
+        SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"联系电话\", \"送货车牌\","_s)
+            .add(
+                u" \"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"备注\", \"预存金额\")"_s)
+            .add(
+                u" VALUES (7, '客户', '地址', '电话', '车牌', '开单', '发货', '业务', '收款', 'K01', '备注', 12.5)"_s));
     const qint64 bare = addRow(u"无余额"_s, 0);
     const QVector<CustomerNode> nodes = tree().loadAll();
     const qint64 full = nodes.last().psid; // listed after the top-level one: its parent 7 is gone
@@ -333,8 +333,8 @@ TEST_P(CustomerTreeTest, LoadRowReadsTheWholeRow)
     EXPECT_EQ(row.fatherId, 7);
     EXPECT_EQ((QStringList{row.name, row.address, row.phone, row.plate, row.writer, row.shipping,
                            row.salesperson, row.payment, row.code, row.remark}),
-              (QStringList{u"客户"_s, u"地址"_s, u"电话"_s, u"车牌"_s, u"开单"_s, u"发货"_s,
-                           u"业务"_s, u"收款"_s, u"K01"_s, u"备注"_s}));
+              (QStringList{u"客户"_s, u"地址"_s, u"电话"_s, u"车牌"_s, u"开单"_s, u"发货"_s, u"业务"_s,
+                           u"收款"_s, u"K01"_s, u"备注"_s}));
     EXPECT_EQ(row.prepaid, 12.5);
 
     EXPECT_FALSE(tree().loadRow(bare).prepaid.has_value()) << "a Null balance stays empty";
