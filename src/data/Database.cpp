@@ -203,29 +203,18 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
 
 void Database::prepareStore()
 {
-    if (m_dialect->driver() == DbSettings::Driver::Sqlite) {
-        run(u"PRAGMA busy_timeout = %1"_s.arg(m_settings.busyTimeoutMs), {});
-        run(u"PRAGMA foreign_keys = OFF"_s, {});
-        // WAL lets several copies of the program read while one writes.
-        run(u"PRAGMA journal_mode = WAL"_s, {});
-        run(u"PRAGMA synchronous = NORMAL"_s, {});
-    } else {
-        run(u"SET client_min_messages TO warning"_s, {});
-        if (!m_settings.schema.isEmpty())
-            run(u"SET search_path TO "_s + Dialect::quote(m_settings.schema), {});
-    }
+    for (const QString &statement : m_dialect->sessionSetup(m_settings))
+        run(statement, {});
 
     // Taking the write lock here also proves the store can be written and is not locked.
     Transaction tx(*this);
-    if (m_dialect->driver() == DbSettings::Driver::Postgres)
-        run(u"SELECT pg_advisory_xact_lock(7405001)"_s, {}); // two first starts create once
+    const QString lock = m_dialect->schemaLockSql();
+    if (!lock.isEmpty())
+        run(lock, {});
 
     const int version = Schema::storedVersion(*this);
     if (version < 0) {
-        const QString countSql = m_dialect->driver() == DbSettings::Driver::Sqlite
-            ? u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"_s
-            : u"SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"_s;
-        if (scalar(SqlText(countSql)).toInt() > 0)
+        if (scalar(SqlText(m_dialect->tableCountSql())).toInt() > 0)
             throw DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能使用。"_s.arg(displayName()));
         Schema::create(*this);
     } else if (version > Schema::currentVersion) {
@@ -322,8 +311,9 @@ QVariant Database::scalar(const SqlText &sql)
 
 QVariant Database::insert(const SqlText &sql, const QString &keyColumn)
 {
-    if (m_dialect->driver() == DbSettings::Driver::Postgres) {
-        QSqlQuery q = run(sql.text() + u" RETURNING "_s + Schema::sqlName(keyColumn), sql.params());
+    const QString returning = m_dialect->returningKey(Schema::sqlName(keyColumn));
+    if (!returning.isEmpty()) {
+        QSqlQuery q = run(sql.text() + returning, sql.params());
         QVariant key;
         if (q.next())
             key = q.value(0);

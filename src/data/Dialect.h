@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace velmora::data {
@@ -54,6 +55,17 @@ public:
     virtual QString tableExistsSql() const = 0;
     // The column names of a table, one per row, with the parameter :t.
     virtual QString columnNamesSql() const = 0;
+
+    // Statements run once on every new connection (pragmas, search path).
+    virtual QStringList sessionSetup(const DbSettings &settings) const = 0;
+    // A statement counting the tables of the store (all of them, ours or not).
+    virtual QString tableCountSql() const = 0;
+    // A statement, run first in the transaction that checks and creates the schema, that
+    // keeps two first starts from creating it twice (empty when the write lock does that).
+    virtual QString schemaLockSql() const = 0;
+    // Appended to an INSERT to return the new AutoNumber key as a row; empty when the
+    // driver reports it as the last insert id instead.
+    virtual QString returningKey(const QString &sqlKeyColumn) const = 0;
 
     // After rows were inserted with explicit AutoNumber values: a statement that moves the
     // column's counter past them (empty when the engine does that by itself).

@@ -44,6 +44,30 @@ QVariant PostgresDialect::dateValue(const QDate &date) const
     return date;
 }
 
+QStringList PostgresDialect::sessionSetup(const DbSettings &settings) const
+{
+    QStringList statements{QStringLiteral("SET client_min_messages TO warning")};
+    if (!settings.schema.isEmpty())
+        statements << QStringLiteral("SET search_path TO ") + quote(settings.schema);
+    return statements;
+}
+
+QString PostgresDialect::tableCountSql() const
+{
+    return QStringLiteral(
+        "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+}
+
+QString PostgresDialect::schemaLockSql() const
+{
+    return QStringLiteral("SELECT pg_advisory_xact_lock(7405001)");
+}
+
+QString PostgresDialect::returningKey(const QString &sqlKeyColumn) const
+{
+    return QStringLiteral(" RETURNING ") + sqlKeyColumn;
+}
+
 QString PostgresDialect::tableExistsSql() const
 {
     return QStringLiteral("SELECT table_name FROM information_schema.tables "

@@ -18,6 +18,10 @@ public:
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString tableExistsSql() const override;
     QString columnNamesSql() const override;
+    QStringList sessionSetup(const DbSettings &settings) const override;
+    QString tableCountSql() const override;
+    QString schemaLockSql() const override;
+    QString returningKey(const QString &sqlKeyColumn) const override;
     QString syncAutoNumberSql(const QString &table, const QString &column) const override;
 };
 

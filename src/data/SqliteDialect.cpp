@@ -46,6 +46,23 @@ QVariant SqliteDialect::dateValue(const QDate &date) const
     return date.toString(Qt::ISODate);
 }
 
+QStringList SqliteDialect::sessionSetup(const DbSettings &settings) const
+{
+    return {
+        QStringLiteral("PRAGMA busy_timeout = %1").arg(settings.busyTimeoutMs),
+        QStringLiteral("PRAGMA foreign_keys = OFF"),
+        // WAL lets several copies of the program read while one writes.
+        QStringLiteral("PRAGMA journal_mode = WAL"),
+        QStringLiteral("PRAGMA synchronous = NORMAL"),
+    };
+}
+
+QString SqliteDialect::tableCountSql() const
+{
+    return QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+}
+
 QString SqliteDialect::tableExistsSql() const
 {
     return QStringLiteral(

@@ -18,6 +18,10 @@ public:
     QString forUpdate() const override { return {}; }
     QString tableExistsSql() const override;
     QString columnNamesSql() const override;
+    QStringList sessionSetup(const DbSettings &settings) const override;
+    QString tableCountSql() const override;
+    QString schemaLockSql() const override { return {}; }
+    QString returningKey(const QString &) const override { return {}; }
     QString syncAutoNumberSql(const QString &, const QString &) const override { return {}; }
 };
 
