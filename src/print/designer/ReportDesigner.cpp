@@ -276,6 +276,7 @@ void ReportDesigner::buildUi()
         ++m_session;
         refreshPanel();
         updateActions();
+        updateStatus();
     });
     connect(m_scene, &DesignerScene::objectsMoved, this, &ReportDesigner::onObjectsMoved);
     connect(m_scene, &DesignerScene::objectResized, this, &ReportDesigner::onObjectResized);
@@ -418,6 +419,7 @@ void ReportDesigner::setSelection(const DesignerSelection &selection)
     m_scene->setSelection(selection.objects, selection.band);
     refreshPanel();
     updateActions();
+    updateStatus();
 }
 
 ObjectRef ReportDesigner::findObject(const QString &name, int *page) const
@@ -520,6 +522,13 @@ void ReportDesigner::updateStatus()
 {
     const QSizeF sheet = m_template.pages[m_page].pageSize();
     QString text = u"纸张：%1 × %2 mm"_s.arg(sheet.width()).arg(sheet.height());
+    // The panel gives positions within the band; forms are measured from the sheet's corner.
+    const QList<ObjectRef> refs = m_scene->selectedObjects();
+    if (refs.size() == 1) {
+        const QRectF r = m_template.pages[m_page].bands[refs[0].band].objects[refs[0].index].rect;
+        const QPointF onSheet = m_scene->bandRect(refs[0].band).topLeft() + r.topLeft();
+        text += u"      选中对象距纸张左边 %1 mm，上边 %2 mm"_s.arg(onSheet.x(), 0, 'f', 1).arg(onSheet.y(), 0, 'f', 1);
+    }
     if (!m_cursorText.isEmpty())
         text += u"      "_s + m_cursorText;
     m_statusLabel->setText(text);
