@@ -98,11 +98,18 @@ bool isPassThroughKey(const QString &key)
     return keys.contains(key);
 }
 
+// Options travel to libpq as key=value pairs; a value with blanks or quotes is quoted.
 void appendOption(QString &options, const QString &key, const QString &value)
 {
     if (!options.isEmpty())
         options += u';';
-    options += key + u'=' + value;
+    QString v = value;
+    if (v.isEmpty() || v.contains(u' ') || v.contains(u'\'') || v.contains(u'\\') || v.contains(u';')) {
+        v.replace(u"\\"_s, u"\\\\"_s);
+        v.replace(u"'"_s, u"\\'"_s);
+        v = u'\'' + v + u'\'';
+    }
+    options += key + u'=' + v;
 }
 
 DbSettings fromKeyValues(const QString &text)

@@ -31,6 +31,7 @@ TEST(SettingsTest, ConnectionTexts)
         {u"postgresql://db.local/shop"_s, Driver::Postgres, {}, u"db.local"_s, 5432, u"shop"_s, {}, {}},
         {u"host=127.0.0.1 port=55432 dbname=velmora_test user=postgres"_s, Driver::Postgres, {}, u"127.0.0.1"_s, 55432, u"velmora_test"_s, u"postgres"_s, {}},
         {u" host = 'my host'  dbname='shop \\'a\\'' sslmode=require connect_timeout=3 "_s, Driver::Postgres, {}, u"my host"_s, 5432, u"shop 'a'"_s, {}, u"sslmode=require;connect_timeout=3"_s},
+        {u"service=shop options='-c statement_timeout=5000'"_s, Driver::Postgres, {}, {}, 5432, {}, {}, u"service=shop;options='-c statement_timeout=5000'"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
