@@ -132,12 +132,12 @@ void CustomerTreePanel::reload()
 
 void CustomerTreePanel::selectInitial()
 {
+    trv->setFocus();
     QTreeWidgetItem *item = trv->topLevelItem(0);
     if (!item)
         return;
     while (item->childCount() > 0)
         item = item->child(0);
-    trv->setFocus();
     trv->setCurrentItem(item);
     trv->scrollToItem(item);
 }
