@@ -92,13 +92,20 @@ void TForm1::buildFrame()
     auto *pageLayout = new QVBoxLayout(m_deliveryPage);
     pageLayout->setContentsMargins(3, 3, 3, 3);
     pageLayout->setSpacing(3);
-    m_deliveryLayout = new QVBoxLayout;
+    // A widget rather than a bare layout holds the content, so that the bottom bar
+    // stays at the bottom while the page is still empty.
+    auto *content = new QWidget(m_deliveryPage);
+    content->setObjectName(u"deliveryContent"_s);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_deliveryLayout = new QVBoxLayout(content);
+    m_deliveryLayout->setContentsMargins(0, 0, 0, 0);
     m_deliveryLayout->setSpacing(3);
-    pageLayout->addLayout(m_deliveryLayout, 1);
+    pageLayout->addWidget(content, 1);
 
     auto *botpan = new QWidget(m_deliveryPage);
     botpan->setObjectName(u"botpan"_s);
     botpan->setAccessibleName(u"送货清单命令"_s);
+    botpan->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_bottomBarLayout = new QHBoxLayout(botpan);
     m_bottomBarLayout->setContentsMargins(0, 2, 0, 2);
     xskh = new QCheckBox(u"显示客户"_s, botpan);
@@ -145,8 +152,10 @@ void TForm1::buildFrame()
     BitBtn2 = makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, u"统计报表"_s, strip);
     BitBtn3 = makeButton(u"BitBtn3"_s, u"关闭 &X"_s, u"关闭"_s, strip);
     BitBtn4 = makeButton(u"BitBtn4"_s, u"系统 &S"_s, u"系统"_s, strip);
-    for (QPushButton *b : {BitBtn2, BitBtn3, BitBtn4})
+    for (QPushButton *b : {BitBtn2, BitBtn3, BitBtn4}) {
+        b->setMinimumWidth(b->sizeHint().width() + 16);
         m_topStripLayout->addWidget(b);
+    }
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);

@@ -10,6 +10,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -106,6 +107,10 @@ int main(int argc, char **argv)
     app::TForm1 mainWindow(*db, appHome);
     if (!mainWindow.login())
         return 0;
+    // Fill the screen first, so that the window is full size even where no window
+    // manager honours the maximised state (a bare X server, a kiosk session).
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.showNoticeIfWanted();
     return application.exec();
