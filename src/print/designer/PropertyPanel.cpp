@@ -126,7 +126,11 @@ void PropertyPanel::buildObjectPage()
 {
     m_objectPage = new QWidget;
     m_objectPage->setObjectName(u"objectProperties"_s);
-    m_objectForm = new QFormLayout(m_objectPage);
+    // Rows at the top, however few a kind shows; the stretch below takes the rest.
+    auto *objectLayout = new QVBoxLayout(m_objectPage);
+    m_objectForm = new QFormLayout;
+    objectLayout->addLayout(m_objectForm);
+    objectLayout->addStretch(1);
     QFormLayout *form = m_objectForm;
 
     m_kindLabel = new QLabel;
@@ -341,7 +345,10 @@ void PropertyPanel::buildBandPage()
 {
     m_bandPage = new QWidget;
     m_bandPage->setObjectName(u"bandProperties"_s);
-    m_bandForm = new QFormLayout(m_bandPage);
+    auto *bandLayout = new QVBoxLayout(m_bandPage);
+    m_bandForm = new QFormLayout;
+    bandLayout->addLayout(m_bandForm);
+    bandLayout->addStretch(1);
     QFormLayout *form = m_bandForm;
 
     m_bandKind = combo(u"bandKind"_s, DesignerNames::bandKinds());
