@@ -26,7 +26,7 @@ class FixtureTest : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(FixtureTest, ReadsTheSheetNamedLikeTheFile)
 {
-    const QString path = officetest::fixture(QString::fromUtf8(GetParam()));
+    const QString path = officetest::fixture(u"购货单位."_s + QString::fromUtf8(GetParam()));
     const Sheet sheet = WorkbookReader().readSheetNamedLikeFile(path);
 
     EXPECT_EQ(sheet.name, u"购货单位"_s);
@@ -54,7 +54,7 @@ TEST_P(FixtureTest, ReadsTheSheetNamedLikeTheFile)
     EXPECT_EQ(sheet.rowMap(1).value(u"单位名称"_s).toString(), u"北京\"星光\"影像"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::Values("购货单位.xls", "购货单位.xlsx", "购货单位.csv"));
+INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::Values("xls", "xlsx", "csv"));
 
 TEST(WorkbookReader, SheetNameIsTheFileNameWithoutFolderAndExtension)
 {
