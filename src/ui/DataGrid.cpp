@@ -133,6 +133,7 @@ DataGrid::~DataGrid() = default;
 
 void DataGrid::setColumns(const QVector<ColumnSpec> &columns)
 {
+    commitEdit();
     m_header->clearMarkers();
     m_model->setColumns(columns);
     applyColumnsToView();
@@ -233,6 +234,8 @@ void DataGrid::setFooterText(const QString &field, const QString &text)
 
 void DataGrid::setRows(QVector<QVariantMap> rows)
 {
+    // A pending cell edit belongs to the rows being replaced: store it, don't drop it.
+    commitEdit();
     m_model->setRows(std::move(rows));
     resetCurrent();
 }
@@ -421,6 +424,11 @@ void DataGrid::setRowForeground(RowColour colour)
     m_model->setRowForeground(std::move(colour));
 }
 
+void DataGrid::setEvenRowColour(const QColor &colour)
+{
+    m_model->setEvenRowColour(colour);
+}
+
 void DataGrid::setContextMenu(QMenu *menu)
 {
     m_menu = menu;
@@ -509,14 +517,28 @@ void DataGrid::updateNames()
     m_footer->setAccessibleName(name.isEmpty() ? u"合计"_s : name + u" 合计"_s);
 }
 
-void DataGrid::focusMoved(QWidget *old, QWidget *now)
+bool DataGrid::contains(const QWidget *w) const
 {
-    const bool wasIn = old && (old == this || isAncestorOf(old));
-    const bool isIn = now && (now == this || isAncestorOf(now));
-    if (!wasIn && isIn)
+    // Walks across windows too: a pick list's drop-down is a window of its own.
+    for (; w; w = w->parentWidget()) {
+        if (w == this)
+            return true;
+    }
+    return false;
+}
+
+void DataGrid::focusMoved(QWidget *, QWidget *now)
+{
+    if (!now)
+        return; // the application lost the focus; nothing moved between controls
+    const bool inside = contains(now);
+    if (inside && !m_focusInside) {
+        m_focusInside = true;
         Q_EMIT focusEntered();
-    else if (wasIn && !isIn)
+    } else if (!inside && m_focusInside && now->window() == window()) {
+        m_focusInside = false;
         Q_EMIT focusLeft();
+    }
 }
 
 } // namespace velmora::ui

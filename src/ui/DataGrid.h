@@ -46,7 +46,9 @@ public:
     void setPickList(const QString &field, const QStringList &values);
     void setFooterText(const QString &field, const QString &text);
 
-    // Rows. setRows takes the vector as it is (move it in for large results).
+    // Rows. setRows takes the vector as it is (move it in for large results); an open
+    // cell edit is stored first (cellEdited for the old row), then the current cell
+    // goes to the first row, emitting currentRowChanged (-1 for no rows).
     void setRows(QVector<QVariantMap> rows);
     const QVector<QVariantMap> &rows() const;
     int rowCount() const;
@@ -82,6 +84,8 @@ public:
     void setRowHeight(int pixels);
     void setRowBackground(RowColour colour); // invalid colour: the normal one
     void setRowForeground(RowColour colour);
+    // Background of the even rows (the 2nd, 4th... row) where the row colour gives none.
+    void setEvenRowColour(const QColor &colour);
     // Shown on a right click, at the mouse, after the clicked cell becomes current.
     // Takes no ownership.
     void setContextMenu(QMenu *menu);
@@ -114,7 +118,10 @@ Q_SIGNALS:
     void rowDoubleClicked(int row);
     void cellPressed(int row, const QString &field); // a mouse button went down on a cell
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void focusEntered(); // the focus came into the grid (or its editor) from outside
+    // The focus came into the grid (its editor and drop-downs count as inside) from
+    // another control of the same window, or left it for one. Focus going to another
+    // window (a message box, a dialog opened from the grid) and coming back is neither.
+    void focusEntered();
     void focusLeft();
 
 private:
@@ -131,8 +138,11 @@ private:
     GridHeader *m_header;
     GridDelegate *m_delegate;
     GridFooter *m_footer;
+    bool contains(const QWidget *w) const;
+
     QMenu *m_menu = nullptr;
     QString m_lastFind;
+    bool m_focusInside = false;
 };
 
 } // namespace velmora::ui

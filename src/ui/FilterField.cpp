@@ -70,6 +70,11 @@ void FilterField::setLabelText(const QString &label)
     m_button->setAccessibleName(name.isEmpty() ? kind : name + u' ' + kind);
 }
 
+void FilterField::setDateFormatter(std::function<QString(const QDate &)> formatter)
+{
+    m_dateText = std::move(formatter);
+}
+
 ListPopup *FilterField::listPopup()
 {
     if (!m_list) {
@@ -84,8 +89,11 @@ CalendarPopup *FilterField::calendarPopup()
 {
     if (!m_calendar) {
         m_calendar = new CalendarPopup(this);
-        connect(m_calendar, &CalendarPopup::picked, this,
-                [this](const QDate &date) { take(core::shortDate(date)); });
+        connect(m_calendar, &CalendarPopup::picked, this, [this](const QDate &date) {
+            m_calendarDate = date;
+            take(m_dateText ? m_dateText(date) : core::shortDate(date));
+            Q_EMIT datePicked(date);
+        });
     }
     return m_calendar;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QToolButton;
@@ -33,6 +34,8 @@ public:
     // the box itself is not touched.
     void setCalendarDate(const QDate &date) { m_calendarDate = date; }
     QDate calendarDate() const { return m_calendarDate; }
+    // Date mode: how a picked day is written into the box (default yyyy-MM-dd).
+    void setDateFormatter(std::function<QString(const QDate &)> formatter);
 
     // Accessible names: the box takes the label's text, the button "<label> 日历/列表".
     void setLabelText(const QString &label);
@@ -49,6 +52,8 @@ Q_SIGNALS:
     void textChanged(const QString &text);
     // After a pick has written the box.
     void picked(const QString &value);
+    // Date mode, with picked: the day chosen.
+    void datePicked(const QDate &date);
 
 private:
     void take(const QString &value);
@@ -60,6 +65,7 @@ private:
     CalendarPopup *m_calendar = nullptr;
     QStringList m_items;
     QDate m_calendarDate;
+    std::function<QString(const QDate &)> m_dateText;
 };
 
 } // namespace velmora::ui

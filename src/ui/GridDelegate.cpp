@@ -35,6 +35,11 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         combo->setEditable(col.freeText);
         combo->addItems(col.pickList);
         m_openEditor = combo;
+        // A value picked from the list counts at once, so the window can fill the row
+        // (fees for a size) while the editor is still open.
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            Q_EMIT const_cast<GridDelegate *>(this)->commitData(combo);
+        });
         combo->setOpening([this, row, column] {
             if (m_opening)
                 m_opening(row, column);

@@ -174,11 +174,23 @@ void RowTableModel::setRowForeground(RowColour colour)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
+void RowTableModel::setEvenRowColour(const QColor &colour)
+{
+    m_evenRows = colour;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
 QColor RowTableModel::rowBackground(int row) const
 {
-    if (!m_background || row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rows.size())
         return {};
-    return m_background(m_rows[row]);
+    if (m_background) {
+        const QColor c = m_background(m_rows[row]);
+        if (c.isValid())
+            return c;
+    }
+    return row % 2 == 1 ? m_evenRows : QColor();
 }
 
 QColor RowTableModel::rowForeground(int row) const

@@ -47,6 +47,7 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setRowBackground(RowColour colour);
     void setRowForeground(RowColour colour);
+    void setEvenRowColour(const QColor &colour); // rows 2, 4, ... counted from 1
     QColor rowBackground(int row) const;
     QColor rowForeground(int row) const;
 
@@ -73,6 +74,7 @@ private:
     bool m_readOnly = false;
     RowColour m_background;
     RowColour m_foreground;
+    QColor m_evenRows;
 };
 
 } // namespace velmora::ui

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -104,6 +105,7 @@ protected:
         return grid.view()->visualRect(grid.model()->index(row, grid.columnIndex(field))).center();
     }
 
+    QWidget host; // declared first: the grid is destroyed (and unparented) before it
     DataGrid grid;
 };
 
@@ -204,6 +206,26 @@ TEST_F(DataGridTest, ReadOnlyColumnsAndReadOnlyGridRefuseEdits)
     EXPECT_EQ(edited.count(), 1);
 }
 
+TEST_F(DataGridTest, AnOpenEditIsStoredOnCommitAndBeforeAReload)
+{
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    startEdit(0, u"备注"_s);
+    typeText(QApplication::focusWidget(), u"急"_s);
+    ASSERT_TRUE(grid.isEditing());
+    grid.commitEdit();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.value(0, u"备注"_s).toString(), u"急"_s);
+
+    startEdit(1, u"备注"_s);
+    typeText(QApplication::focusWidget(), u"慢"_s);
+    grid.setRows({line(u"P9"_s, 1, 0, 0, 0)});
+    ASSERT_EQ(edited.count(), 2);
+    EXPECT_EQ(edited[1][0].toInt(), 1);
+    EXPECT_EQ(edited[1][3].toString(), u"慢"_s);
+    EXPECT_EQ(grid.value(0, u"商品编号"_s).toString(), u"P9"_s);
+    EXPECT_EQ(grid.value(0, u"备注"_s), QVariant());
+}
+
 TEST_F(DataGridTest, PickListEditsThroughAComboRebuiltWhenOpened)
 {
     QSignalSpy opening(&grid, &DataGrid::pickListOpening);
@@ -223,10 +245,16 @@ TEST_F(DataGridTest, PickListEditsThroughAComboRebuiltWhenOpened)
     EXPECT_EQ(opening[0][1].toString(), u"规格型号"_s);
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(grid.value(0, u"类别"_s).toString(), QString());
-    combo->setCurrentIndex(2);
-    combo->hidePopup();
+    // Picking in the open list stores the value at once, the editor still open.
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    QTest::keyClick(combo->view(), Qt::Key_End);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(grid.value(0, u"规格型号"_s).toString(), u"灯箱"_s);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(grid.cellEditor(), combo);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(grid.value(0, u"规格型号"_s).toString(), u"灯箱"_s);
+    EXPECT_EQ(edited.count(), 1); // closing the editor on the same value is no second edit
     EXPECT_EQ(grid.currentField(), u"类别"_s); // Enter moved on
 
     // Free text is taken too, unless the column forbids it.
@@ -302,11 +330,13 @@ TEST_F(DataGridTest, DeleteAndInsertKeysLeaveTheRowsToTheWindow)
     grid.setCurrent(1, u"备注"_s);
     QTest::keyClick(grid.view(), Qt::Key_Delete);
     QTest::keyClick(grid.view(), Qt::Key_Insert);
+    QTest::keyClick(grid.view(), Qt::Key_Tab); // the window gives a new row its owner on Tab
     EXPECT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.value(1, u"商品编号"_s).toString(), u"P2"_s);
     EXPECT_EQ(grid.cellEditor(), nullptr);
-    ASSERT_EQ(keys.count(), 2);
+    ASSERT_EQ(keys.count(), 3);
     EXPECT_EQ(keys[0][0].toInt(), int(Qt::Key_Delete));
+    EXPECT_EQ(keys[2][0].toInt(), int(Qt::Key_Tab));
 }
 
 TEST_F(DataGridTest, RowColoursStayOnTheSelectedRow)
@@ -343,6 +373,51 @@ TEST_F(DataGridTest, RowColoursStayOnTheSelectedRow)
     // A changed state recolours its row.
     grid.setValue(1, u"状态"_s, u"已收款"_s);
     EXPECT_FALSE(grid.model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+
+    // Even rows (2nd, 4th...) take their colour where the row colour gives none.
+    const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+    grid.setEvenRowColour(moneyGreen);
+    EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), moneyGreen);
+    EXPECT_FALSE(grid.model()->index(2, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), unprinted);
+}
+
+TEST_F(DataGridTest, FocusEnteringAndLeavingIgnoresEditorsAndOtherWindows)
+{
+    auto *outside = new QLineEdit(&host);
+    grid.setParent(&host);
+    auto *layout = new QVBoxLayout(&host);
+    layout->addWidget(outside);
+    layout->addWidget(&grid);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    outside->setFocus();
+    QSignalSpy entered(&grid, &DataGrid::focusEntered);
+    QSignalSpy left(&grid, &DataGrid::focusLeft);
+
+    grid.view()->setFocus();
+    startEdit(0, u"规格型号"_s); // the editor and its drop-down are inside
+    auto *combo = qobject_cast<QComboBox *>(grid.cellEditor());
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    combo->hidePopup();
+    QWidget dialog; // a window of its own, as a message box is
+    auto *dialogEdit = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialogEdit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(left.count(), 0);
+
+    dialog.close();
+    QApplication::setActiveWindow(&host);
+    outside->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(left.count(), 1);
+    grid.setParent(nullptr);
 }
 
 TEST_F(DataGridTest, SortableTitlesCycleTheirMarkerAndAskForASort)

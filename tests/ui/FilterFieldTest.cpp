@@ -40,6 +40,11 @@ void clickItem(QListWidget *list, const QString &text)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
 }
 
+QTableView *daysView(QCalendarWidget *calendar)
+{
+    return calendar->findChild<QTableView *>();
+}
+
 } // namespace
 
 TEST(FilterField, CalendarWritesTheShortDate)
@@ -64,9 +69,8 @@ TEST(FilterField, CalendarWritesTheShortDate)
     QCalendarWidget *calendar = popup->calendar();
     EXPECT_EQ(calendar->selectedDate(), QDate(2024, 4, 3));
     calendar->setSelectedDate(QDate(2024, 5, 3));
-    auto *days = calendar->findChild<QTableView *>();
-    ASSERT_NE(days, nullptr);
-    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_NE(daysView(calendar), nullptr);
+    QTest::keyClick(daysView(calendar), Qt::Key_Return);
 
     EXPECT_EQ(field->text(), u"2024-05-03"_s);
     EXPECT_FALSE(popup->isVisible());
@@ -74,6 +78,16 @@ TEST(FilterField, CalendarWritesTheShortDate)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(field->lineEdit()->accessibleName(), u"日期从"_s);
     EXPECT_EQ(field->button()->accessibleName(), u"日期从 日历"_s);
+
+    // A box that keeps the delivery date text gets its own format.
+    QSignalSpy days(field, &FilterField::datePicked);
+    field->setDateFormatter([](const QDate &d) { return d.toString(u"yyyy年MM月dd日"_s); });
+    field->showDropDown();
+    calendar->setSelectedDate(QDate(2024, 5, 4));
+    QTest::keyClick(daysView(calendar), Qt::Key_Return);
+    EXPECT_EQ(field->text(), u"2024年05月04日"_s);
+    ASSERT_EQ(days.count(), 1);
+    EXPECT_EQ(days[0][0].toDate(), QDate(2024, 5, 4));
 
     // A typed date is where the calendar opens next; typing stays free.
     field->lineEdit()->clear();
