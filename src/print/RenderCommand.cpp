@@ -235,7 +235,9 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
         for (int i = 0; i < report.pages().size(); ++i) {
             const QString file = QDir(pngDir).filePath(u"page-%1.png"_s.arg(i + 1));
             const QImage image = report.renderPage(i, dpi, background);
-            if (image.isNull() || !image.save(file, "PNG"))
+            if (image.isNull())
+                return fail(u"第 %1 页在 %2 dpi 下太大，无法生成图片"_s.arg(i + 1).arg(dpi));
+            if (!image.save(file, "PNG"))
                 return fail(u"无法写入图片“%1”"_s.arg(QDir::toNativeSeparators(file)));
         }
     }

@@ -255,9 +255,11 @@ QImage Report::renderPage(int index, int dpi, bool drawBackground) const
         return {};
     const PreparedPage &page = m_pages[index];
     const double scale = dpi / 25.4;
-    const QSize px(std::max(1, int(std::lround(page.size.width() * scale))),
-                   std::max(1, int(std::lround(page.size.height() * scale))));
-    QImage image(px, QImage::Format_RGB32);
+    const double w = std::max(1.0, std::round(page.size.width() * scale));
+    const double h = std::max(1.0, std::round(page.size.height() * scale));
+    if (w * h > MaxRenderPixels)
+        return {};
+    QImage image(QSize(int(w), int(h)), QImage::Format_RGB32);
     if (image.isNull())
         return {};
     image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));

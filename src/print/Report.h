@@ -83,8 +83,10 @@ public:
     bool printDefault();
     // Writes the prepared pages as PDF (text stays text, CJK in WenQuanYi Zen Hei).
     bool exportPdf(const QString &path);
-    // Renders page `index` (0-based) at the given resolution, white background.
+    // Renders page `index` (0-based) at the given resolution, white background. A null image
+    // for a page index out of range or an image over MaxRenderPixels.
     QImage renderPage(int index, int dpi, bool drawBackground = false) const;
+    static constexpr double MaxRenderPixels = 120e6;
 
     // Shows the prepared report in a modal preview window: zoom, page navigation, print with
     // the print dialog, export to PDF. Prepares first when needed.

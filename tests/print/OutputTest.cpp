@@ -106,6 +106,16 @@ TEST(Output, BackgroundShowsInPreviewButNeverPrints)
     EXPECT_FALSE(hasRed(report.renderPage(0, 30, false)));
     EXPECT_TRUE(report.renderPage(5, 30).isNull());
     EXPECT_TRUE(report.renderPage(0, 100000).isNull());
+
+    // A 5 m square sheet at 600 dpi would need 14 GB: refused, not attempted.
+    Report huge;
+    QString error;
+    huge.setTemplate(TemplateXml::fromXml(R"(<report><page paper="custom" width="5000" height="5000">
+      <band kind="reportTitle" height="10"><text w="10">大</text></band></page></report>)",
+                                          &error));
+    ASSERT_TRUE(huge.prepare());
+    EXPECT_TRUE(huge.renderPage(0, 600).isNull());
+    EXPECT_FALSE(huge.renderPage(0, 10).isNull());
 }
 
 TEST(Output, EmptyReportsAndMissingPrintersSayWhy)
