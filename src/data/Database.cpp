@@ -268,9 +268,10 @@ void Database::fail(const QSqlError &error, const QString &what) const
     throw DbError(u"数据库操作失败（%1）：%2"_s.arg(displayName(), text));
 }
 
-QSqlQuery Database::run(const QString &text, const QVariantMap &params)
+QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool forwardOnly)
 {
     QSqlQuery q(connection());
+    q.setForwardOnly(forwardOnly);
     if (params.isEmpty()) {
         if (!q.exec(text))
             fail(q.lastError(), text);
@@ -289,6 +290,11 @@ QSqlQuery Database::run(const QString &text, const QVariantMap &params)
 QSqlQuery Database::exec(const SqlText &sql)
 {
     return run(sql.text(), sql.params());
+}
+
+QSqlQuery Database::execForwardOnly(const SqlText &sql)
+{
+    return run(sql.text(), sql.params(), true);
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)

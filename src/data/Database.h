@@ -34,6 +34,9 @@ public:
     // Prepares, binds and runs; throws DbError on failure. The query is positioned before the first row.
     QSqlQuery exec(const SqlText &sql);
     QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
+    // The same for a long result read once from first to last: rows are not kept after
+    // they are read (no seek back, no size), so memory stays flat.
+    QSqlQuery execForwardOnly(const SqlText &sql);
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const SqlText &sql);
     // Runs an INSERT into a table with an AutoNumber column and returns the key the
@@ -64,7 +67,7 @@ public:
 private:
     Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect);
     void prepareStore();
-    QSqlQuery run(const QString &text, const QVariantMap &params);
+    QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false);
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
 
     DbSettings m_settings;
