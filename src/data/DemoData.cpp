@@ -469,8 +469,13 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     const int rowsPerStatement = 100;
 
     if (sqlite) {
+        // A bulk load into a new file: no journal (a failure leaves a file to throw away
+        // anyway) and a large page cache. Another open connection keeps WAL, which is
+        // only slower.
+        db.exec(u"PRAGMA journal_mode = DELETE"_s);
+        db.exec(u"PRAGMA journal_mode = OFF"_s);
         db.exec(u"PRAGMA synchronous = OFF"_s);
-        db.exec(u"PRAGMA cache_size = -65536"_s);
+        db.exec(u"PRAGMA cache_size = -131072"_s);
     }
     Schema::dropIndexes(db);
 
@@ -666,9 +671,12 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
 
     Schema::createIndexes(db);
     if (sqlite) {
-        db.exec(u"PRAGMA synchronous = NORMAL"_s);
+        // Statistics from a sample of each index are enough for the planner.
+        db.exec(u"PRAGMA analysis_limit = 1000"_s);
         db.exec(u"ANALYZE"_s);
-        db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+        db.exec(u"PRAGMA synchronous = NORMAL"_s);
+        db.exec(u"PRAGMA journal_mode = WAL"_s);
+        db.exec(u"PRAGMA cache_size = -2000"_s);
     } else {
         db.exec(u"ANALYZE"_s);
     }
