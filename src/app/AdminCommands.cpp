@@ -19,6 +19,15 @@ namespace velmora::app {
 
 namespace {
 
+// Columns of the usage line up in a terminal, where a Chinese character takes two cells.
+QString padded(const QString &text, int cells)
+{
+    int used = 0;
+    for (const QChar c : text)
+        used += c.unicode() >= 0x1100 ? 2 : 1;
+    return text + QString(std::max(1, cells - used), u' ');
+}
+
 int cmdInit(AdminCommands &self, const QStringList &args)
 {
     bool demo = false;
@@ -82,8 +91,7 @@ QString AdminCommands::usage()
     QString text = u"%1 管理工具\n\n用法：velmora-admin [--home 文件夹] 命令 [参数...]\n\n命令：\n"_s
                        .arg(applicationTitle());
     for (const Command &c : commands()) {
-        const QString head = c.name + u' ' + c.arguments;
-        text += u"  %1%2\n"_s.arg(head, -22).arg(c.summary);
+        text += u"  "_s + padded(c.name + u' ' + c.arguments, 22) + c.summary + u'\n';
     }
     text += u"\n选项：\n"
             "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"
@@ -98,6 +106,7 @@ AdminCommands::~AdminCommands() = default;
 
 int AdminCommands::usageError(const QString &message)
 {
+    m_out.flush();
     if (!message.isEmpty())
         m_err << message << u"\n\n"_s;
     m_err << usage();
@@ -147,15 +156,19 @@ int AdminCommands::run(const QStringList &arguments)
         if (c.name != name)
             continue;
         int code = 1;
+        QString failure;
         try {
             code = c.run(*this, rest);
         } catch (const data::DbError &e) {
-            m_err << e.message() << '\n';
+            failure = e.message();
         } catch (const core::UserError &e) {
-            m_err << e.message() << '\n';
+            failure = e.message();
         } catch (const std::exception &e) {
-            m_err << QString::fromLocal8Bit(e.what()) << '\n';
+            failure = QString::fromLocal8Bit(e.what());
         }
+        m_out.flush();
+        if (!failure.isEmpty())
+            m_err << failure << '\n';
         m_out.flush();
         m_err.flush();
         return code;
