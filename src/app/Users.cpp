@@ -16,7 +16,6 @@ using data::SqlText;
 namespace {
 
 const QString kInfo = u"信息"_s;
-const QString kManager = u"管理"_s;
 const QString kNoRight = u"您没有权限使用此功能！"_s;
 
 // Names match at login trimmed and upper-cased, so two names equal that way are one name.

@@ -57,7 +57,7 @@ class Users {
 public:
     explicit Users(data::Database &db);
 
-    // The names (用户) of all users, in the table's order: the login's pick list.
+    // Every user in the table's order: the login's pick list and candidate.
     QList<UserRow> all() const;
 
     // The login check. The candidate is the row picked in the pick list (its key),
