@@ -1,0 +1,543 @@
+#include "stock/Catalogue.h"
+
+#include "core/Money.h"
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "office/CellText.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::stock {
+
+const QString Catalogue::Key = u"编号"_s;
+const QString Catalogue::Code = u"商品编号"_s;
+const QString Catalogue::Picture = u"商品图标"_s;
+const QString Catalogue::Description = u"备注"_s;
+const QString Catalogue::ExportTitle = u"货品资料"_s;
+const QString Catalogue::DeleteQuestion = u"是否删除此商品资料?"_s;
+const QString Catalogue::DuplicateQuestion = u"送货清单已存在此商品,是否确定输入重复商品?"_s;
+const QString Catalogue::SavedMessage = u"资料已保存!"_s;
+const QString Catalogue::Exists = u"已存在此商品!"_s;
+
+namespace {
+
+const QString Table = u"sp"_s;
+
+// Values from 10^15 on no longer fit the money column (19 digits, 4 of them decimals).
+constexpr double NumberLimit = 1e15;
+
+QString q(const QString &name)
+{
+    return data::Schema::sqlName(name);
+}
+
+const data::Schema::Table &spTable()
+{
+    for (const data::Schema::Table &t : data::Schema::tables())
+        if (t.name == Table)
+            return t;
+    static const data::Schema::Table none;
+    return none;
+}
+
+const data::Schema::Column *spColumn(const QString &field)
+{
+    for (const data::Schema::Column &c : spTable().columns)
+        if (c.name == field)
+            return &c;
+    return nullptr;
+}
+
+QVariant nullNumber()
+{
+    return QVariant(QMetaType::fromType<double>());
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// The fields a product may carry when written: everything but the key.
+bool isWritable(const QString &field)
+{
+    return field != Catalogue::Key && spColumn(field) != nullptr;
+}
+
+// The eight fields the smart find looks in, with their parameter names.
+struct FindField {
+    QString field;
+    QString param;
+};
+const QVector<FindField> &findFields()
+{
+    static const QVector<FindField> f{
+        {u"商品编号"_s, u"bm"_s}, {u"名称"_s, u"mc"_s},   {u"出片尺寸"_s, u"cc"_s},
+        {u"类别"_s, u"lb"_s},     {u"规格型号"_s, u"xh"_s}, {u"单位"_s, u"dw"_s},
+        {u"拼音码"_s, u"pym"_s},  {u"五笔码"_s, u"wbm"_s},
+    };
+    return f;
+}
+
+QString selectList()
+{
+    QStringList cols;
+    for (const QString &f : Catalogue::fields())
+        cols << q(f);
+    return u"select "_s + cols.join(u", "_s) + u" from sp"_s;
+}
+
+// A stored value read back in the types a product carries.
+QVariant productValue(const QString &field, const QVariant &v)
+{
+    if (field == Catalogue::Key)
+        return v.isNull() ? QVariant() : QVariant(v.toLongLong());
+    if (Catalogue::isNumberField(field))
+        return v.isNull() ? nullNumber() : QVariant(v.toDouble());
+    if (v.isNull())
+        return nullText();
+    return v.toString();
+}
+
+Product readProduct(const QSqlQuery &query, const QVector<int> &positions)
+{
+    Product p;
+    const QStringList &fields = Catalogue::fields();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        p.insert(fields.at(i), productValue(fields.at(i), query.value(positions.at(i))));
+    return p;
+}
+
+QVector<int> positionsOf(const QSqlQuery &query)
+{
+    const QSqlRecord rec = query.record();
+    QVector<int> positions;
+    for (const QString &f : Catalogue::fields())
+        positions << rec.indexOf(f);
+    return positions;
+}
+
+// " ESCAPE '\'": the patterns of likePattern escape with a backslash on both engines.
+QString escapeClause()
+{
+    return u" ESCAPE '\\'"_s;
+}
+
+} // namespace
+
+Catalogue::Catalogue(data::Database &db)
+    : m_db(db)
+{
+}
+
+const QVector<CatalogueColumn> &Catalogue::columns()
+{
+    // This edition's titles: 名称 holds the customer, and the stock fields stand in for
+    // the sizes and fees where the delivery grid reads them.
+    static const QVector<CatalogueColumn> c{
+        {u"商品编号"_s, u"编号/条码"_s, 100, true, true},
+        {u"名称"_s, u"客户"_s, 100, true, true},
+        {u"规格型号"_s, u"产品规格"_s, 100, true, true},
+        {u"出片尺寸"_s, u"出片尺寸"_s, 120, true, false},
+        {u"出片费"_s, u"出片费"_s, 80, true, false},
+        {u"制作费"_s, u"制作费"_s, 80, true, false},
+        {u"设计费"_s, u"设计费"_s, 80, true, false},
+        {u"类别"_s, u"出片尺寸"_s, 120, false, true},
+        {u"进价"_s, u"出片费"_s, 80, false, true},
+        {u"售价"_s, u"制作费"_s, 80, false, true},
+        {u"含税单价"_s, u"设计费"_s, 80, false, true},
+        {u"单位"_s, u"单位"_s, 50, false, true},
+        {u"单位数量"_s, u"单位数量"_s, 80, false, true},
+        {u"折扣"_s, u"折扣(%)"_s, 60, false, true},
+        {u"库存"_s, u"库存"_s, 80, false, true},
+        {u"库存下限"_s, u"库存下限"_s, 80, false, true},
+        {u"库存上限"_s, u"库存上限"_s, 80, false, true},
+        {u"备注"_s, u"备注"_s, 100, true, true},
+        {u"拼音码"_s, u"拼音码"_s, 60, true, true},
+        {u"五笔码"_s, u"五笔码"_s, 60, true, true},
+    };
+    return c;
+}
+
+const QStringList &Catalogue::fields()
+{
+    static const QStringList f = [] {
+        QStringList out;
+        for (const data::Schema::Column &c : spTable().columns)
+            if (c.name != Picture)
+                out << c.name;
+        return out;
+    }();
+    return f;
+}
+
+bool Catalogue::isNumberField(const QString &field)
+{
+    const data::Schema::Column *c = spColumn(field);
+    return c && field != Key
+        && (c->type == data::Dialect::Type::Double || c->type == data::Dialect::Type::Currency);
+}
+
+bool Catalogue::isSortable(const QString &field)
+{
+    for (const CatalogueColumn &c : columns())
+        if (c.field == field)
+            return c.sortable;
+    return false;
+}
+
+int Catalogue::maxLength(const QString &field)
+{
+    const data::Schema::Column *c = spColumn(field);
+    return c && c->type == data::Dialect::Type::Text ? c->width : 0;
+}
+
+QString Catalogue::titleOf(const QString &field)
+{
+    for (const CatalogueColumn &c : columns())
+        if (c.field == field)
+            return c.title;
+    return field;
+}
+
+QString Catalogue::likePattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            escaped += u'\\';
+        escaped += ch;
+    }
+    return u'%' + escaped + u'%';
+}
+
+// ---- listing -------------------------------------------------------------------------------
+
+QVector<Product> Catalogue::list(const CatalogueQuery &query)
+{
+    const data::Dialect &dialect = m_db.dialect();
+    data::SqlText sql(selectList());
+    if (query.smartFind) {
+        QStringList conditions;
+        const QString pattern = likePattern(query.text);
+        for (const FindField &f : findFields()) {
+            conditions << dialect.like(q(f.field), u":"_s + f.param) + escapeClause();
+            sql.bind(f.param, pattern);
+        }
+        sql.add(u"where "_s + conditions.join(u" or "_s));
+    }
+    // Only whitelisted field names ever reach the statement's text.
+    QString order;
+    if (!query.sortField.isEmpty() && isSortable(query.sortField))
+        order = data::Dialect::orderBy(q(query.sortField), query.sortOrder);
+    else if (query.smartFind)
+        order = data::Dialect::orderBy(q(Key));
+    else
+        order = data::Dialect::orderBy(q(u"名称"_s));
+    // The key last keeps rows with equal values in a fixed order.
+    if (!order.startsWith(q(Key)))
+        order += u", "_s + q(Key);
+    sql.add(u"ORDER BY "_s + order);
+
+    QSqlQuery result = m_db.execForwardOnly(sql);
+    const QVector<int> positions = positionsOf(result);
+    QVector<Product> rows;
+    while (result.next())
+        rows.append(readProduct(result, positions));
+    return rows;
+}
+
+Product Catalogue::product(qint64 key)
+{
+    QSqlQuery result = m_db.exec(data::SqlText(selectList()).add(u"where "_s + q(Key) + u" = :k"_s).bind(u"k"_s, key));
+    if (!result.next())
+        return {};
+    return readProduct(result, positionsOf(result));
+}
+
+// ---- editing -------------------------------------------------------------------------------
+
+qint64 Catalogue::addByCode(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return -1;
+    if (text.size() > maxLength(Code))
+        throw core::UserError(titleOf(Code) + u"最多只能输入"_s + QString::number(maxLength(Code))
+                              + u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
+
+    const data::Dialect &dialect = m_db.dialect();
+    const QString pattern = likePattern(text);
+    data::SqlText check(u"select "_s + q(Key) + u" from sp"_s);
+    check.add(u"where ("_s + dialect.like(q(Code), u":bh"_s) + escapeClause() + u")  or ("_s
+              + dialect.like(q(u"名称"_s), u":mc"_s) + escapeClause() + u") or ("_s
+              + dialect.like(q(u"拼音码"_s), u":pym"_s) + escapeClause() + u") or ("_s
+              + dialect.like(q(u"五笔码"_s), u":wbm"_s) + escapeClause() + u")"_s);
+    for (const QString &p : {u"bh"_s, u"mc"_s, u"pym"_s, u"wbm"_s})
+        check.bind(p, pattern);
+    if (m_db.scalar(check).isValid())
+        throw core::UserError(Exists);
+
+    Product p;
+    p.insert(Code, text);
+    return insert(p);
+}
+
+Product Catalogue::parseProduct(const Product &product)
+{
+    Product out;
+    for (auto it = product.cbegin(); it != product.cend(); ++it) {
+        const QString &field = it.key();
+        const QVariant &v = it.value();
+        if (field == Key) {
+            out.insert(Key, v);
+        } else if (field == Picture) {
+            const QByteArray bytes = v.toByteArray();
+            out.insert(Picture, v.isNull() || bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                                              : QVariant(bytes));
+        } else if (isNumberField(field)) {
+            if (v.isNull()) {
+                out.insert(field, nullNumber());
+                continue;
+            }
+            const QString text = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+            if (v.typeId() == QMetaType::QString && text.isEmpty()) {
+                out.insert(field, nullNumber());
+                continue;
+            }
+            std::optional<double> d;
+            if (v.typeId() == QMetaType::QString) {
+                d = core::parseNumber(text);
+            } else {
+                bool ok = false;
+                const double value = v.toDouble(&ok);
+                if (ok)
+                    d = value;
+            }
+            if (!d)
+                throw core::UserError(titleOf(field) + u"必须输入数字,“"_s + v.toString() + u"”不是数字!"_s);
+            if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)
+                throw core::UserError(titleOf(field) + u":输入的数值超出范围!"_s);
+            out.insert(field, *d);
+        } else if (isWritable(field)) {
+            const QString text = v.isNull() ? QString() : v.toString();
+            const int width = maxLength(field);
+            if (width > 0 && text.size() > width)
+                throw core::UserError(titleOf(field) + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
+                                      + QString::number(text.size()) + u"个字符。"_s);
+            out.insert(field, v.isNull() ? nullText() : QVariant(text));
+        }
+    }
+    return out;
+}
+
+QVector<qint64> Catalogue::save(const QVector<Product> &products)
+{
+    QVector<Product> parsed;
+    parsed.reserve(products.size());
+    for (const Product &p : products)
+        parsed.append(parseProduct(p));
+
+    QVector<qint64> keys;
+    keys.reserve(parsed.size());
+    data::Database::Transaction tx(m_db);
+    for (const Product &p : parsed) {
+        const QVariant key = p.value(Key);
+        if (key.isValid() && !key.isNull()) {
+            update(key.toLongLong(), p);
+            keys.append(key.toLongLong());
+            continue;
+        }
+        // A new product left blank is nothing to store.
+        bool hasValue = false;
+        for (auto it = p.cbegin(); it != p.cend() && !hasValue; ++it)
+            hasValue = it.key() != Key && !it.value().isNull() && !it.value().toString().isEmpty();
+        if (!hasValue && !p.value(Picture).toByteArray().isEmpty())
+            hasValue = true;
+        keys.append(hasValue ? insert(p) : -1);
+    }
+    tx.commit();
+    return keys;
+}
+
+qint64 Catalogue::insert(const Product &parsed)
+{
+    QStringList columns;
+    QStringList params;
+    data::SqlText sql;
+    int i = 0;
+    for (auto it = parsed.cbegin(); it != parsed.cend(); ++it) {
+        if (!isWritable(it.key()))
+            continue;
+        const QString param = u"p"_s + QString::number(i++);
+        columns << q(it.key());
+        params << u":"_s + param;
+        sql.bind(param, it.value());
+    }
+    if (columns.isEmpty())
+        sql.add(u"INSERT INTO sp DEFAULT VALUES"_s);
+    else
+        sql.add(u"INSERT INTO sp ("_s + columns.join(u", "_s) + u") VALUES ("_s + params.join(u", "_s) + u")"_s);
+    return m_db.insert(sql, Key).toLongLong();
+}
+
+void Catalogue::update(qint64 key, const Product &parsed)
+{
+    QStringList sets;
+    data::SqlText sql;
+    int i = 0;
+    for (auto it = parsed.cbegin(); it != parsed.cend(); ++it) {
+        if (!isWritable(it.key()))
+            continue;
+        const QString param = u"p"_s + QString::number(i++);
+        sets << q(it.key()) + u" = :"_s + param;
+        sql.bind(param, it.value());
+    }
+    if (sets.isEmpty())
+        return;
+    sql.add(u"UPDATE sp SET "_s + sets.join(u", "_s) + u" WHERE "_s + q(Key) + u" = :k"_s);
+    sql.bind(u"k"_s, key);
+    m_db.exec(sql);
+}
+
+void Catalogue::remove(qint64 key)
+{
+    m_db.exec(data::SqlText(u"DELETE FROM sp WHERE "_s + q(Key) + u" = :k"_s).bind(u"k"_s, key));
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+QByteArray Catalogue::picture(qint64 key)
+{
+    return m_db.scalar(data::SqlText(u"select "_s + q(Picture) + u" from sp where "_s + q(Key) + u" = :k"_s)
+                           .bind(u"k"_s, key))
+        .toByteArray();
+}
+
+QByteArray Catalogue::pictureFromFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw core::UserError(u"无法打开文件: "_s + path);
+
+    QImageReader reader(path);
+    // Decide by content, not by the name's extension.
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // Decoding straight to the bounded size keeps a huge photo from filling memory.
+    if (size.isValid() && (size.width() > MaxPictureSide || size.height() > MaxPictureSide))
+        reader.setScaledSize(size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        throw core::UserError(u"所选文件不是可以识别的图片,请选择 PNG、JPG、BMP 或 GIF 图片文件。"_s);
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+        image = image.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// ---- picks ---------------------------------------------------------------------------------
+
+bool Catalogue::onDeliveryList(const QString &code, const QString &customerName)
+{
+    data::SqlText sql(u"select "_s + q(Code) + u" from cust_sp"_s);
+    sql.add(u"where ("_s + q(Code) + u"=:spno) and ("_s + q(u"客户名称"_s) + u"=:kf)"_s);
+    sql.bind(u"spno"_s, code).bind(u"kf"_s, customerName);
+    QSqlQuery result = m_db.exec(sql);
+    return result.next();
+}
+
+QVariantMap Catalogue::deliveryFill(const Product &product, const QVariant &psid)
+{
+    // In this edition the line's 类别 is the output size, and the three fees go to the
+    // fields the delivery grid titles 出片费, 制作费 and 设计费.
+    QVariantMap fill{
+        {u"商品编号"_s, product.value(u"商品编号"_s)}, {u"名称"_s, product.value(u"名称"_s)},
+        {u"类别"_s, product.value(u"出片尺寸"_s)},     {u"规格型号"_s, product.value(u"规格型号"_s)},
+        {u"单位"_s, product.value(u"单位"_s)},         {u"售价"_s, product.value(u"制作费"_s)},
+        {u"产地"_s, product.value(u"产地"_s)},         {u"散数单价"_s, product.value(u"设计费"_s)},
+        {u"散数"_s, product.value(u"出片费"_s)},
+    };
+    if (psid.isValid() && !psid.isNull())
+        fill.insert(u"psid"_s, psid);
+    return fill;
+}
+
+QVariantMap Catalogue::purchaseFill(const Product &product)
+{
+    QVariantMap fill;
+    for (const QString &f : {u"商品编号"_s, u"名称"_s, u"类别"_s, u"规格型号"_s, u"单位"_s, u"进价"_s, u"折扣"_s, u"产地"_s})
+        fill.insert(f, product.value(f));
+    return fill;
+}
+
+// ---- workbooks -----------------------------------------------------------------------------
+
+office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shownColumns,
+                                           const QVector<QVariantMap> &rows, const office::ExportOptions &options)
+{
+    QStringList titles;
+    for (const CatalogueColumn &c : shownColumns)
+        titles << c.title;
+    qsizetype next = 0;
+    const office::RowSource source = [&](QStringList &row) {
+        if (next >= rows.size())
+            return false;
+        const QVariantMap &r = rows.at(next++);
+        for (const CatalogueColumn &c : shownColumns)
+            row << office::plainText(r.value(c.field));
+        return true;
+    };
+    return office::WorkbookExport::exportRows(ExportTitle, titles, source, options);
+}
+
+bool Catalogue::codeExists(const QString &code)
+{
+    data::SqlText sql(u"select "_s + q(Key) + u" from sp where "_s + q(Code) + u" = :c"_s);
+    sql.bind(u"c"_s, code);
+    return m_db.scalar(sql).isValid();
+}
+
+office::ImportResult Catalogue::importFile(const QString &path,
+                                           const std::function<void(qsizetype, qsizetype)> &progress)
+{
+    office::ImportCallbacks callbacks;
+    callbacks.progress = progress;
+    callbacks.exists = [this](const QVariantMap &row) {
+        const QVariant code = office::columnValue(row, Code);
+        return !code.isNull() && codeExists(code.toString());
+    };
+    callbacks.append = [this](const QVariantMap &row) {
+        Product p;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            // The sheet's column names are matched to the stored fields, exactly or
+            // ignoring case; the key and the picture are never imported.
+            for (const QString &f : fields()) {
+                if (f != Key && it.key().compare(f, Qt::CaseInsensitive) == 0 && !p.contains(f)) {
+                    p.insert(f, it.value());
+                    break;
+                }
+            }
+        }
+        insert(parseProduct(p));
+    };
+    return office::importWorkbook(path, callbacks);
+}
+
+} // namespace velmora::stock

@@ -1,0 +1,677 @@
+#include "stock/TSpForm.h"
+
+#include "core/Money.h"
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "ui/ColumnSpec.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::stock {
+
+const QString TSpForm::ModePick = u"xz"_s;
+const QString TSpForm::ModePurchasePick = u"jhxz"_s;
+const QString TSpForm::ModeBrowse = u"xg"_s;
+
+namespace {
+
+const QString InfoCaption = u"信息"_s;
+const QString PendingQuestion = u"商品资料已修改,是否保存?"_s;
+
+// Texts carry "\r" as their line break; a label only breaks on "\n".
+QString labelText(QString text)
+{
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+TSpForm::TSpForm(data::Database &db, QWidget *parent)
+    : QDialog(parent), m_catalogue(db)
+{
+    setObjectName(u"SpForm"_s);
+    setWindowTitle(u"制作产品资料----导入Excel资料格式请参考标准导入格式或者请看帮助"_s);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    buildUi();
+    setMode(ModeBrowse);
+    resize(1000, 700);
+    setWindowState(Qt::WindowMaximized);
+}
+
+TSpForm::~TSpForm() = default;
+
+QPushButton *TSpForm::addButton(const QString &objectName, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(objectName);
+    QString name = text;
+    // The accessible name is the caption without its accelerator ("&A增加" reads 增加).
+    if (name.startsWith(u'&') && name.size() > 2)
+        name = name.mid(2);
+    b->setAccessibleName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void TSpForm::buildUi()
+{
+    cz = new QLabel(this);
+    cz->setObjectName(u"cz"_s);
+    cz->setAccessibleName(u"选择方式"_s);
+    cz->hide();
+
+    // Code entry: a scanned or typed code ended with Enter is taken at once, because
+    // Enter moves the focus to the narrow sink next to it.
+    sp = new QLineEdit(this);
+    sp->setObjectName(u"sp"_s);
+    sp->setAccessibleName(u"编号/条码 输入"_s);
+    QFont big = sp->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    sp->setFont(big);
+    sp->setMinimumWidth(220);
+    sp->installEventFilter(this);
+    auto *spLabel = new QLabel(u"编号/条码 输入："_s, this);
+    spLabel->setFont(big);
+    spLabel->setBuddy(sp);
+    tempedit = new QLineEdit(this);
+    tempedit->setObjectName(u"tempedit"_s);
+    tempedit->setAccessibleName(u"tempedit"_s);
+    tempedit->setFixedWidth(3);
+    tempedit->setFrame(false);
+
+    locedit = new QLineEdit(this);
+    locedit->setObjectName(u"locedit"_s);
+    locedit->setAccessibleName(u"智能查找产品"_s);
+    locedit->setMinimumWidth(200);
+    auto *locLabel = new QLabel(u"智能查找产品："_s, this);
+    locLabel->setBuddy(locedit);
+    connect(locedit, &QLineEdit::textChanged, this, &TSpForm::loceditChange);
+
+    note = new QLabel(labelText(u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s), this);
+    note->setObjectName(u"note"_s);
+    note->setAccessibleName(u"查找说明"_s);
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+
+    addbtn = addButton(u"addbtn"_s, u"&A增加"_s);
+    editbtn = addButton(u"editbtn"_s, u"&E修改"_s);
+    savebtn = addButton(u"savebtn"_s, u"&S保存"_s);
+    delbtn = addButton(u"delbtn"_s, u"&D删除"_s);
+    inbtn = addButton(u"inbtn"_s, u"&I导入产品"_s);
+    outbtn = addButton(u"outbtn"_s, u"&I导出Excel"_s);
+    closebtn = addButton(u"closebtn"_s, u"&X关闭"_s);
+    connect(addbtn, &QPushButton::clicked, this, &TSpForm::addbtnClick);
+    connect(editbtn, &QPushButton::clicked, this, &TSpForm::editbtnClick);
+    connect(savebtn, &QPushButton::clicked, this, &TSpForm::savebtnClick);
+    connect(delbtn, &QPushButton::clicked, this, &TSpForm::delbtnClick);
+    connect(inbtn, &QPushButton::clicked, this, &TSpForm::inbtnClick);
+    connect(outbtn, &QPushButton::clicked, this, &TSpForm::outbtnClick);
+    connect(closebtn, &QPushButton::clicked, this, &TSpForm::closebtnClick);
+
+    auto *entryRow = new QHBoxLayout;
+    entryRow->addWidget(spLabel);
+    entryRow->addWidget(sp);
+    entryRow->addWidget(tempedit);
+    entryRow->addSpacing(24);
+    entryRow->addWidget(locLabel);
+    entryRow->addWidget(locedit);
+    entryRow->addStretch();
+    auto *commandRow = new QHBoxLayout;
+    for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, closebtn})
+        commandRow->addWidget(b);
+    commandRow->addStretch();
+    auto *topLeft = new QVBoxLayout;
+    topLeft->addLayout(entryRow);
+    topLeft->addLayout(commandRow);
+    auto *top = new QHBoxLayout;
+    top->addLayout(topLeft, 1);
+    top->addWidget(note);
+
+    // The list: read-only until 增加 or 修改.
+    spgrid = new ui::DataGrid(this);
+    spgrid->setObjectName(u"spgrid"_s);
+    spgrid->setAccessibleName(u"产品资料"_s);
+    spgrid->setToolTip(u"从制作清单表格打开，才可以用鼠标双击选择商品！"_s);
+    QVector<ui::ColumnSpec> specs;
+    for (const CatalogueColumn &c : Catalogue::columns()) {
+        ui::ColumnSpec s;
+        s.field = c.field;
+        s.title = c.title;
+        s.width = c.width;
+        s.visible = c.visible;
+        s.sortable = c.sortable;
+        // Numbers are held as the text typed, so that a text typed into a number column
+        // reaches the save and is refused there with a message.
+        if (Catalogue::isNumberField(c.field))
+            s.align = Qt::AlignRight | Qt::AlignVCenter;
+        specs.append(s);
+    }
+    spgrid->setColumns(specs);
+    spgrid->setReadOnly(true);
+    connect(spgrid, &ui::DataGrid::cellEdited, this,
+            [this](int row, const QString &field, const QVariant &, const QVariant &value) {
+                recordEdit(row, field, value);
+            });
+    connect(spgrid, &ui::DataGrid::currentRowChanged, this, &TSpForm::showCurrent);
+    connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
+    connect(spgrid, &ui::DataGrid::sortRequested, this, &TSpForm::spgridTitleClick);
+
+    // Below the list: the description, editable at any time, and the picture.
+    spsm = new QPlainTextEdit(this);
+    spsm->setObjectName(u"spsm"_s);
+    spsm->setAccessibleName(u"商品说明"_s);
+    spsm->setFixedHeight(110);
+    connect(spsm, &QPlainTextEdit::textChanged, this, &TSpForm::memoChanged);
+    auto *memoLabel = new QLabel(labelText(u"商品\r说明："_s), this);
+    memoLabel->setBuddy(spsm);
+    sptp = new QLabel(this);
+    sptp->setObjectName(u"sptp"_s);
+    sptp->setAccessibleName(u"商品图片"_s);
+    sptp->setFixedSize(160, 110);
+    sptp->setFrameShape(QFrame::StyledPanel);
+    sptp->setAlignment(Qt::AlignCenter);
+    tpbtn = addButton(u"tpbtn"_s, u"商品图片"_s);
+    sctpbtn = addButton(u"sctpbtn"_s, u"删除图片"_s);
+    connect(tpbtn, &QPushButton::clicked, this, &TSpForm::tpbtnClick);
+    connect(sctpbtn, &QPushButton::clicked, this, &TSpForm::sctpbtnClick);
+    auto *pictureButtons = new QVBoxLayout;
+    pictureButtons->addWidget(tpbtn);
+    pictureButtons->addWidget(sctpbtn);
+    pictureButtons->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(memoLabel, 0, Qt::AlignTop);
+    bottom->addWidget(spsm, 1);
+    bottom->addWidget(sptp);
+    bottom->addLayout(pictureButtons);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(u"StatusBar1"_s);
+    StatusBar1->setSizeGripEnabled(false);
+    auto *tip = new QLabel(u"提示："_s, this);
+    auto *hint = new QLabel(u"从选择送货商品打开，才可以双击鼠标选择商品！"_s, this);
+    hint->setObjectName(u"hint"_s);
+    pgb = new QProgressBar(this);
+    pgb->setObjectName(u"pgb"_s);
+    pgb->setAccessibleName(u"导入进度"_s);
+    pgb->setValue(0);
+    pgb->setMaximumWidth(300);
+    StatusBar1->addWidget(tip);
+    StatusBar1->addWidget(hint, 1);
+    StatusBar1->addPermanentWidget(pgb);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(spgrid, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(StatusBar1);
+
+    showCurrent();
+}
+
+// ---- mode and context ----------------------------------------------------------------------
+
+void TSpForm::setMode(const QString &mode)
+{
+    cz->setText(mode);
+}
+
+QString TSpForm::mode() const
+{
+    return cz->text();
+}
+
+void TSpForm::setPickContext(const QString &customerName, const QString &filterText)
+{
+    m_customerName = customerName;
+    if (!filterText.isNull() && filterText != locedit->text())
+        locedit->setText(filterText);
+}
+
+// ---- list ----------------------------------------------------------------------------------
+
+QVariantMap TSpForm::shownRow(const Product &product) const
+{
+    QVariantMap row = product;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (Catalogue::isNumberField(it.key()) && !it.value().isNull())
+            it.value() = core::shortestDecimal(it.value().toDouble());
+    }
+    return row;
+}
+
+qint64 TSpForm::keyOf(int row) const
+{
+    if (row < 0 || row >= m_storedCount)
+        return -1;
+    return spgrid->value(row, Catalogue::Key).toLongLong();
+}
+
+int TSpForm::rowOfKey(qint64 key) const
+{
+    for (int r = 0; r < m_storedCount; ++r)
+        if (spgrid->value(r, Catalogue::Key).toLongLong() == key)
+            return r;
+    return -1;
+}
+
+void TSpForm::reload()
+{
+    spgrid->commitEdit();
+    const int currentRow = spgrid->currentRow();
+    const qint64 currentKey = keyOf(currentRow);
+    const QString currentField = spgrid->currentField();
+
+    QVector<Product> products;
+    try {
+        products = m_catalogue.list(m_query);
+    } catch (const data::DbError &e) {
+        showDbError(e.message());
+    }
+    QVector<QVariantMap> rows;
+    rows.reserve(products.size() + m_newRows.size());
+    for (const Product &p : products) {
+        QVariantMap row = shownRow(p);
+        // Pending edits stay on top of what the store holds.
+        const auto change = m_changes.constFind(p.value(Catalogue::Key).toLongLong());
+        if (change != m_changes.cend())
+            for (auto it = change->cbegin(); it != change->cend(); ++it)
+                row.insert(it.key(), it.value());
+        rows.append(std::move(row));
+    }
+    m_storedCount = int(rows.size());
+    for (const QVariantMap &r : std::as_const(m_newRows))
+        rows.append(r);
+    spgrid->setRows(std::move(rows));
+
+    if (currentKey >= 0) {
+        if (const int r = rowOfKey(currentKey); r >= 0)
+            spgrid->setCurrent(r, currentField);
+    } else if (currentRow >= m_storedCount && currentRow < spgrid->rowCount()) {
+        spgrid->setCurrent(currentRow, currentField);
+    }
+    showCurrent();
+}
+
+void TSpForm::loceditChange(const QString &text)
+{
+    m_query = CatalogueQuery::find(text);
+    spgrid->clearSortMarkers();
+    reload();
+}
+
+void TSpForm::spgridTitleClick(const QString &field, Qt::SortOrder order)
+{
+    m_query.sortField = field;
+    m_query.sortOrder = order;
+    reload();
+}
+
+// ---- pending edits -------------------------------------------------------------------------
+
+void TSpForm::recordEdit(int row, const QString &field, const QVariant &value)
+{
+    if (row < 0 || row >= spgrid->rowCount())
+        return;
+    if (row < m_storedCount) {
+        m_changes[keyOf(row)].insert(field, value);
+    } else {
+        const int n = row - m_storedCount;
+        if (n < m_newRows.size())
+            m_newRows[n].insert(field, value);
+    }
+}
+
+void TSpForm::setCurrentValue(const QString &field, const QVariant &value)
+{
+    const int row = spgrid->currentRow();
+    if (row < 0)
+        return;
+    spgrid->setValue(row, field, value);
+    recordEdit(row, field, value);
+}
+
+void TSpForm::discardChanges()
+{
+    m_changes.clear();
+    m_newRows.clear();
+}
+
+bool TSpForm::saveChanges()
+{
+    spgrid->commitEdit();
+    QVector<Product> pending;
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
+        Product p = it.value();
+        p.insert(Catalogue::Key, it.key());
+        pending.append(p);
+    }
+    const qsizetype storedPending = pending.size();
+    for (const QVariantMap &r : std::as_const(m_newRows))
+        pending.append(r);
+
+    const int currentRow = spgrid->currentRow();
+    qint64 currentKey = keyOf(currentRow);
+    try {
+        const QVector<qint64> keys = m_catalogue.save(pending);
+        if (currentRow >= m_storedCount) {
+            const qsizetype i = storedPending + (currentRow - m_storedCount);
+            if (i < keys.size())
+                currentKey = keys.at(i);
+        }
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return false;
+    } catch (const data::DbError &e) {
+        showDbError(e.message());
+        return false;
+    }
+    discardChanges();
+    reload();
+    if (currentKey >= 0)
+        if (const int r = rowOfKey(currentKey); r >= 0)
+            spgrid->setCurrent(r);
+    return true;
+}
+
+void TSpForm::done(int result)
+{
+    if (hasPendingChanges()) {
+        if (ui::Dialogs::instance().question(this, InfoCaption, PendingQuestion)) {
+            if (!saveChanges())
+                return;
+        } else {
+            discardChanges();
+        }
+    }
+    spgrid->setReadOnly(true);
+    QDialog::done(result);
+}
+
+void TSpForm::showDbError(const QString &message)
+{
+    ui::Dialogs::instance().error(this, u"错误"_s, message);
+}
+
+// ---- current product: description and picture ----------------------------------------------
+
+void TSpForm::showCurrent()
+{
+    const int row = spgrid->currentRow();
+    m_loadingMemo = true;
+    spsm->setPlainText(row >= 0 ? spgrid->value(row, Catalogue::Description).toString() : QString());
+    m_loadingMemo = false;
+    spsm->setReadOnly(row < 0);
+
+    m_picturePng.clear();
+    if (row >= 0) {
+        const QVariant pending = spgrid->value(row, Catalogue::Picture);
+        if (spgrid->row(row).contains(Catalogue::Picture)) {
+            m_picturePng = pending.toByteArray();
+        } else if (const qint64 key = keyOf(row); key >= 0) {
+            try {
+                m_picturePng = m_catalogue.picture(key);
+            } catch (const data::DbError &e) {
+                showDbError(e.message());
+            }
+        }
+    }
+    showPicture();
+}
+
+void TSpForm::showPicture()
+{
+    QImage image;
+    if (!m_picturePng.isEmpty())
+        image.loadFromData(m_picturePng);
+    if (image.isNull()) {
+        sptp->setPixmap(QPixmap());
+        return;
+    }
+    // Fitted to its box, never enlarged.
+    const QSize box = sptp->contentsRect().size();
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    sptp->setPixmap(QPixmap::fromImage(image));
+}
+
+void TSpForm::memoChanged()
+{
+    if (m_loadingMemo)
+        return;
+    setCurrentValue(Catalogue::Description, spsm->toPlainText());
+}
+
+void TSpForm::tpbtnClick()
+{
+    if (spgrid->currentRow() < 0)
+        return;
+    const QString path = ui::Dialogs::instance().openFileName(
+        this, u"商品图片"_s, QString(), u"图片文件 (*.png *.jpg *.jpeg *.bmp *.gif);;所有文件 (*)"_s);
+    if (path.isEmpty())
+        return;
+    try {
+        const QByteArray png = Catalogue::pictureFromFile(path);
+        setCurrentValue(Catalogue::Picture, png);
+        m_picturePng = png;
+        showPicture();
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+    }
+}
+
+void TSpForm::sctpbtnClick()
+{
+    if (spgrid->currentRow() < 0)
+        return;
+    setCurrentValue(Catalogue::Picture, QVariant(QMetaType::fromType<QByteArray>()));
+    m_picturePng.clear();
+    showPicture();
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void TSpForm::addbtnClick()
+{
+    spgrid->setReadOnly(false);
+    m_newRows.append(QVariantMap());
+    const int row = spgrid->appendRow();
+    spgrid->setCurrent(row, Catalogue::Code);
+    showCurrent();
+    spgrid->setFocus();
+}
+
+void TSpForm::editbtnClick()
+{
+    spgrid->setReadOnly(false);
+    spgrid->setFocus();
+}
+
+void TSpForm::savebtnClick()
+{
+    if (!saveChanges())
+        return;
+    spgrid->setReadOnly(true);
+    ui::Dialogs::instance().information(this, InfoCaption, Catalogue::SavedMessage);
+}
+
+void TSpForm::delbtnClick()
+{
+    const int row = spgrid->currentRow();
+    if (row < 0)
+        return;
+    if (!ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
+        return;
+    spgrid->commitEdit();
+    if (row < m_storedCount) {
+        const qint64 key = keyOf(row);
+        try {
+            m_catalogue.remove(key);
+        } catch (const data::DbError &e) {
+            showDbError(e.message());
+            return;
+        }
+        m_changes.remove(key);
+        --m_storedCount;
+    } else {
+        m_newRows.remove(row - m_storedCount);
+    }
+    spgrid->removeRow(row);
+    showCurrent();
+}
+
+void TSpForm::inbtnClick()
+{
+    const QString path = ui::Dialogs::instance().openFileName(
+        this, u"导入产品"_s, QString(), u"Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv)"_s);
+    if (path.isEmpty())
+        return;
+    spgrid->commitEdit();
+    const office::ImportResult result = m_catalogue.importFile(path, [this](qsizetype done, qsizetype total) {
+        pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
+        pgb->setValue(int(done));
+        pgb->repaint();
+    });
+    reload();
+    ui::Dialogs::instance().show(this, result.notice());
+}
+
+void TSpForm::outbtnClick()
+{
+    spgrid->commitEdit();
+    QVector<CatalogueColumn> shown;
+    for (const ui::ColumnSpec &c : spgrid->columns())
+        if (spgrid->isColumnVisible(c.field))
+            shown.append({c.field, c.shownTitle(), c.width, true, c.sortable});
+    try {
+        const office::ExportResult result = Catalogue::exportList(shown, spgrid->rows());
+        ui::Dialogs::instance().show(this, result.notice());
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+    }
+}
+
+void TSpForm::closebtnClick()
+{
+    reject();
+}
+
+// ---- code entry and picking ----------------------------------------------------------------
+
+void TSpForm::spExit()
+{
+    if (m_inSpExit || sp->text().trimmed().isEmpty())
+        return;
+    m_inSpExit = true;
+    const QString text = sp->text();
+    sp->clear();
+    try {
+        const qint64 key = m_catalogue.addByCode(text);
+        if (key >= 0) {
+            spgrid->commitEdit();
+            const Product p = m_catalogue.product(key);
+            spgrid->insertRow(m_storedCount, shownRow(p));
+            ++m_storedCount;
+            spgrid->setCurrent(m_storedCount - 1, Catalogue::Code);
+            showCurrent();
+        }
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+    } catch (const data::DbError &e) {
+        showDbError(e.message());
+    }
+    sp->setFocus();
+    m_inSpExit = false;
+}
+
+void TSpForm::spgridDblClick(int row)
+{
+    const QString m = mode();
+    if ((m != ModePick && m != ModePurchasePick) || row < 0 || row >= spgrid->rowCount())
+        return;
+    spgrid->commitEdit();
+    QVariantMap shown = spgrid->row(row);
+    shown.remove(Catalogue::Picture);
+    Product product;
+    try {
+        product = Catalogue::parseProduct(shown);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    }
+    if (m == ModePick) {
+        try {
+            if (m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName)
+                && !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
+                return;
+        } catch (const data::DbError &e) {
+            showDbError(e.message());
+            return;
+        }
+    }
+    m_picked = product;
+    Q_EMIT productPicked(product);
+    accept();
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+void TSpForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Every showing reads the list again with the query kept from the last one.
+    m_picked.clear();
+    reload();
+}
+
+void TSpForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    showPicture();
+}
+
+bool TSpForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sp) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                tempedit->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the box for another control takes the code; the window losing the
+            // focus to another window or a popup does not.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                spExit();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace velmora::stock

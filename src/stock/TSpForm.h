@@ -1,0 +1,139 @@
+#pragma once
+
+#include "stock/Catalogue.h"
+#include "stock/CatalogueQuery.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QHash>
+#include <QVariantMap>
+#include <QVector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+namespace velmora::data { class Database; }
+namespace velmora::ui { class DataGrid; }
+
+namespace velmora::stock {
+
+// "制作产品资料": maintains the product catalogue and doubles as the product picker of
+// the delivery list (mode "xz") and of the purchase lines (mode "jhxz"); mode "xg"
+// only browses and edits.
+//
+// Created once and shown modally as often as needed (opened maximised); the mode, the
+// smart-find text and the list's query survive between showings, and every showing
+// reads the list again. Edits stay pending in the window until "&S保存"; closing with
+// pending edits asks whether to save them. A pick closes the window with Accepted and
+// leaves the product in pickedProduct().
+class TSpForm : public QDialog {
+    Q_OBJECT
+
+public:
+    static const QString ModePick;         // "xz": pick for the delivery list
+    static const QString ModePurchasePick; // "jhxz": pick for a purchase line
+    static const QString ModeBrowse;       // "xg": double-click does nothing
+
+    // The database must outlive the window.
+    explicit TSpForm(data::Database &db, QWidget *parent = nullptr);
+    ~TSpForm() override;
+
+    // The selection mode, kept in the hidden label cz.
+    void setMode(const QString &mode);
+    QString mode() const;
+    // For a pick from the delivery list: the customer whose working list is checked for
+    // the product, and a smart-find text to open with (a null text keeps the current one).
+    void setPickContext(const QString &customerName, const QString &filterText = QString());
+
+    // The product picked by the last double-click in mode "xz" or "jhxz" (the stored
+    // fields of its sp row by name, numbers as doubles, without the picture); empty when
+    // this showing picked nothing.
+    QVariantMap pickedProduct() const { return m_picked; }
+    const CatalogueQuery &query() const { return m_query; }
+    bool hasPendingChanges() const { return !m_changes.isEmpty() || !m_newRows.isEmpty(); }
+
+    // Closing with pending edits asks "商品资料已修改,是否保存?" first: 是 saves them (a
+    // refused save keeps the window open), 否 drops them.
+    void done(int result) override;
+
+Q_SIGNALS:
+    // Emitted by a pick, just before the window closes.
+    void productPicked(const QVariantMap &product);
+
+public Q_SLOTS:
+    void addbtnClick();
+    void editbtnClick();
+    void savebtnClick();
+    void delbtnClick();
+    void inbtnClick();
+    void outbtnClick();
+    void closebtnClick();
+    void tpbtnClick();
+    void sctpbtnClick();
+    void loceditChange(const QString &text);
+    void spExit();
+    void spgridDblClick(int row);
+    void spgridTitleClick(const QString &field, Qt::SortOrder order);
+
+    // Reads the list again with the current query; pending edits stay on top of it.
+    void reload();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    QPushButton *addButton(const QString &objectName, const QString &text);
+    QVariantMap shownRow(const Product &product) const;
+    qint64 keyOf(int row) const;
+    int rowOfKey(qint64 key) const;
+    void recordEdit(int row, const QString &field, const QVariant &value);
+    void setCurrentValue(const QString &field, const QVariant &value);
+    void showCurrent();
+    void showPicture();
+    void memoChanged();
+    bool saveChanges();
+    void discardChanges();
+    void showDbError(const QString &message);
+
+    Catalogue m_catalogue;
+    CatalogueQuery m_query;
+    QString m_customerName;
+    QVariantMap m_picked;
+    // Pending edits: changed fields of stored products by key, and products added in the
+    // window, which follow the stored ones in the grid.
+    QHash<qint64, QVariantMap> m_changes;
+    QVector<QVariantMap> m_newRows;
+    int m_storedCount = 0;
+    QByteArray m_picturePng;
+    bool m_loadingMemo = false;
+    bool m_inSpExit = false;
+
+    QLabel *cz = nullptr;
+    QLineEdit *sp = nullptr;
+    QLineEdit *tempedit = nullptr;
+    QLineEdit *locedit = nullptr;
+    QLabel *note = nullptr;
+    QPushButton *addbtn = nullptr;
+    QPushButton *editbtn = nullptr;
+    QPushButton *savebtn = nullptr;
+    QPushButton *delbtn = nullptr;
+    QPushButton *inbtn = nullptr;
+    QPushButton *outbtn = nullptr;
+    QPushButton *closebtn = nullptr;
+    ui::DataGrid *spgrid = nullptr;
+    QPlainTextEdit *spsm = nullptr;
+    QLabel *sptp = nullptr;
+    QPushButton *tpbtn = nullptr;
+    QPushButton *sctpbtn = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QProgressBar *pgb = nullptr;
+};
+
+} // namespace velmora::stock
