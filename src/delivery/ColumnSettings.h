@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora::data { class Database; }
+namespace velmora::ui { class DataGrid; }
+
+namespace velmora::delivery {
+
+// Which line fields the delivery grids show: the one row of `setlm`, one flag per field.
+// The database must outlive the service; database failures are data::DbError.
+class ColumnSettings {
+public:
+    using Flags = QHash<QString, bool>; // field -> shown
+
+    explicit ColumnSettings(data::Database &db);
+
+    // The 17 fields, in the order the settings dialog lists them.
+    static const QStringList &fields();
+
+    // The stored flags. A missing row shows everything; an empty flag hides its field.
+    Flags load();
+    // Writes the flags into the row (the row is created again when it was deleted).
+    // Fields absent from flags keep their stored value.
+    void store(const Flags &flags);
+
+    // Shows or hides, in each grid, the column bound to each field of flags; a grid
+    // without a column for a field is left as it is. Null grids are skipped.
+    static void apply(const Flags &flags, const QList<ui::DataGrid *> &grids);
+
+private:
+    data::Database &m_db;
+};
+
+} // namespace velmora::delivery

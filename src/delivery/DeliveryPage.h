@@ -1,0 +1,182 @@
+#pragma once
+
+#include "delivery/CustomerRow.h"
+#include "delivery/DeliveryList.h"
+#include "delivery/DeliveryListHeader.h"
+
+#include <QDate>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace velmora::data { class Database; }
+namespace velmora::ui {
+class CalendarPopup;
+class DataGrid;
+class LookupButton;
+}
+
+namespace velmora::delivery {
+
+class Tsetlm_Form;
+
+// The page "客户送货清单": the delivery header of the selected customer, the product
+// code box, the working delivery list `hgrid`, the amount in capitals `jedx` and the
+// bottom bar. The header boxes edit the customer's `cust` row, stored when a box is
+// left and when the grid is entered; list rows are stored when the grid leaves them.
+//
+// The main window drives it: loadCustomer on a selection change, customerClicked on a
+// click in the tree, setNoteNumber, resetDate / setDatePickerOnly, and the catalogue
+// opener. Errors are shown through ui::Dialogs; nothing here throws.
+class DeliveryPage : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the catalogue in mode "xz" with a filter text (empty: the whole catalogue)
+    // and returns the product picked (the `sp` row by field name), or nothing. The
+    // catalogue asks itself whether a product already on the list is wanted again.
+    using CatalogueOpener = std::function<std::optional<QVariantMap>(const QString &filter)>;
+
+    // db must outlive the page.
+    explicit DeliveryPage(data::Database &db, QWidget *parent = nullptr);
+    ~DeliveryPage() override;
+
+    // ---- for the main window ------------------------------------------------------------
+    // Shows the customer's header row and working list (pending changes of the previous
+    // customer are stored first). An invalid row empties the page.
+    void loadCustomer(qint64 psid, const CustomerRow &row);
+    // A click in the tree: the row is read again and the specification list rebuilt.
+    void customerClicked(qint64 psid);
+    // The customer node selected in the tree: the psid given to catalogue picks.
+    void setSelectedPsid(qint64 psid) { m_selectedPsid = psid; }
+    qint64 selectedPsid() const { return m_selectedPsid; }
+    // The customer whose row the header shows; 0 for none.
+    qint64 customerPsid() const { return m_psid; }
+
+    void setNoteNumber(const QString &number);
+    QString noteNumber() const;
+    // Sets the picker and rebuilds the delivery date text from it.
+    void resetDate(const QDate &date);
+    // Sets the picker alone; the date text keeps what it holds (the activation step).
+    void setDatePickerOnly(const QDate &date);
+    QDate pickerDate() const { return m_pickerDate; }
+
+    void setCatalogueOpener(CatalogueOpener opener) { m_opener = std::move(opener); }
+
+    // The boxes as they stand, for saving.
+    DeliveryListHeader headerValues() const;
+    // The 金额 sum over all rows (four decimals) and its capitals text as in jedx.
+    double listTotal() const;
+    QString capitalsText() const;
+    // Stores an open cell edit, the pending list row and a changed header. False when
+    // something was refused (the message has been shown).
+    bool storePending();
+    // Reads the working list again (after saving).
+    void reloadList();
+    // The specification pick list of hgrid, from the catalogue.
+    void rebuildSpecifications();
+    // The drop-downs of the header boxes, from the saved notes.
+    void reloadUsedValues();
+
+    // The bar under the capitals line: "设置显示栏目" sits in it; the check box "显示客户"
+    // and the save and print buttons go in here.
+    QHBoxLayout *bottomBar() const { return m_bottomBar; }
+    // The column settings dialog, created on first use with hgrid registered.
+    Tsetlm_Form *columnSettingsForm();
+    DeliveryList &list() { return m_list; }
+
+    // Header.
+    QLineEdit *shdno = nullptr;
+    QToolButton *kp = nullptr; // the date picker's calendar button
+    QLineEdit *kpdate = nullptr;
+    QLineEdit *khno = nullptr;
+    QLineEdit *custname = nullptr;
+    QLineEdit *shdz = nullptr;
+    QLineEdit *lxdh = nullptr;
+    QLineEdit *shcp = nullptr;
+    ui::LookupButton *cpno = nullptr;
+    QLineEdit *kdr = nullptr;
+    ui::LookupButton *skdr = nullptr;
+    QLineEdit *fhedit = nullptr;
+    ui::LookupButton *sfh = nullptr;
+    QLineEdit *skfs = nullptr;
+    ui::LookupButton *ssk = nullptr;
+    QLineEdit *ywy = nullptr;
+    ui::LookupButton *sywy = nullptr;
+    QLineEdit *bz = nullptr;
+    QLineEdit *ycje = nullptr;
+    // Product code strip.
+    QLineEdit *sp = nullptr;
+    QLineEdit *tempedit = nullptr; // the focus sink Enter in sp moves to
+    // List.
+    ui::DataGrid *hgrid = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *addAct = nullptr;     // 增加
+    QAction *deleteAct = nullptr;  // 删除
+    QAction *editAct = nullptr;    // 修改
+    QAction *deleteAllAct = nullptr; // 全部删除
+    QLineEdit *jedx = nullptr;
+    QPushButton *setlmbtn = nullptr; // 设置显示栏目
+
+public Q_SLOTS:
+    void kpChange(const QDate &date); // the picker changed: the date text follows
+    void spExit();                    // sp was left: the typed or scanned entry is taken
+    void hgridEditButtonClick(int row); // the "..." of 编号/条码: pick from the catalogue
+    void addActClick();
+    void deleteActClick();
+    void editActClick();
+    void deleteAllActClick();
+    void setlmbtnClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildHeader(QWidget *panel);
+    void buildCodeStrip(QWidget *panel);
+    void buildGrid();
+    QLineEdit *makeBox(const QString &name, const QString &label, QWidget *parent);
+    ui::LookupButton *makeLookup(const QString &name, const QString &label, QLineEdit *box, int width);
+
+    bool storeHeader();
+    bool storeRow();
+    void markPending(int row);
+    void applyRow(int row, const ListRow &changed);
+    void claimOwner();
+    void updateCapitals();
+    bool requireCustomer();
+    void addProductRow(const QVariantMap &product);
+    int appendStoredRow(ListRow row);
+
+    void hgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
+    void hgridPickListOpening(int row, const QString &field);
+    void hgridCurrentRowChanged(int row);
+    void hgridEditorCommitted(QWidget *editor);
+
+    data::Database &m_db;
+    DeliveryList m_list;
+    CatalogueOpener m_opener;
+    ui::CalendarPopup *m_calendar = nullptr;
+    Tsetlm_Form *m_setlm = nullptr;
+    QHBoxLayout *m_bottomBar = nullptr;
+    QList<QLineEdit *> m_enterChain;
+    QList<QLineEdit *> m_customerBoxes; // bound to the cust row, stored when left
+
+    qint64 m_psid = 0;
+    qint64 m_selectedPsid = 0;
+    QString m_listOwner; // the name the shown list was loaded by
+    QDate m_pickerDate;
+    bool m_headerDirty = false;
+    bool m_storingHeader = false;
+    int m_pendingRow = -1;
+};
+
+} // namespace velmora::delivery
