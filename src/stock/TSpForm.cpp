@@ -252,9 +252,9 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
 
 // ---- list ----------------------------------------------------------------------------------
 
-QVariantMap TSpForm::shownRow(const Product &product) const
+QVariantMap TSpForm::shownRow(Product product) const
 {
-    QVariantMap row = product;
+    QVariantMap row = std::move(product);
     for (auto it = row.begin(); it != row.end(); ++it) {
         if (Catalogue::isNumberField(it.key()) && !it.value().isNull())
             it.value() = core::shortestDecimal(it.value().toDouble());
@@ -292,10 +292,11 @@ void TSpForm::reload()
     }
     QVector<QVariantMap> rows;
     rows.reserve(products.size() + m_newRows.size());
-    for (const Product &p : products) {
-        QVariantMap row = shownRow(p);
+    for (Product &p : products) {
+        const qint64 key = p.value(Catalogue::Key).toLongLong();
+        QVariantMap row = shownRow(std::move(p));
         // Pending edits stay on top of what the store holds.
-        const auto change = m_changes.constFind(p.value(Catalogue::Key).toLongLong());
+        const auto change = m_changes.constFind(key);
         if (change != m_changes.cend())
             for (auto it = change->cbegin(); it != change->cend(); ++it)
                 row.insert(it.key(), it.value());

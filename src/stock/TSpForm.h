@@ -90,7 +90,7 @@ protected:
 private:
     void buildUi();
     QPushButton *addButton(const QString &objectName, const QString &text);
-    QVariantMap shownRow(const Product &product) const;
+    QVariantMap shownRow(Product product) const;
     qint64 keyOf(int row) const;
     int rowOfKey(qint64 key) const;
     void recordEdit(int row, const QString &field, const QVariant &value);
