@@ -17,8 +17,9 @@ namespace velmora::data { class Database; }
 namespace velmora::stock {
 
 // A product of the catalogue (a row of sp) by stored field name. "编号" is the record
-// key; numbers are doubles, an empty value is a null QVariant. The picture
-// (商品图标) is only present where it is read or changed on purpose.
+// key; numbers are doubles. A product read from the store leaves its empty fields out,
+// so they read as a null QVariant. The picture (商品图标) is only present where it is
+// read or changed on purpose.
 using Product = QVariantMap;
 
 // The product catalogue: listing and smart find, adding by code, saving edits,

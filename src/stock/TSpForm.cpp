@@ -217,6 +217,7 @@ void TSpForm::buildUi()
     pgb->setObjectName(u"pgb"_s);
     pgb->setAccessibleName(u"导入进度"_s);
     pgb->setValue(0);
+    pgb->setTextVisible(false);
     pgb->setMaximumWidth(300);
     StatusBar1->addWidget(tip);
     StatusBar1->addWidget(hint, 1);

@@ -49,9 +49,9 @@ public:
     // the product, and a smart-find text to open with (a null text keeps the current one).
     void setPickContext(const QString &customerName, const QString &filterText = QString());
 
-    // The product picked by the last double-click in mode "xz" or "jhxz" (the stored
-    // fields of its sp row by name, numbers as doubles, without the picture); empty when
-    // this showing picked nothing.
+    // The product picked by the last double-click in mode "xz" or "jhxz" (the filled
+    // fields of its sp row by name, numbers as doubles, without the picture; an empty
+    // field is left out); empty when this showing picked nothing.
     QVariantMap pickedProduct() const { return m_picked; }
     const CatalogueQuery &query() const { return m_query; }
     bool hasPendingChanges() const { return !m_changes.isEmpty() || !m_newRows.isEmpty(); }
