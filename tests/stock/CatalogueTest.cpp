@@ -55,6 +55,8 @@ protected:
     void SetUp() override
     {
         DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Inserted out of name order, so the orders by 编号 and by 名称 differ.
         addProduct(db(), {{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s}, {u"规格型号"_s, u"水晶相册"_s},
                           {u"出片尺寸"_s, u"80×180cm"_s}, {u"类别"_s, u"6寸"_s}, {u"单位"_s, u"本"_s},
