@@ -10,9 +10,11 @@
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -125,8 +127,10 @@ TEST_F(TSpFormTest, OpensWithTheCatalogueByNameAndTheSpecifiedColumns)
 TEST_F(TSpFormTest, PickModeAsksBeforeADuplicateAndNoKeepsTheWindowOpen)
 {
     m_window->setMode(u"xz"_s);
-    m_window->setPickContext(u"星光影楼"_s);
+    m_window->setPickContext(u"星光影楼"_s, u"水晶"_s); // opened filtered by the delivery page
     open();
+    EXPECT_EQ(child<QLineEdit>(u"locedit"_s)->text(), u"水晶"_s);
+    ASSERT_EQ(grid()->rowCount(), 1);
     const int row = rowOf(u"SP1"_s);
     ASSERT_GE(row, 0);
 
@@ -152,6 +156,7 @@ TEST_F(TSpFormTest, PickModeAsksBeforeADuplicateAndNoKeepsTheWindowOpen)
 
     // A product not on the list is taken without a question.
     dialogs.clear();
+    m_window->setPickContext(u"星光影楼"_s, u""_s);
     open();
     EXPECT_TRUE(m_window->pickedProduct().isEmpty());
     doubleClick(rowOf(u"SP2"_s));
@@ -259,6 +264,44 @@ TEST_F(TSpFormTest, SaveRefusesATextFeeAndKeepsTheEditThenWritesTheCorrection)
     EXPECT_EQ(dialogs.last().text, u"商品资料已修改,是否保存?"_s);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(count(u"select count(*) from sp"_s), 2);
+}
+
+TEST_F(TSpFormTest, PictureWaitsForTheSaveAndShowsFitted)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"photo.png"_s);
+    QImage image(1600, 800, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(file));
+    const QString pictureSql = u"select \"商品图标\" from sp where \"商品编号\" = 'SP2'"_s;
+
+    open();
+    grid()->setCurrent(rowOf(u"SP2"_s));
+    dialogs.answerOpenFile(u""_s); // cancelled: nothing changes
+    click(u"tpbtn"_s);
+    EXPECT_FALSE(m_window->hasPendingChanges());
+
+    dialogs.answerOpenFile(file);
+    click(u"tpbtn"_s);
+    const QPixmap shown = child<QLabel>(u"sptp"_s)->pixmap();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), child<QLabel>(u"sptp"_s)->width());
+    EXPECT_TRUE(db().scalar(SqlText(pictureSql)).toByteArray().isEmpty());
+
+    click(u"savebtn"_s);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(db().scalar(SqlText(pictureSql)).toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(1024, 512));
+
+    // Moving away and back reads the stored picture; 删除图片 clears it at the next save.
+    grid()->setCurrent(rowOf(u"SP1"_s));
+    EXPECT_TRUE(child<QLabel>(u"sptp"_s)->pixmap().isNull());
+    grid()->setCurrent(rowOf(u"SP2"_s));
+    EXPECT_FALSE(child<QLabel>(u"sptp"_s)->pixmap().isNull());
+    click(u"sctpbtn"_s);
+    EXPECT_TRUE(child<QLabel>(u"sptp"_s)->pixmap().isNull());
+    click(u"savebtn"_s);
+    EXPECT_TRUE(db().scalar(SqlText(pictureSql)).isNull());
 }
 
 TEST_F(TSpFormTest, DeleteAsksFirst)
