@@ -97,6 +97,7 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, footerUpdate);
     connect(m_model, &RowTableModel::cellEdited, this, &DataGrid::cellEdited);
+    connect(m_model, &RowTableModel::editRefused, this, &DataGrid::editRefused);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &now) { Q_EMIT currentRowChanged(now.isValid() ? now.row() : -1); });

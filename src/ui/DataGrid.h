@@ -109,6 +109,8 @@ public:
 
 Q_SIGNALS:
     void cellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
+    // A user typed text that is not a number into a numeric cell; the cell kept its value.
+    void editRefused(int row, const QString &field, const QString &text);
     void ellipsisClicked(int row, const QString &field);
     // Before a pick list opens: the window may call setPickList (and setValue) first.
     void pickListOpening(int row, const QString &field);

@@ -303,8 +303,10 @@ bool RowTableModel::setData(const QModelIndex &index, const QVariant &value, int
             newValue = QVariant(); // an emptied number is no value, and counts 0 in sums
         } else {
             const std::optional<double> d = core::parseNumber(text);
-            if (!d)
+            if (!d) {
+                Q_EMIT editRefused(index.row(), col.field, text);
                 return false;
+            }
             newValue = *d;
         }
     }

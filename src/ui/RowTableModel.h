@@ -57,13 +57,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // A user edit: refused on read-only columns, and on numeric columns for text that
-    // is not a number. An accepted change emits cellEdited after the value is stored.
+    // is not a number (editRefused). An accepted change emits cellEdited after the value
+    // is stored.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 Q_SIGNALS:
     void cellEdited(int row, const QString &field, const QVariant &oldValue,
                     const QVariant &newValue);
     void columnsChanged();
+    // A user edit of a numeric column that is not a number: nothing was stored.
+    void editRefused(int row, const QString &field, const QString &text);
 
 private:
     bool isNumericColumn(int column, const QVariant &current) const;
