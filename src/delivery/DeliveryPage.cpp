@@ -13,7 +13,6 @@
 #include "ui/LookupButton.h"
 #include "ui/RowTableModel.h"
 
-#include <QAbstractItemDelegate>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -377,8 +376,7 @@ void DeliveryPage::buildGrid()
             claimOwner();
     });
     // A quantity typed as text is refused by the grid; say why.
-    connect(hgrid->view()->itemDelegate(), &QAbstractItemDelegate::commitData, this,
-            &DeliveryPage::hgridEditorCommitted);
+    connect(hgrid, &ui::DataGrid::editRefused, this, &DeliveryPage::hgridEditRefused);
 
     ui::RowTableModel *model = hgrid->model();
     connect(model, &QAbstractItemModel::dataChanged, this, &DeliveryPage::updateCapitals);
@@ -707,14 +705,11 @@ void DeliveryPage::hgridCellEdited(int row, const QString &field, const QVariant
     }
 }
 
-void DeliveryPage::hgridEditorCommitted(QWidget *editor)
+void DeliveryPage::hgridEditRefused(int, const QString &field, const QString &)
 {
-    const auto *edit = qobject_cast<const QLineEdit *>(editor);
-    if (!edit || hgrid->currentField() != Quantity)
-        return;
-    const QString text = edit->text().trimmed();
-    if (!text.isEmpty() && !core::parseNumber(text))
-        ui::Dialogs::instance().warning(this, Caption, u"数量必须是数字!"_s);
+    const ui::ColumnSpec *column = hgrid->column(field);
+    const QString title = column ? column->shownTitle() : field;
+    ui::Dialogs::instance().warning(this, Caption, title + u"必须是数字!"_s);
 }
 
 void DeliveryPage::hgridPickListOpening(int row, const QString &field)

@@ -159,7 +159,7 @@ private:
     void hgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
     void hgridPickListOpening(int row, const QString &field);
     void hgridCurrentRowChanged(int row);
-    void hgridEditorCommitted(QWidget *editor);
+    void hgridEditRefused(int row, const QString &field, const QString &text);
 
     data::Database &m_db;
     DeliveryList m_list;
