@@ -1,0 +1,623 @@
+#include "delivery/DeliveryRecords.h"
+
+#include "core/Capitals.h"
+#include "core/DateText.h"
+#include "core/Money.h"
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/Gates.h"
+#include "data/Schema.h"
+#include "data/Session.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::delivery {
+
+const QString DeliveryRecords::Unprinted = u"未打印"_s;
+const QString DeliveryRecords::Printed = u"已打印"_s;
+const QString DeliveryRecords::SignedBack = u"已签回"_s;
+const QString DeliveryRecords::Posted = u"已过账"_s;
+const QString DeliveryRecords::Paid = u"已收款"_s;
+const QString DeliveryRecords::Void = u"已作废"_s;
+
+namespace {
+
+const QString Caption = u"信息"_s;
+const QString Key = u"rid"_s;
+const QString Number = u"送货单号"_s;
+const QString Customer = u"客户名称"_s;
+const QString State = u"状态"_s;
+const QString Amount = u"金额"_s;
+const QString Total = u"总金额"_s;
+const QString Capitals = u"大写金额"_s;
+const QString Balance = u"预存金额"_s;
+
+// Amounts beyond this lose the fen in a double and no longer fit the money columns.
+constexpr double AmountLimit = 1e12;
+const QString OutOfRange = u"输入的数值超出范围!"_s;
+const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
+
+// The escape character of containsPattern; every LIKE of this file names it.
+const QString Escape = u" ESCAPE '\\'"_s;
+
+QString q(const QString &name)
+{
+    return data::Schema::sqlName(name);
+}
+
+const data::Schema::Table *tableOf(const QString &name)
+{
+    for (const data::Schema::Table &t : data::Schema::tables())
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+bool isNumberType(data::Dialect::Type type)
+{
+    using T = data::Dialect::Type;
+    return type == T::Double || type == T::Currency || type == T::Long;
+}
+
+std::optional<double> numberOf(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        return core::parseNumber(text);
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+double numberOr0(const QVariantMap &row, const QString &field)
+{
+    return numberOf(row.value(field)).value_or(0.0);
+}
+
+double fourDecimals(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariantMap rowOf(const QSqlQuery &query)
+{
+    const QSqlRecord rec = query.record();
+    QVariantMap row;
+    for (int i = 0; i < rec.count(); ++i)
+        row.insert(rec.fieldName(i), query.value(i));
+    return row;
+}
+
+// The value a line field is written with: numbers as doubles (Long as integers), empty
+// texts and numbers as typed nulls.
+QVariant storedValue(const data::Schema::Column &column, const QVariant &v)
+{
+    using T = data::Dialect::Type;
+    if (column.type == T::Long) {
+        const std::optional<double> d = numberOf(v);
+        return d ? QVariant(qint64(*d)) : QVariant(QMetaType::fromType<qint64>());
+    }
+    if (isNumberType(column.type)) {
+        const std::optional<double> d = numberOf(v);
+        return d ? QVariant(*d) : QVariant(QMetaType::fromType<double>());
+    }
+    const QString text = textOf(v);
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+// The smart query's twelve fields with their parameter names, in statement order.
+const QList<std::pair<QString, QString>> &smartFields()
+{
+    static const QList<std::pair<QString, QString>> fields = {
+        {u"日期"_s, u"rq"_s},       {u"送货单号"_s, u"sno"_s},  {u"客户名称"_s, u"khmc"_s},
+        {u"状态"_s, u"zt"_s},       {u"签回人员"_s, u"qhry"_s}, {u"送货车牌"_s, u"shcp"_s},
+        {u"送货地址"_s, u"shdz"_s}, {u"联系电话"_s, u"lxdh"_s}, {u"开单人员"_s, u"kdry"_s},
+        {u"业务员"_s, u"ywy"_s},    {u"录入人员"_s, u"lrry"_s}, {u"备注"_s, u"bz"_s},
+    };
+    return fields;
+}
+
+struct FieldFilter {
+    QString RecordFilters::*text;
+    QString field;
+    QString param;
+};
+
+// The field filters, in the order their clauses are added.
+const QList<FieldFilter> &fieldFilters()
+{
+    static const QList<FieldFilter> filters = {
+        {&RecordFilters::customer, u"客户名称"_s, u"skh"_s},
+        {&RecordFilters::plate, u"送货车牌"_s, u"scp"_s},
+        {&RecordFilters::state, u"状态"_s, u"szt"_s},
+        {&RecordFilters::signer, u"签回人员"_s, u"sqh"_s},
+        {&RecordFilters::writer, u"开单人员"_s, u"skd"_s},
+        {&RecordFilters::salesman, u"业务员"_s, u"syw"_s},
+        {&RecordFilters::payment, u"收款方式"_s, u"sk"_s},
+    };
+    return filters;
+}
+
+// The WHERE part of the record query with its values bound (the same for the list and
+// its total, so the footer always sums exactly the notes listed).
+void addConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordFilters &filters)
+{
+    const auto like = [&](const QString &field, const QString &param) -> QString {
+        return dialect.like(q(field), param) + Escape;
+    };
+    const QList<std::pair<QString, QString>> &smart = smartFields();
+    QStringList first;
+    QStringList second;
+    for (int i = 0; i < smart.size(); ++i)
+        (i < 7 ? first : second) << like(smart.at(i).first, smart.at(i).second);
+    sql.add(u"where ("_s + first.join(u" or "_s));
+    sql.add(u" or "_s + second.join(u" or "_s) + u')');
+
+    if (const auto range = DeliveryRecords::dateRange(filters)) {
+        sql.add(u" and ("_s + q(u"日期2"_s) + u" >= :srq) and ("_s + q(u"日期2"_s) + u" <= :trq)"_s);
+        sql.bind(u"srq"_s, dialect.dateValue(range->first));
+        sql.bind(u"trq"_s, dialect.dateValue(range->second));
+    }
+    for (const FieldFilter &f : fieldFilters()) {
+        const QString &text = filters.*(f.text);
+        if (text.isEmpty())
+            continue;
+        sql.add(u" and ("_s + like(f.field, f.param) + u')');
+        sql.bind(f.param, DeliveryRecords::containsPattern(text));
+    }
+    const QString pattern = DeliveryRecords::containsPattern(filters.smart);
+    for (const auto &[field, param] : smart)
+        sql.bind(param, pattern);
+}
+
+// The fields a list may be sorted on: the shown text fields of the note list.
+bool isSortField(const QString &field)
+{
+    static const QStringList fields = {u"日期"_s,     u"送货单号"_s, u"客户名称"_s, u"状态"_s,
+                                       u"签回人员"_s, u"签回时间"_s, u"送货车牌"_s, u"送货地址"_s,
+                                       u"联系电话"_s, u"开单人员"_s, u"业务员"_s,   u"录入人员"_s,
+                                       u"录入时间"_s, u"备注"_s,     u"总金额"_s,   u"收款方式"_s,
+                                       u"发货方式"_s, u"客户编号"_s, u"采购单号"_s, u"日期2"_s};
+    return fields.contains(field);
+}
+
+// " order by 日期 desc,送货单号 desc": the list as the program opens it and as the tree shows it.
+QStringList newestFirst()
+{
+    return {data::Dialect::orderBy(q(u"日期"_s), Qt::DescendingOrder),
+            data::Dialect::orderBy(q(Number), Qt::DescendingOrder)};
+}
+
+} // namespace
+
+DeliveryRecords::DeliveryRecords(data::Database &db) : m_db(db) {}
+
+QString DeliveryRecords::stateOf(StateCommand command)
+{
+    switch (command) {
+    case StateCommand::Unprinted:
+        return Unprinted;
+    case StateCommand::Printed:
+        return Printed;
+    case StateCommand::SignedBack:
+        return SignedBack;
+    case StateCommand::Posted:
+        return Posted;
+    case StateCommand::Paid:
+        return Paid;
+    case StateCommand::Void:
+        return Void;
+    }
+    return {};
+}
+
+// ---- record query ------------------------------------------------------------------------------
+
+std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFilters &filters)
+{
+    if (filters.dateFrom.isEmpty() || filters.dateTo.isEmpty())
+        return std::nullopt;
+    const auto read = [](const QString &text) {
+        const std::optional<QDate> date = core::parseDateText(text);
+        if (!date)
+            throw core::UserError(u"日期格式不正确: "_s + text, Caption);
+        return *date;
+    };
+    const QDate from = read(filters.dateFrom);
+    return std::pair(from, read(filters.dateTo));
+}
+
+QString DeliveryRecords::containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    escaped += u'%';
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            escaped += u'\\';
+        escaped += ch;
+    }
+    escaped += u'%';
+    return escaped;
+}
+
+QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, const QStringList &ownOrder,
+                                         const RecordOrder &order, int offset, int limit)
+{
+    QStringList keys;
+    for (const RecordSortKey &k : order)
+        if (isSortField(k.field))
+            keys << data::Dialect::orderBy(q(k.field), k.order);
+    // The statement's own order; the key makes it total, so pages never overlap.
+    keys << ownOrder << Key + u" DESC"_s;
+    sql.add(u" ORDER BY "_s + keys.join(u", "_s));
+    if (limit >= 0)
+        sql.add(u" LIMIT %1 OFFSET %2"_s.arg(limit).arg(qMax(0, offset)));
+    else if (offset > 0) // both engines read LIMIT with OFFSET; this limit is "all"
+        sql.add(u" LIMIT %1 OFFSET %2"_s.arg(std::numeric_limits<qint64>::max()).arg(offset));
+
+    QSqlQuery query = m_db.exec(sql);
+    QVector<NoteRow> rows;
+    if (limit > 0)
+        rows.reserve(limit);
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
+}
+
+QVector<NoteRow> DeliveryRecords::QueryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order,
+                                                       int offset, int limit)
+{
+    data::SqlText sql(u"select * from shd"_s);
+    addConditions(sql, m_db.dialect(), filters);
+    return select(sql, {data::Dialect::orderBy(q(Number), Qt::DescendingOrder)}, order, offset, limit);
+}
+
+QVector<NoteRow> DeliveryRecords::allNotes(const RecordOrder &order, int offset, int limit)
+{
+    return select(data::SqlText(u"select * from shd"_s), newestFirst(), order, offset, limit);
+}
+
+double DeliveryRecords::allNotesTotal()
+{
+    return fourDecimals(
+        numberOf(m_db.scalar(data::SqlText(u"select sum("_s + q(Total) + u") from shd"_s))).value_or(0.0));
+}
+
+QVector<NoteRow> DeliveryRecords::customerNotes(const QString &customerName, const RecordOrder &order,
+                                                int offset, int limit)
+{
+    data::SqlText sql(u"select * from shd"_s);
+    sql.add(u"where "_s + q(Customer) + u"=:kh"_s).bind(u"kh"_s, customerName);
+    return select(sql, newestFirst(), order, offset, limit);
+}
+
+double DeliveryRecords::customerNotesTotal(const QString &customerName)
+{
+    const QVariant sum = m_db.scalar(data::SqlText(u"select sum("_s + q(Total) + u") from shd"_s)
+                                         .add(u"where "_s + q(Customer) + u"=:kh"_s)
+                                         .bind(u"kh"_s, customerName));
+    return fourDecimals(numberOf(sum).value_or(0.0));
+}
+
+double DeliveryRecords::recordsTotal(const RecordFilters &filters)
+{
+    data::SqlText sql(u"select sum("_s + q(Total) + u") from shd"_s);
+    addConditions(sql, m_db.dialect(), filters);
+    return fourDecimals(numberOf(m_db.scalar(sql)).value_or(0.0));
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+std::optional<NoteRow> DeliveryRecords::note(qint64 rid)
+{
+    QSqlQuery query = m_db.exec(data::SqlText(u"select * from shd where rid = :rid"_s).bind(u"rid"_s, rid));
+    if (!query.next())
+        return std::nullopt;
+    return rowOf(query);
+}
+
+NoteRow DeliveryRecords::requireNote(qint64 rid)
+{
+    std::optional<NoteRow> row = note(rid);
+    if (!row)
+        throw core::UserError(NoteGone, Caption);
+    return *row;
+}
+
+QVector<NoteLine> DeliveryRecords::lines(const QString &noteNumber)
+{
+    QSqlQuery query = m_db.exec(data::SqlText(u"select * from shdsp where "_s + q(Number) + u" = :sno"_s)
+                                    .add(u" order by id, rid"_s)
+                                    .bind(u"sno"_s, noteNumber));
+    QVector<NoteLine> rows;
+    while (query.next())
+        rows.append(rowOf(query));
+    return rows;
+}
+
+double DeliveryRecords::lineTotal(const QString &noteNumber)
+{
+    const QVariant sum = m_db.scalar(
+        data::SqlText(u"select sum("_s + q(Amount) + u") from shdsp where "_s + q(Number) + u" = :sno"_s)
+            .bind(u"sno"_s, noteNumber));
+    return fourDecimals(numberOf(sum).value_or(0.0));
+}
+
+const QStringList &DeliveryRecords::listFields()
+{
+    static const QStringList fields = {u"收款方式"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s,
+                                       u"状态"_s,     u"签回人员"_s, u"开单人员"_s};
+    return fields;
+}
+
+QStringList DeliveryRecords::distinctValues(const QString &field)
+{
+    if (!listFields().contains(field))
+        return {};
+    QSqlQuery query =
+        m_db.exec(data::SqlText(u"select distinct "_s + q(field) + u" from shd order by "_s + q(field)));
+    QStringList values;
+    while (query.next()) {
+        const QString v = textOf(query.value(0));
+        if (!v.isEmpty())
+            values << v;
+    }
+    return values;
+}
+
+// ---- state commands --------------------------------------------------------------------------------
+
+void DeliveryRecords::checkGate(const data::Session &session, StateCommand command)
+{
+    switch (command) {
+    case StateCommand::Unprinted:
+        data::Gates::require(session, data::Gate::StateUnprinted);
+        break;
+    case StateCommand::Printed:
+        data::Gates::require(session, data::Gate::StatePrinted);
+        break;
+    case StateCommand::Posted:
+        data::Gates::require(session, data::Gate::StatePosted);
+        break;
+    case StateCommand::Paid:
+        data::Gates::require(session, data::Gate::StatePaid);
+        break;
+    case StateCommand::Void:
+        data::Gates::require(session, data::Gate::StateVoid);
+        break;
+    case StateCommand::SignedBack: // not gated
+        break;
+    }
+}
+
+NoteRow DeliveryRecords::applyState(const data::Session &session, StateCommand command, qint64 rid,
+                                    const QDateTime &now)
+{
+    checkGate(session, command);
+    data::SqlText sql;
+    if (command == StateCommand::SignedBack) {
+        sql.add(u"update shd set "_s + q(u"签回人员"_s) + u" = :who, "_s + q(u"签回时间"_s) + u" = :at, "_s +
+                q(State) + u" = :zt where rid = :rid"_s);
+        sql.bind(u"who"_s, session.userName);
+        sql.bind(u"at"_s, core::shortDateTime(now));
+    } else {
+        sql.add(u"update shd set "_s + q(State) + u" = :zt where rid = :rid"_s);
+    }
+    sql.bind(u"zt"_s, stateOf(command));
+    sql.bind(u"rid"_s, rid);
+    if (m_db.exec(sql).numRowsAffected() < 1)
+        throw core::UserError(NoteGone, Caption);
+    return requireNote(rid);
+}
+
+void DeliveryRecords::checkDeletable(qint64 rid)
+{
+    if (textOf(requireNote(rid).value(State)) != Unprinted)
+        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s, Caption);
+}
+
+void DeliveryRecords::deleteNote(qint64 rid)
+{
+    data::Database::Transaction tx(m_db);
+    checkDeletable(rid);
+    const QString number = textOf(requireNote(rid).value(Number));
+    m_db.exec(data::SqlText(u"delete  from shdsp"_s)
+                  .add(u"where "_s + q(Number) + u" =:sno"_s)
+                  .bind(u"sno"_s, number));
+    m_db.exec(data::SqlText(u"delete from shd where rid = :rid"_s).bind(u"rid"_s, rid));
+    tx.commit();
+}
+
+// ---- lines -------------------------------------------------------------------------------------------
+
+void DeliveryRecords::checkLinesEditable(qint64 rid, LineCommand command)
+{
+    if (textOf(requireNote(rid).value(State)) == Unprinted)
+        return;
+    switch (command) {
+    case LineCommand::Add:
+        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s, Caption);
+    case LineCommand::Change:
+        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s, Caption);
+    case LineCommand::Remove:
+        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s, Caption);
+    }
+}
+
+NoteLine DeliveryRecords::newLine(qint64 rid)
+{
+    const NoteRow header = requireNote(rid);
+    return {{Number, header.value(Number)}, {Customer, header.value(Customer)}};
+}
+
+double DeliveryRecords::lineAmount(const NoteLine &line)
+{
+    return core::round2(
+        (numberOr0(line, u"售价"_s) + numberOr0(line, u"散数"_s) + numberOr0(line, u"散数单价"_s)) *
+        numberOr0(line, u"数量"_s));
+}
+
+void DeliveryRecords::checkLine(const NoteLine &line)
+{
+    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    for (const data::Schema::Column &c : table->columns) {
+        const QVariant v = line.value(c.name);
+        if (c.type == data::Dialect::Type::Text) {
+            const QString text = textOf(v);
+            if (text.size() > c.width)
+                throw core::UserError(c.name + u"最多只能输入"_s + QString::number(c.width) +
+                                          u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s,
+                                      Caption);
+        } else if (isNumberType(c.type)) {
+            const QString typed = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+            const std::optional<double> d = numberOf(v);
+            if (!typed.isEmpty() && !d)
+                throw core::UserError(c.name + u"必须是数字!"_s, Caption);
+            if (d && !(std::abs(*d) < AmountLimit))
+                throw core::UserError(OutOfRange, Caption);
+        }
+    }
+    if (!(std::abs(lineAmount(line)) < AmountLimit))
+        throw core::UserError(OutOfRange, Caption);
+}
+
+void DeliveryRecords::writeTotals(qint64 rid, const QString &noteNumber)
+{
+    const double total = lineTotal(noteNumber);
+    if (!(std::abs(total) < AmountLimit))
+        throw core::UserError(OutOfRange, Caption);
+    m_db.exec(data::SqlText(u"update shd set "_s + q(Total) + u" = :je, "_s + q(Capitals) +
+                            u" = :dx where rid = :rid"_s)
+                  .bind(u"je"_s, core::round2(total))
+                  .bind(u"dx"_s, QString(u"人民币"_s + core::amountToCapitals(total)))
+                  .bind(u"rid"_s, rid));
+}
+
+NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
+{
+    NoteLine row = line;
+    row.insert(Amount, lineAmount(row));
+    checkLine(row);
+
+    const bool isNew = !numberOf(row.value(Key));
+    data::Database::Transaction tx(m_db);
+    checkLinesEditable(rid, isNew ? LineCommand::Add : LineCommand::Change);
+    const NoteRow header = requireNote(rid);
+    const QString number = textOf(header.value(Number));
+    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+
+    if (isNew) {
+        const QVariant maxId =
+            m_db.scalar(data::SqlText(u"select max(id) from shdsp where "_s + q(Number) + u" = :sno"_s)
+                            .bind(u"sno"_s, number));
+        row.insert(u"id"_s, qint64(numberOf(maxId).value_or(0.0)) + 1);
+        row.insert(Number, number);
+        if (textOf(row.value(Customer)).isEmpty())
+            row.insert(Customer, header.value(Customer));
+        QStringList cols;
+        QStringList marks;
+        data::SqlText sql;
+        int i = 0;
+        for (const data::Schema::Column &c : table->columns) {
+            if (c.name == Key)
+                continue;
+            const QString mark = u"v%1"_s.arg(i++);
+            cols << q(c.name);
+            marks << u':' + mark;
+            sql.bind(mark, storedValue(c, row.value(c.name)));
+        }
+        sql.add(u"insert into shdsp ("_s + cols.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
+        row.insert(Key, m_db.insert(sql, Key));
+    } else {
+        QStringList sets;
+        data::SqlText sql;
+        int i = 0;
+        for (const data::Schema::Column &c : table->columns) {
+            if (c.name == Key || c.name == u"id"_s || c.name == Number)
+                continue;
+            const QString mark = u"v%1"_s.arg(i++);
+            sets << q(c.name) + u" = :"_s + mark;
+            sql.bind(mark, storedValue(c, row.value(c.name)));
+        }
+        sql.add(u"update shdsp set "_s + sets.join(u", "_s));
+        sql.add(u" where rid = :lrid and "_s + q(Number) + u" = :sno"_s);
+        sql.bind(u"lrid"_s, qint64(*numberOf(row.value(Key))));
+        sql.bind(u"sno"_s, number);
+        if (m_db.exec(sql).numRowsAffected() < 1)
+            throw core::UserError(u"这个商品已不存在,请重新查询!"_s, Caption);
+    }
+    writeTotals(rid, number);
+    tx.commit();
+
+    QSqlQuery stored =
+        m_db.exec(data::SqlText(u"select * from shdsp where rid = :lrid"_s).bind(u"lrid"_s, row.value(Key)));
+    return stored.next() ? rowOf(stored) : row;
+}
+
+void DeliveryRecords::deleteLine(qint64 rid, qint64 lineRid)
+{
+    data::Database::Transaction tx(m_db);
+    checkLinesEditable(rid, LineCommand::Remove);
+    const QString number = textOf(requireNote(rid).value(Number));
+    m_db.exec(data::SqlText(u"delete from shdsp where rid = :lrid and "_s + q(Number) + u" = :sno"_s)
+                  .bind(u"lrid"_s, lineRid)
+                  .bind(u"sno"_s, number));
+    writeTotals(rid, number);
+    tx.commit();
+}
+
+// ---- reprint ----------------------------------------------------------------------------------------
+
+bool DeliveryRecords::asksDeduction(qint64 rid)
+{
+    return textOf(requireNote(rid).value(State)) == Unprinted;
+}
+
+Reprint DeliveryRecords::prepareReprint(qint64 rid, bool deduct)
+{
+    Reprint out;
+    data::Database::Transaction tx(m_db);
+    const NoteRow header = requireNote(rid);
+    const QString number = textOf(header.value(Number));
+    // Only an unprinted note draws on the balance, so a note is deducted at most once.
+    if (deduct && textOf(header.value(State)) == Unprinted) {
+        const QString customer = textOf(header.value(Customer));
+        const QVariant stored = m_db.scalar(
+            data::SqlText(u"select "_s + q(Balance) + u" from cust where "_s + q(Customer) + u"=:cmc"_s)
+                .bind(u"cmc"_s, customer));
+        const double balance = numberOf(stored).value_or(0.0);
+        const double total = lineTotal(number);
+        out.balance = balance - total;
+        // B − T is worked out here: the server cannot type two bare parameters.
+        m_db.exec(
+            data::SqlText(u"UPDATE cust SET "_s + q(Balance) + u" =:ye WHERE "_s + q(Customer) + u"=:kfmc "_s)
+                .bind(u"ye"_s, out.balance)
+                .bind(u"kfmc"_s, customer));
+        out.deducted = true;
+    }
+    m_db.exec(data::SqlText(u"update shd set "_s + q(State) + u" = :zt where rid = :rid"_s)
+                  .bind(u"zt"_s, Printed)
+                  .bind(u"rid"_s, rid));
+    tx.commit();
+    out.note = requireNote(rid);
+    out.lines = lines(number);
+    return out;
+}
+
+} // namespace velmora::delivery

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "data/Session.h"
+#include "delivery/DeliveryRecords.h"
+
+#include <QColor>
+#include <QDate>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace velmora::data {
+class Database;
+}
+namespace velmora::ui {
+class DataGrid;
+class FilterField;
+} // namespace velmora::ui
+
+namespace velmora::delivery {
+
+// The page "客户送货单记录": the filter panel `Panel9`, the saved notes `shdgrid` and the
+// lines of the current note `cpgrid`, the state menu behind "送货单操作 &E" and the
+// reprint "送货单打印&P".
+//
+// The note list is read a page at a time as it is scrolled, so a register of ten years
+// opens at once; its footer sums every note the query selects. The main window drives it:
+// activate() at every activation, showCustomerNotes on a click in the tree, setSession
+// after login, setDefaultDateRange at start-up, and the reprinter that opens the format
+// chooser. Errors are shown through ui::Dialogs; nothing here throws.
+class RecordsPage : public QWidget {
+    Q_OBJECT
+  public:
+    // Opens the format chooser in mode "s" on the note (已打印 by now) and its lines, modally.
+    using Reprinter = std::function<void(const Reprint &note)>;
+
+    // db must outlive the page.
+    explicit RecordsPage(data::Database &db, QWidget *parent = nullptr);
+    ~RecordsPage() override;
+
+    // ---- for the main window ------------------------------------------------------------
+    void setSession(const data::Session &session) { m_session = session; }
+    const data::Session &session() const { return m_session; }
+    // The activation step: the note list (every note) and the drop-down lists are read
+    // the first time; later activations keep what is shown.
+    void activate();
+    // Every note, newest first (the list as the program opens it).
+    void showAllNotes();
+    // A click in the customer tree: the notes of exactly that customer, newest first.
+    // The filter boxes are not touched.
+    void showCustomerNotes(const QString &customerName);
+    // The pickers open on today minus 30 days and today; the boxes stay empty.
+    void setDefaultDateRange(const QDate &today);
+    // The values of the seven filter drop-downs, read again from the saved notes.
+    void reloadLists();
+    // The note lines grid, for the column settings.
+    ui::DataGrid *lineGrid() const { return cpgrid; }
+    void setReprinter(Reprinter reprinter) { m_reprinter = std::move(reprinter); }
+
+    DeliveryRecords &records() { return m_records; }
+    // The filter boxes as they stand.
+    RecordFilters filters() const;
+    // The key of the current note, 0 when the list is empty.
+    qint64 currentNoteKey() const;
+    // Whether every note of the query has been read into the list.
+    bool allLoaded() const { return !m_more; }
+    // Reads the next page of notes into the list; false when there was none.
+    bool fetchMore();
+
+    // The background of a note's row by its state; invalid for "已收款" and other texts.
+    static QColor stateColour(const QString &state);
+    static constexpr int PageSize = 200;
+
+    // Filter panel.
+    QWidget *Panel9 = nullptr;
+    QLineEdit *locedit = nullptr;
+    QLineEdit *rqedit = nullptr;
+    QToolButton *sfd = nullptr;
+    QLineEdit *TqEdit = nullptr;
+    QToolButton *std = nullptr;
+    QLineEdit *skedit = nullptr;
+    QToolButton *skloc = nullptr;
+    QLineEdit *khedit = nullptr;
+    QToolButton *skh = nullptr;
+    QLineEdit *cpedit = nullptr;
+    QToolButton *scp = nullptr;
+    QLineEdit *ywedit = nullptr;
+    QToolButton *syw = nullptr;
+    QLineEdit *ztedit = nullptr;
+    QToolButton *szt = nullptr;
+    QLineEdit *qhedit = nullptr;
+    QToolButton *sqh = nullptr;
+    QLineEdit *kdedit = nullptr;
+    QToolButton *skd = nullptr;
+    QPushButton *BitBtn6 = nullptr; // 送货单操作 &E
+    QPushButton *BitBtn7 = nullptr; // 送货单打印&P
+    // Lists.
+    ui::DataGrid *shdgrid = nullptr;
+    ui::DataGrid *cpgrid = nullptr;
+    // State menu.
+    QMenu *editztMENU = nullptr;
+    QAction *MenuItem1 = nullptr; // 未打印 &W
+    QAction *MenuItem2 = nullptr; // 已打印 &Y
+    QAction *MenuItem3 = nullptr; // 已签回 &Q
+    QAction *N17 = nullptr;       // 已过账 &G
+    QAction *YI1 = nullptr;       // 已收款 &S
+    QAction *N18 = nullptr;       // 已作废 &F
+    QAction *N19 = nullptr;       // 删除   &D
+    // Line menu.
+    QMenu *mxxgpop = nullptr;
+    QAction *N27 = nullptr; // 增加
+    QAction *N25 = nullptr; // 修改
+    QAction *N26 = nullptr; // 删除
+
+    // The filter fields behind the boxes and their drop-downs, by the box's name.
+    ui::FilterField *filterField(const QString &editName) const;
+
+  Q_SIGNALS:
+    // A note was printed again (and may have drawn on the customer's prepaid balance):
+    // the delivery page reloads its customer.
+    void reprinted(const QString &customerName);
+
+  public Q_SLOTS:
+    // The record query over the filter boxes; an unreadable date range is warned about
+    // and leaves the list as it was.
+    void QueryDeliveryRecords();
+    void shdgridTitleBtnClick(const QString &field, Qt::SortOrder order);
+    void shdgridEnter();
+    void cpgridExit();
+    void shdTdstDataChange();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void MenuItem1Click();
+    void MenuItem2Click();
+    void MenuItem3Click();
+    void N17Click();
+    void YI1Click();
+    void N18Click();
+    void N19Click();
+    void N27Click();
+    void N25Click();
+    void N26Click();
+
+  private:
+    enum class Source { None, All, Customer, Filters };
+
+    void buildFilters();
+    void buildGrids();
+    void buildMenus();
+    ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
+                               const QString &label, QLineEdit *&edit, QToolButton *&button);
+
+    void runQuery(bool warnDates);
+    void load();
+    void loadTotal();
+    void showTotal();
+    void runState(StateCommand command);
+    void showNote(int row, const NoteRow &note);
+    int rowOfNote(qint64 rid) const;
+
+    bool storePendingLine();
+    void markPending(int row);
+    void cpgridCellEdited(int row, const QString &field);
+    void cpgridCurrentRowChanged(int row);
+    void cpgridEditorCommitted(QWidget *editor);
+    bool refuseLines(LineCommand command);
+
+    data::Database &m_db;
+    DeliveryRecords m_records;
+    data::Session m_session;
+    Reprinter m_reprinter;
+    QList<ui::FilterField *> m_fields;
+
+    Source m_source = Source::None;
+    QString m_customer;
+    RecordFilters m_filters;
+    RecordOrder m_order;
+    bool m_more = false;
+    double m_total = 0;
+    QString m_warnedDates; // the unreadable range last warned about
+
+    qint64 m_linesNote = 0; // the note whose lines cpgrid shows
+    int m_pendingLine = -1; // the cpgrid row being edited or inserted
+    bool m_storing = false;
+};
+
+} // namespace velmora::delivery
