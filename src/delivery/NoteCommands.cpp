@@ -1,0 +1,204 @@
+#include "delivery/NoteCommands.h"
+
+#include "core/UserError.h"
+#include "data/DbError.h"
+#include "data/Session.h"
+#include "delivery/DeliveryPage.h"
+#include "delivery/TSprnForm.h"
+#include "print/Report.h"
+#include "ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::delivery {
+
+namespace {
+
+const QString Caption = u"信息"_s;
+
+QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    QString plain = caption;
+    b->setAccessibleName(plain.remove(u'&'));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void showDbError(QWidget *parent, const data::DbError &e)
+{
+    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
+}
+
+} // namespace
+
+NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString &templatesDir,
+                           const data::Session &session, QWidget *parent)
+    : QWidget(parent ? parent : &page),
+      m_db(db),
+      m_page(page),
+      m_session(session),
+      m_templatesDir(templatesDir)
+{
+    setObjectName(u"noteCommands"_s);
+    SpeedButton2 = makeButton(u"SpeedButton2"_s, u"以后打印&L"_s, QString(), this);
+    SpeedButton1 = makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, u"选择 送货单格式 打印送货单"_s, this);
+    BitBtn10 = makeButton(u"BitBtn10"_s, u"送货单直接打印&P"_s,
+                          u"按 系统设置 默认送货单格式 直接打印 送货单"_s, this);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(SpeedButton2);
+    layout->addWidget(SpeedButton1);
+    layout->addWidget(BitBtn10);
+    if (QHBoxLayout *bar = page.bottomBar())
+        bar->addWidget(this);
+
+    connect(SpeedButton2, &QPushButton::clicked, this, &NoteCommands::SpeedButton2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &NoteCommands::SpeedButton1Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &NoteCommands::BitBtn10Click);
+
+    m_runChooser = [](TSprnForm &chooser) { chooser.exec(); };
+    m_directPrint = &NotePrinter::printOnDefaultPrinter;
+    m_clock = [] { return QDateTime::currentDateTime(); };
+}
+
+NoteCommands::~NoteCommands() = default;
+
+TSprnForm &NoteCommands::chooser()
+{
+    if (m_chooser)
+        return *m_chooser;
+    if (!m_ownChooser)
+        m_ownChooser = new TSprnForm(m_db, m_templatesDir, window());
+    return *m_ownChooser;
+}
+
+bool NoteCommands::askDeduction()
+{
+    return ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
+}
+
+std::optional<NoteCommands::Prepared> NoteCommands::prepare(bool forPrinting)
+{
+    if (!m_page.storePending())
+        return std::nullopt;
+    Prepared p;
+    p.header = m_page.headerValues();
+    try {
+        DeliveryNotes notes(m_db);
+        p.rows = notes.requireDeliverableRows(p.header.name);
+        m_page.reloadList();
+        if (forPrinting)
+            notes.checkHeader(p.header, m_clock().date());
+    } catch (const NumberTakenError &e) {
+        ui::Dialogs::instance().show(this, e);
+        m_page.setNoteNumber(e.suggestion());
+        return std::nullopt;
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return std::nullopt;
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+        return std::nullopt;
+    }
+    return p;
+}
+
+std::optional<DeliveryNotes::SaveResult> NoteCommands::saveNote(const DeliveryListHeader &header, bool printed,
+                                                               bool deductPrepaid)
+{
+    DeliveryNotes::SaveResult result;
+    try {
+        result = DeliveryNotes(m_db).save(header, header.name, printed, m_session, m_clock(), deductPrepaid);
+    } catch (const NumberTakenError &e) {
+        ui::Dialogs::instance().show(this, e);
+        m_page.setNoteNumber(e.suggestion());
+        return std::nullopt;
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return std::nullopt;
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+        return std::nullopt;
+    }
+    reloadPage(result.nextNumber);
+    Q_EMIT noteSaved(result.number);
+    return result;
+}
+
+void NoteCommands::reloadPage(const QString &nextNumber)
+{
+    // The customer's row again (the prepaid balance after a deduction), its list (emptied or
+    // kept) and the drop-downs that now know this note's values.
+    try {
+        const qint64 psid = m_page.customerPsid();
+        if (psid > 0)
+            m_page.loadCustomer(psid, m_page.list().loadHeader(psid));
+        else
+            m_page.reloadList();
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+    }
+    m_page.reloadUsedValues();
+    m_page.setNoteNumber(nextNumber);
+}
+
+void NoteCommands::SpeedButton2Click()
+{
+    const std::optional<Prepared> p = prepare(false);
+    if (!p)
+        return;
+    if (saveNote(p->header, false, false))
+        ui::Dialogs::instance().warning(this, Caption, u"送货单已经保存!"_s);
+}
+
+void NoteCommands::SpeedButton1Click()
+{
+    const bool deduct = askDeduction();
+    const std::optional<Prepared> p = prepare(true);
+    if (!p)
+        return;
+    TSprnForm &form = chooser();
+    form.setPrintData(DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText()));
+    m_runChooser(form);
+    // However the chooser was left (printed, designed or only closed) the note counts as printed.
+    saveNote(p->header, true, deduct);
+}
+
+void NoteCommands::BitBtn10Click()
+{
+    const bool deduct = askDeduction();
+    const std::optional<Prepared> p = prepare(true);
+    if (!p)
+        return;
+    print::Report report;
+    try {
+        NotePrinter(m_db, m_templatesDir)
+            .fillDefault(report, DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText()));
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    } catch (const data::DbError &e) {
+        showDbError(this, e);
+        return;
+    }
+    QString error;
+    if (!report.prepare())
+        error = report.errorString();
+    else if (!m_directPrint(report, &error) && error.isEmpty())
+        error = u"打印没有完成。"_s;
+    if (!error.isEmpty()) {
+        ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存: "_s + error);
+        return;
+    }
+    saveNote(p->header, true, deduct);
+}
+
+} // namespace velmora::delivery

@@ -1,0 +1,239 @@
+#include "delivery/TSprnForm.h"
+
+#include "core/UserError.h"
+#include "data/DbError.h"
+#include "delivery/NoteFormats.h"
+#include "print/designer/ReportDesigner.h"
+#include "ui/Dialogs.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::delivery {
+
+namespace {
+
+const QString Caption = u"信息"_s;
+
+QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    QString plain = caption;
+    b->setAccessibleName(plain.remove(u'&').trimmed());
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *parent)
+    : QDialog(parent), m_db(db), m_printer(db, templatesDir)
+{
+    setObjectName(u"SprnForm"_s);
+    setWindowTitle(u"选择送货单打印格式"_s);
+    setModal(true);
+    resize(420, 460);
+
+    REdit = new QLineEdit(this);
+    REdit->setObjectName(u"REdit"_s);
+    REdit->setAccessibleName(u"报表格式"_s);
+
+    rlist = new QListWidget(this);
+    rlist->setObjectName(u"rlist"_s);
+    rlist->setAccessibleName(u"报表格式列表"_s);
+
+    rmcLabel = new QLabel(u"报表名称："_s, this);
+    rmc = new QLineEdit(this);
+    rmc->setObjectName(u"rmc"_s);
+    rmc->setAccessibleName(u"报表名称"_s);
+    rmcLabel->setBuddy(rmc);
+
+    addbtn = makeButton(u"addbtn"_s, u"加入 &T"_s, this);
+    delbtn = makeButton(u"delbtn"_s, u"删除 &D"_s, this);
+    setbtn = makeButton(u"setbtn"_s, u"报表设置&S"_s, this);
+    prnbtn = makeButton(u"prnbtn"_s, u"打印 &P"_s, this);
+    closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+
+    ptype = new QLabel(NotePrintData::pageMode(), this);
+    ptype->setObjectName(u"ptype"_s);
+    ptype->setAccessibleName(u"打印方式"_s);
+    ptype->hide();
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(rmcLabel);
+    nameRow->addWidget(rmc, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {addbtn, delbtn, setbtn, prnbtn, closebtn})
+        buttons->addWidget(b);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(REdit);
+    layout->addWidget(rlist, 1);
+    layout->addLayout(nameRow);
+    layout->addLayout(buttons);
+
+    connect(rlist, &QListWidget::itemClicked, this, &TSprnForm::rlistClick);
+    connect(rlist, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *current, QListWidgetItem *) {
+                // Moving through the list with the keys chooses as a click does.
+                if (current && rlist->hasFocus())
+                    rlistClick(current);
+            });
+    connect(addbtn, &QPushButton::clicked, this, &TSprnForm::addbtnClick);
+    connect(delbtn, &QPushButton::clicked, this, &TSprnForm::delbtnClick);
+    connect(setbtn, &QPushButton::clicked, this, &TSprnForm::setbtnClick);
+    connect(prnbtn, &QPushButton::clicked, this, &TSprnForm::prnbtnClick);
+    connect(closebtn, &QPushButton::clicked, this, &TSprnForm::closebtnClick);
+
+    m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
+    m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
+}
+
+TSprnForm::~TSprnForm() = default;
+
+void TSprnForm::setPrintData(const NotePrintData &note)
+{
+    m_data = note;
+    ptype->setText(note.mode);
+}
+
+QString TSprnForm::mode() const
+{
+    return ptype->text();
+}
+
+void TSprnForm::loadList()
+{
+    QVector<NoteFormats::Format> formats;
+    try {
+        formats = NoteFormats(m_db).list();
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+    }
+    rlist->clear();
+    for (const NoteFormats::Format &f : std::as_const(formats)) {
+        auto *item = new QListWidgetItem(f.name, rlist);
+        item->setData(Qt::UserRole, f.key);
+    }
+}
+
+void TSprnForm::showEvent(QShowEvent *event)
+{
+    loadList();
+    try {
+        const QString fallback = m_printer.defaultFormat();
+        if (!fallback.isEmpty())
+            REdit->setText(fallback);
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void TSprnForm::done(int result)
+{
+    QDialog::done(result);
+    Q_EMIT closed();
+}
+
+void TSprnForm::rlistClick(QListWidgetItem *item)
+{
+    if (item)
+        REdit->setText(item->text());
+}
+
+void TSprnForm::addbtnClick()
+{
+    try {
+        NoteFormats(m_db).add(rmc->text());
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        return;
+    }
+    loadList();
+    rmc->clear();
+}
+
+void TSprnForm::delbtnClick()
+{
+    QListWidgetItem *item = rlist->currentItem();
+    if (!item)
+        return;
+    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您确定要删除这个报表格式吗?"_s))
+        return;
+    try {
+        NoteFormats(m_db).remove(item->data(Qt::UserRole).toLongLong());
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        return;
+    }
+    loadList();
+}
+
+std::optional<QString> TSprnForm::chosenName()
+{
+    if (REdit->text().isEmpty()) {
+        ui::Dialogs::instance().warning(this, Caption, u"请先选择打印报表格式"_s);
+        return std::nullopt;
+    }
+    return REdit->text().trimmed();
+}
+
+void TSprnForm::prnbtnClick()
+{
+    const std::optional<QString> name = chosenName();
+    if (!name)
+        return;
+    try {
+        m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Run);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        return;
+    }
+    m_previewer(m_report, this);
+}
+
+void TSprnForm::setbtnClick()
+{
+    const std::optional<QString> name = chosenName();
+    if (!name)
+        return;
+    try {
+        // A format without a file yet is made here: the designer creates it on saving.
+        m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Design, true);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        return;
+    }
+    m_designer(m_report, this);
+}
+
+void TSprnForm::closebtnClick()
+{
+    reject();
+}
+
+} // namespace velmora::delivery
