@@ -123,9 +123,27 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     layout->addWidget(botbar);
 
     updateCapitals();
+    rebuildSpecifications();
 }
 
-DeliveryPage::~DeliveryPage() = default;
+DeliveryPage::~DeliveryPage()
+{
+    // Closing the program by its accelerator moves no focus: keep what was typed. Nothing
+    // is shown any more, so a refused value is simply not kept.
+    try {
+        hgrid->commitEdit();
+        if (m_pendingRow >= 0 && m_pendingRow < hgrid->rowCount()) {
+            ListRow row = hgrid->row(m_pendingRow);
+            m_list.store(row);
+        }
+        if (m_psid > 0 && m_headerDirty) {
+            CustomerRow row = headerRow();
+            m_list.storeHeader(row);
+        }
+    } catch (const core::UserError &) {
+    } catch (const data::DbError &) {
+    }
+}
 
 // ---- construction --------------------------------------------------------------------------------
 
@@ -146,6 +164,7 @@ QLineEdit *DeliveryPage::makeBox(const QString &name, const QString &label, QWid
 
 ui::LookupButton *DeliveryPage::makeLookup(const QString &name, const QString &label, QLineEdit *box, int width)
 {
+    // The label names the note field the values come from.
     auto *button = new ui::LookupButton(box);
     button->setObjectName(name);
     QString accessible = label;
@@ -153,6 +172,18 @@ ui::LookupButton *DeliveryPage::makeLookup(const QString &name, const QString &l
     button->setAccessibleName(accessible + u" 列表"_s);
     button->setPopupWidth(width);
     button->attachTo(box);
+    // Read when first opened: a distinct scan of ten years of notes is too slow to run
+    // for every drop-down at start-up, and what is shown is the same.
+    connect(button, &QToolButton::pressed, this, [this, button, label] {
+        if (m_usedValuesRead.contains(button))
+            return;
+        try {
+            button->setItems(m_list.usedValues(label));
+            m_usedValuesRead.insert(button);
+        } catch (const data::DbError &e) {
+            showDbError(this, e);
+        }
+    });
     // A pick writes the box; the row is stored as if the box had been left.
     connect(button, &ui::LookupButton::picked, this, [this] {
         m_headerDirty = true;
@@ -513,15 +544,7 @@ void DeliveryPage::rebuildSpecifications()
 
 void DeliveryPage::reloadUsedValues()
 {
-    try {
-        cpno->setItems(m_list.usedValues(u"送货车牌"_s));
-        skdr->setItems(m_list.usedValues(u"开单人员"_s));
-        sfh->setItems(m_list.usedValues(u"发货方式"_s));
-        ssk->setItems(m_list.usedValues(u"收款方式"_s));
-        sywy->setItems(m_list.usedValues(u"业务员"_s));
-    } catch (const data::DbError &e) {
-        showDbError(this, e);
-    }
+    m_usedValuesRead.clear();
 }
 
 Tsetlm_Form *DeliveryPage::columnSettingsForm()
@@ -541,6 +564,24 @@ void DeliveryPage::setlmbtnClick()
 
 // ---- header ----------------------------------------------------------------------------------------
 
+CustomerRow DeliveryPage::headerRow() const
+{
+    CustomerRow row;
+    row.psid = m_psid;
+    row.code = khno->text();
+    row.name = custname->text();
+    row.address = shdz->text();
+    row.phone = lxdh->text();
+    row.plate = shcp->text();
+    row.writer = kdr->text();
+    row.shipping = fhedit->text();
+    row.payment = skfs->text();
+    row.salesperson = ywy->text();
+    row.remark = bz->text();
+    row.prepaid = DeliveryList::parsePrepaid(ycje->text()); // refuses a box that is not a number
+    return row;
+}
+
 bool DeliveryPage::storeHeader()
 {
     if (m_psid <= 0 || !m_headerDirty || m_storingHeader)
@@ -548,20 +589,7 @@ bool DeliveryPage::storeHeader()
     m_storingHeader = true;
     bool stored = false;
     try {
-        CustomerRow row;
-        row.psid = m_psid;
-        row.code = khno->text();
-        row.name = custname->text();
-        row.address = shdz->text();
-        row.phone = lxdh->text();
-        row.plate = shcp->text();
-        row.writer = kdr->text();
-        row.shipping = fhedit->text();
-        row.payment = skfs->text();
-        row.salesperson = ywy->text();
-        row.remark = bz->text();
-        row.prepaid = DeliveryList::parsePrepaid(ycje->text());
-        m_list.storeHeader(row);
+        m_list.storeHeader(headerRow());
         m_headerDirty = false;
         stored = true;
     } catch (const core::UserError &e) {

@@ -5,6 +5,7 @@
 #include "delivery/DeliveryListHeader.h"
 
 #include <QDate>
+#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -83,7 +84,8 @@ public:
     void reloadList();
     // The specification pick list of hgrid, from the catalogue.
     void rebuildSpecifications();
-    // The drop-downs of the header boxes, from the saved notes.
+    // The drop-downs of the header boxes list the values of saved notes, read when a
+    // drop-down is first opened; after this (a note was saved) they are read again.
     void reloadUsedValues();
 
     // The bar under the capitals line: "设置显示栏目" sits in it; the check box "显示客户"
@@ -146,6 +148,7 @@ private:
     QLineEdit *makeBox(const QString &name, const QString &label, QWidget *parent);
     ui::LookupButton *makeLookup(const QString &name, const QString &label, QLineEdit *box, int width);
 
+    CustomerRow headerRow() const;
     bool storeHeader();
     bool storeRow();
     void markPending(int row);
@@ -169,6 +172,7 @@ private:
     QHBoxLayout *m_bottomBar = nullptr;
     QList<QLineEdit *> m_enterChain;
     QList<QLineEdit *> m_customerBoxes; // bound to the cust row, stored when left
+    QSet<ui::LookupButton *> m_usedValuesRead; // drop-downs whose values are loaded
 
     qint64 m_psid = 0;
     qint64 m_selectedPsid = 0;

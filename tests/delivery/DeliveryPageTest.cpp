@@ -10,6 +10,8 @@
 #include "ui/DataGrid.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridView.h"
+#include "ui/ListPopup.h"
+#include "ui/LookupButton.h"
 #include "ui/PickListEditor.h"
 
 #include <QApplication>
@@ -183,6 +185,28 @@ TEST_F(DeliveryPageTest, HeaderShowsTheCustomerAndEnterWalksTheChain)
     EXPECT_TRUE(m_dialogs->isEmpty());
 }
 
+TEST_F(DeliveryPageTest, DropDownOffersValuesOfSavedNotesAndStoresThePick)
+{
+    page();
+    db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', '粤B1'), ('2', '京A9')"_s));
+    QTest::mouseClick(page().cpno, Qt::LeftButton);
+    EXPECT_EQ(page().cpno->items(), (QStringList{u"京A9"_s, u"粤B1"_s}));
+    Q_EMIT page().cpno->listPopup()->picked(u"粤B1"_s);
+    page().cpno->listPopup()->hide();
+    EXPECT_EQ(page().shcp->text(), u"粤B1"_s);
+    EXPECT_EQ(custField(u"送货车牌"_s), u"粤B1"_s);
+
+    // Read once; a saved note makes the owner ask for them again.
+    db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('3', '沪C3')"_s));
+    QTest::mouseClick(page().cpno, Qt::LeftButton);
+    page().cpno->listPopup()->hide();
+    EXPECT_EQ(page().cpno->items().size(), 2);
+    page().reloadUsedValues();
+    QTest::mouseClick(page().cpno, Qt::LeftButton);
+    page().cpno->listPopup()->hide();
+    EXPECT_EQ(page().cpno->items().size(), 3);
+}
+
 TEST_F(DeliveryPageTest, PrepaidBoxIsStoredWithTheRowOrRefused)
 {
     page().ycje->setFocus();
@@ -312,6 +336,20 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
     ASSERT_TRUE(page().storePending());
     EXPECT_DOUBLE_EQ(stored().at(0).value(u"金额"_s).toDouble(), -5.5);
     EXPECT_EQ(stored().at(0).value(u"类别"_s).toString(), u"12寸"_s);
+}
+
+TEST_F(DeliveryPageTest, PendingEditsAreKeptWhenThePageCloses)
+{
+    page().bz->setFocus();
+    page().bz->insert(u"带走"_s);
+    page().bz->setFocus(); // still in the box: the row is not stored yet
+    EXPECT_EQ(custField(u"备注"_s), u""_s);
+    page().addActClick(); // the grid is entered: the header row is stored
+    EXPECT_EQ(custField(u"备注"_s), u"带走"_s);
+    typeInto(0, u"数量"_s, u"4"_s);
+    EXPECT_TRUE(stored().at(0).value(u"数量"_s).isNull()) << "still pending";
+    m_page.reset(); // closed by an accelerator: no focus moved
+    EXPECT_DOUBLE_EQ(stored().at(0).value(u"数量"_s).toDouble(), 4);
 }
 
 TEST_F(DeliveryPageTest, RightClickMenuAddsDeletesAndDeletesAll)
