@@ -21,8 +21,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,6 +57,12 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+// The footer holds its sum with four decimals.
+double fourDecimals(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+
 qint64 keyOf(const QVariantMap &row)
 {
     return row.value(Key).toLongLong();
@@ -84,6 +92,11 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
     layout->addWidget(shdgrid);
     layout->addWidget(cpgrid, 1);
     buildMenus();
+
+    m_totalTimer = new QTimer(this);
+    m_totalTimer->setSingleShot(true);
+    m_totalTimer->setInterval(TotalDelayMs);
+    connect(m_totalTimer, &QTimer::timeout, this, &RecordsPage::updateTotal);
 }
 
 RecordsPage::~RecordsPage() = default;
@@ -480,7 +493,9 @@ void RecordsPage::load()
         shdgrid->clearSortMarkers();
     m_linesNote = -1; // the lines are read again whatever note becomes current
     shdgrid->setRows(std::move(rows));
-    loadTotal();
+    m_totalPending = true;
+    m_totalTimer->start();
+    showTotal();
     shdTdstDataChange();
 }
 
@@ -519,8 +534,12 @@ bool RecordsPage::fetchMore()
     return !rows.isEmpty();
 }
 
-void RecordsPage::loadTotal()
+void RecordsPage::updateTotal()
 {
+    if (!m_totalPending)
+        return;
+    m_totalTimer->stop();
+    m_totalPending = false;
     try {
         switch (m_source) {
         case Source::None:
@@ -536,6 +555,9 @@ void RecordsPage::loadTotal()
             m_total = m_records.recordsTotal(m_filters);
             break;
         }
+    } catch (const core::UserError &e) {
+        m_total = 0;
+        ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
         m_total = 0;
         showDbError(this, e);
@@ -546,8 +568,8 @@ void RecordsPage::loadTotal()
 void RecordsPage::showTotal()
 {
     const ui::ColumnSpec *col = shdgrid->column(Total);
-    shdgrid->setFooterText(
-        Total, shdgrid->rowCount() == 0 || !col ? QString() : ui::NumberFormat::display(m_total, *col));
+    const bool blank = m_totalPending || shdgrid->rowCount() == 0 || !col;
+    shdgrid->setFooterText(Total, blank ? QString() : ui::NumberFormat::display(m_total, *col));
 }
 
 void RecordsPage::shdgridTitleBtnClick(const QString &field, Qt::SortOrder order)
@@ -591,7 +613,8 @@ void RecordsPage::showNote(int row, const NoteRow &note)
     if (row < 0)
         return;
     const NoteRow current = shdgrid->row(row);
-    m_total += core::round2(note.value(Total).toDouble()) - core::round2(current.value(Total).toDouble());
+    if (!m_totalPending) // else the sum still to be read sees the change itself
+        m_total = fourDecimals(m_total + note.value(Total).toDouble() - current.value(Total).toDouble());
     for (auto it = note.constBegin(); it != note.constEnd(); ++it)
         if (!sameValue(current.value(it.key()), it.value()))
             shdgrid->setValue(row, it.key(), it.value());
@@ -680,7 +703,8 @@ void RecordsPage::N19Click()
             if (ui::Dialogs::instance().question(this, u"提示信息"_s,
                                                  u"您是否真的要删除这笔送货单记录吗?"_s)) {
                 m_records.deleteNote(rid);
-                m_total -= core::round2(shdgrid->value(row, Total).toDouble());
+                if (!m_totalPending)
+                    m_total = fourDecimals(m_total - shdgrid->value(row, Total).toDouble());
                 shdgrid->removeRow(row);
                 showTotal();
             }

@@ -12,6 +12,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace velmora::data {
@@ -29,10 +30,10 @@ namespace velmora::delivery {
 // reprint "送货单打印&P".
 //
 // The note list is read a page at a time as it is scrolled, so a register of ten years
-// opens at once; its footer sums every note the query selects. The main window drives it:
-// activate() at every activation, showCustomerNotes on a click in the tree, setSession
-// after login, setDefaultDateRange at start-up, and the reprinter that opens the format
-// chooser. Errors are shown through ui::Dialogs; nothing here throws.
+// opens at once; its footer sums every note the query selects, read when typing pauses. The main window
+// drives it: activate() at every activation, showCustomerNotes on a click in the tree, setSession after
+// login, setDefaultDateRange at start-up, and the reprinter that opens the format chooser. Errors are shown
+// through ui::Dialogs; nothing here throws.
 class RecordsPage : public QWidget {
     Q_OBJECT
   public:
@@ -71,6 +72,11 @@ class RecordsPage : public QWidget {
     bool allLoaded() const { return !m_more; }
     // Reads the next page of notes into the list; false when there was none.
     bool fetchMore();
+    // The footer's sum over every note the query selects is read once typing pauses
+    // (a full pass over a long register); this reads it now when it is still due.
+    void updateTotal();
+    bool totalPending() const { return m_totalPending; }
+    static constexpr int TotalDelayMs = 150;
 
     // The background of a note's row by its state; invalid for "已收款" and other texts.
     static QColor stateColour(const QString &state);
@@ -157,7 +163,6 @@ class RecordsPage : public QWidget {
 
     void runQuery(bool warnDates);
     void load();
-    void loadTotal();
     void showTotal();
     void runState(StateCommand command);
     void showNote(int row, const NoteRow &note);
@@ -182,6 +187,8 @@ class RecordsPage : public QWidget {
     RecordOrder m_order;
     bool m_more = false;
     double m_total = 0;
+    bool m_totalPending = false;
+    QTimer *m_totalTimer = nullptr;
     QString m_warnedDates; // the unreadable range last warned about
 
     qint64 m_linesNote = 0; // the note whose lines cpgrid shows

@@ -86,6 +86,12 @@ class RecordsPageTest : public velmora::test::DbTest {
         ASSERT_GE(row, 0) << number.toStdString();
         page().shdgrid->setCurrent(row);
     }
+    // The footer's sum, once the pause after the last query has passed.
+    QString footerTotal()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page().totalPending(); }, 5000));
+        return page().shdgrid->footerDisplayText(u"总金额"_s);
+    }
     QString stateOf(qint64 rid) { return rec::valueOf(db(), u"shd"_s, u"状态"_s, rid).toString(); }
     // Types into a line cell as the user does: the grid stores it as a user edit.
     void typeInto(int row, const QString &field, const QVariant &value)
@@ -238,7 +244,8 @@ TEST_F(RecordsPageTest, ALongListIsReadAPageAtATimeAndSortedWhole)
     EXPECT_EQ(page().shdgrid->rowCount(), RecordsPage::PageSize);
     EXPECT_FALSE(page().allLoaded());
     // The footer sums every note, read or not.
-    EXPECT_EQ(page().shdgrid->footerDisplayText(u"总金额"_s), u"625"_s);
+    EXPECT_EQ(page().shdgrid->footerDisplayText(u"总金额"_s), QString()); // read when typing pauses
+    EXPECT_EQ(footerTotal(), u"625"_s);
     EXPECT_EQ(page().shdgrid->footerDisplayText(u"状态"_s), u"合计："_s);
 
     // Sorting while part is read: the whole list sorted, read from its start.
@@ -329,7 +336,7 @@ TEST_F(RecordsPageTest, DeletingAsksFirstAndOnlyForAnUnprintedNote)
     EXPECT_EQ(dialogs().last().caption, u"提示信息"_s);
     EXPECT_EQ(dialogs().lastText(), u"您是否真的要删除这笔送货单记录吗?"_s);
     EXPECT_EQ(shown(), QStringList{u"0001"_s});
-    EXPECT_EQ(page().shdgrid->footerDisplayText(u"总金额"_s), u"5"_s);
+    EXPECT_EQ(footerTotal(), u"5"_s);
     EXPECT_EQ(page().cpgrid->rowCount(), 0);
     EXPECT_EQ(rec::countOf(db(), u"SELECT count(*) FROM shd WHERE rid = :r"_s, {{u"r"_s, open}}), 0);
 }
