@@ -8,11 +8,14 @@
 #include "data/Session.h"
 #include "delivery/DeliveryList.h"
 #include "delivery/DeliveryListHeader.h"
+#include "parties/CompanyData.h"
 #include "support/TestDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 
 namespace velmora::test {
@@ -118,6 +121,23 @@ protected:
     {
         return value(QStringLiteral("SELECT \"预存金额\" FROM cust WHERE \"客户名称\" = :n"), {{QStringLiteral("n"), name}})
             .toDouble();
+    }
+
+    // The company printed on the notes, with a small logo.
+    void setCompanyIdentity()
+    {
+        parties::CompanyData company(db());
+        parties::CompanyRecord r = company.load();
+        r.chineseName = QStringLiteral("星光影像制作有限公司");
+        r.address = QStringLiteral("深圳市南山区科技路 8 号");
+        r.telephone = QStringLiteral("0755-26881234");
+        r.fax = QStringLiteral("0755-26885678");
+        QImage logo(24, 24, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QBuffer buffer(&r.logoPng);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        company.save(r);
     }
 
     // A folder holding copies of the shipped delivery-note layouts.

@@ -1,0 +1,228 @@
+// The save and print commands on the delivery page's bottom bar, driven through the page.
+#include "delivery/NoteCommands.h"
+
+#include "NoteFixture.h"
+#include "data/Numbering.h"
+#include "delivery/DeliveryPage.h"
+#include "delivery/TSprnForm.h"
+#include "print/Report.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::data::SqlText;
+using velmora::delivery::DeliveryList;
+using velmora::delivery::DeliveryPage;
+using velmora::delivery::NoteCommands;
+using velmora::delivery::TSprnForm;
+using velmora::test::ScriptedDialogs;
+
+namespace {
+
+class NoteCommandsTest : public velmora::test::NoteFixture {
+protected:
+    void SetUp() override
+    {
+        NoteFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        copyShippedTemplates(m_dir.path());
+        setCompanyIdentity();
+        m_psid = addCustomer(customer, 500.0);
+    }
+
+    // The page as the main window shows it: the customer selected, a number offered.
+    void openPage()
+    {
+        m_commands.reset(); // a child of the page
+        m_page = std::make_unique<DeliveryPage>(db());
+        m_page->loadCustomer(m_psid, DeliveryList(db()).loadHeader(m_psid));
+        m_page->resetDate(QDate(2024, 5, 3));
+        m_page->setNoteNumber(velmora::data::Numbering(db()).offerNoteNumber(now.date()));
+        m_commands = std::make_unique<NoteCommands>(db(), *m_page, m_dir.path(), m_session);
+        m_commands->setClock([this] { return now; });
+        m_commands->setChooserRunner([this](TSprnForm &form) {
+            ++m_chooserRuns;
+            m_chooserMode = form.mode();
+            m_chooserNumber = form.printData().number;
+            m_chooserLines = int(form.printData().lines.size());
+        });
+        m_commands->setDirectPrint([this](velmora::print::Report &report, QString *error) {
+            ++m_prints;
+            if (!m_printerWorks) {
+                *error = u"没有找到默认打印机，无法打印。"_s;
+                return false;
+            }
+            m_printedNumber = report.pages().value(0).named(u"shdno"_s).value(0)->text();
+            return true;
+        });
+        m_page->show();
+    }
+
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QString state() { return value(u"SELECT \"状态\" FROM shd"_s).toString(); }
+
+    QTemporaryDir m_dir;
+    ScriptedDialogs m_dialogs;
+    const velmora::data::Session m_session{u"B"_s, u"B"_s, u"操作"_s};
+    qint64 m_psid = 0;
+    std::unique_ptr<DeliveryPage> m_page;
+    std::unique_ptr<NoteCommands> m_commands;
+    int m_chooserRuns = 0;
+    QString m_chooserMode;
+    QString m_chooserNumber;
+    int m_chooserLines = 0;
+    int m_prints = 0;
+    bool m_printerWorks = true;
+    QString m_printedNumber;
+};
+
+TEST_F(NoteCommandsTest, ButtonsSitOnTheBottomBar)
+{
+    openPage();
+    EXPECT_EQ(m_page->findChild<QPushButton *>(u"SpeedButton2"_s), m_commands->SpeedButton2);
+    EXPECT_EQ(m_commands->SpeedButton2->text(), u"以后打印&L"_s);
+    EXPECT_EQ(m_commands->SpeedButton1->text(), u"送货单预览打印&V"_s);
+    EXPECT_EQ(m_commands->SpeedButton1->toolTip(), u"选择 送货单格式 打印送货单"_s);
+    EXPECT_EQ(m_commands->BitBtn10->text(), u"送货单直接打印&P"_s);
+    EXPECT_EQ(m_commands->BitBtn10->toolTip(), u"按 系统设置 默认送货单格式 直接打印 送货单"_s);
+    EXPECT_EQ(m_commands->SpeedButton2->accessibleName(), u"以后打印L"_s);
+}
+
+TEST_F(NoteCommandsTest, PrintLaterSavesUnprintedAndOffersTheNextNumber)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 2);
+    openPage();
+    ASSERT_EQ(m_page->shdno->text(), u"2024050001"_s);
+    QSignalSpy saved(m_commands.get(), &NoteCommands::noteSaved);
+    click(m_commands->SpeedButton2);
+    ASSERT_EQ(m_dialogs.count(), 1);
+    EXPECT_EQ(m_dialogs.last().kind, ScriptedDialogs::Kind::Warning);
+    EXPECT_EQ(m_dialogs.last().caption, u"信息"_s);
+    EXPECT_EQ(m_dialogs.last().text, u"送货单已经保存!"_s);
+    EXPECT_EQ(state(), u"未打印"_s);
+    EXPECT_EQ(value(u"SELECT \"日期\" FROM shd"_s).toString(), u"2024年05月03日"_s);
+    EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.first().first().toString(), u"2024050001"_s);
+}
+
+TEST_F(NoteCommandsTest, NothingToDeliverSavesNothing)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 0);
+    openPage();
+    click(m_commands->SpeedButton2);
+    EXPECT_EQ(m_dialogs.lastText(), u"送货数量不能为零!"_s);
+    EXPECT_EQ(count(u"shd"_s), 0);
+    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+}
+
+TEST_F(NoteCommandsTest, PreviewPrintSavesAsPrintedWhenTheChooserCloses)
+{
+    struct Case {
+        bool deduct;
+        double balance;
+    };
+    for (const Case &c : {Case{true, 500.0 - 12.0}, Case{false, 500.0}}) {
+        SCOPED_TRACE(c.deduct ? "deduct" : "keep");
+        db().exec(SqlText(u"DELETE FROM shd"_s));
+        db().exec(SqlText(u"DELETE FROM cust_sp"_s));
+        db().exec(SqlText(u"UPDATE cust SET \"预存金额\" = 500"_s));
+        addRow(customer, u"A"_s, u"10寸"_s, 3);  // 12
+        addRow(customer, u"B"_s, u"12寸"_s, 0);
+        openPage();
+        const QString number = m_page->shdno->text();
+        m_chooserRuns = 0;
+        c.deduct ? m_dialogs.answerYes() : m_dialogs.answerNo();
+        click(m_commands->SpeedButton1);
+        EXPECT_EQ(m_dialogs.calls().first().text, u"是否扣除预存金额?"_s);
+        EXPECT_EQ(m_dialogs.calls().first().caption, u"信息"_s);
+        EXPECT_EQ(m_chooserRuns, 1);
+        EXPECT_EQ(m_chooserMode, u"z"_s);
+        EXPECT_EQ(m_chooserNumber, number);
+        EXPECT_EQ(m_chooserLines, 1);
+        // Closed without printing: the note is saved as printed all the same.
+        EXPECT_EQ(state(), u"已打印"_s);
+        EXPECT_DOUBLE_EQ(prepaidOf(customer), c.balance);
+        EXPECT_EQ(m_page->ycje->text(), QString::number(c.balance)) << "the header shows the new balance";
+        EXPECT_NE(m_page->shdno->text(), number);
+        m_dialogs.clear();
+    }
+}
+
+TEST_F(NoteCommandsTest, DeductionNeedsSomethingToDeliver)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 0, 5, 5, 5);
+    openPage();
+    m_dialogs.answerYes();
+    click(m_commands->SpeedButton1);
+    EXPECT_EQ(m_dialogs.lastText(), u"送货数量不能为零!"_s);
+    EXPECT_EQ(m_chooserRuns, 0);
+    EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
+    EXPECT_EQ(count(u"shd"_s), 0);
+}
+
+TEST_F(NoteCommandsTest, UsedNumberIsRefusedBeforeAnythingIsPrinted)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 1);
+    openPage();
+    db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\") VALUES ('2024050001', '2024年05月07日')"_s));
+    for (QPushButton *button : {m_commands->SpeedButton1, m_commands->BitBtn10}) {
+        m_page->setNoteNumber(u"2024050001"_s);
+        m_dialogs.answerYes();
+        click(button);
+        EXPECT_EQ(m_dialogs.lastText(), u"送货单号已存在，请使用新的送货单号: 2024050002"_s);
+        EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
+    }
+    EXPECT_EQ(m_chooserRuns + m_prints, 0);
+    EXPECT_EQ(count(u"shd"_s), 1);
+    EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
+}
+
+TEST_F(NoteCommandsTest, DirectPrintPrintsTheDefaultFormatThenSaves)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 2);
+    openPage();
+    m_dialogs.answerNo();
+    click(m_commands->BitBtn10);
+    EXPECT_EQ(m_prints, 1);
+    EXPECT_EQ(m_printedNumber, u"2024050001"_s);
+    EXPECT_EQ(state(), u"已打印"_s);
+    EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
+    EXPECT_EQ(m_dialogs.count(), 1) << "no message after a direct print";
+}
+
+TEST_F(NoteCommandsTest, DirectPrintThatCannotPrintSavesNothing)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 2);
+    openPage();
+    const qint64 before = counter();
+    struct Case {
+        QString defaultFormat;
+        bool printerWorks;
+        QString messageStart;
+    };
+    const Case cases[] = {
+        {u"三联送货单"_s, false, u"送货单没有打印，也没有保存: 没有找到默认打印机，无法打印。"_s},
+        {u"已删除的格式"_s, true, u"找不到送货单格式“已删除的格式”的格式文件: "_s},
+        {u""_s, true, u"没有设置默认送货单格式"_s},
+    };
+    for (const Case &c : cases) {
+        setCompany(u"默认格式"_s, c.defaultFormat);
+        m_printerWorks = c.printerWorks;
+        m_dialogs.answerYes();
+        click(m_commands->BitBtn10);
+        EXPECT_TRUE(m_dialogs.lastText().startsWith(c.messageStart)) << m_dialogs.lastText().toStdString();
+    }
+    EXPECT_EQ(count(u"shd"_s), 0);
+    EXPECT_EQ(counter(), before);
+    EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
+    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+}
+
+} // namespace
