@@ -33,10 +33,11 @@ struct ListShop {
         for (int c = 0; c < 10; ++c) {
             const QString name = u"客户%1影像"_s.arg(c);
             const qint64 psid =
-                db->insert(data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
-                                         u"VALUES (0, :n, '人民路8号', 1000)"_s)
-                               .bind(u"n"_s, name),
-                           u"psid"_s)
+                db->insert(
+                      data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
+                                    u"VALUES (0, :n, '人民路8号', 1000)"_s)
+                          .bind(u"n"_s, name),
+                      u"psid"_s)
                     .toLongLong();
             if (c == 0)
                 first = psid;

@@ -15,10 +15,9 @@ ColumnSettings::ColumnSettings(data::Database &db) : m_db(db) {}
 
 const QStringList &ColumnSettings::fields()
 {
-    static const QStringList all{u"商品编号"_s, u"名称"_s,     u"规格型号"_s, u"产地"_s,     u"单位"_s,
-                                 u"数量"_s,     u"折扣"_s,     u"售价"_s,     u"金额"_s,     u"备注"_s,
-                                 u"类别"_s,     u"散数"_s,     u"散数单价"_s, u"税率"_s,     u"含税单价"_s,
-                                 u"税额"_s,     u"采购单号"_s};
+    static const QStringList all{u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"产地"_s, u"单位"_s,    u"数量"_s,
+                                 u"折扣"_s,     u"售价"_s, u"金额"_s,     u"备注"_s, u"类别"_s,    u"散数"_s,
+                                 u"散数单价"_s, u"税率"_s, u"含税单价"_s, u"税额"_s, u"采购单号"_s};
     return all;
 }
 
@@ -65,7 +64,8 @@ void ColumnSettings::store(const Flags &flags)
         update.add(u"UPDATE setlm SET "_s + sets.join(u", "_s));
         m_db.exec(update);
     } else {
-        insert.add(u"INSERT INTO setlm ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        insert.add(u"INSERT INTO setlm ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
+                   u')');
         m_db.exec(insert);
     }
     t.commit();

@@ -5,15 +5,19 @@
 #include <QString>
 #include <QStringList>
 
-namespace velmora::data { class Database; }
-namespace velmora::ui { class DataGrid; }
+namespace velmora::data {
+class Database;
+}
+namespace velmora::ui {
+class DataGrid;
+}
 
 namespace velmora::delivery {
 
 // Which line fields the delivery grids show: the one row of `setlm`, one flag per field.
 // The database must outlive the service; database failures are data::DbError.
 class ColumnSettings {
-public:
+  public:
     using Flags = QHash<QString, bool>; // field -> shown
 
     explicit ColumnSettings(data::Database &db);
@@ -31,7 +35,7 @@ public:
     // without a column for a field is left as it is. Null grids are skipped.
     static void apply(const Flags &flags, const QList<ui::DataGrid *> &grids);
 
-private:
+  private:
     data::Database &m_db;
 };
 

@@ -23,11 +23,11 @@ const QString Name = u"名称"_s;
 const QString Spec = u"规格型号"_s;
 const QString Size = u"类别"_s;
 const QString Quantity = u"数量"_s;
-const QString Price = u"售价"_s;          // 制作费 here
+const QString Price = u"售价"_s; // 制作费 here
 const QString Discount = u"折扣"_s;
 const QString Amount = u"金额"_s;
-const QString OutputFee = u"散数"_s;      // 出片费 here
-const QString DesignFee = u"散数单价"_s;  // 设计费 here
+const QString OutputFee = u"散数"_s;     // 出片费 here
+const QString DesignFee = u"散数单价"_s; // 设计费 here
 const QString TaxRate = u"税率"_s;
 const QString TaxPrice = u"含税单价"_s;
 const QString Tax = u"税额"_s;
@@ -96,8 +96,8 @@ void checkWidth(const QString &table, const QString &field, const QString &value
 {
     const int width = DeliveryList::maxLength(table, field);
     if (width > 0 && value.size() > width)
-        throw core::UserError(field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
-                              + QString::number(value.size()) + u"个字符。"_s);
+        throw core::UserError(field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
+                              QString::number(value.size()) + u"个字符。"_s);
 }
 
 // The value bound for a stored field of a list row.
@@ -185,8 +185,8 @@ const QStringList &DeliveryList::rowFields()
 
 bool DeliveryList::isNumberField(const QString &field)
 {
-    static const QStringList numbers{Quantity, Price,  Discount,         Amount,     OutputFee, DesignFee,
-                                     TaxRate,  TaxPrice, Tax, u"单位数量"_s, u"其它3"_s};
+    static const QStringList numbers{Quantity, Price,    Discount, Amount,        OutputFee, DesignFee,
+                                     TaxRate,  TaxPrice, Tax,      u"单位数量"_s, u"其它3"_s};
     return numbers.contains(field);
 }
 
@@ -194,9 +194,9 @@ bool DeliveryList::isNumberField(const QString &field)
 
 QVector<ListRow> DeliveryList::load(const QString &customerName)
 {
-    QSqlQuery query = m_db.exec(
-        data::SqlText(u"SELECT * FROM cust_sp WHERE "_s + q(Customer) + u" = :kh ORDER BY id"_s)
-            .bind(u"kh"_s, customerName));
+    QSqlQuery query =
+        m_db.exec(data::SqlText(u"SELECT * FROM cust_sp WHERE "_s + q(Customer) + u" = :kh ORDER BY id"_s)
+                      .bind(u"kh"_s, customerName));
     QVector<ListRow> rows;
     const QSqlRecord rec = query.record();
     while (query.next())
@@ -301,9 +301,9 @@ ListRow DeliveryList::withCatalogueFees(ListRow row, const QString &customerName
     const bool byCustomer = productsByCustomer();
     // Empty values are stored as nothing, and nothing equals nothing.
     if (!spec.isEmpty() && !size.isEmpty() && !(byCustomer && customerName.isEmpty())) {
-        data::SqlText sql(u"SELECT "_s + q(u"出片费"_s) + u", "_s + q(u"制作费"_s) + u", "_s + q(u"设计费"_s)
-                          + u" FROM sp WHERE (("_s + q(Spec) + u" = :xh) AND ("_s + q(u"出片尺寸"_s)
-                          + u" = :cc))"_s);
+        data::SqlText sql(u"SELECT "_s + q(u"出片费"_s) + u", "_s + q(u"制作费"_s) + u", "_s +
+                          q(u"设计费"_s) + u" FROM sp WHERE (("_s + q(Spec) + u" = :xh) AND ("_s +
+                          q(u"出片尺寸"_s) + u" = :cc))"_s);
         sql.bind(u"xh"_s, spec).bind(u"cc"_s, size);
         if (byCustomer)
             sql.add(u" AND ("_s + q(Name) + u" = :mc)"_s).bind(u"mc"_s, customerName);
@@ -380,9 +380,9 @@ ListRow DeliveryList::withProduct(ListRow row, const QVariantMap &product, qint6
 
 bool DeliveryList::productsByCustomer()
 {
-    const QVariant v = m_db.scalar(data::SqlText(
-        u"SELECT "_s + q(u"是否按客户选择"_s) + u" FROM "_s + q(u"销货单位"_s) + u" ORDER BY "_s
-        + data::Dialect::orderBy(q(u"中文简称"_s)) + u", rid LIMIT 1"_s));
+    const QVariant v = m_db.scalar(
+        data::SqlText(u"SELECT "_s + q(u"是否按客户选择"_s) + u" FROM "_s + q(u"销货单位"_s) +
+                      u" ORDER BY "_s + data::Dialect::orderBy(q(u"中文简称"_s)) + u", rid LIMIT 1"_s));
     return v.isValid() && !v.isNull() && v.toBool();
 }
 
@@ -406,8 +406,8 @@ QStringList DeliveryList::sizes(const QString &specification, const QString &cus
     const bool byCustomer = productsByCustomer();
     QStringList out;
     if (!specification.isEmpty() && !(byCustomer && customerName.isEmpty())) {
-        data::SqlText sql(u"SELECT DISTINCT "_s + q(u"出片尺寸"_s) + u" FROM sp WHERE ("_s + q(Spec)
-                          + u" = :xh)"_s);
+        data::SqlText sql(u"SELECT DISTINCT "_s + q(u"出片尺寸"_s) + u" FROM sp WHERE ("_s + q(Spec) +
+                          u" = :xh)"_s);
         sql.bind(u"xh"_s, specification);
         if (byCustomer)
             sql.add(u" AND ("_s + q(Name) + u" = :mc)"_s).bind(u"mc"_s, customerName);
@@ -462,16 +462,15 @@ DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QStr
 
     // A scanned barcode or a typed code names its product exactly.
     if (run(data::SqlText(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + q(Code) + u" = :t)"_s)
-                .bind(u"t"_s, typed))
-        > 0)
+                .bind(u"t"_s, typed)) > 0)
         return match;
 
     const QString like = m_db.dialect().likeOperator();
     QStringList conditions;
     for (const QString &f : {Code, Name, u"拼音码"_s, u"五笔码"_s})
         conditions << q(f) + u' ' + like + u" :p ESCAPE '!'"_s;
-    run(data::SqlText(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + conditions.join(u" OR "_s)
-                      + u')')
+    run(data::SqlText(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + conditions.join(u" OR "_s) +
+                      u')')
             .bind(u"p"_s, containsPattern(typed)));
     return match;
 }
@@ -508,8 +507,8 @@ std::optional<double> DeliveryList::parsePrepaid(const QString &text)
 void DeliveryList::checkHeaderText(const CustomerRow &row)
 {
     const std::pair<QString, const QString *> fields[] = {
-        {u"客户编号"_s, &row.code},    {Customer, &row.name},          {u"送货地址"_s, &row.address},
-        {u"联系电话"_s, &row.phone},   {u"送货车牌"_s, &row.plate},    {u"开单人员"_s, &row.writer},
+        {u"客户编号"_s, &row.code},     {Customer, &row.name},         {u"送货地址"_s, &row.address},
+        {u"联系电话"_s, &row.phone},    {u"送货车牌"_s, &row.plate},   {u"开单人员"_s, &row.writer},
         {u"发货方式"_s, &row.shipping}, {u"收款方式"_s, &row.payment}, {u"业务员"_s, &row.salesperson},
         {u"备注"_s, &row.remark},
     };
@@ -527,12 +526,12 @@ void DeliveryList::storeHeader(const CustomerRow &row)
     checkHeaderText(row);
     if (row.prepaid && !std::isfinite(*row.prepaid))
         throw core::UserError(u"预存金额必须是数字!"_s);
-    data::SqlText sql(u"UPDATE cust SET "_s + q(u"客户编号"_s) + u" = :code, "_s + q(Customer) + u" = :name, "_s
-                      + q(u"送货地址"_s) + u" = :address, "_s + q(u"联系电话"_s) + u" = :phone, "_s
-                      + q(u"送货车牌"_s) + u" = :plate, "_s + q(u"开单人员"_s) + u" = :writer, "_s
-                      + q(u"发货方式"_s) + u" = :shipping, "_s + q(u"收款方式"_s) + u" = :payment, "_s
-                      + q(u"业务员"_s) + u" = :sales, "_s + q(u"备注"_s) + u" = :remark, "_s
-                      + q(u"预存金额"_s) + u" = :prepaid WHERE psid = :p"_s);
+    data::SqlText sql(u"UPDATE cust SET "_s + q(u"客户编号"_s) + u" = :code, "_s + q(Customer) +
+                      u" = :name, "_s + q(u"送货地址"_s) + u" = :address, "_s + q(u"联系电话"_s) +
+                      u" = :phone, "_s + q(u"送货车牌"_s) + u" = :plate, "_s + q(u"开单人员"_s) +
+                      u" = :writer, "_s + q(u"发货方式"_s) + u" = :shipping, "_s + q(u"收款方式"_s) +
+                      u" = :payment, "_s + q(u"业务员"_s) + u" = :sales, "_s + q(u"备注"_s) +
+                      u" = :remark, "_s + q(u"预存金额"_s) + u" = :prepaid WHERE psid = :p"_s);
     sql.bind(u"code"_s, row.code)
         .bind(u"name"_s, row.name)
         .bind(u"address"_s, row.address)
@@ -554,8 +553,8 @@ QStringList DeliveryList::usedValues(const QString &field)
     QStringList out;
     if (!allowed.contains(field))
         return out;
-    QSqlQuery query = m_db.exec(data::SqlText(u"SELECT DISTINCT "_s + q(field) + u" FROM shd WHERE "_s + q(field)
-                                              + u" IS NOT NULL ORDER BY "_s + q(field)));
+    QSqlQuery query = m_db.exec(data::SqlText(u"SELECT DISTINCT "_s + q(field) + u" FROM shd WHERE "_s +
+                                              q(field) + u" IS NOT NULL ORDER BY "_s + q(field)));
     while (query.next()) {
         const QString v = query.value(0).toString();
         if (!v.isEmpty())
@@ -568,8 +567,8 @@ void DeliveryList::deductPrepaid(const QString &customerName, const QString &pre
 {
     const double balance = parsePrepaid(prepaidText).value_or(0.0);
     // The difference is taken here rather than in SQL: both engines then store the same double.
-    m_db.exec(data::SqlText(u"UPDATE cust SET "_s + q(u"预存金额"_s) + u" = :v WHERE "_s + q(Customer)
-                            + u" = :kfmc"_s)
+    m_db.exec(data::SqlText(u"UPDATE cust SET "_s + q(u"预存金额"_s) + u" = :v WHERE "_s + q(Customer) +
+                            u" = :kfmc"_s)
                   .bind(u"v"_s, balance - total)
                   .bind(u"kfmc"_s, customerName));
 }

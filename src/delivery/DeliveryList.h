@@ -8,7 +8,9 @@
 #include <QVector>
 #include <optional>
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::delivery {
 
@@ -26,7 +28,7 @@ using ListRow = QVariantMap;
 // core::UserError with the exact message and caption ("信息"); database failures are
 // data::DbError. The database must outlive the service.
 class DeliveryList {
-public:
+  public:
     explicit DeliveryList(data::Database &db);
 
     // The stored fields of a list row besides "id", in table order.
@@ -90,8 +92,8 @@ public:
     bool isOnList(const QString &productCode, const QString &customerName);
 
     struct CodeMatch {
-        int count = 0;        // 0: none; 1: product holds it; 2: two or more
-        QVariantMap product;  // the one product found, by field name
+        int count = 0;       // 0: none; 1: product holds it; 2: two or more
+        QVariantMap product; // the one product found, by field name
     };
     // The product code box: the trimmed text is looked up in 商品编号 (exact first, then
     // contained), 名称, 拼音码 and 五笔码 (contained, case-insensitive; % and _ match
@@ -121,7 +123,7 @@ public:
     // changes.
     void deductPrepaid(const QString &customerName, const QString &prepaidText, double total);
 
-private:
+  private:
     data::Database &m_db;
 };
 

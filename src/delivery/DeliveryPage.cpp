@@ -162,7 +162,8 @@ QLineEdit *DeliveryPage::makeBox(const QString &name, const QString &label, QWid
     return box;
 }
 
-ui::LookupButton *DeliveryPage::makeLookup(const QString &name, const QString &label, QLineEdit *box, int width)
+ui::LookupButton *DeliveryPage::makeLookup(const QString &name, const QString &label, QLineEdit *box,
+                                           int width)
 {
     // The label names the note field the values come from.
     auto *button = new ui::LookupButton(box);
@@ -252,9 +253,9 @@ void DeliveryPage::buildHeader(QWidget *panel)
 
     // Boxes never take more than their column holds.
     const std::pair<QLineEdit *, QString> widths[] = {
-        {khno, u"客户编号"_s},     {custname, u"客户名称"_s}, {shdz, u"送货地址"_s}, {lxdh, u"联系电话"_s},
-        {shcp, u"送货车牌"_s},     {kdr, u"开单人员"_s},      {fhedit, u"发货方式"_s}, {skfs, u"收款方式"_s},
-        {ywy, u"业务员"_s},        {bz, u"备注"_s},           {shdno, u"送货单号"_s},  {kpdate, u"日期"_s},
+        {khno, u"客户编号"_s}, {custname, u"客户名称"_s}, {shdz, u"送货地址"_s},   {lxdh, u"联系电话"_s},
+        {shcp, u"送货车牌"_s}, {kdr, u"开单人员"_s},      {fhedit, u"发货方式"_s}, {skfs, u"收款方式"_s},
+        {ywy, u"业务员"_s},    {bz, u"备注"_s},           {shdno, u"送货单号"_s},  {kpdate, u"日期"_s},
     };
     for (const auto &[box, field] : widths) {
         const bool note = box == shdno || box == kpdate;
@@ -800,9 +801,9 @@ void DeliveryPage::spExit()
             return;
         }
         if (match.count == 1) {
-            if (m_list.isOnList(match.product.value(Code).toString(), customer)
-                && !ui::Dialogs::instance().question(this, Caption,
-                                                     u"送货清单已存在此商品,是否确定输入重复商品?"_s)) {
+            if (m_list.isOnList(match.product.value(Code).toString(), customer) &&
+                !ui::Dialogs::instance().question(this, Caption,
+                                                  u"送货清单已存在此商品,是否确定输入重复商品?"_s)) {
                 sp->setFocus(Qt::OtherFocusReason);
                 return;
             }

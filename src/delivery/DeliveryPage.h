@@ -19,12 +19,14 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 namespace velmora::ui {
 class CalendarPopup;
 class DataGrid;
 class LookupButton;
-}
+} // namespace velmora::ui
 
 namespace velmora::delivery {
 
@@ -40,7 +42,7 @@ class Tsetlm_Form;
 // opener. Errors are shown through ui::Dialogs; nothing here throws.
 class DeliveryPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Opens the catalogue in mode "xz" with a filter text (empty: the whole catalogue)
     // and returns the product picked (the `sp` row by field name), or nothing. The
     // catalogue asks itself whether a product already on the list is wanted again.
@@ -121,16 +123,16 @@ public:
     // List.
     ui::DataGrid *hgrid = nullptr;
     QMenu *PopupMenu1 = nullptr;
-    QAction *addAct = nullptr;     // 增加
-    QAction *deleteAct = nullptr;  // 删除
-    QAction *editAct = nullptr;    // 修改
+    QAction *addAct = nullptr;       // 增加
+    QAction *deleteAct = nullptr;    // 删除
+    QAction *editAct = nullptr;      // 修改
     QAction *deleteAllAct = nullptr; // 全部删除
     QLineEdit *jedx = nullptr;
     QPushButton *setlmbtn = nullptr; // 设置显示栏目
 
-public Q_SLOTS:
-    void kpChange(const QDate &date); // the picker changed: the date text follows
-    void spExit();                    // sp was left: the typed or scanned entry is taken
+  public Q_SLOTS:
+    void kpChange(const QDate &date);   // the picker changed: the date text follows
+    void spExit();                      // sp was left: the typed or scanned entry is taken
     void hgridEditButtonClick(int row); // the "..." of 编号/条码: pick from the catalogue
     void addActClick();
     void deleteActClick();
@@ -138,10 +140,10 @@ public Q_SLOTS:
     void deleteAllActClick();
     void setlmbtnClick();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void buildHeader(QWidget *panel);
     void buildCodeStrip(QWidget *panel);
     void buildGrid();
@@ -171,7 +173,7 @@ private:
     Tsetlm_Form *m_setlm = nullptr;
     QHBoxLayout *m_bottomBar = nullptr;
     QList<QLineEdit *> m_enterChain;
-    QList<QLineEdit *> m_customerBoxes; // bound to the cust row, stored when left
+    QList<QLineEdit *> m_customerBoxes;        // bound to the cust row, stored when left
     QSet<ui::LookupButton *> m_usedValuesRead; // drop-downs whose values are loaded
 
     qint64 m_psid = 0;

@@ -10,7 +10,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace velmora::ui { class DataGrid; }
+namespace velmora::ui {
+class DataGrid;
+}
 
 namespace velmora::delivery {
 
@@ -20,7 +22,7 @@ namespace velmora::delivery {
 // and is stored by the next "确定 &T"). Modal, centred on the screen.
 class Tsetlm_Form : public QDialog {
     Q_OBJECT
-public:
+  public:
     // db must outlive the dialog. Reads the settings row once, as the program starts.
     explicit Tsetlm_Form(data::Database &db, QWidget *parent = nullptr);
 
@@ -34,19 +36,19 @@ public:
     // The flags as the check boxes stand.
     ColumnSettings::Flags flags() const;
 
-    QLabel *Label1 = nullptr;            // the note at the top
-    QList<QCheckBox *> checkBoxes;       // DBCheckBox1 .. DBCheckBox17, in ColumnSettings::fields() order
-    QPushButton *BitBtn1 = nullptr;      // 确定 &T
-    QPushButton *BitBtn2 = nullptr;      // 关闭 &X
+    QLabel *Label1 = nullptr;       // the note at the top
+    QList<QCheckBox *> checkBoxes;  // DBCheckBox1 .. DBCheckBox17, in ColumnSettings::fields() order
+    QPushButton *BitBtn1 = nullptr; // 确定 &T
+    QPushButton *BitBtn2 = nullptr; // 关闭 &X
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void BitBtn1Click(); // store, apply to the grids, "设置已经保存！"
     void BitBtn2Click(); // close without storing
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void loadRow();
 
     ColumnSettings m_settings;

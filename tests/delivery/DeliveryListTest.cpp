@@ -32,15 +32,15 @@ TEST(DeliveryListRules, LineAmountRoundsToTheFenHalfToEven)
         double amount;
     };
     const Case cases[] = {
-        {3.0, 2.0, 1.5, 0.25, 11.25},   // fees 3.75 × 3
+        {3.0, 2.0, 1.5, 0.25, 11.25}, // fees 3.75 × 3
         {0.333, 1.0, none(), none(), 0.33},
         {1.0, 0.125, none(), none(), 0.12}, // exact half: to the even fen
         {1.0, 0.375, none(), none(), 0.38},
-        {1.0, 2.675, none(), none(), 2.68}, // a half once written with 15 digits
-        {none(), 2.0, 1.0, 1.0, 0.0},       // no quantity
-        {5.0, none(), none(), none(), 0.0}, // no fees
+        {1.0, 2.675, none(), none(), 2.68},  // a half once written with 15 digits
+        {none(), 2.0, 1.0, 1.0, 0.0},        // no quantity
+        {5.0, none(), none(), none(), 0.0},  // no fees
         {u""_s, u""_s, none(), none(), 0.0}, // emptied cells
-        {-2.0, 1.5, none(), none(), -3.0},  // a return lowers the total
+        {-2.0, 1.5, none(), none(), -3.0},   // a return lowers the total
         {0.0, 9.0, 9.0, 9.0, 0.0},
     };
     for (const Case &c : cases) {
@@ -89,10 +89,11 @@ TEST(DeliveryListRules, NewSpecificationDropsSizeAndFees)
 
 TEST(DeliveryListRules, ProductFillsTheRowAsTheCataloguePickDoes)
 {
-    const QVariantMap product{{u"商品编号"_s, u"P1"_s},  {u"名称"_s, u"客户甲"_s}, {u"规格型号"_s, u"水晶"_s},
-                              {u"出片尺寸"_s, u"12寸"_s}, {u"单位"_s, u"张"_s},    {u"产地"_s, u"本地"_s},
-                              {u"出片费"_s, 1.5},        {u"制作费"_s, 2.0},      {u"设计费"_s, 0.25},
-                              {u"类别"_s, u"不用"_s}};
+    const QVariantMap product{{u"商品编号"_s, u"P1"_s},   {u"名称"_s, u"客户甲"_s},
+                              {u"规格型号"_s, u"水晶"_s}, {u"出片尺寸"_s, u"12寸"_s},
+                              {u"单位"_s, u"张"_s},       {u"产地"_s, u"本地"_s},
+                              {u"出片费"_s, 1.5},         {u"制作费"_s, 2.0},
+                              {u"设计费"_s, 0.25},        {u"类别"_s, u"不用"_s}};
     const ListRow row =
         DeliveryList::withProduct({{u"数量"_s, 3.0}, {u"客户名称"_s, u"客户甲"_s}}, product, 42);
     EXPECT_EQ(row.value(u"商品编号"_s), QVariant(u"P1"_s));
@@ -110,7 +111,8 @@ TEST(DeliveryListRules, ProductFillsTheRowAsTheCataloguePickDoes)
 
 TEST(DeliveryListRules, TotalKeepsZeroAndNegativeRowsAndCapitals)
 {
-    const QVector<ListRow> rows{{{u"金额"_s, 11.25}}, {{u"金额"_s, 0.0}}, {{u"金额"_s, -3.0}}, {{u"金额"_s, none()}}};
+    const QVector<ListRow> rows{
+        {{u"金额"_s, 11.25}}, {{u"金额"_s, 0.0}}, {{u"金额"_s, -3.0}}, {{u"金额"_s, none()}}};
     EXPECT_DOUBLE_EQ(DeliveryList::total(rows), 8.25);
     EXPECT_EQ(DeliveryList::capitalsText(8.25), u"人民币捌圆贰角伍分"_s);
     EXPECT_EQ(DeliveryList::capitalsText(0), u"人民币零圆整"_s);
@@ -135,7 +137,7 @@ TEST(DeliveryListRules, PrepaidBoxIsReadAsANumber)
 // ---- with a database -----------------------------------------------------------------------------
 
 class DeliveryListTest : public velmora::test::DbEngineTest {
-protected:
+  protected:
     DeliveryList &list()
     {
         if (!m_list)
@@ -152,22 +154,27 @@ protected:
                       double outputFee, double productionFee, double designFee, const QString &pinyin = {},
                       const QString &wubi = {})
     {
-        auto fee = [](double v) { return std::isnan(v) ? QVariant(QMetaType::fromType<double>()) : QVariant(v); };
-        auto text = [](const QString &s) { return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); };
+        auto fee = [](double v) {
+            return std::isnan(v) ? QVariant(QMetaType::fromType<double>()) : QVariant(v);
+        };
+        auto text = [](const QString &s) {
+            return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+        };
         return db()
-            .insert(SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", "
-                            u"\"制作费\", \"设计费\", \"拼音码\", \"五笔码\") "
-                            u"VALUES (:c, :n, :s, :z, :o, :p, :d, :py, :wb)"_s)
-                        .bind(u"c"_s, text(code))
-                        .bind(u"n"_s, text(customer))
-                        .bind(u"s"_s, text(spec))
-                        .bind(u"z"_s, text(size))
-                        .bind(u"o"_s, fee(outputFee))
-                        .bind(u"p"_s, fee(productionFee))
-                        .bind(u"d"_s, fee(designFee))
-                        .bind(u"py"_s, text(pinyin))
-                        .bind(u"wb"_s, text(wubi)),
-                    u"编号"_s)
+            .insert(
+                SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", "
+                        u"\"制作费\", \"设计费\", \"拼音码\", \"五笔码\") "
+                        u"VALUES (:c, :n, :s, :z, :o, :p, :d, :py, :wb)"_s)
+                    .bind(u"c"_s, text(code))
+                    .bind(u"n"_s, text(customer))
+                    .bind(u"s"_s, text(spec))
+                    .bind(u"z"_s, text(size))
+                    .bind(u"o"_s, fee(outputFee))
+                    .bind(u"p"_s, fee(productionFee))
+                    .bind(u"d"_s, fee(designFee))
+                    .bind(u"py"_s, text(pinyin))
+                    .bind(u"wb"_s, text(wubi)),
+                u"编号"_s)
             .toLongLong();
     }
     qint64 addCustomer(const QString &name, const QVariant &prepaid = QVariant(QMetaType::fromType<double>()))
@@ -181,13 +188,14 @@ protected:
     }
     QVariant prepaidOf(qint64 psid)
     {
-        QSqlQuery q = db().exec(SqlText(u"SELECT \"预存金额\" FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid));
+        QSqlQuery q =
+            db().exec(SqlText(u"SELECT \"预存金额\" FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid));
         return q.next() ? q.value(0) : QVariant();
     }
 
     static const double NoFee;
 
-private:
+  private:
     std::unique_ptr<DeliveryList> m_list;
 };
 
@@ -195,8 +203,8 @@ const double DeliveryListTest::NoFee = std::nan("");
 
 TEST_P(DeliveryListTest, StoresLoadsAndDeletesRowsOfOneCustomer)
 {
-    ListRow first{{u"客户名称"_s, u"甲"_s}, {u"商品编号"_s, u"P1"_s}, {u"数量"_s, 2.0}, {u"售价"_s, 1.5},
-                  {u"金额"_s, 3.0},         {u"psid"_s, 7}};
+    ListRow first{{u"客户名称"_s, u"甲"_s}, {u"商品编号"_s, u"P1"_s}, {u"数量"_s, 2.0},
+                  {u"售价"_s, 1.5},         {u"金额"_s, 3.0},         {u"psid"_s, 7}};
     list().store(first);
     ASSERT_FALSE(first.value(u"id"_s).isNull());
     ListRow second{{u"客户名称"_s, u"甲"_s}, {u"数量"_s, 0.0}};
@@ -273,7 +281,8 @@ TEST_P(DeliveryListTest, FeeLookupByCatalogueWithAndWithoutCustomerChoice)
 {
     addProduct(u"G1"_s, u"别家"_s, u"水晶"_s, u"10寸"_s, 4, 5, 6);
     addProduct(u"C1"_s, u"甲"_s, u"水晶"_s, u"10寸"_s, 1, 2, NoFee);
-    const ListRow row{{u"规格型号"_s, u"水晶"_s}, {u"类别"_s, u"10寸"_s}, {u"数量"_s, 2.0}, {u"散数单价"_s, 0.5}};
+    const ListRow row{
+        {u"规格型号"_s, u"水晶"_s}, {u"类别"_s, u"10寸"_s}, {u"数量"_s, 2.0}, {u"散数单价"_s, 0.5}};
 
     // Off: the first catalogue row of the specification and size, whoever it belongs to.
     ListRow r = list().edited(row, u"类别"_s, u"甲"_s);
@@ -316,7 +325,8 @@ TEST_P(DeliveryListTest, SpecificationAndSizePickLists)
 
     setByCustomer(true);
     EXPECT_EQ(list().specifications(u"甲"_s), QStringList{u"水晶"_s});
-    EXPECT_EQ(list().specifications(u""_s), (QStringList{u"木板"_s, u"水晶"_s})) << "no name: every specification";
+    EXPECT_EQ(list().specifications(u""_s), (QStringList{u"木板"_s, u"水晶"_s}))
+        << "no name: every specification";
     EXPECT_EQ(list().sizes(u"水晶"_s, u"甲"_s), (QStringList{u"10寸"_s, u"12寸"_s}));
     EXPECT_EQ(list().sizes(u"水晶"_s, u""_s), QStringList{u" "_s}) << "no name: no size";
 }
@@ -337,15 +347,15 @@ TEST_P(DeliveryListTest, ProductCodeLookup)
         QString code; // of the one product found
     };
     const Case off[] = {
-        {u"690123"_s, {}, 1, u"690123"_s},   // exact code before the longer one containing it
+        {u"690123"_s, {}, 1, u"690123"_s},     // exact code before the longer one containing it
         {u" 6901234 "_s, {}, 1, u"6901234"_s}, // a scanner's blanks
-        {u"6901"_s, {}, 2, {}},              // contained in two codes
-        {u"%"_s, {}, 1, u"A%1"_s},           // wildcards match themselves
+        {u"6901"_s, {}, 2, {}},                // contained in two codes
+        {u"%"_s, {}, 1, u"A%1"_s},             // wildcards match themselves
         {u"A_"_s, {}, 1, u"A_1"_s},
-        {u"ab"_s, {}, 1, u"AB1"_s},          // contained, any case
-        {u"丙影"_s, {}, 1, u"Z9"_s},          // the name
-        {u"BINGY"_s, {}, 1, u"Z9"_s},        // the pinyin code
-        {u"gwo"_s, {}, 1, u"Z9"_s},          // the wubi code
+        {u"ab"_s, {}, 1, u"AB1"_s},   // contained, any case
+        {u"丙影"_s, {}, 1, u"Z9"_s},  // the name
+        {u"BINGY"_s, {}, 1, u"Z9"_s}, // the pinyin code
+        {u"gwo"_s, {}, 1, u"Z9"_s},   // the wubi code
         {u"nothing"_s, {}, 0, {}},
         {u"   "_s, {}, 0, {}},
         {u"'"_s, {}, 0, {}},
@@ -363,7 +373,7 @@ TEST_P(DeliveryListTest, ProductCodeLookup)
     const Case on[] = {
         {u"6901"_s, u"乙"_s, 1, u"6901234"_s}, // only the customer's products
         {u"Z9"_s, u"甲"_s, 0, {}},
-        {u"690123"_s, u""_s, 0, {}},          // no customer name: nothing
+        {u"690123"_s, u""_s, 0, {}}, // no customer name: nothing
     };
     for (const Case &c : on)
         EXPECT_EQ(list().lookupCode(c.text, c.customer).count, c.count) << c.text.toStdString();
@@ -440,7 +450,8 @@ TEST_P(DeliveryListTest, UsedValuesOfSavedNotes)
 {
     for (const QVariant &plate : {QVariant(u"粤B123"_s), QVariant(u"京A1"_s), QVariant(u"粤B123"_s),
                                   QVariant(u""_s), QVariant(QMetaType::fromType<QString>())})
-        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', :p)"_s).bind(u"p"_s, plate));
+        db().exec(
+            SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', :p)"_s).bind(u"p"_s, plate));
     EXPECT_EQ(list().usedValues(u"送货车牌"_s), (QStringList{u"京A1"_s, u"粤B123"_s}));
     EXPECT_TRUE(list().usedValues(u"送货单号\" FROM shd; --"_s).isEmpty()) << "only header fields";
 }

@@ -31,18 +31,18 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 namespace {
 
 class DeliveryPageTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
         m_dialogs = std::make_unique<ScriptedDialogs>();
-        m_customer = db()
-                         .insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
-                                         u"VALUES (0, :n, :a, 200)"_s)
-                                     .bind(u"n"_s, u"甲影楼"_s)
-                                     .bind(u"a"_s, u"人民路8号"_s),
-                                 u"psid"_s)
-                         .toLongLong();
+        m_customer =
+            db().insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
+                                u"VALUES (0, :n, :a, 200)"_s)
+                            .bind(u"n"_s, u"甲影楼"_s)
+                            .bind(u"a"_s, u"人民路8号"_s),
+                        u"psid"_s)
+                .toLongLong();
         addProduct(u"690001"_s, u"水晶"_s, u"10寸"_s, 1.5, 2, 0.25);
         addProduct(u"690002"_s, u"水晶"_s, u"12寸"_s, 2, 3, 0.5);
         addProduct(u"770001"_s, u"木板"_s, u"8寸"_s, 1, 1, 1);
@@ -54,9 +54,11 @@ protected:
         DbTest::TearDown();
     }
 
-    void addProduct(const QString &code, const QString &spec, const QString &size, double o, double p, double d)
+    void addProduct(const QString &code, const QString &spec, const QString &size, double o, double p,
+                    double d)
     {
-        db().exec(SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
+        db().exec(SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", "
+                          u"\"制作费\", "
                           u"\"设计费\", \"单位\") VALUES (:c, :n, :s, :z, :o, :p, :d, '张')"_s)
                       .bind(u"c"_s, code)
                       .bind(u"n"_s, u"甲影楼"_s)
@@ -90,7 +92,8 @@ protected:
     QString custField(const QString &field)
     {
         return db()
-            .scalar(SqlText(u"SELECT \""_s + field + u"\" FROM cust WHERE psid = :p"_s).bind(u"p"_s, m_customer))
+            .scalar(
+                SqlText(u"SELECT \""_s + field + u"\" FROM cust WHERE psid = :p"_s).bind(u"p"_s, m_customer))
             .toString();
     }
 
@@ -140,13 +143,13 @@ protected:
         ASSERT_NE(edit, nullptr) << field.toStdString();
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return); // as typed: Enter ends the edit
-        QCoreApplication::processEvents();      // the view commits it queued
+        QCoreApplication::processEvents();     // the view commits it queued
     }
 
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<DeliveryPage> m_page;
     qint64 m_customer = 0;
-    QString m_pick;       // the product the stub catalogue returns
+    QString m_pick;        // the product the stub catalogue returns
     QStringList m_filters; // the filters it was opened with
 };
 
@@ -164,10 +167,9 @@ TEST_F(DeliveryPageTest, HeaderShowsTheCustomerAndEnterWalksTheChain)
     EXPECT_EQ(page().shdz->text(), u"人民路8号"_s);
     EXPECT_EQ(page().ycje->text(), u"200"_s);
 
-    const QList<QLineEdit *> chain{page().shdno, page().khno,   page().custname, page().shdz,
-                                   page().lxdh,  page().kpdate, page().shcp,     page().kdr,
-                                   page().fhedit, page().skfs,  page().ywy,      page().bz,
-                                   page().sp};
+    const QList<QLineEdit *> chain{page().shdno,  page().khno, page().custname, page().shdz,   page().lxdh,
+                                   page().kpdate, page().shcp, page().kdr,      page().fhedit, page().skfs,
+                                   page().ywy,    page().bz,   page().sp};
     chain.first()->setFocus();
     for (int i = 1; i < chain.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -214,7 +216,7 @@ TEST_F(DeliveryPageTest, PrepaidBoxIsStoredWithTheRowOrRefused)
     QTest::keyClicks(page().ycje, u"abc"_s);
     page().bz->setFocus();
     page().bz->insert(u"急件"_s); // typed: counts as an edit
-    page().sp->setFocus(); // leaving bz stores the row: refused
+    page().sp->setFocus();        // leaving bz stores the row: refused
     EXPECT_EQ(m_dialogs->lastText(), u"预存金额必须是数字!"_s);
     EXPECT_EQ(custField(u"备注"_s), u""_s);
     EXPECT_EQ(custField(u"预存金额"_s), u"200"_s);
