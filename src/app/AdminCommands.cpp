@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/DbSettings.h"
 #include "data/DemoData.h"
+#include "print/RenderCommand.h"
 
 #include <QDir>
 #include <QLocale>
@@ -73,15 +74,22 @@ int cmdBackup(AdminCommands &self, const QStringList &args)
     return 0;
 }
 
+int cmdRender(AdminCommands &self, const QStringList &args)
+{
+    return print::runRenderCommand(args, self.out(), self.err());
+}
+
 } // namespace
 
 const QList<AdminCommands::Command> &AdminCommands::commands()
 {
-    // One row per command. ("render" and "print-note" come with the report engine.)
+    // One row per command.
     static const QList<Command> table{
         {u"init"_s, u"[--demo]"_s, u"建立并初始化数据库（已有时不变）；--demo 再写入演示数据"_s, &cmdInit},
         {u"capitals"_s, u"金额..."_s, u"每个金额的中文大写，一行一个"_s, &cmdCapitals},
         {u"backup"_s, u"文件"_s, u"把数据库备份到文件（程序运行时也可以）"_s, &cmdBackup},
+        {u"render"_s, u"模板 --data 数据.json --pdf 输出.pdf [--text 名称=内容]... [--png 文件夹]"_s,
+         u"用数据试印一个报表模板，输出PDF（和每页的图片）"_s, &cmdRender},
     };
     return table;
 }

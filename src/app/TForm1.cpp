@@ -8,6 +8,11 @@
 #include "app/TtsForm.h"
 #include "data/Database.h"
 #include "data/Gates.h"
+#include "delivery/CustomerTreePanel.h"
+#include "delivery/DeliveryPage.h"
+#include "data/Numbering.h"
+#include "parties/Txhdwform.h"
+#include "stock/TSpForm.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -56,6 +61,21 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_loginForm = new TloginForm(m_users, this);
     m_tsForm = new TtsForm(m_users, this);
     m_epassForm = new TepassForm(m_users, this);
+    xhdwform = new parties::Txhdwform(m_db, m_session, this);
+    SpForm = new stock::TSpForm(m_db, this);
+
+    trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
+    trvPanel->setObjectName(u"trvPanel"_s);
+    m_customerLayout->addWidget(trvPanel);
+    connect(trvPanel, &delivery::CustomerTreePanel::customerSelected, this, &TForm1::customerSelected);
+    connect(trvPanel, &delivery::CustomerTreePanel::customerClicked, this, &TForm1::customerClicked);
+
+    dlPage = new delivery::DeliveryPage(m_db, m_deliveryPage);
+    dlPage->setObjectName(u"dlPage"_s);
+    m_deliveryLayout->addWidget(dlPage);
+    dlPage->setCatalogueOpener([this](const QString &filter) { return pickFromCatalogue(filter); });
+    // The page's bottom bar holds the check box "显示客户" and the page's commands.
+    dlPage->bottomBar()->insertWidget(0, xskh);
 }
 
 TForm1::~TForm1() = default;
@@ -121,15 +141,17 @@ void TForm1::buildFrame()
     // bar's visible edge, and out of the tab chain.
     SpeedButton3 = makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, u"帮助"_s, botpan);
     SpeedButton17 = makeButton(u"SpeedButton17"_s, u"&X 退出"_s, u"退出"_s, botpan);
+    BitBtn1 = makeButton(u"BitBtn1"_s, u"&M商品"_s, u"商品"_s, botpan);
     // "关闭 &X" has the same accelerator and does the same; two owners of Alt+X would
     // make Qt only move the focus between them, so the key stays with "关闭 &X".
     SpeedButton17->setShortcut(QKeySequence());
-    for (QPushButton *b : {SpeedButton3, SpeedButton17}) {
+    for (QPushButton *b : {SpeedButton3, SpeedButton17, BitBtn1}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setGeometry(0, 1000, 80, 25);
     }
     connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton17, &QPushButton::clicked, this, &TForm1::SpeedButton17Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
 
     pgc->addTab(m_deliveryPage, u"客户送货清单"_s);
 
@@ -174,7 +196,10 @@ void TForm1::buildMenus()
     PopupMenu3->addSeparator();
     userAct = PopupMenu3->addAction(u"用户管理"_s, this, &TForm1::userActClick);
     userAct->setObjectName(u"userAct"_s);
-    // "公司资料" and "产品资料" are inserted before this separator.
+    gsAct = PopupMenu3->addAction(u"公司资料"_s, this, &TForm1::gsActClick);
+    gsAct->setObjectName(u"gsAct"_s);
+    cpAct = PopupMenu3->addAction(u"产品资料"_s, this, &TForm1::cpActClick);
+    cpAct->setObjectName(u"cpAct"_s);
     m_systemInsertionPoint = PopupMenu3->addSeparator();
     calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
     calcAct->setObjectName(u"calcAct"_s);
@@ -199,6 +224,77 @@ void TForm1::setSession(const data::Session &session)
     m_tsForm->setUser(session.userName);
 }
 
+void TForm1::startUp()
+{
+    trvPanel->reload();
+    trvPanel->selectInitial();
+    const QDate today = QDate::currentDate();
+    dlPage->resetDate(today);
+    pgc->setCurrentIndex(0);
+    offerNoteNumber();
+    dlPage->rebuildSpecifications();
+}
+
+void TForm1::offerNoteNumber()
+{
+    try {
+        dlPage->setNoteNumber(data::Numbering(m_db).offerNoteNumber(QDate::currentDate()));
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+    }
+}
+
+void TForm1::customerSelected(qint64 psid)
+{
+    dlPage->setSelectedPsid(psid);
+    try {
+        dlPage->loadCustomer(psid, psid > 0 ? trvPanel->customers().loadRow(psid) : delivery::CustomerRow{});
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+    }
+}
+
+void TForm1::customerClicked(qint64 psid)
+{
+    dlPage->setSelectedPsid(psid);
+    dlPage->customerClicked(psid);
+}
+
+std::optional<QVariantMap> TForm1::pickFromCatalogue(const QString &filter)
+{
+    SpForm->setMode(u"xz"_s);
+    SpForm->setPickContext(dlPage->headerValues().name, filter);
+    SpForm->exec();
+    const QVariantMap picked = SpForm->pickedProduct();
+    SpForm->setMode(u"xg"_s);
+    if (picked.isEmpty())
+        return std::nullopt;
+    return picked;
+}
+
+void TForm1::gsActClick()
+{
+    xhdwform->exec();
+}
+
+void TForm1::cpActClick()
+{
+    if (auto refusal = data::Gates::check(m_session, data::Gate::ProductData)) {
+        ui::Dialogs::instance().show(this, *refusal);
+        return;
+    }
+    BitBtn1Click();
+}
+
+void TForm1::BitBtn1Click()
+{
+    // Browsing and editing the catalogue; picking is for the delivery list only.
+    SpForm->setMode(u"xg"_s);
+    SpForm->exec();
+}
+
 void TForm1::showNoticeIfWanted()
 {
     if (m_tsForm->wanted())
@@ -207,7 +303,9 @@ void TForm1::showNoticeIfWanted()
 
 void TForm1::FormActivate()
 {
-    // The activation steps of the feature pages (date picker, shared lists) go here.
+    // Back from any dialog the picker shows today; the chosen delivery date text stays.
+    if (dlPage)
+        dlPage->setDatePickerOnly(QDate::currentDate());
 }
 
 void TForm1::changeEvent(QEvent *event)

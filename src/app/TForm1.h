@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QVariantMap>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -16,6 +18,9 @@ class QVBoxLayout;
 class QWidget;
 
 namespace velmora::data { class Database; }
+namespace velmora::delivery { class CustomerTreePanel; class DeliveryPage; }
+namespace velmora::parties { class Txhdwform; }
+namespace velmora::stock { class TSpForm; }
 
 namespace velmora::app {
 
@@ -42,6 +47,10 @@ public:
     // Keeps the logged-in user and sets what depends on the role. login() calls it.
     void setSession(const data::Session &session);
     const data::Session &session() const { return m_session; }
+
+    // The start-up steps after the login: the customer tree loaded and its first customer
+    // selected, the delivery date and number, the records' date range.
+    void startUp();
 
     // Shows the notice window when the logged-in user has not turned it off.
     void showNoticeIfWanted();
@@ -85,6 +94,14 @@ public:
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;
+    QAction *gsAct = nullptr; // 公司资料
+    QAction *cpAct = nullptr; // 产品资料 (gated)
+    QPushButton *BitBtn1 = nullptr; // &M商品, reached by its accelerator only
+
+    delivery::CustomerTreePanel *trvPanel = nullptr;
+    delivery::DeliveryPage *dlPage = nullptr; // the delivery list of the first page
+    parties::Txhdwform *xhdwform = nullptr;
+    stock::TSpForm *SpForm = nullptr;
 
 public Q_SLOTS:
     void BitBtn2Click();
@@ -96,6 +113,14 @@ public Q_SLOTS:
     void helpActClick();
     void userActClick();
     void calcActClick();
+    void gsActClick();
+    void cpActClick();
+    void BitBtn1Click();
+    // Offers the next delivery-note number in the number box.
+    void offerNoteNumber();
+    // The tree's selection and click.
+    void customerSelected(qint64 psid);
+    void customerClicked(qint64 psid);
     // Runs every time the window becomes active, also on returning from a dialog.
     void FormActivate();
 
@@ -103,6 +128,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    std::optional<QVariantMap> pickFromCatalogue(const QString &filter);
     void buildFrame();
     void buildMenus();
 

@@ -1,7 +1,7 @@
 // velmora-admin: set-up and maintenance from the command line, no display needed.
 #include "app/AdminCommands.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -9,7 +9,10 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // Rendering reports needs fonts and painting, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     // The same name as the desktop program, so both find the same user data folder.
     QCoreApplication::setApplicationName(u"Velmora"_s);
     QTextStream out(stdout);

@@ -107,6 +107,7 @@ int main(int argc, char **argv)
     app::TForm1 mainWindow(*db, appHome);
     if (!mainWindow.login())
         return 0;
+    mainWindow.startUp();
     // Fill the screen first, so that the window is full size even where no window
     // manager honours the maximised state (a bare X server, a kiosk session).
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -5,6 +5,8 @@
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
 #include "app/Users.h"
+#include "delivery/CustomerTreePanel.h"
+#include "delivery/DeliveryPage.h"
 #include "core/PasswordHash.h"
 #include "data/Database.h"
 #include "support/ScriptedDialogs.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -262,6 +265,51 @@ TEST_F(WindowsTest, ReportsButtonGateByRole)
     }
 }
 
+// "产品资料" is gated like the reports; "&M商品" opens the same catalogue for everyone.
+TEST_F(WindowsTest, ProductDataGateByRole)
+{
+    const std::pair<QString, bool> roles[] = {
+        {u"管理"_s, true}, {u"财务"_s, true}, {u"操作"_s, false}, {QString(), false}};
+    for (const auto &[role, passes] : roles) {
+        SCOPED_TRACE(role.toStdString());
+        ScriptedDialogs dialogs;
+        window().setSession(sessionFor(role));
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        window().cpActClick();
+        EXPECT_EQ(opened, passes);
+        if (!passes) {
+            ASSERT_EQ(dialogs.count(), 1);
+            EXPECT_EQ(dialogs.lastText(), u"您没有权限使用此功能！"_s);
+            opened = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget *w = QApplication::activeModalWidget()) {
+                    opened = true;
+                    w->close();
+                }
+            });
+            window().BitBtn1Click();
+            EXPECT_TRUE(opened);
+        }
+    }
+}
+
+// Start-up on an empty customer table still sets the date and the number.
+TEST_F(WindowsTest, StartUpWithoutCustomers)
+{
+    ScriptedDialogs dialogs;
+    window().startUp();
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(window().trvPanel->selectedPsid(), 0);
+    EXPECT_TRUE(window().dlPage->noteNumber().endsWith(u"0001"_s));
+    EXPECT_EQ(window().dlPage->pickerDate(), QDate::currentDate());
+}
+
 TEST_F(WindowsTest, ManagerKeepsGatesAfterPickingAnOperatorRow)
 {
     ScriptedDialogs dialogs;
@@ -286,7 +334,8 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
     QStringList menu;
     for (QAction *a : w.systemMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
-    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"-"_s, u"计算器"_s}));
+    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s, u"-"_s,
+                                 u"计算器"_s}));
 
     w.show();
     EXPECT_TRUE(w.xskh->isChecked());
