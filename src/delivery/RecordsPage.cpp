@@ -4,6 +4,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
+#include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterField.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -718,6 +720,29 @@ void RecordsPage::N19Click()
 }
 
 // ---- reprint ------------------------------------------------------------------------------------------
+
+void RecordsPage::setChooser(TSprnForm *chooser)
+{
+    QPointer<TSprnForm> form(chooser);
+    m_reprinter = [form](const Reprint &reprint) {
+        if (!form)
+            return;
+        form->setPrintData(printDataOf(reprint));
+        form->exec();
+    };
+}
+
+NotePrintData RecordsPage::printDataOf(const Reprint &reprint)
+{
+    NotePrintData data;
+    data.mode = NotePrintData::savedMode();
+    data.header = reprint.note;
+    data.lines = reprint.lines;
+    data.dateText = reprint.note.value(u"日期"_s).toString();
+    data.number = reprint.note.value(Number).toString();
+    data.capitals = reprint.note.value(u"大写金额"_s).toString();
+    return data;
+}
 
 void RecordsPage::BitBtn7Click()
 {

@@ -2,6 +2,7 @@
 
 #include "data/Session.h"
 #include "delivery/DeliveryRecords.h"
+#include "delivery/NotePrintData.h"
 
 #include <QColor>
 #include <QDate>
@@ -24,6 +25,8 @@ class FilterField;
 } // namespace velmora::ui
 
 namespace velmora::delivery {
+
+class TSprnForm;
 
 // The page "客户送货单记录": the filter panel `Panel9`, the saved notes `shdgrid` and the
 // lines of the current note `cpgrid`, the state menu behind "送货单操作 &E" and the
@@ -62,6 +65,11 @@ class RecordsPage : public QWidget {
     // The note lines grid, for the column settings.
     ui::DataGrid *lineGrid() const { return cpgrid; }
     void setReprinter(Reprinter reprinter) { m_reprinter = std::move(reprinter); }
+    // The format chooser shared with the delivery page: a reprint fills it in mode "s" and
+    // shows it modally. Not owned; it must outlive the page.
+    void setChooser(TSprnForm *chooser);
+    // What a reprint hands the chooser: the note's row and lines, its 日期, 送货单号 and 大写金额.
+    static NotePrintData printDataOf(const Reprint &reprint);
 
     DeliveryRecords &records() { return m_records; }
     // The filter boxes as they stand.

@@ -437,6 +437,14 @@ TEST_F(RecordsPageTest, ReprintAsksForTheDeductionOnlyWhenUnprinted)
     EXPECT_TRUE(dialogs().isEmpty());
     EXPECT_EQ(stateOf(paid), u"已打印"_s);
     EXPECT_EQ(chooser.size(), 2);
+
+    // The chooser prints the saved note: mode "s", its date text, number and capitals.
+    const velmora::delivery::NotePrintData data = RecordsPage::printDataOf(chooser.first());
+    EXPECT_EQ(data.mode, u"s"_s);
+    EXPECT_EQ(data.number, u"0001"_s);
+    EXPECT_EQ(data.dateText, u"2024年05月03日"_s);
+    EXPECT_EQ(data.header.value(u"客户名称"_s).toString(), u"客户"_s);
+    EXPECT_EQ(data.lines.size(), 1);
 }
 
 } // namespace
