@@ -1,5 +1,5 @@
-// Two copies of the program saving notes into one SQLite file at the same moment: no number
-// is recorded twice and no line is lost. The copies are this test binary run again with the
+// Two copies of the program saving notes into one database at the same moment (one SQLite file,
+// or one PostgreSQL schema): no number is recorded twice and no line is lost. The copies are this test binary run again with the
 // worker test selected; the worker does nothing in an ordinary run.
 #include "delivery/DeliveryNotes.h"
 
@@ -23,6 +23,7 @@ namespace {
 constexpr int NotesPerCopy = 200;
 constexpr int LinesPerNote = 3;
 
+// The store of the copies: the SQLite file, or host|port|database|user|schema of PostgreSQL.
 const char *const WorkerDb = "VELMORA_SAVE_WORKER_DB";
 const char *const WorkerCustomer = "VELMORA_SAVE_WORKER_CUSTOMER";
 
@@ -34,7 +35,17 @@ TEST(ConcurrentSaveWorker, SavesNotes)
     if (path.isEmpty())
         GTEST_SKIP() << "started only by ConcurrentSave";
     velmora::data::DbSettings settings;
-    settings.path = path;
+    const QStringList pg = path.split(u'|');
+    if (pg.size() == 5) {
+        settings.driver = velmora::data::DbSettings::Driver::Postgres;
+        settings.host = pg[0];
+        settings.port = pg[1].toInt();
+        settings.databaseName = pg[2];
+        settings.user = pg[3];
+        settings.schema = pg[4];
+    } else {
+        settings.path = path;
+    }
     settings.createIfMissing = false;
     settings.busyTimeoutMs = 30000;
     auto db = velmora::data::Database::open(settings);
@@ -62,8 +73,12 @@ class ConcurrentSave : public velmora::test::NoteFixture {};
 
 TEST_F(ConcurrentSave, TwoCopiesNeverShareANumberNorLoseALine)
 {
-    if (store().engine() != velmora::test::Engine::Sqlite)
-        GTEST_SKIP() << "two copies on one SQLite file";
+    const velmora::data::DbSettings &settings = store().settings();
+    const QString where = settings.driver == velmora::data::DbSettings::Driver::Sqlite
+        ? settings.path
+        : QStringList{settings.host, QString::number(settings.port), settings.databaseName, settings.user,
+                      settings.schema}
+              .join(u'|');
     const QStringList customers{u"甲客户"_s, u"乙客户"_s};
     for (const QString &c : customers) {
         addCustomer(c);
@@ -76,7 +91,7 @@ TEST_F(ConcurrentSave, TwoCopiesNeverShareANumberNorLoseALine)
     for (const QString &c : customers) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(WorkerDb), store().settings().path);
+        env.insert(QString::fromLatin1(WorkerDb), where);
         env.insert(QString::fromLatin1(WorkerCustomer), c);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         p->setProcessEnvironment(env);

@@ -36,7 +36,7 @@ protected:
 
     qint64 addCustomer(const QString &name, const QVariant &prepaid = 500.0)
     {
-        return db().insert(data::SqlText(QStringLiteral("INSERT INTO cust (\"FatherId\", \"客户名称\", \"预存金额\") "
+        return db().insert(data::SqlText(QStringLiteral("INSERT INTO cust (FatherId, \"客户名称\", \"预存金额\") "
                                                         "VALUES (0, :n, :p)"))
                                .bind(QStringLiteral("n"), name)
                                .bind(QStringLiteral("p"), prepaid),
