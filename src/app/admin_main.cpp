@@ -1,5 +1,7 @@
 // velmora-admin: set-up and maintenance from the command line, no display needed.
 #include "app/AdminCommands.h"
+#include "app/AppHome.h"
+#include "delivery/PrintNoteCommand.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -17,6 +19,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"Velmora"_s);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // print-note: saved delivery notes to PDF, for batch printing and archiving.
+    if (QCoreApplication::arguments().mid(1).contains(u"print-note"_s))
+        return velmora::delivery::runPrintNoteCommand(QCoreApplication::arguments().mid(1), out, err,
+                                                      [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);
     return admin.run(QCoreApplication::arguments().mid(1));
 }

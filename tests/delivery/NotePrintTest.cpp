@@ -1,6 +1,7 @@
 // Filling the delivery-note layouts: the shipped formats in both modes, the designer's
 // telephone line, missing, damaged and unsafe format names, the default format.
 #include "delivery/NotePrinter.h"
+#include "delivery/PrintNoteCommand.h"
 
 #include "NoteFixture.h"
 #include "core/UserError.h"
@@ -8,6 +9,7 @@
 #include "print/Report.h"
 
 #include <QTemporaryDir>
+#include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::core::UserError;
@@ -145,6 +147,41 @@ TEST_F(NotePrintTest, DefaultFormatIsUsedExactlyAsStored)
     } catch (const UserError &e) {
         EXPECT_EQ(e.message(), u"没有设置默认送货单格式，请在“公司资料”中选择默认送货单打印格式。"_s);
     }
+}
+
+TEST_F(NotePrintTest, PrintNoteCommandWritesASavedNoteToPdf)
+{
+    if (store().engine() != velmora::test::Engine::Sqlite)
+        GTEST_SKIP() << "the command opens the application folder's trfp.db";
+    DeliveryNotes(db()).save(header(u"2024050012"_s), customer, false, session(), now);
+    const QString home = store().folder();
+    ASSERT_TRUE(QDir(home).mkpath(u"templates"_s));
+    copyShippedTemplates(QDir(home).filePath(u"templates"_s));
+    auto run = [&](const QStringList &args, QString *output) {
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const int code = velmora::delivery::runPrintNoteCommand(args, out, err, [&](const QString &option) {
+            EXPECT_EQ(option, u"/elsewhere"_s);
+            return home;
+        });
+        *output = outText + errText;
+        return code;
+    };
+    const QString pdf = QDir(home).filePath(u"note.pdf"_s);
+    QString output;
+    EXPECT_EQ(run({u"--home"_s, u"/elsewhere"_s, u"print-note"_s, u"2024050012"_s, u"--format"_s, u"A5送货单"_s,
+                   u"--pdf"_s, pdf},
+                  &output),
+              0)
+        << output.toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_EQ(value(u"SELECT \"状态\" FROM shd"_s).toString(), u"未打印"_s) << "archiving changes no state";
+
+    EXPECT_EQ(run({u"print-note"_s, u"2099010001"_s, u"--pdf"_s, pdf, u"--home"_s, u"/elsewhere"_s}, &output), 1);
+    EXPECT_TRUE(output.startsWith(u"找不到送货单: 2099010001"_s)) << output.toStdString();
+    EXPECT_EQ(run({u"print-note"_s, u"2024050012"_s}, &output), 2);
 }
 
 } // namespace
