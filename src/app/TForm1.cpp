@@ -10,6 +10,10 @@
 #include "data/Gates.h"
 #include "delivery/CustomerTreePanel.h"
 #include "delivery/DeliveryPage.h"
+#include "delivery/NoteCommands.h"
+#include "delivery/RecordsPage.h"
+#include "delivery/TSprnForm.h"
+#include "delivery/Tsetlm_Form.h"
 #include "data/Numbering.h"
 #include "parties/Txhdwform.h"
 #include "stock/TSpForm.h"
@@ -76,6 +80,27 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     dlPage->setCatalogueOpener([this](const QString &filter) { return pickFromCatalogue(filter); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
     dlPage->bottomBar()->insertWidget(0, xskh);
+
+    const QString templates = AppHome::templatesDir(m_home);
+    SprnForm = new delivery::TSprnForm(m_db, templates, this);
+    noteCmds = new delivery::NoteCommands(m_db, *dlPage, templates, m_session, dlPage);
+    noteCmds->setChooser(SprnForm);
+
+    recPage = new delivery::RecordsPage(m_db, m_recordsPage);
+    recPage->setObjectName(u"recPage"_s);
+    m_recordsLayout->addWidget(recPage);
+    recPage->setChooser(SprnForm);
+    dlPage->columnSettingsForm()->addGrid(recPage->lineGrid());
+
+    // A saved note shows in the records; a reprint may have drawn on the prepaid balance.
+    connect(noteCmds, &delivery::NoteCommands::noteSaved, this, [this] {
+        recPage->showCustomerNotes(dlPage->headerValues().name);
+        recPage->reloadLists();
+    });
+    connect(recPage, &delivery::RecordsPage::reprinted, this, [this] {
+        if (const qint64 psid = trvPanel->selectedPsid())
+            customerSelected(psid);
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -222,6 +247,7 @@ void TForm1::setSession(const data::Session &session)
     m_session = session;
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
+    recPage->setSession(session);
 }
 
 void TForm1::startUp()
@@ -232,6 +258,7 @@ void TForm1::startUp()
     dlPage->resetDate(today);
     pgc->setCurrentIndex(0);
     offerNoteNumber();
+    recPage->setDefaultDateRange(today);
     dlPage->rebuildSpecifications();
 }
 
@@ -260,6 +287,7 @@ void TForm1::customerClicked(qint64 psid)
 {
     dlPage->setSelectedPsid(psid);
     dlPage->customerClicked(psid);
+    recPage->showCustomerNotes(dlPage->headerValues().name);
 }
 
 std::optional<QVariantMap> TForm1::pickFromCatalogue(const QString &filter)
@@ -306,6 +334,8 @@ void TForm1::FormActivate()
     // Back from any dialog the picker shows today; the chosen delivery date text stays.
     if (dlPage)
         dlPage->setDatePickerOnly(QDate::currentDate());
+    if (recPage)
+        recPage->activate();
 }
 
 void TForm1::changeEvent(QEvent *event)

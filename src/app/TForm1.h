@@ -18,7 +18,13 @@ class QVBoxLayout;
 class QWidget;
 
 namespace velmora::data { class Database; }
-namespace velmora::delivery { class CustomerTreePanel; class DeliveryPage; }
+namespace velmora::delivery {
+class CustomerTreePanel;
+class DeliveryPage;
+class NoteCommands;
+class RecordsPage;
+class TSprnForm;
+} // namespace velmora::delivery
 namespace velmora::parties { class Txhdwform; }
 namespace velmora::stock { class TSpForm; }
 
@@ -100,6 +106,9 @@ public:
 
     delivery::CustomerTreePanel *trvPanel = nullptr;
     delivery::DeliveryPage *dlPage = nullptr; // the delivery list of the first page
+    delivery::NoteCommands *noteCmds = nullptr; // its save and print commands
+    delivery::RecordsPage *recPage = nullptr;   // the note records of the second page
+    delivery::TSprnForm *SprnForm = nullptr;    // the format chooser both pages share
     parties::Txhdwform *xhdwform = nullptr;
     stock::TSpForm *SpForm = nullptr;
 
