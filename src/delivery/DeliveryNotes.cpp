@@ -187,79 +187,98 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
     checkWidth(u"录入人员"_s, session.loginName);
     const std::optional<double> prepaid = DeliveryList::parsePrepaid(header.prepaidText);
 
-    data::Database::Transaction tx(m_db);
-    // Every save locks the one counter row first (SQLite's write lock is already held), so
-    // the check for a used number and the insert below never interleave with another save.
-    m_db.exec(data::SqlText(u"SELECT rid FROM djno"_s + m_db.dialect().forUpdate())).finish();
+    const std::optional<SaveResult> saved = [&]() -> std::optional<SaveResult> {
+        data::Database::Transaction tx(m_db);
+        // Every save locks the one counter row first (SQLite's write lock is already held), so
+        // the check for a used number and the insert below never interleave with another save.
+        m_db.exec(data::SqlText(u"SELECT rid FROM djno"_s + m_db.dialect().forUpdate())).finish();
 
-    DeliveryList list(m_db);
-    const QVector<ListRow> all = list.load(customerName);
-    int deliverable = 0;
-    for (const ListRow &row : all)
-        if (row.value(u"数量"_s).toDouble() > 0)
-            ++deliverable;
-    if (deliverable == 0)
-        throw core::UserError(NoRows, Caption);
-    if (numberExists(header.noteNumber)) {
-        const QString next = suggestionAfter(header.noteNumber, today);
-        throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+        DeliveryList list(m_db);
+        const QVector<ListRow> all = list.load(customerName);
+        int deliverable = 0;
+        for (const ListRow &row : all)
+            if (row.value(u"数量"_s).toDouble() > 0)
+                ++deliverable;
+        if (deliverable == 0)
+            throw core::UserError(NoRows, Caption);
+        if (numberExists(header.noteNumber)) {
+            const QString next = suggestionAfter(header.noteNumber, today);
+            throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+        }
+
+        SaveResult result;
+        result.number = header.noteNumber;
+        result.total = DeliveryList::total(all);
+        result.lines = deliverable;
+
+        QStringList cols;
+        QStringList marks;
+        data::SqlText insert;
+        auto add = [&](const QString &field, const QVariant &value) {
+            const QString mark = u":v"_s + QString::number(cols.size());
+            cols << q(field);
+            marks << mark;
+            insert.bind(mark, value);
+        };
+        add(u"送货单号"_s, header.noteNumber);
+        for (const HeaderField &f : headerFields())
+            add(f.field, textValue(header.*f.member));
+        add(u"录入人员"_s, textValue(session.loginName));
+        add(u"录入时间"_s, core::shortDateTime(now));
+        add(u"日期2"_s, m_db.dialect().dateValue(today));
+        if (prepaid)
+            add(u"预存金额"_s, *prepaid);
+        add(u"总金额"_s, result.total);
+        add(u"状态"_s, printed ? Printed : Unprinted);
+        add(u"大写金额"_s, DeliveryList::capitalsText(result.total));
+        insert.add(u"INSERT INTO shd ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        m_db.exec(insert);
+
+        QStringList lineCols;
+        for (const QString &f : copiedLineFields())
+            lineCols << q(f);
+        const QString columns = lineCols.join(u", "_s);
+        m_db.exec(data::SqlText(u"INSERT INTO shdsp (id, "_s + columns + u", "_s + q(u"送货单号"_s) + u')')
+                      .add(u"SELECT id, "_s + columns + u", CAST(:sno AS VARCHAR(50)) FROM cust_sp"_s)
+                      .add(u"WHERE ("_s + q(u"数量"_s) + u" > 0) AND ("_s + q(Customer) + u" = :kmc)"_s)
+                      .add(u"ORDER BY id"_s)
+                      .bind(u"sno"_s, header.noteNumber)
+                      .bind(u"kmc"_s, customerName));
+
+        // The counter is re-aligned from the highest number delivered today: one whose last four
+        // characters are not digits would make every later offer of the day fail.
+        if (!core::sequenceFromNumber(header.noteNumber)) {
+            const QVariant highest = m_db.scalar(
+                data::SqlText(u"SELECT max("_s + q(u"送货单号"_s) + u") FROM shd WHERE "_s + q(u"日期"_s) + u" = :today"_s)
+                    .bind(u"today"_s, core::deliveryDateText(today)));
+            if (highest.toString() == header.noteNumber)
+                return std::nullopt;
+        }
+
+        if (deductPrepaid)
+            list.deductPrepaid(header.name, header.prepaidText, result.total);
+
+        result.nextNumber = data::Numbering(m_db).advanceNoteCounter(today);
+
+        const parties::CompanyRecord company = parties::CompanyData(m_db).load();
+        if (company.autoAddProducts)
+            addToCatalogue(all, header.name);
+        if (company.clearListAfterPrint)
+            m_db.exec(data::SqlText(u"DELETE FROM cust_sp WHERE "_s + q(Customer) + u" = :kfmc"_s)
+                          .bind(u"kfmc"_s, customerName));
+
+        if (numberExists(result.nextNumber))
+            result.nextNumber = suggestionAfter(result.nextNumber, today);
+        tx.commit();
+        return result;
+    }();
+    if (!saved) {
+        const QString next = nextFreeNumber(today);
+        throw NumberTakenError(u"送货单号“%1”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: "_s.arg(header.noteNumber)
+                                   + next,
+                               next);
     }
-
-    SaveResult result;
-    result.number = header.noteNumber;
-    result.total = DeliveryList::total(all);
-    result.lines = deliverable;
-
-    QStringList cols;
-    QStringList marks;
-    data::SqlText insert;
-    auto add = [&](const QString &field, const QVariant &value) {
-        const QString mark = u":v"_s + QString::number(cols.size());
-        cols << q(field);
-        marks << mark;
-        insert.bind(mark, value);
-    };
-    add(u"送货单号"_s, header.noteNumber);
-    for (const HeaderField &f : headerFields())
-        add(f.field, textValue(header.*f.member));
-    add(u"录入人员"_s, textValue(session.loginName));
-    add(u"录入时间"_s, core::shortDateTime(now));
-    add(u"日期2"_s, m_db.dialect().dateValue(today));
-    if (prepaid)
-        add(u"预存金额"_s, *prepaid);
-    add(u"总金额"_s, result.total);
-    add(u"状态"_s, printed ? Printed : Unprinted);
-    add(u"大写金额"_s, DeliveryList::capitalsText(result.total));
-    insert.add(u"INSERT INTO shd ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    m_db.exec(insert);
-
-    QStringList lineCols;
-    for (const QString &f : copiedLineFields())
-        lineCols << q(f);
-    const QString columns = lineCols.join(u", "_s);
-    m_db.exec(data::SqlText(u"INSERT INTO shdsp (id, "_s + columns + u", "_s + q(u"送货单号"_s) + u')')
-                  .add(u"SELECT id, "_s + columns + u", CAST(:sno AS VARCHAR(50)) FROM cust_sp"_s)
-                  .add(u"WHERE ("_s + q(u"数量"_s) + u" > 0) AND ("_s + q(Customer) + u" = :kmc)"_s)
-                  .add(u"ORDER BY id"_s)
-                  .bind(u"sno"_s, header.noteNumber)
-                  .bind(u"kmc"_s, customerName));
-
-    if (deductPrepaid)
-        list.deductPrepaid(header.name, header.prepaidText, result.total);
-
-    result.nextNumber = data::Numbering(m_db).advanceNoteCounter(today);
-
-    const parties::CompanyRecord company = parties::CompanyData(m_db).load();
-    if (company.autoAddProducts)
-        addToCatalogue(all, header.name);
-    if (company.clearListAfterPrint)
-        m_db.exec(data::SqlText(u"DELETE FROM cust_sp WHERE "_s + q(Customer) + u" = :kfmc"_s)
-                      .bind(u"kfmc"_s, customerName));
-
-    if (numberExists(result.nextNumber))
-        result.nextNumber = suggestionAfter(result.nextNumber, today);
-    tx.commit();
-    return result;
+    return *saved;
 }
 
 void DeliveryNotes::addToCatalogue(const QVector<ListRow> &rows, const QString &customerName)

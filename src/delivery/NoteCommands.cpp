@@ -23,8 +23,11 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QStri
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
+    // The caption without its shortcut letter ("以后打印&L" reads "以后打印").
     QString plain = caption;
-    b->setAccessibleName(plain.remove(u'&'));
+    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
+        plain.remove(amp, 2);
+    b->setAccessibleName(plain.trimmed());
     if (!hint.isEmpty())
         b->setToolTip(hint);
     b->setAutoDefault(false);

@@ -27,8 +27,11 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
+    // The caption without its shortcut letter ("加入 &T" reads "加入").
     QString plain = caption;
-    b->setAccessibleName(plain.remove(u'&').trimmed());
+    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
+        plain.remove(amp, 2);
+    b->setAccessibleName(plain.trimmed());
     b->setAutoDefault(false);
     return b;
 }

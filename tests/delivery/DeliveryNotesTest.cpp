@@ -4,6 +4,7 @@
 
 #include "NoteFixture.h"
 #include "core/UserError.h"
+#include "core/DateText.h"
 #include "data/DbError.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -200,6 +201,25 @@ TEST_F(DeliveryNotesTest, SuggestionSkipsNumbersSavedOnOtherDays)
     } catch (const NumberTakenError &e) {
         EXPECT_EQ(e.suggestion(), u"2024050004"_s);
     }
+}
+
+TEST_F(DeliveryNotesTest, NumberThatWouldStopTodaysNumberingIsRefused)
+{
+    addCustomer(customer);
+    addRow(customer, u"A"_s, u"10寸"_s, 1);
+    // Delivered today, the highest number of the day would be one the counter cannot read on.
+    auto h = header(u"特急-A"_s);
+    h.dateText = velmora::core::deliveryDateText(now.date());
+    try {
+        DeliveryNotes(db()).save(h, customer, false, session(), now);
+        FAIL();
+    } catch (const NumberTakenError &e) {
+        EXPECT_EQ(e.message(), u"送货单号“特急-A”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: 2024050001"_s);
+        EXPECT_EQ(e.suggestion(), u"2024050001"_s);
+    }
+    EXPECT_EQ(count(u"shd"_s), 0);
+    // Delivered on another day it does not take part in the re-alignment: kept as typed.
+    EXPECT_EQ(save(u"特急-A"_s).nextNumber, u"2024050002"_s);
 }
 
 TEST_F(DeliveryNotesTest, TooLongTextsAndABadPrepaidBoxAreRefusedBeforeWriting)

@@ -91,7 +91,7 @@ TEST_F(NoteCommandsTest, ButtonsSitOnTheBottomBar)
     EXPECT_EQ(m_commands->SpeedButton1->toolTip(), u"选择 送货单格式 打印送货单"_s);
     EXPECT_EQ(m_commands->BitBtn10->text(), u"送货单直接打印&P"_s);
     EXPECT_EQ(m_commands->BitBtn10->toolTip(), u"按 系统设置 默认送货单格式 直接打印 送货单"_s);
-    EXPECT_EQ(m_commands->SpeedButton2->accessibleName(), u"以后打印L"_s);
+    EXPECT_EQ(m_commands->SpeedButton2->accessibleName(), u"以后打印"_s);
 }
 
 TEST_F(NoteCommandsTest, PrintLaterSavesUnprintedAndOffersTheNextNumber)
