@@ -96,6 +96,12 @@ QVariantMap recordRow(const QSqlQuery &query, const QSqlRecord &rec)
     return row;
 }
 
+NumberTakenError unreadableNumber(const QString &number, const QString &next)
+{
+    return NumberTakenError(
+        u"送货单号“%1”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: "_s.arg(number) + next, next);
+}
+
 } // namespace
 
 const QString DeliveryNotes::Unprinted = u"未打印"_s;
@@ -170,6 +176,14 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
         const QString next = nextFreeNumber(today);
         throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
     }
+    // As save refuses it after writing: the day's highest number must end in four digits.
+    if (!core::sequenceFromNumber(header.noteNumber) && header.dateText == core::deliveryDateText(today)
+        && !m_db.scalar(data::SqlText(u"SELECT 1 FROM shd WHERE "_s + q(u"日期"_s) + u" = :today AND "_s
+                                      + q(u"送货单号"_s) + u" > CAST(:sno AS VARCHAR(50))"_s)
+                            .bind(u"today"_s, header.dateText)
+                            .bind(u"sno"_s, header.noteNumber))
+                .isValid())
+        throw unreadableNumber(header.noteNumber, nextFreeNumber(today));
 }
 
 DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, const QString &customerName,
@@ -272,12 +286,8 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         tx.commit();
         return result;
     }();
-    if (!saved) {
-        const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号“%1”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: "_s.arg(header.noteNumber)
-                                   + next,
-                               next);
-    }
+    if (!saved)
+        throw unreadableNumber(header.noteNumber, nextFreeNumber(today));
     return *saved;
 }
 

@@ -210,12 +210,18 @@ TEST_F(DeliveryNotesTest, NumberThatWouldStopTodaysNumberingIsRefused)
     // Delivered today, the highest number of the day would be one the counter cannot read on.
     auto h = header(u"特急-A"_s);
     h.dateText = velmora::core::deliveryDateText(now.date());
-    try {
-        DeliveryNotes(db()).save(h, customer, false, session(), now);
-        FAIL();
-    } catch (const NumberTakenError &e) {
-        EXPECT_EQ(e.message(), u"送货单号“特急-A”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: 2024050001"_s);
-        EXPECT_EQ(e.suggestion(), u"2024050001"_s);
+    for (int step = 0; step < 2; ++step) {
+        try {
+            if (step == 0)
+                DeliveryNotes(db()).checkHeader(h, now.date());
+            else
+                DeliveryNotes(db()).save(h, customer, false, session(), now);
+            ADD_FAILURE() << "accepted at step " << step;
+        } catch (const NumberTakenError &e) {
+            EXPECT_EQ(e.message(),
+                      u"送货单号“特急-A”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: 2024050001"_s);
+            EXPECT_EQ(e.suggestion(), u"2024050001"_s);
+        }
     }
     EXPECT_EQ(count(u"shd"_s), 0);
     // Delivered on another day it does not take part in the re-alignment: kept as typed.
