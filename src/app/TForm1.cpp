@@ -66,6 +66,11 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_tsForm = new TtsForm(m_users, this);
     m_epassForm = new TepassForm(m_users, this);
     xhdwform = new parties::Txhdwform(m_db, m_session, this);
+    // A new numbering period or prefix shows in the number box at once.
+    connect(xhdwform, &parties::Txhdwform::saved, this, [this] {
+        if (dlPage)
+            offerNoteNumber();
+    });
     SpForm = new stock::TSpForm(m_db, this);
 
     trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
