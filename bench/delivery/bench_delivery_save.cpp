@@ -4,10 +4,10 @@
 // Runs on the cached synthetic shop of bench/data. What a run adds (one customer, its list,
 // the saved notes) is removed again afterwards, and the counter and settings it touches are
 // put back, so the cache stays the shop it was generated as.
-#include "data/SyntheticShop.h"
 #include "core/DateText.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "data/SyntheticShop.h"
 #include "delivery/DeliveryList.h"
 #include "delivery/DeliveryNotes.h"
 
@@ -24,8 +24,8 @@ const QString BenchCustomer = u"基准测试客户（保存）"_s;
 
 struct SaveShop {
     std::unique_ptr<data::Database> db;
-    QVariantMap djno;      // the counter row as it was
-    QVariantMap company;   // the two after-save settings as they were
+    QVariantMap djno;    // the counter row as it was
+    QVariantMap company; // the two after-save settings as they were
 
     SaveShop() : db(bench::openSyntheticShop()) {}
 
@@ -51,14 +51,15 @@ struct SaveShop {
                      .bind(u"n"_s, BenchCustomer));
         delivery::DeliveryList list(*db);
         for (int i = 0; i < LinesPerNote; ++i)
-            list.add(delivery::DeliveryList::withAmount({{u"客户名称"_s, BenchCustomer},
-                                                         {u"商品编号"_s, u"BS%1"_s.arg(i, 4, 10, QChar(u'0'))},
-                                                         {u"规格型号"_s, u"相纸%1"_s.arg(i % 25)},
-                                                         {u"类别"_s, u"%1寸"_s.arg(5 + i % 4)},
-                                                         {u"数量"_s, double(1 + i % 5)},
-                                                         {u"散数"_s, 1.5},
-                                                         {u"售价"_s, 2.0},
-                                                         {u"散数单价"_s, 0.5}}));
+            list.add(
+                delivery::DeliveryList::withAmount({{u"客户名称"_s, BenchCustomer},
+                                                    {u"商品编号"_s, u"BS%1"_s.arg(i, 4, 10, QChar(u'0'))},
+                                                    {u"规格型号"_s, u"相纸%1"_s.arg(i % 25)},
+                                                    {u"类别"_s, u"%1寸"_s.arg(5 + i % 4)},
+                                                    {u"数量"_s, double(1 + i % 5)},
+                                                    {u"散数"_s, 1.5},
+                                                    {u"售价"_s, 2.0},
+                                                    {u"散数单价"_s, 0.5}}));
         t.commit();
     }
 
@@ -95,7 +96,8 @@ struct SaveShop {
         dropNotes();
         data::Database::Transaction t(*db);
         for (const QString &table : {u"cust_sp"_s, u"cust"_s})
-            db->exec(data::SqlText(u"DELETE FROM "_s + table + u" WHERE \"客户名称\" = :n"_s).bind(u"n"_s, BenchCustomer));
+            db->exec(data::SqlText(u"DELETE FROM "_s + table + u" WHERE \"客户名称\" = :n"_s)
+                         .bind(u"n"_s, BenchCustomer));
         db->exec(data::SqlText(u"DELETE FROM sp WHERE \"名称\" = :n"_s).bind(u"n"_s, BenchCustomer));
         t.commit();
     }
@@ -122,7 +124,8 @@ void saveNotes(benchmark::State &state, bool autoAdd)
     for (auto _ : state) {
         // Numbers of their own, so the shop's notes are never in the way.
         header.noteNumber = u"BENCH%1"_s.arg(++n, 6, 10, QChar(u'0'));
-        benchmark::DoNotOptimize(notes.save(header, BenchCustomer, true, session, QDateTime::currentDateTime()));
+        benchmark::DoNotOptimize(
+            notes.save(header, BenchCustomer, true, session, QDateTime::currentDateTime()));
         if (n % 50 == 0) {
             state.PauseTiming();
             s.dropNotes();

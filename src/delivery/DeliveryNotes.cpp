@@ -32,11 +32,10 @@ QString q(const QString &name)
 // The line fields copied from the working list into a note, besides the key and number.
 const QStringList &copiedLineFields()
 {
-    static const QStringList fields{
-        u"商品编号"_s, u"名称"_s,     u"规格型号"_s, u"产地"_s,     u"单位"_s,     u"数量"_s,
-        u"售价"_s,     u"折扣"_s,     u"金额"_s,     u"备注"_s,     u"散数"_s,     u"散数单价"_s,
-        u"税率"_s,     u"含税单价"_s, u"税额"_s,     u"单位数量"_s, u"散数单位"_s, u"采购单号"_s,
-        u"客户名称"_s, u"类别"_s};
+    static const QStringList fields{u"商品编号"_s, u"名称"_s,     u"规格型号"_s, u"产地"_s,     u"单位"_s,
+                                    u"数量"_s,     u"售价"_s,     u"折扣"_s,     u"金额"_s,     u"备注"_s,
+                                    u"散数"_s,     u"散数单价"_s, u"税率"_s,     u"含税单价"_s, u"税额"_s,
+                                    u"单位数量"_s, u"散数单位"_s, u"采购单号"_s, u"客户名称"_s, u"类别"_s};
     return fields;
 }
 
@@ -59,8 +58,8 @@ void checkWidth(const QString &field, const QString &value)
 {
     const int width = DeliveryList::maxLength(u"shd"_s, field);
     if (width > 0 && value.size() > width)
-        throw core::UserError(field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
-                              + QString::number(value.size()) + u"个字符。"_s);
+        throw core::UserError(field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
+                              QString::number(value.size()) + u"个字符。"_s);
 }
 
 struct HeaderField {
@@ -71,11 +70,11 @@ struct HeaderField {
 const QVector<HeaderField> &headerFields()
 {
     static const QVector<HeaderField> fields{
-        {u"客户名称"_s, &DeliveryListHeader::name},        {u"送货地址"_s, &DeliveryListHeader::address},
-        {u"联系电话"_s, &DeliveryListHeader::phone},       {u"送货车牌"_s, &DeliveryListHeader::plate},
-        {u"开单人员"_s, &DeliveryListHeader::writer},      {u"发货方式"_s, &DeliveryListHeader::shipping},
-        {u"备注"_s, &DeliveryListHeader::remark},          {u"业务员"_s, &DeliveryListHeader::salesperson},
-        {u"收款方式"_s, &DeliveryListHeader::payment},     {u"客户编号"_s, &DeliveryListHeader::code},
+        {u"客户名称"_s, &DeliveryListHeader::name},    {u"送货地址"_s, &DeliveryListHeader::address},
+        {u"联系电话"_s, &DeliveryListHeader::phone},   {u"送货车牌"_s, &DeliveryListHeader::plate},
+        {u"开单人员"_s, &DeliveryListHeader::writer},  {u"发货方式"_s, &DeliveryListHeader::shipping},
+        {u"备注"_s, &DeliveryListHeader::remark},      {u"业务员"_s, &DeliveryListHeader::salesperson},
+        {u"收款方式"_s, &DeliveryListHeader::payment}, {u"客户编号"_s, &DeliveryListHeader::code},
         {u"日期"_s, &DeliveryListHeader::dateText},
     };
     return fields;
@@ -99,7 +98,9 @@ QVariantMap recordRow(const QSqlQuery &query, const QSqlRecord &rec)
 NumberTakenError unreadableNumber(const QString &number, const QString &next)
 {
     return NumberTakenError(
-        u"送货单号“%1”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: "_s.arg(number) + next, next);
+        u"送货单号“%1”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: "_s.arg(number) +
+            next,
+        next);
 }
 
 } // namespace
@@ -128,8 +129,9 @@ QVector<ListRow> DeliveryNotes::requireDeliverableRows(const QString &customerNa
 
 bool DeliveryNotes::numberExists(const QString &number)
 {
-    return m_db.scalar(data::SqlText(u"SELECT 1 FROM shd WHERE "_s + q(u"送货单号"_s) + u" = :sno"_s)
-                           .bind(u"sno"_s, number))
+    return m_db
+        .scalar(data::SqlText(u"SELECT 1 FROM shd WHERE "_s + q(u"送货单号"_s) + u" = :sno"_s)
+                    .bind(u"sno"_s, number))
         .isValid();
 }
 
@@ -177,12 +179,12 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
         throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
     }
     // As save refuses it after writing: the day's highest number must end in four digits.
-    if (!core::sequenceFromNumber(header.noteNumber) && header.dateText == core::deliveryDateText(today)
-        && !m_db.scalar(data::SqlText(u"SELECT 1 FROM shd WHERE "_s + q(u"日期"_s) + u" = :today AND "_s
-                                      + q(u"送货单号"_s) + u" > CAST(:sno AS VARCHAR(50))"_s)
-                            .bind(u"today"_s, header.dateText)
-                            .bind(u"sno"_s, header.noteNumber))
-                .isValid())
+    if (!core::sequenceFromNumber(header.noteNumber) && header.dateText == core::deliveryDateText(today) &&
+        !m_db.scalar(data::SqlText(u"SELECT 1 FROM shd WHERE "_s + q(u"日期"_s) + u" = :today AND "_s +
+                                   q(u"送货单号"_s) + u" > CAST(:sno AS VARCHAR(50))"_s)
+                         .bind(u"today"_s, header.dateText)
+                         .bind(u"sno"_s, header.noteNumber))
+             .isValid())
         throw unreadableNumber(header.noteNumber, nextFreeNumber(today));
 }
 
@@ -245,7 +247,8 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         add(u"总金额"_s, result.total);
         add(u"状态"_s, printed ? Printed : Unprinted);
         add(u"大写金额"_s, DeliveryList::capitalsText(result.total));
-        insert.add(u"INSERT INTO shd ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
+        insert.add(u"INSERT INTO shd ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
+                   u')');
         m_db.exec(insert);
 
         QStringList lineCols;
@@ -262,9 +265,10 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         // The counter is re-aligned from the highest number delivered today: one whose last four
         // characters are not digits would make every later offer of the day fail.
         if (!core::sequenceFromNumber(header.noteNumber)) {
-            const QVariant highest = m_db.scalar(
-                data::SqlText(u"SELECT max("_s + q(u"送货单号"_s) + u") FROM shd WHERE "_s + q(u"日期"_s) + u" = :today"_s)
-                    .bind(u"today"_s, core::deliveryDateText(today)));
+            const QVariant highest =
+                m_db.scalar(data::SqlText(u"SELECT max("_s + q(u"送货单号"_s) + u") FROM shd WHERE "_s +
+                                          q(u"日期"_s) + u" = :today"_s)
+                                .bind(u"today"_s, core::deliveryDateText(today)));
             if (highest.toString() == header.noteNumber)
                 return std::nullopt;
         }
@@ -301,12 +305,12 @@ void DeliveryNotes::addToCatalogue(const QVector<ListRow> &rows, const QString &
         // An empty specification or size is no value and matches no catalogue row, so such a
         // row is appended again at every save, as the shop's data has always had it.
         if (!xh.isEmpty() && !cc.isEmpty()) {
-            const QVariant found = m_db.scalar(
-                data::SqlText(u"SELECT 1 FROM sp WHERE ("_s + q(spec) + u" = :xh) AND ("_s + q(u"出片尺寸"_s)
-                              + u" = :cc) AND ("_s + q(u"名称"_s) + u" = :mc)"_s)
-                    .bind(u"xh"_s, xh)
-                    .bind(u"cc"_s, cc)
-                    .bind(u"mc"_s, customerName));
+            const QVariant found =
+                m_db.scalar(data::SqlText(u"SELECT 1 FROM sp WHERE ("_s + q(spec) + u" = :xh) AND ("_s +
+                                          q(u"出片尺寸"_s) + u" = :cc) AND ("_s + q(u"名称"_s) + u" = :mc)"_s)
+                                .bind(u"xh"_s, xh)
+                                .bind(u"cc"_s, cc)
+                                .bind(u"mc"_s, customerName));
             if (found.isValid())
                 continue;
         }
@@ -314,10 +318,10 @@ void DeliveryNotes::addToCatalogue(const QVector<ListRow> &rows, const QString &
             const QVariant v = row.value(field);
             return v.isNull() ? QVariant(QMetaType::fromType<double>()) : QVariant(v.toDouble());
         };
-        m_db.exec(data::SqlText(u"INSERT INTO sp ("_s + q(u"商品编号"_s) + u", "_s + q(spec) + u", "_s
-                                + q(u"名称"_s) + u", "_s + q(u"出片尺寸"_s) + u", "_s + q(u"出片费"_s) + u", "_s
-                                + q(u"制作费"_s) + u", "_s + q(u"设计费"_s)
-                                + u") VALUES (:code, :xh, :mc, :cc, :fee1, :fee2, :fee3)"_s)
+        m_db.exec(data::SqlText(u"INSERT INTO sp ("_s + q(u"商品编号"_s) + u", "_s + q(spec) + u", "_s +
+                                q(u"名称"_s) + u", "_s + q(u"出片尺寸"_s) + u", "_s + q(u"出片费"_s) +
+                                u", "_s + q(u"制作费"_s) + u", "_s + q(u"设计费"_s) +
+                                u") VALUES (:code, :xh, :mc, :cc, :fee1, :fee2, :fee3)"_s)
                       .bind(u"code"_s, textValue(row.value(u"商品编号"_s).toString()))
                       .bind(u"xh"_s, textValue(xh))
                       .bind(u"mc"_s, textValue(customerName))

@@ -14,21 +14,21 @@
 namespace velmora::data {
 class Database;
 struct Session;
-}
+} // namespace velmora::data
 
 namespace velmora::delivery {
 
 // The number typed on the page is already used by a saved note (or is empty): the save
 // is refused and `suggestion` is the next number no saved note uses, for the number box.
 class NumberTakenError : public core::UserError {
-public:
+  public:
     NumberTakenError(QString message, QString suggestion)
         : core::UserError(std::move(message)), m_suggestion(std::move(suggestion))
     {
     }
     const QString &suggestion() const { return m_suggestion; }
 
-private:
+  private:
     QString m_suggestion;
 };
 
@@ -44,7 +44,7 @@ private:
 // Refusals are core::UserError with the exact message and caption; database failures are
 // data::DbError (nothing written then). The database must outlive the service.
 class DeliveryNotes {
-public:
+  public:
     static const QString Unprinted; // "未打印"
     static const QString Printed;   // "已打印"
 
@@ -92,7 +92,7 @@ public:
     static NotePrintData pageNote(const DeliveryListHeader &header, const QVector<ListRow> &rows,
                                   const QString &capitalsText);
 
-private:
+  private:
     QString suggestionAfter(const QString &taken, const QDate &today);
     void addToCatalogue(const QVector<ListRow> &rows, const QString &customerName);
 

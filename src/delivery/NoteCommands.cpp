@@ -43,15 +43,13 @@ void showDbError(QWidget *parent, const data::DbError &e)
 
 NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString &templatesDir,
                            const data::Session &session, QWidget *parent)
-    : QWidget(parent ? parent : &page),
-      m_db(db),
-      m_page(page),
-      m_session(session),
+    : QWidget(parent ? parent : &page), m_db(db), m_page(page), m_session(session),
       m_templatesDir(templatesDir)
 {
     setObjectName(u"noteCommands"_s);
     SpeedButton2 = makeButton(u"SpeedButton2"_s, u"以后打印&L"_s, QString(), this);
-    SpeedButton1 = makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, u"选择 送货单格式 打印送货单"_s, this);
+    SpeedButton1 =
+        makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, u"选择 送货单格式 打印送货单"_s, this);
     BitBtn10 = makeButton(u"BitBtn10"_s, u"送货单直接打印&P"_s,
                           u"按 系统设置 默认送货单格式 直接打印 送货单"_s, this);
 
@@ -114,8 +112,8 @@ std::optional<NoteCommands::Prepared> NoteCommands::prepare(bool forPrinting)
     return p;
 }
 
-std::optional<DeliveryNotes::SaveResult> NoteCommands::saveNote(const DeliveryListHeader &header, bool printed,
-                                                               bool deductPrepaid)
+std::optional<DeliveryNotes::SaveResult> NoteCommands::saveNote(const DeliveryListHeader &header,
+                                                                bool printed, bool deductPrepaid)
 {
     DeliveryNotes::SaveResult result;
     try {

@@ -14,7 +14,7 @@ class QPushButton;
 namespace velmora::data {
 class Database;
 struct Session;
-}
+} // namespace velmora::data
 
 namespace velmora::delivery {
 
@@ -35,7 +35,7 @@ class TSprnForm;
 // The widget puts itself on the page's bottom bar. Messages go through ui::Dialogs.
 class NoteCommands : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Shows the chooser modally; exec() by default. Tests replace it.
     using ChooserRunner = std::function<void(TSprnForm &chooser)>;
     using Clock = std::function<QDateTime()>;
@@ -58,16 +58,16 @@ public:
     QPushButton *SpeedButton1 = nullptr; // 送货单预览打印&V
     QPushButton *BitBtn10 = nullptr;     // 送货单直接打印&P
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // A note was saved under that number.
     void noteSaved(const QString &number);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void SpeedButton2Click();
     void SpeedButton1Click();
     void BitBtn10Click();
 
-private:
+  private:
     struct Prepared {
         DeliveryListHeader header;
         QVector<ListRow> rows;

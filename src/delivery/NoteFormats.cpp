@@ -13,8 +13,8 @@ NoteFormats::NoteFormats(data::Database &db) : m_db(db) {}
 
 QVector<NoteFormats::Format> NoteFormats::list()
 {
-    QSqlQuery query = m_db.exec(
-        data::SqlText(u"SELECT DISTINCT \"编号\", \"报表名称\" FROM bbmc ORDER BY \"编号\""_s));
+    QSqlQuery query =
+        m_db.exec(data::SqlText(u"SELECT DISTINCT \"编号\", \"报表名称\" FROM bbmc ORDER BY \"编号\""_s));
     QVector<Format> formats;
     while (query.next())
         formats.append({query.value(0).toLongLong(), query.value(1).toString()});
@@ -28,11 +28,11 @@ qint64 NoteFormats::add(const QString &typed)
         throw core::UserError(u"请输入报表名称"_s);
     const int width = DeliveryList::maxLength(u"bbmc"_s, u"报表名称"_s);
     if (name.size() > width)
-        throw core::UserError(u"报表名称最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
-                              + QString::number(name.size()) + u"个字符。"_s);
+        throw core::UserError(u"报表名称最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
+                              QString::number(name.size()) + u"个字符。"_s);
     NotePrinter::checkFormatName(name);
-    return m_db.insert(data::SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES (:n)"_s).bind(u"n"_s, name),
-                       u"编号"_s)
+    return m_db
+        .insert(data::SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES (:n)"_s).bind(u"n"_s, name), u"编号"_s)
         .toLongLong();
 }
 

@@ -3,14 +3,16 @@
 #include <QString>
 #include <QVector>
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::delivery {
 
 // The named delivery-note layouts of bbmc. Removing a name keeps its template file, so
 // adding the same name again finds the old layout.
 class NoteFormats {
-public:
+  public:
     struct Format {
         qint64 key = 0; // 编号
         QString name;   // 报表名称
@@ -25,7 +27,7 @@ public:
     qint64 add(const QString &name);
     void remove(qint64 key);
 
-private:
+  private:
     data::Database &m_db;
 };
 

@@ -10,12 +10,12 @@ namespace velmora::delivery {
 // the program sets. Mode "z" is the list being delivered on the delivery page, mode "s"
 // a saved note printed again from the note records.
 struct NotePrintData {
-    QString mode;                 // "z" or "s"
-    QVariantMap header;           // the one row of xhbdbst, by field name
-    QVector<QVariantMap> lines;   // the rows of sdbst, in the order of id
-    QString dateText;             // shrq
-    QString number;               // shdno
-    QString capitals;             // dxje
+    QString mode;               // "z" or "s"
+    QVariantMap header;         // the one row of xhbdbst, by field name
+    QVector<QVariantMap> lines; // the rows of sdbst, in the order of id
+    QString dateText;           // shrq
+    QString number;             // shdno
+    QString capitals;           // dxje
 
     static QString pageMode() { return QStringLiteral("z"); }
     static QString savedMode() { return QStringLiteral("s"); }

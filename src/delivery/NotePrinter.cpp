@@ -26,7 +26,9 @@ QStringList columnsOf(const QVector<QVariantMap> &rows, const QStringList &fallb
 
 } // namespace
 
-NotePrinter::NotePrinter(data::Database &db, QString templatesDir) : m_db(db), m_dir(std::move(templatesDir)) {}
+NotePrinter::NotePrinter(data::Database &db, QString templatesDir) : m_db(db), m_dir(std::move(templatesDir))
+{
+}
 
 void NotePrinter::checkFormatName(const QString &name)
 {
@@ -38,8 +40,9 @@ void NotePrinter::checkFormatName(const QString &name)
         if (ForbiddenChars.contains(c) || c.unicode() < 0x20)
             bad = true;
     if (bad)
-        throw core::UserError(u"报表名称“%1”不能用作文件名，报表名称中不能有下列字符: \\ / : * ? \" < > |"_s.arg(name),
-                              Caption);
+        throw core::UserError(
+            u"报表名称“%1”不能用作文件名，报表名称中不能有下列字符: \\ / : * ? \" < > |"_s.arg(name),
+            Caption);
 }
 
 QString NotePrinter::templatePath(const QString &formatName) const
@@ -53,8 +56,8 @@ void NotePrinter::fill(print::Report &report, const QString &formatName, const N
 {
     const QString path = templatePath(formatName);
     if (!allowMissing && !QFileInfo(path).isFile())
-        throw core::UserError(u"找不到送货单格式“%1”的格式文件: %2"_s.arg(formatName, QDir::toNativeSeparators(path)),
-                              Caption);
+        throw core::UserError(
+            u"找不到送货单格式“%1”的格式文件: %2"_s.arg(formatName, QDir::toNativeSeparators(path)), Caption);
     if (!report.load(path))
         throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
 
@@ -62,7 +65,7 @@ void NotePrinter::fill(print::Report &report, const QString &formatName, const N
     report.setText(u"gsmc"_s, company.chineseName);
     report.setText(u"gsdz"_s, company.address);
     report.setText(u"dhcz"_s, purpose == Purpose::Design ? parties::CompanyData::designerPhoneLine(company)
-                                                          : parties::CompanyData::phoneLine(company));
+                                                         : parties::CompanyData::phoneLine(company));
     if (print::ReportObject *logo = report.findObject(u"gsbz"_s)) {
         // The company's logo replaces whatever the layout shows there, also when there is none.
         logo->image = parties::CompanyData::logoImage(company);

@@ -5,8 +5,12 @@
 #include <QString>
 #include <functional>
 
-namespace velmora::data { class Database; }
-namespace velmora::print { class Report; }
+namespace velmora::data {
+class Database;
+}
+namespace velmora::print {
+class Report;
+}
 
 namespace velmora::delivery {
 
@@ -18,7 +22,7 @@ namespace velmora::delivery {
 // Refusals are core::UserError with a message naming the format and the file; database
 // failures are data::DbError. The database must outlive the printer.
 class NotePrinter {
-public:
+  public:
     // A run prints "电话: " + phone in dhcz; the designer shows "TEL: phone FAX: fax".
     enum class Purpose { Run, Design };
 
@@ -51,7 +55,7 @@ public:
     // The system default printer, without dialog: Report::printDefault.
     static bool printOnDefaultPrinter(print::Report &report, QString *error);
 
-private:
+  private:
     data::Database &m_db;
     QString m_dir;
 };

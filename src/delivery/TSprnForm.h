@@ -14,7 +14,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::delivery {
 
@@ -28,7 +30,7 @@ namespace velmora::delivery {
 // each showing reloads the list and puts the default format (默认格式) back when one is set.
 class TSprnForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Shows the filled report; Report::preview by default. Tests replace it.
     using Previewer = std::function<void(print::Report &report, QWidget *parent)>;
     // Opens the designer on the filled report; ReportDesigner::design by default.
@@ -64,11 +66,11 @@ public:
     QPushButton *closebtn = nullptr; // 关闭 &X
     QLabel *ptype = nullptr;         // the mode, "z" or "s"; never shown
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The chooser was closed, whether a layout was printed, designed or not.
     void closed();
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void rlistClick(QListWidgetItem *item);
     void addbtnClick();
     void delbtnClick();
@@ -76,11 +78,11 @@ public Q_SLOTS:
     void prnbtnClick();
     void closebtnClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
-private:
+  private:
     // The name in REdit with its blanks trimmed, or nothing after the warning.
     std::optional<QString> chosenName();
 

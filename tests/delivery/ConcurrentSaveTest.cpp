@@ -1,6 +1,6 @@
 // Two copies of the program saving notes into one database at the same moment (one SQLite file,
-// or one PostgreSQL schema): no number is recorded twice and no line is lost. The copies are this test binary run again with the
-// worker test selected; the worker does nothing in an ordinary run.
+// or one PostgreSQL schema): no number is recorded twice and no line is lost. The copies are this test binary
+// run again with the worker test selected; the worker does nothing in an ordinary run.
 #include "delivery/DeliveryNotes.h"
 
 #include "NoteFixture.h"
@@ -75,10 +75,10 @@ TEST_F(ConcurrentSave, TwoCopiesNeverShareANumberNorLoseALine)
 {
     const velmora::data::DbSettings &settings = store().settings();
     const QString where = settings.driver == velmora::data::DbSettings::Driver::Sqlite
-        ? settings.path
-        : QStringList{settings.host, QString::number(settings.port), settings.databaseName, settings.user,
-                      settings.schema}
-              .join(u'|');
+                              ? settings.path
+                              : QStringList{settings.host, QString::number(settings.port),
+                                            settings.databaseName, settings.user, settings.schema}
+                                    .join(u'|');
     const QStringList customers{u"甲客户"_s, u"乙客户"_s};
     for (const QString &c : customers) {
         addCustomer(c);
@@ -96,7 +96,8 @@ TEST_F(ConcurrentSave, TwoCopiesNeverShareANumberNorLoseALine)
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=ConcurrentSaveWorker.SavesNotes"_s});
+        p->start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_filter=ConcurrentSaveWorker.SavesNotes"_s});
         copies.push_back(std::move(p));
     }
     for (auto &p : copies) {

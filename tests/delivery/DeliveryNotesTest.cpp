@@ -3,8 +3,8 @@
 #include "delivery/DeliveryNotes.h"
 
 #include "NoteFixture.h"
-#include "core/UserError.h"
 #include "core/DateText.h"
+#include "core/UserError.h"
 #include "data/DbError.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,7 +16,7 @@ using velmora::delivery::NumberTakenError;
 namespace {
 
 class DeliveryNotesTest : public velmora::test::NoteFixture {
-protected:
+  protected:
     DeliveryNotes::SaveResult save(const QString &number, bool printed = false, bool deduct = false,
                                    const QString &prepaid = u"500"_s)
     {
@@ -47,9 +47,9 @@ TEST_F(DeliveryNotesTest, ListWithoutPositiveQuantityIsRefusedAndNothingWritten)
 TEST_F(DeliveryNotesTest, HeaderHoldsEveryFieldAndTheTotalOfAllRows)
 {
     addCustomer(customer);
-    const qint64 kept = addRow(customer, u"A"_s, u"10寸"_s, 2);       // 4 × 2 = 8
-    addRow(customer, u"B"_s, u"12寸"_s, 0);                           // 0
-    addRow(customer, u"C"_s, u"16寸"_s, -1, 1.0, 1.0, 0.25);         // -2.25, a return
+    const qint64 kept = addRow(customer, u"A"_s, u"10寸"_s, 2); // 4 × 2 = 8
+    addRow(customer, u"B"_s, u"12寸"_s, 0);                     // 0
+    addRow(customer, u"C"_s, u"16寸"_s, -1, 1.0, 1.0, 0.25);    // -2.25, a return
     setFlags(false, false);
 
     const DeliveryNotes::SaveResult r = save(u"2024050001"_s);
@@ -128,8 +128,8 @@ TEST_F(DeliveryNotesTest, CatalogueLearnsNewCombinationsOnce)
 {
     addCustomer(customer);
     addRow(customer, u"A"_s, u"10寸"_s, 2, 1.5, 2.0, 0.5);
-    addRow(customer, u"B"_s, u"12寸"_s, 0);   // not delivered, still learnt
-    addRow(customer, u""_s, u"16寸"_s, 1);    // no specification: matches nothing
+    addRow(customer, u"B"_s, u"12寸"_s, 0); // not delivered, still learnt
+    addRow(customer, u""_s, u"16寸"_s, 1);  // no specification: matches nothing
     setFlags(true, false);
 
     save(u"2024050001"_s);
@@ -141,8 +141,9 @@ TEST_F(DeliveryNotesTest, CatalogueLearnsNewCombinationsOnce)
     EXPECT_EQ(count(u"sp"_s, u"\"出片尺寸\" = :cc"_s, {{u"cc"_s, u"16寸"_s}}), 2)
         << "a row without specification is appended at every save";
 
-    QSqlQuery q = db().exec(SqlText(u"SELECT \"商品编号\", \"出片费\", \"制作费\", \"设计费\" FROM sp WHERE "_s
-                                    u"\"规格型号\" = 'A'"_s));
+    QSqlQuery q =
+        db().exec(SqlText(u"SELECT \"商品编号\", \"出片费\", \"制作费\", \"设计费\" FROM sp WHERE "_s
+                          u"\"规格型号\" = 'A'"_s));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), u"P-A"_s);
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1.5);
@@ -192,7 +193,8 @@ TEST_F(DeliveryNotesTest, SuggestionSkipsNumbersSavedOnOtherDays)
     addRow(customer, u"A"_s, u"10寸"_s, 1);
     // Notes delivered on other days are invisible to the counter's re-alignment.
     for (const QString &n : {u"2024050002"_s, u"2024050003"_s})
-        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\") VALUES (:n, '2024年05月01日')"_s).bind(u"n"_s, n));
+        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\") VALUES (:n, '2024年05月01日')"_s)
+                      .bind(u"n"_s, n));
     save(u"2024050001"_s);
     EXPECT_EQ(DeliveryNotes(db()).nextFreeNumber(now.date()), u"2024050004"_s);
     try {
@@ -218,8 +220,9 @@ TEST_F(DeliveryNotesTest, NumberThatWouldStopTodaysNumberingIsRefused)
                 DeliveryNotes(db()).save(h, customer, false, session(), now);
             ADD_FAILURE() << "accepted at step " << step;
         } catch (const NumberTakenError &e) {
-            EXPECT_EQ(e.message(),
-                      u"送货单号“特急-A”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: 2024050001"_s);
+            EXPECT_EQ(
+                e.message(),
+                u"送货单号“特急-A”的最后四位不是数字，保存后无法推算下一个送货单号，请使用新的送货单号: 2024050001"_s);
             EXPECT_EQ(e.suggestion(), u"2024050001"_s);
         }
     }
@@ -250,9 +253,9 @@ TEST_F(DeliveryNotesTest, TooLongTextsAndABadPrepaidBoxAreRefusedBeforeWriting)
 TEST_F(DeliveryNotesTest, DeductionIsMadeWithTheNote)
 {
     addCustomer(customer, 500.0);
-    addCustomer(customer, 80.0); // a second row of the same name gets the same balance
-    addRow(customer, u"A"_s, u"10寸"_s, 2);   // 8
-    addRow(customer, u"B"_s, u"10寸"_s, -1);  // -4
+    addCustomer(customer, 80.0);             // a second row of the same name gets the same balance
+    addRow(customer, u"A"_s, u"10寸"_s, 2);  // 8
+    addRow(customer, u"B"_s, u"10寸"_s, -1); // -4
     save(u"2024050001"_s, true, true, u"300"_s);
     EXPECT_EQ(count(u"cust"_s, u"\"预存金额\" = 296"_s), 2) << "the box's number minus the total of all rows";
     EXPECT_DOUBLE_EQ(value(u"SELECT \"预存金额\" FROM shd"_s).toDouble(), 300.0)

@@ -26,7 +26,7 @@ using velmora::test::ScriptedDialogs;
 namespace {
 
 class NoteCommandsTest : public velmora::test::NoteFixture {
-protected:
+  protected:
     void SetUp() override
     {
         NoteFixture::SetUp();
@@ -133,7 +133,7 @@ TEST_F(NoteCommandsTest, PreviewPrintSavesAsPrintedWhenTheChooserCloses)
         db().exec(SqlText(u"DELETE FROM shd"_s));
         db().exec(SqlText(u"DELETE FROM cust_sp"_s));
         db().exec(SqlText(u"UPDATE cust SET \"预存金额\" = 500"_s));
-        addRow(customer, u"A"_s, u"10寸"_s, 3);  // 12
+        addRow(customer, u"A"_s, u"10寸"_s, 3); // 12
         addRow(customer, u"B"_s, u"12寸"_s, 0);
         openPage();
         const QString number = m_page->shdno->text();

@@ -11,9 +11,9 @@
 #include "parties/CompanyData.h"
 #include "support/TestDatabase.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QSqlQuery>
@@ -21,7 +21,7 @@
 namespace velmora::test {
 
 class NoteFixture : public DbTest {
-protected:
+  protected:
     // As at start-up, a number is offered before the first save of the day.
     void SetUp() override
     {
@@ -36,11 +36,12 @@ protected:
 
     qint64 addCustomer(const QString &name, const QVariant &prepaid = 500.0)
     {
-        return db().insert(data::SqlText(QStringLiteral("INSERT INTO cust (FatherId, \"客户名称\", \"预存金额\") "
-                                                        "VALUES (0, :n, :p)"))
-                               .bind(QStringLiteral("n"), name)
-                               .bind(QStringLiteral("p"), prepaid),
-                           QStringLiteral("psid"))
+        return db()
+            .insert(data::SqlText(QStringLiteral("INSERT INTO cust (FatherId, \"客户名称\", \"预存金额\") "
+                                                 "VALUES (0, :n, :p)"))
+                        .bind(QStringLiteral("n"), name)
+                        .bind(QStringLiteral("p"), prepaid),
+                    QStringLiteral("psid"))
             .toLongLong();
     }
 
@@ -101,8 +102,8 @@ protected:
 
     int count(const QString &table, const QString &where = {}, const QVariantMap &params = {})
     {
-        data::SqlText sql(QStringLiteral("SELECT count(*) FROM ") + table
-                          + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+        data::SqlText sql(QStringLiteral("SELECT count(*) FROM ") + table +
+                          (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
         for (auto it = params.cbegin(); it != params.cend(); ++it)
             sql.bind(it.key(), it.value());
         return db().scalar(sql).toInt();
@@ -119,7 +120,8 @@ protected:
     qint64 counter() { return value(QStringLiteral("SELECT \"送货单号\" FROM djno")).toLongLong(); }
     double prepaidOf(const QString &name)
     {
-        return value(QStringLiteral("SELECT \"预存金额\" FROM cust WHERE \"客户名称\" = :n"), {{QStringLiteral("n"), name}})
+        return value(QStringLiteral("SELECT \"预存金额\" FROM cust WHERE \"客户名称\" = :n"),
+                     {{QStringLiteral("n"), name}})
             .toDouble();
     }
 

@@ -22,7 +22,7 @@ using velmora::print::Report;
 namespace {
 
 class NotePrintTest : public velmora::test::NoteFixture {
-protected:
+  protected:
     void SetUp() override
     {
         NoteFixture::SetUp();
@@ -30,7 +30,7 @@ protected:
         copyShippedTemplates(m_dir.path());
         setCompanyIdentity();
         addCustomer(customer);
-        addRow(customer, u"灯箱片"_s, u"60×90cm"_s, 3, 15, 20, 0);    // 105
+        addRow(customer, u"灯箱片"_s, u"60×90cm"_s, 3, 15, 20, 0);      // 105
         addRow(customer, u"写真喷绘"_s, u"120×240cm"_s, 0, 45, 30, 50); // not delivered
         addRow(customer, u"易拉宝"_s, u"85×200cm"_s, 1, 55, 60, 80);    // 195
     }
@@ -82,7 +82,8 @@ TEST_F(NotePrintTest, ShippedLayoutsPrintCompanyNoteAndLinesInBothModes)
             const QString all = page.textLines().join(u'\n');
             EXPECT_TRUE(all.contains(u"客户名称：华彩广告"_s)) << all.toStdString();
             EXPECT_TRUE(all.contains(u"送货车牌：粤B12345"_s));
-            EXPECT_TRUE(all.contains(u"1 | 灯箱片 | 60×90cm | 3 | 15.00 | 20.00 |  | 105.00"_s)) << all.toStdString();
+            EXPECT_TRUE(all.contains(u"1 | 灯箱片 | 60×90cm | 3 | 15.00 | 20.00 |  | 105.00"_s))
+                << all.toStdString();
             EXPECT_TRUE(all.contains(u"2 | 易拉宝 | 85×200cm | 1 | 55.00 | 60.00 | 80.00 | 195.00"_s));
             EXPECT_FALSE(all.contains(u"写真喷绘"_s)) << "a row of quantity 0 is not printed";
             EXPECT_TRUE(all.contains(u"￥300.00"_s));
@@ -107,7 +108,8 @@ TEST_F(NotePrintTest, MissingDamagedAndUnsafeFormatsAreRefused)
         printer.fill(report, u"不存在"_s, pageNote());
         FAIL();
     } catch (const UserError &e) {
-        EXPECT_TRUE(e.message().startsWith(u"找不到送货单格式“不存在”的格式文件: "_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(u"找不到送货单格式“不存在”的格式文件: "_s))
+            << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(m_dir.filePath(u"不存在.fr3"_s))));
     }
     // The designer may open a format whose file is still to be made.
@@ -169,8 +171,8 @@ TEST_F(NotePrintTest, PrintNoteCommandWritesASavedNoteToPdf)
     };
     const QString pdf = QDir(home).filePath(u"note.pdf"_s);
     QString output;
-    EXPECT_EQ(run({u"--home"_s, u"/elsewhere"_s, u"print-note"_s, u"2024050012"_s, u"--format"_s, u"A5送货单"_s,
-                   u"--pdf"_s, pdf},
+    EXPECT_EQ(run({u"--home"_s, u"/elsewhere"_s, u"print-note"_s, u"2024050012"_s, u"--format"_s,
+                   u"A5送货单"_s, u"--pdf"_s, pdf},
                   &output),
               0)
         << output.toStdString();
@@ -179,7 +181,8 @@ TEST_F(NotePrintTest, PrintNoteCommandWritesASavedNoteToPdf)
     EXPECT_TRUE(file.read(5) == "%PDF-");
     EXPECT_EQ(value(u"SELECT \"状态\" FROM shd"_s).toString(), u"未打印"_s) << "archiving changes no state";
 
-    EXPECT_EQ(run({u"print-note"_s, u"2099010001"_s, u"--pdf"_s, pdf, u"--home"_s, u"/elsewhere"_s}, &output), 1);
+    EXPECT_EQ(run({u"print-note"_s, u"2099010001"_s, u"--pdf"_s, pdf, u"--home"_s, u"/elsewhere"_s}, &output),
+              1);
     EXPECT_TRUE(output.startsWith(u"找不到送货单: 2099010001"_s)) << output.toStdString();
     EXPECT_EQ(run({u"print-note"_s, u"2024050012"_s}, &output), 2);
 }

@@ -22,7 +22,7 @@ using velmora::test::ScriptedDialogs;
 namespace {
 
 class TSprnFormTest : public velmora::test::NoteFixture {
-protected:
+  protected:
     void SetUp() override
     {
         NoteFixture::SetUp();
@@ -32,15 +32,14 @@ protected:
         addCustomer(customer);
         addRow(customer, u"灯箱片"_s, u"60×90cm"_s, 2);
         m_form = std::make_unique<TSprnForm>(db(), m_dir.path());
-        m_form->setPrintData(DeliveryNotes::pageNote(header(u"2024050012"_s),
-                                                     DeliveryNotes(db()).deliverableRows(customer),
-                                                     u"人民币捌圆整"_s));
+        m_form->setPrintData(DeliveryNotes::pageNote(
+            header(u"2024050012"_s), DeliveryNotes(db()).deliverableRows(customer), u"人民币捌圆整"_s));
         m_form->setPreviewer([this](velmora::print::Report &report, QWidget *) {
             ++m_previews;
             report.prepare();
             m_previewedNumber = report.pages().isEmpty() || report.pages()[0].named(u"shdno"_s).isEmpty()
-                ? QString()
-                : report.pages()[0].named(u"shdno"_s).first()->text();
+                                    ? QString()
+                                    : report.pages()[0].named(u"shdno"_s).first()->text();
         });
         m_form->setDesigner([this](velmora::print::Report &report, QWidget *) {
             ++m_designs;
