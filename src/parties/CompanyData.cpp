@@ -1,4 +1,5 @@
 #include "parties/CompanyData.h"
+#include "ui/ImageFile.h"
 
 #include "core/UserError.h"
 #include "data/Database.h"
@@ -192,29 +193,7 @@ QImage CompanyData::logoImage(const CompanyRecord &record)
 
 QByteArray CompanyData::logoFromFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        throw core::UserError(u"无法打开文件: "_s + path);
-
-    QImageReader reader(path);
-    // Decide by content, not by the name's extension.
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // Decoding straight to the bounded size keeps a huge photo from filling memory.
-    if (size.isValid() && (size.width() > MaxLogoSide || size.height() > MaxLogoSide))
-        reader.setScaledSize(size.scaled(MaxLogoSide, MaxLogoSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
-        throw core::UserError(u"所选文件不是可以识别的图片,请选择 PNG、JPG、BMP 或 GIF 图片文件。"_s);
-    if (image.width() > MaxLogoSide || image.height() > MaxLogoSide)
-        image = image.scaled(MaxLogoSide, MaxLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return ui::pngFromImageFile(path, MaxLogoSide);
 }
 
 } // namespace velmora::parties

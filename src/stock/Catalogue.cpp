@@ -1,4 +1,5 @@
 #include "stock/Catalogue.h"
+#include "ui/ImageFile.h"
 
 #include "core/Money.h"
 #include "core/UserError.h"
@@ -458,29 +459,7 @@ QByteArray Catalogue::picture(qint64 key)
 
 QByteArray Catalogue::pictureFromFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        throw core::UserError(u"无法打开文件: "_s + path);
-
-    QImageReader reader(path);
-    // Decide by content, not by the name's extension.
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // Decoding straight to the bounded size keeps a huge photo from filling memory.
-    if (size.isValid() && (size.width() > MaxPictureSide || size.height() > MaxPictureSide))
-        reader.setScaledSize(size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
-        throw core::UserError(u"所选文件不是可以识别的图片,请选择 PNG、JPG、BMP 或 GIF 图片文件。"_s);
-    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
-        image = image.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return ui::pngFromImageFile(path, MaxPictureSide);
 }
 
 // ---- picks ---------------------------------------------------------------------------------

@@ -1,0 +1,40 @@
+#include "ui/ImageFile.h"
+
+#include "core/UserError.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::ui {
+
+QByteArray pngFromImageFile(const QString &path, int maxSide)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw core::UserError(u"无法打开文件: "_s + path);
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // Decoding straight to the bounded size keeps a huge photo from filling memory.
+    if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        throw core::UserError(u"所选文件不是可以识别的图片,请选择 PNG、JPG、BMP 或 GIF 图片文件。"_s);
+    if (image.width() > maxSide || image.height() > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace velmora::ui
