@@ -7,6 +7,8 @@ CMAKE_FLAGS ?=
 # Let ccache reuse objects across clones of the tree (relative paths, no cwd in the hash).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Precompiled headers are cacheable only with these.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure build run test bench clean
 
