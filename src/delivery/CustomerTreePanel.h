@@ -61,7 +61,7 @@ Q_SIGNALS:
     // The selection moved to this customer; also sent again after the selected customer
     // was renamed, so that its header and working list are loaded under the new name.
     void customerSelected(qint64 psid);
-    // A node was clicked (the note list and the specification pick list follow a click).
+    // A node was clicked (the note list and the 规格 pick list follow a click).
     void customerClicked(qint64 psid);
 
 private:

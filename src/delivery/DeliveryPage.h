@@ -56,7 +56,7 @@ class DeliveryPage : public QWidget {
     // Shows the customer's header row and working list (pending changes of the previous
     // customer are stored first). An invalid row empties the page.
     void loadCustomer(qint64 psid, const CustomerRow &row);
-    // A click in the tree: the row is read again and the specification list rebuilt.
+    // A click in the tree: the row is read again and the 规格 list rebuilt.
     void customerClicked(qint64 psid);
     // The customer node selected in the tree: the psid given to catalogue picks.
     void setSelectedPsid(qint64 psid) { m_selectedPsid = psid; }

@@ -284,7 +284,7 @@ TEST_P(DeliveryListTest, FeeLookupByCatalogueWithAndWithoutCustomerChoice)
     const ListRow row{
         {u"规格型号"_s, u"水晶"_s}, {u"类别"_s, u"10寸"_s}, {u"数量"_s, 2.0}, {u"散数单价"_s, 0.5}};
 
-    // Off: the first catalogue row of the specification and size, whoever it belongs to.
+    // Off: the first catalogue row of the 规格 and size, whoever it belongs to.
     ListRow r = list().edited(row, u"类别"_s, u"甲"_s);
     EXPECT_DOUBLE_EQ(r.value(u"散数"_s).toDouble(), 4);
     EXPECT_DOUBLE_EQ(r.value(u"售价"_s).toDouble(), 5);

@@ -230,7 +230,7 @@ TEST_F(DataGridTest, PickListEditsThroughAComboRebuiltWhenOpened)
 {
     QSignalSpy opening(&grid, &DataGrid::pickListOpening);
     QObject::connect(&grid, &DataGrid::pickListOpening, &grid, [this](int row, const QString &field) {
-        // As the specification column's button does: new list, and the row's size reset.
+        // As the 规格 column's button does: new list, and the row's size reset.
         grid.setPickList(field, {u"海报"_s, u"写真"_s, u"灯箱"_s});
         grid.setValue(row, u"类别"_s, QString());
     });
