@@ -83,6 +83,8 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     dlPage->setObjectName(u"dlPage"_s);
     m_deliveryLayout->addWidget(dlPage);
     dlPage->setCatalogueOpener([this](const QString &filter) { return pickFromCatalogue(filter); });
+    // The tree's buttons take no focus: a header box or list row may still be pending.
+    trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
     dlPage->bottomBar()->insertWidget(0, xskh);
 
@@ -98,8 +100,9 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     dlPage->columnSettingsForm()->addGrid(recPage->lineGrid());
 
     // A saved note shows in the records; a reprint may have drawn on the prepaid balance.
+    // The records keep what the user chose to see there (filters and order).
     connect(noteCmds, &delivery::NoteCommands::noteSaved, this, [this] {
-        recPage->showCustomerNotes(dlPage->headerValues().name);
+        recPage->refresh();
         recPage->reloadLists();
     });
     connect(recPage, &delivery::RecordsPage::reprinted, this, [this] {
@@ -270,7 +273,7 @@ void TForm1::startUp()
 void TForm1::offerNoteNumber()
 {
     try {
-        dlPage->setNoteNumber(data::Numbering(m_db).offerNoteNumber(QDate::currentDate()));
+        dlPage->offerNoteNumber(data::Numbering(m_db).offerNoteNumber(QDate::currentDate()));
     } catch (const data::DbError &e) {
         ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
     } catch (const core::UserError &e) {

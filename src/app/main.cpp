@@ -6,6 +6,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/Dialogs.h"
 #include "ui/Theme.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(app::applicationVersion());
     ui::applyApplicationLook(application);
     ui::installChineseTranslations(application);
+    ui::AcceleratorArbiter::install(application);
 
     std::unique_ptr<data::Database> db;
     QString appHome;

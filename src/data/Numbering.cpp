@@ -66,6 +66,24 @@ std::optional<qint64> nextAfterToday(Database &db, const SqlText &maxQuery)
     return *seq + 1;
 }
 
+// When the number on offer is taken already (the numbering mode was switched back to a
+// period that has notes), the sequence after the highest note of the same prefix and
+// length; otherwise the sequence given.
+qint64 freeSequence(Database &db, const QString &prefix, qint64 sequence)
+{
+    const QString number = prefix + core::sequenceText(sequence);
+    if (!db.scalar(SqlText(u"SELECT 1 FROM shd WHERE \"送货单号\" = :n"_s).bind(u"n"_s, number)).isValid())
+        return sequence;
+    const QVariant highest = db.scalar(
+        SqlText(u"SELECT max(\"送货单号\") FROM shd WHERE substr(\"送货单号\", 1, :len) = :p"_s)
+            .add(u" AND length(\"送货单号\") = :full"_s)
+            .bind(u"len"_s, prefix.size())
+            .bind(u"p"_s, prefix)
+            .bind(u"full"_s, number.size()));
+    const std::optional<qint64> seq = core::sequenceFromNumber(highest.toString());
+    return seq && *seq >= sequence ? *seq + 1 : sequence;
+}
+
 } // namespace
 
 std::pair<QString, QString> Numbering::noteFormat()
@@ -103,7 +121,10 @@ QString Numbering::offerInTransaction(const QDate &today, const QString &monthDa
     CounterRow row = readCounter(m_db, keyField, counterField);
     if (row.periodKey.trimmed() != prefix.trimmed()) {
         restartPeriod(m_db, row.rid, keyField, counterField, prefix);
-        return prefix + core::sequenceText(1);
+        const qint64 free = freeSequence(m_db, prefix, 1);
+        if (free != 1)
+            storeCounter(m_db, row.rid, counterField, free);
+        return prefix + core::sequenceText(free);
     }
     // Re-align with the notes delivered today, so numbers taken by another copy of the
     // program, or a counter reset by hand, are not handed out again.
@@ -114,7 +135,11 @@ QString Numbering::offerInTransaction(const QDate &today, const QString &monthDa
     if (next)
         storeCounter(m_db, row.rid, counterField, *next);
     row = readCounter(m_db, keyField, counterField);
-    return prefix + core::sequenceText(counterValue(row, counterField));
+    const qint64 sequence = counterValue(row, counterField);
+    const qint64 free = freeSequence(m_db, prefix, sequence);
+    if (free != sequence)
+        storeCounter(m_db, row.rid, counterField, free);
+    return prefix + core::sequenceText(free);
 }
 
 QString Numbering::advanceNoteCounter(const QDate &today)

@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "delivery/CustomerTreeWidget.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -67,6 +68,8 @@ CustomerTreePanel::CustomerTreePanel(data::Database &db, QWidget *parent) : QWid
     auto *grid = new QGridLayout(foot);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
+    // Alt+L deletes a customer while the tree holds the focus; elsewhere it saves the note.
+    ui::AcceleratorArbiter::markAcceleratorScope(this);
     SpeedButton7 = makeButton(u"SpeedButton7"_s, u"&F同级客户"_s, u"同级客户"_s, foot);
     SpeedButton8 = makeButton(u"SpeedButton8"_s, u"&N下级客户"_s, u"下级客户"_s, foot);
     SpeedButton9 = makeButton(u"SpeedButton9"_s, u"&C客户改名"_s, u"客户改名"_s, foot);
@@ -189,6 +192,8 @@ void CustomerTreePanel::SpeedButton8Click()
 
 void CustomerTreePanel::addCustomer(bool child)
 {
+    if (!beforeCommand())
+        return;
     const std::optional<QString> typed = ui::Dialogs::instance().inputText(
         this, child ? u"新增下级客户"_s : u"新增同级客户"_s,
         child ? u"请输入下级客户名称："_s : u"请输入同级客户名称："_s, QString());
@@ -232,7 +237,7 @@ void CustomerTreePanel::placeNewNode(const CustomerNode &node, QTreeWidgetItem *
 void CustomerTreePanel::SpeedButton9Click()
 {
     QTreeWidgetItem *item = selectedItem();
-    if (!item)
+    if (!item || !beforeCommand())
         return;
     const std::optional<QString> typed =
         ui::Dialogs::instance().inputText(this, u"修改客户名称"_s, u"请输入新的客户名称： "_s, QString());
@@ -255,7 +260,7 @@ void CustomerTreePanel::SpeedButton9Click()
 void CustomerTreePanel::SpeedButton10Click()
 {
     QTreeWidgetItem *item = selectedItem();
-    if (!item)
+    if (!item || !beforeCommand())
         return;
     if (!ui::Dialogs::instance().question(this, u"提示"_s, u"是否删除客户及下级客户？"_s))
         return;
@@ -291,7 +296,7 @@ bool CustomerTreePanel::trvDragOver(QTreeWidgetItem *dragged, QTreeWidgetItem *t
 
 void CustomerTreePanel::trvDragDrop(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
 {
-    if (!trvDragOver(dragged, target))
+    if (!trvDragOver(dragged, target) || !beforeCommand())
         return;
     const qint64 targetPsid = psidOf(target);
     try {

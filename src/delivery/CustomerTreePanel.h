@@ -3,6 +3,7 @@
 #include "delivery/CustomerTree.h"
 
 #include <QWidget>
+#include <functional>
 
 class QToolButton;
 class QTreeWidgetItem;
@@ -41,6 +42,10 @@ public:
     static qint64 psidOf(const QTreeWidgetItem *item);
 
     CustomerTree &customers() { return m_tree; }
+    // Runs before every tree command (add, rename, delete, drop): the window stores what
+    // is pending for the selected customer, so the command works on stored rows. A false
+    // return (the store was refused and said why) cancels the command.
+    void setBeforeCommand(std::function<bool()> before) { m_before = std::move(before); }
 
     CustomerTreeWidget *trv = nullptr;
     QToolButton *SpeedButton7 = nullptr;  // &F同级客户
@@ -70,7 +75,10 @@ private:
     void addCustomer(bool child);
     void placeNewNode(const CustomerNode &node, QTreeWidgetItem *selected, bool child);
 
+    bool beforeCommand() const { return !m_before || m_before(); }
+
     CustomerTree m_tree;
+    std::function<bool()> m_before;
 };
 
 } // namespace velmora::delivery

@@ -501,6 +501,8 @@ std::optional<double> DeliveryList::parsePrepaid(const QString &text)
     const std::optional<double> d = core::parseNumber(text);
     if (!d)
         throw core::UserError(u"预存金额必须是数字!"_s);
+    if (std::abs(*d) >= AmountLimit)
+        throw core::UserError(OutOfRange);
     return d;
 }
 

@@ -356,11 +356,12 @@ NotePrintData DeliveryNotes::savedNote(const QString &number)
     note.dateText = note.header.value(u"日期"_s).toString();
     note.number = note.header.value(u"送货单号"_s).toString();
     note.capitals = note.header.value(u"大写金额"_s).toString();
+    note.total = note.header.value(u"总金额"_s).toDouble();
     return note;
 }
 
 NotePrintData DeliveryNotes::pageNote(const DeliveryListHeader &header, const QVector<ListRow> &rows,
-                                      const QString &capitalsText)
+                                      const QString &capitalsText, std::optional<double> total)
 {
     NotePrintData note;
     note.mode = NotePrintData::pageMode();
@@ -381,6 +382,7 @@ NotePrintData DeliveryNotes::pageNote(const DeliveryListHeader &header, const QV
     note.dateText = header.dateText;
     note.number = header.noteNumber;
     note.capitals = capitalsText;
+    note.total = total;
     return note;
 }
 

@@ -88,9 +88,10 @@ class DeliveryNotes {
     NotePrintData savedNote(const QString &number);
 
     // The working list being delivered (mode "z"): the header boxes as xhbdbst, the rows
-    // to deliver as sdbst, and the page's date, number and capitals texts.
+    // to deliver as sdbst, and the page's date, number, capitals text and total (the amount
+    // the capitals state, which the saved note will hold as 总金额).
     static NotePrintData pageNote(const DeliveryListHeader &header, const QVector<ListRow> &rows,
-                                  const QString &capitalsText);
+                                  const QString &capitalsText, std::optional<double> total = std::nullopt);
 
   private:
     QString suggestionAfter(const QString &taken, const QDate &today);

@@ -5,8 +5,10 @@
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "delivery/Tsetlm_Form.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
+#include "ui/GridDelegate.h"
 #include "ui/Dialogs.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
@@ -73,6 +75,9 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
 {
     setObjectName(u"DeliveryPage"_s);
     setAccessibleName(u"客户送货清单"_s);
+    // The page's commands (Alt+L saves the note) win over the customer tree's unless the
+    // tree holds the focus.
+    ui::AcceleratorArbiter::markAcceleratorScope(this, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -248,7 +253,8 @@ void DeliveryPage::buildHeader(QWidget *panel)
     });
 
     // The number and the prepaid balance are typed in figures; the rest is Chinese text.
-    shdno->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    ui::GridDelegate::setLatinInput(shdno);
+    ui::GridDelegate::setLatinInput(ycje);
     ycje->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
     // Boxes never take more than their column holds.
@@ -314,7 +320,7 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     sp->setFont(large);
     sp->setMinimumWidth(260);
     sp->setMaxLength(100);
-    sp->setInputMethodHints(Qt::ImhPreferLatin);
+    ui::GridDelegate::setLatinInput(sp); // a scanner types Latin codes; no input method between
     sp->installEventFilter(this);
     label->setBuddy(sp);
     row->addWidget(sp);
@@ -345,7 +351,7 @@ void DeliveryPage::buildGrid()
     hgrid->setAccessibleName(u"送货清单"_s);
     const QColor red(Qt::red);
     hgrid->setColumns({
-        {.field = Code, .title = u"编号/条码"_s, .width = 100, .ellipsis = true},
+        {.field = Code, .title = u"编号/条码"_s, .width = 100, .ellipsis = true, .code = true},
         {.field = Spec,
          .title = u"产品规格"_s,
          .width = 100,
@@ -421,6 +427,12 @@ void DeliveryPage::buildGrid()
 
 void DeliveryPage::loadCustomer(qint64 psid, const CustomerRow &row)
 {
+    // A code typed but not yet entered belongs to the customer it was typed for: take it
+    // before the page moves on (its focus-out call comes only after the selection changed).
+    if (!sp->text().trimmed().isEmpty()) {
+        m_selectedPsid = m_psid;
+        spExit();
+    }
     storePending();
     m_pendingRow = -1;
     m_psid = row.isValid() ? psid : 0;
@@ -436,6 +448,7 @@ void DeliveryPage::loadCustomer(qint64 psid, const CustomerRow &row)
     ywy->setText(row.salesperson);
     bz->setText(row.remark);
     ycje->setText(row.prepaid ? core::shortestDecimal(*row.prepaid) : QString());
+    m_goodPrepaid = ycje->text();
     m_headerDirty = false;
     m_listOwner = row.name;
     if (m_psid == 0) {
@@ -462,6 +475,13 @@ void DeliveryPage::customerClicked(qint64 psid)
 void DeliveryPage::setNoteNumber(const QString &number)
 {
     shdno->setText(number);
+}
+
+void DeliveryPage::offerNoteNumber(const QString &number)
+{
+    setNoteNumber(number);
+    shdno->setFocus(Qt::OtherFocusReason);
+    shdno->selectAll();
 }
 
 QString DeliveryPage::noteNumber() const
@@ -583,10 +603,25 @@ CustomerRow DeliveryPage::headerRow() const
     return row;
 }
 
+bool DeliveryPage::checkPrepaid()
+{
+    try {
+        DeliveryList::parsePrepaid(ycje->text());
+        m_goodPrepaid = ycje->text();
+        return true;
+    } catch (const core::UserError &e) {
+        // The last good value comes back, so the other boxes' edits can still be stored.
+        ycje->setText(m_goodPrepaid);
+        ui::Dialogs::instance().show(this, e);
+        return false;
+    }
+}
+
 bool DeliveryPage::storeHeader()
 {
     if (m_psid <= 0 || !m_headerDirty || m_storingHeader)
         return true;
+    checkPrepaid();
     m_storingHeader = true;
     bool stored = false;
     try {
@@ -626,6 +661,9 @@ bool DeliveryPage::eventFilter(QObject *watched, QEvent *event)
                 QTimer::singleShot(0, this, &DeliveryPage::spExit);
         } else if (m_customerBoxes.contains(static_cast<QLineEdit *>(watched))) {
             storeHeader();
+        } else if (watched == ycje) {
+            if (checkPrepaid())
+                storeHeader();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -706,7 +744,8 @@ int DeliveryPage::appendStoredRow(ListRow row)
 
 void DeliveryPage::addProductRow(const QVariantMap &product)
 {
-    ListRow row{{Customer, custname->text()}};
+    // A scanned product counts one until the count is typed over it.
+    ListRow row{{Customer, custname->text()}, {Quantity, 1.0}};
     row = DeliveryList::withProduct(std::move(row), product, m_selectedPsid);
     try {
         const int at = appendStoredRow(row);
@@ -765,8 +804,16 @@ void DeliveryPage::hgridCurrentRowChanged(int row)
 
 void DeliveryPage::hgridEditButtonClick(int row)
 {
-    if (!m_opener || row < 0 || row >= hgrid->rowCount())
+    if (!m_opener)
         return;
+    if (row < 0 || row >= hgrid->rowCount()) {
+        // No row to fill (an empty list): the pick becomes a new row.
+        if (!requireCustomer() || !storePending())
+            return;
+        if (const std::optional<QVariantMap> product = m_opener(QString()))
+            addProductRow(*product);
+        return;
+    }
     const qint64 id = hgrid->value(row, u"id"_s).toLongLong();
     const std::optional<QVariantMap> product = m_opener(QString());
     if (!product)
@@ -865,8 +912,10 @@ void DeliveryPage::deleteActClick()
 void DeliveryPage::editActClick()
 {
     const int row = hgrid->currentRow();
-    if (row < 0)
+    if (row < 0) {
+        hgridEditButtonClick(-1);
         return;
+    }
     hgrid->setFocus(Qt::OtherFocusReason);
     hgrid->view()->edit(hgrid->view()->currentIndex());
 }

@@ -65,6 +65,8 @@ class DeliveryPage : public QWidget {
     qint64 customerPsid() const { return m_psid; }
 
     void setNoteNumber(const QString &number);
+    // A new number on offer (at start-up, after a save): shown in shdno, which takes the focus.
+    void offerNoteNumber(const QString &number);
     QString noteNumber() const;
     // Sets the picker and rebuilds the delivery date text from it.
     void resetDate(const QDate &date);
@@ -152,6 +154,9 @@ class DeliveryPage : public QWidget {
 
     CustomerRow headerRow() const;
     bool storeHeader();
+    // Refuses a 预存金额 that is no amount (the message is shown) and puts the last good
+    // text back.
+    bool checkPrepaid();
     bool storeRow();
     void markPending(int row);
     void applyRow(int row, const ListRow &changed);
@@ -180,6 +185,7 @@ class DeliveryPage : public QWidget {
     qint64 m_selectedPsid = 0;
     QString m_listOwner; // the name the shown list was loaded by
     QDate m_pickerDate;
+    QString m_goodPrepaid; // the last 预存金额 text that was an amount
     bool m_headerDirty = false;
     bool m_storingHeader = false;
     int m_pendingRow = -1;

@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -197,10 +196,9 @@ bool isSortField(const QString &field)
 }
 
 // " order by 日期 desc,送货单号 desc": the list as the program opens it and as the tree shows it.
-QStringList newestFirst()
+RecordOrder newestFirst()
 {
-    return {data::Dialect::orderBy(q(u"日期"_s), Qt::DescendingOrder),
-            data::Dialect::orderBy(q(Number), Qt::DescendingOrder)};
+    return {{u"日期"_s, Qt::DescendingOrder}, {Number, Qt::DescendingOrder}};
 }
 
 } // namespace
@@ -256,20 +254,47 @@ QString DeliveryRecords::containsPattern(const QString &text)
     return escaped;
 }
 
-QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, const QStringList &ownOrder,
-                                         const RecordOrder &order, int offset, int limit)
+QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const RecordOrder &ownOrder,
+                                         const RecordOrder &order, const NoteRow *after, int limit)
 {
-    QStringList keys;
+    // The keys of the list order; the row key last makes it total, so pages never overlap.
+    RecordOrder keys;
     for (const RecordSortKey &k : order)
         if (isSortField(k.field))
-            keys << data::Dialect::orderBy(q(k.field), k.order);
-    // The statement's own order; the key makes it total, so pages never overlap.
-    keys << ownOrder << Key + u" DESC"_s;
-    sql.add(u" ORDER BY "_s + keys.join(u", "_s));
+            keys << k;
+    keys << ownOrder << RecordSortKey{Key, Qt::DescendingOrder};
+
+    // The next page starts after the last row shown, by value, not by count: notes that
+    // left the filter or were saved elsewhere meanwhile neither shift nor repeat a row.
+    // Empty values sort first going up and last going down (Dialect::orderBy).
+    if (after) {
+        QStringList any;
+        QStringList equalBefore;
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString e = q(keys.at(i).field);
+            const QVariant v = after->value(keys.at(i).field);
+            const QString p = u"k%1"_s.arg(i);
+            const bool null = v.isNull();
+            if (!null)
+                sql.bind(p, v);
+            QString beyond;
+            if (keys.at(i).order == Qt::AscendingOrder)
+                beyond = null ? QString(e + u" IS NOT NULL"_s) : QString(e + u" > :"_s + p);
+            else if (!null)
+                beyond = u"("_s + e + u" < :"_s + p + u" OR "_s + e + u" IS NULL)"_s;
+            if (!beyond.isEmpty())
+                any << u"("_s + QStringList(equalBefore + QStringList{beyond}).join(u" AND "_s) + u")"_s;
+            equalBefore << (null ? QString(e + u" IS NULL"_s) : QString(e + u" = :"_s + p));
+        }
+        sql.add((hasWhere ? u"and ("_s : u"where ("_s) + (any.isEmpty() ? u"1=0"_s : any.join(u" OR "_s))
+                + u")"_s);
+    }
+    QStringList orderBy;
+    for (const RecordSortKey &k : keys)
+        orderBy << data::Dialect::orderBy(q(k.field), k.order);
+    sql.add(u" ORDER BY "_s + orderBy.join(u", "_s));
     if (limit >= 0)
-        sql.add(u" LIMIT %1 OFFSET %2"_s.arg(limit).arg(qMax(0, offset)));
-    else if (offset > 0) // both engines read LIMIT with OFFSET; this limit is "all"
-        sql.add(u" LIMIT %1 OFFSET %2"_s.arg(std::numeric_limits<qint64>::max()).arg(offset));
+        sql.add(u" LIMIT %1"_s.arg(limit));
 
     QSqlQuery query = m_db.exec(sql);
     QVector<NoteRow> rows;
@@ -281,16 +306,16 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, const QStringList &o
 }
 
 QVector<NoteRow> DeliveryRecords::QueryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order,
-                                                       int offset, int limit)
+                                                       const NoteRow *after, int limit)
 {
     data::SqlText sql(u"select * from shd"_s);
     addConditions(sql, m_db.dialect(), filters);
-    return select(sql, {data::Dialect::orderBy(q(Number), Qt::DescendingOrder)}, order, offset, limit);
+    return select(sql, true, {{Number, Qt::DescendingOrder}}, order, after, limit);
 }
 
-QVector<NoteRow> DeliveryRecords::allNotes(const RecordOrder &order, int offset, int limit)
+QVector<NoteRow> DeliveryRecords::allNotes(const RecordOrder &order, const NoteRow *after, int limit)
 {
-    return select(data::SqlText(u"select * from shd"_s), newestFirst(), order, offset, limit);
+    return select(data::SqlText(u"select * from shd"_s), false, newestFirst(), order, after, limit);
 }
 
 double DeliveryRecords::allNotesTotal()
@@ -300,11 +325,11 @@ double DeliveryRecords::allNotesTotal()
 }
 
 QVector<NoteRow> DeliveryRecords::customerNotes(const QString &customerName, const RecordOrder &order,
-                                                int offset, int limit)
+                                                const NoteRow *after, int limit)
 {
     data::SqlText sql(u"select * from shd"_s);
     sql.add(u"where "_s + q(Customer) + u"=:kh"_s).bind(u"kh"_s, customerName);
-    return select(sql, newestFirst(), order, offset, limit);
+    return select(sql, true, newestFirst(), order, after, limit);
 }
 
 double DeliveryRecords::customerNotesTotal(const QString &customerName)

@@ -88,18 +88,21 @@ class DeliveryRecords {
 
     // The notes the filters select, in the list order, from `offset` on, at most `limit`
     // (all when negative). Refuses an unreadable date range before anything is read.
+    // A page of at most `limit` rows (-1: all) that come after the row `after` in the list
+    // order (nullptr: from the first). Pages are read by value, so rows that change or
+    // arrive meanwhile neither shift nor repeat a row.
     QVector<NoteRow> QueryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order = {},
-                                          int offset = 0, int limit = -1);
+                                          const NoteRow *after = nullptr, int limit = -1);
     // The sum of 总金额 over every note the filters select (the list's footer), held with
     // four decimals.
     double recordsTotal(const RecordFilters &filters);
 
     // Every note, in the list's first order (日期 descending, then 送货单号 descending).
-    QVector<NoteRow> allNotes(const RecordOrder &order = {}, int offset = 0, int limit = -1);
+    QVector<NoteRow> allNotes(const RecordOrder &order = {}, const NoteRow *after = nullptr, int limit = -1);
     double allNotesTotal();
     // The notes of exactly that customer name (a click in the customer tree), in the same order.
-    QVector<NoteRow> customerNotes(const QString &customerName, const RecordOrder &order = {}, int offset = 0,
-                                   int limit = -1);
+    QVector<NoteRow> customerNotes(const QString &customerName, const RecordOrder &order = {},
+                                   const NoteRow *after = nullptr, int limit = -1);
     double customerNotesTotal(const QString &customerName);
 
     // The "%" + text + "%" pattern of a search box, with "%", "_" and the escape character
@@ -163,8 +166,8 @@ class DeliveryRecords {
     Reprint prepareReprint(qint64 rid, bool deduct);
 
   private:
-    QVector<NoteRow> select(data::SqlText sql, const QStringList &ownOrder, const RecordOrder &order,
-                            int offset, int limit);
+    QVector<NoteRow> select(data::SqlText sql, bool hasWhere, const RecordOrder &ownOrder,
+                            const RecordOrder &order, const NoteRow *after, int limit);
     NoteRow requireNote(qint64 rid);
     void writeTotals(qint64 rid, const QString &noteNumber);
 

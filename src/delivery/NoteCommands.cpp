@@ -148,7 +148,7 @@ void NoteCommands::reloadPage(const QString &nextNumber)
         showDbError(this, e);
     }
     m_page.reloadUsedValues();
-    m_page.setNoteNumber(nextNumber);
+    m_page.offerNoteNumber(nextNumber);
 }
 
 void NoteCommands::SpeedButton2Click()
@@ -162,27 +162,35 @@ void NoteCommands::SpeedButton2Click()
 
 void NoteCommands::SpeedButton1Click()
 {
-    const bool deduct = askDeduction();
+    // Refusals (nothing to deliver, a taken number...) come before the question.
     const std::optional<Prepared> p = prepare(true);
     if (!p)
         return;
+    const bool deduct = askDeduction();
     TSprnForm &form = chooser();
-    form.setPrintData(DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText()));
+    form.setPrintData(DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText(), m_page.listTotal()));
     m_runChooser(form);
-    // However the chooser was left (printed, designed or only closed) the note counts as printed.
+    // However the chooser was left (printed, designed or only closed) the note counts as
+    // printed, unless printing was tried and no layout could be read: then, as with the
+    // direct print, nothing is saved.
+    if (form.printFailed()) {
+        ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存。"_s);
+        return;
+    }
     saveNote(p->header, true, deduct);
 }
 
 void NoteCommands::BitBtn10Click()
 {
-    const bool deduct = askDeduction();
+    // Refusals (nothing to deliver, a taken number...) come before the question.
     const std::optional<Prepared> p = prepare(true);
     if (!p)
         return;
+    const bool deduct = askDeduction();
     print::Report report;
     try {
         NotePrinter(m_db, m_templatesDir)
-            .fillDefault(report, DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText()));
+            .fillDefault(report, DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText(), m_page.listTotal()));
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
         return;

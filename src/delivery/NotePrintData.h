@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
+#include <optional>
 
 namespace velmora::delivery {
 
@@ -16,6 +17,10 @@ struct NotePrintData {
     QString dateText;           // shrq
     QString number;             // shdno
     QString capitals;           // dxje
+    // The note's amount (总金额), the one the capitals state. When the printed lines add
+    // up to something else (rows of negative quantity lower the amount but are not
+    // printed), the print adds a line "其他扣减" for the difference. Unset: no check.
+    std::optional<double> total;
 
     static QString pageMode() { return QStringLiteral("z"); }
     static QString savedMode() { return QStringLiteral("s"); }

@@ -1,5 +1,6 @@
 #include "delivery/NotePrinter.h"
 
+#include "core/Money.h"
 #include "core/UserError.h"
 #include "delivery/DeliveryList.h"
 #include "parties/CompanyData.h"
@@ -79,7 +80,26 @@ void NotePrinter::fill(print::Report &report, const QString &formatName, const N
     if (!data.header.isEmpty())
         header.append(data.header);
     report.bindDataset(u"xhbdbst"_s, header, data.header.keys());
-    report.bindDataset(u"sdbst"_s, data.lines, columnsOf(data.lines, DeliveryList::rowFields()));
+    report.bindDataset(u"sdbst"_s, linesAddingUp(data), columnsOf(data.lines, DeliveryList::rowFields()));
+}
+
+QVector<QVariantMap> NotePrinter::linesAddingUp(const NotePrintData &data)
+{
+    QVector<QVariantMap> lines = data.lines;
+    if (!data.total)
+        return lines;
+    double printed = 0;
+    for (const QVariantMap &line : lines)
+        printed += line.value(u"金额"_s).toDouble();
+    // The figures must state the amount the capitals state, and the page must add up.
+    const double difference = core::round2(*data.total - core::round2(printed));
+    if (difference != 0) {
+        QVariantMap other;
+        other.insert(u"规格型号"_s, u"其他扣减"_s);
+        other.insert(u"金额"_s, difference);
+        lines.append(other);
+    }
+    return lines;
 }
 
 QString NotePrinter::defaultFormat()

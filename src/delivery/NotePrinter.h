@@ -52,6 +52,10 @@ class NotePrinter {
     // Fills the default format for a run; refuses an empty default and a missing file.
     void fillDefault(print::Report &report, const NotePrintData &data);
 
+    // The lines as printed (sdbst): the note's lines, and when they do not add up to the
+    // note's total, one more line "其他扣减" holding the difference.
+    static QVector<QVariantMap> linesAddingUp(const NotePrintData &data);
+
     // The system default printer, without dialog: Report::printDefault.
     static bool printOnDefaultPrinter(print::Report &report, QString *error);
 

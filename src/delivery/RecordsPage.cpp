@@ -305,8 +305,11 @@ void RecordsPage::buildGrids()
     connect(cpgrid, &ui::DataGrid::cellEdited, this,
             [this](int row, const QString &field) { cpgridCellEdited(row, field); });
     connect(cpgrid, &ui::DataGrid::currentRowChanged, this, &RecordsPage::cpgridCurrentRowChanged);
-    connect(cpgrid->view()->itemDelegate(), &QAbstractItemDelegate::commitData, this,
-            &RecordsPage::cpgridEditorCommitted);
+    // Said once the editor is closed: a message during the commit would break the editor.
+    connect(cpgrid, &ui::DataGrid::editRefused, this, [this](int, const QString &field) {
+        const ui::ColumnSpec *col = cpgrid->column(field);
+        ui::Dialogs::instance().warning(this, Caption, (col ? col->shownTitle() : field) + u"必须是数字!"_s);
+    });
 }
 
 void RecordsPage::buildMenus()
@@ -393,6 +396,21 @@ void RecordsPage::showCustomerNotes(const QString &customerName)
     load();
 }
 
+void RecordsPage::refresh()
+{
+    const int row = shdgrid->currentRow();
+    const QVariant rid = row >= 0 ? shdgrid->value(row, u"rid"_s) : QVariant();
+    load();
+    if (rid.isNull())
+        return;
+    for (int i = 0; i < shdgrid->rowCount(); ++i) {
+        if (shdgrid->value(i, u"rid"_s) == rid) {
+            shdgrid->setCurrent(i);
+            break;
+        }
+    }
+}
+
 void RecordsPage::setDefaultDateRange(const QDate &today)
 {
     filterField(u"rqedit"_s)->setCalendarDate(today.addDays(-30));
@@ -474,13 +492,13 @@ void RecordsPage::load()
         case Source::None:
             break;
         case Source::All:
-            rows = m_records.allNotes(m_order, 0, PageSize);
+            rows = m_records.allNotes(m_order, nullptr, PageSize);
             break;
         case Source::Customer:
-            rows = m_records.customerNotes(m_customer, m_order, 0, PageSize);
+            rows = m_records.customerNotes(m_customer, m_order, nullptr, PageSize);
             break;
         case Source::Filters:
-            rows = m_records.QueryDeliveryRecords(m_filters, m_order, 0, PageSize);
+            rows = m_records.QueryDeliveryRecords(m_filters, m_order, nullptr, PageSize);
             break;
         }
     } catch (const core::UserError &e) {
@@ -506,19 +524,21 @@ bool RecordsPage::fetchMore()
     if (!m_more)
         return false;
     QVector<NoteRow> rows;
-    const int offset = shdgrid->rowCount();
+    if (shdgrid->rowCount() == 0)
+        return false;
+    const NoteRow last = shdgrid->row(shdgrid->rowCount() - 1);
     try {
         switch (m_source) {
         case Source::None:
             break;
         case Source::All:
-            rows = m_records.allNotes(m_order, offset, PageSize);
+            rows = m_records.allNotes(m_order, &last, PageSize);
             break;
         case Source::Customer:
-            rows = m_records.customerNotes(m_customer, m_order, offset, PageSize);
+            rows = m_records.customerNotes(m_customer, m_order, &last, PageSize);
             break;
         case Source::Filters:
-            rows = m_records.QueryDeliveryRecords(m_filters, m_order, offset, PageSize);
+            rows = m_records.QueryDeliveryRecords(m_filters, m_order, &last, PageSize);
             break;
         }
     } catch (const core::UserError &e) {
@@ -741,6 +761,7 @@ NotePrintData RecordsPage::printDataOf(const Reprint &reprint)
     data.dateText = reprint.note.value(u"日期"_s).toString();
     data.number = reprint.note.value(Number).toString();
     data.capitals = reprint.note.value(u"大写金额"_s).toString();
+    data.total = reprint.note.value(u"总金额"_s).toDouble();
     return data;
 }
 
@@ -895,22 +916,6 @@ void RecordsPage::cpgridCurrentRowChanged(int row)
         return;
     if (!storePendingLine())
         cpgrid->setCurrent(m_pendingLine);
-}
-
-void RecordsPage::cpgridEditorCommitted(QWidget *editor)
-{
-    // The commit may come after Enter moved the current cell on: the editor's own place
-    // names the column it edited.
-    const auto *edit = qobject_cast<const QLineEdit *>(editor);
-    if (!edit)
-        return;
-    const QModelIndex index = cpgrid->view()->indexAt(edit->geometry().center());
-    const ui::ColumnSpec *col = index.isValid() ? &cpgrid->columns().at(index.column()) : nullptr;
-    if (!col || !col->isNumeric())
-        return;
-    const QString text = edit->text().trimmed();
-    if (!text.isEmpty() && !core::parseNumber(text))
-        ui::Dialogs::instance().warning(this, Caption, col->shownTitle() + u"必须是数字!"_s);
 }
 
 void RecordsPage::cpgridExit()

@@ -58,6 +58,9 @@ class RecordsPage : public QWidget {
     // A click in the customer tree: the notes of exactly that customer, newest first.
     // The filter boxes are not touched.
     void showCustomerNotes(const QString &customerName);
+    // Reads the list again as it is chosen now (filters, customer or all, and the order),
+    // keeping the current note when it is still listed.
+    void refresh();
     // The pickers open on today minus 30 days and today; the boxes stay empty.
     void setDefaultDateRange(const QDate &today);
     // The values of the seven filter drop-downs, read again from the saved notes.
@@ -180,7 +183,6 @@ class RecordsPage : public QWidget {
     void markPending(int row);
     void cpgridCellEdited(int row, const QString &field);
     void cpgridCurrentRowChanged(int row);
-    void cpgridEditorCommitted(QWidget *editor);
     bool refuseLines(LineCommand command);
 
     data::Database &m_db;

@@ -106,6 +106,8 @@ TSprnForm::~TSprnForm() = default;
 void TSprnForm::setPrintData(const NotePrintData &note)
 {
     m_data = note;
+    m_failed = false;
+    m_shown = false;
     ptype->setText(note.mode);
 }
 
@@ -207,12 +209,15 @@ void TSprnForm::prnbtnClick()
     try {
         m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Run);
     } catch (const core::UserError &e) {
+        m_failed = true;
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
+        m_failed = true;
         ui::Dialogs::instance().error(this, u"错误"_s, e.message());
         return;
     }
+    m_shown = true;
     m_previewer(m_report, this);
 }
 
@@ -231,6 +236,7 @@ void TSprnForm::setbtnClick()
         ui::Dialogs::instance().error(this, u"错误"_s, e.message());
         return;
     }
+    m_shown = true;
     m_designer(m_report, this);
 }
 

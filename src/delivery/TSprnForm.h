@@ -43,6 +43,9 @@ class TSprnForm : public QDialog {
     // The note the next preview or design fills in; sets the mode label ptype.
     void setPrintData(const NotePrintData &note);
     const NotePrintData &printData() const { return m_data; }
+    // Since the last setPrintData: a print was asked for and its layout could not be read,
+    // and no layout was shown since (the caller then must not count the note as printed).
+    bool printFailed() const { return m_failed && !m_shown; }
     QString mode() const;
 
     void setPreviewer(Previewer previewer) { m_previewer = std::move(previewer); }
@@ -92,6 +95,8 @@ class TSprnForm : public QDialog {
     NotePrintData m_data;
     Previewer m_previewer;
     Designer m_designer;
+    bool m_failed = false;
+    bool m_shown = false;
 };
 
 } // namespace velmora::delivery

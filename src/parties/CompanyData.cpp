@@ -107,6 +107,12 @@ QVariant CompanyData::save(const CompanyRecord &record)
             throw core::UserError(f.name + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
                                   + QString::number(value.size()) + u"个字符。"_s);
     }
+    // A note number is the custom prefix and a four-digit sequence: both must fit 送货单号.
+    const int prefixWidth = customFormatWidth();
+    if (record.customFormat.size() > prefixWidth)
+        throw core::UserError(Custom + u"最多只能输入"_s + QString::number(prefixWidth) + u"个字符,现在是"_s
+                              + QString::number(record.customFormat.size())
+                              + u"个字符。送货单号由自定格式和4位序号组成。"_s);
 
     QStringList columns;
     QVariantMap params;
@@ -171,6 +177,23 @@ int CompanyData::maxLength(const QString &field)
                 return column.width;
     }
     return 0;
+}
+
+int CompanyData::noteNumberWidth()
+{
+    for (const data::Schema::Table &table : data::Schema::tables()) {
+        if (table.name != u"shd"_s)
+            continue;
+        for (const data::Schema::Column &column : table.columns)
+            if (column.name == u"送货单号"_s)
+                return column.width;
+    }
+    return 50;
+}
+
+int CompanyData::customFormatWidth()
+{
+    return noteNumberWidth() - 4;
 }
 
 QString CompanyData::phoneLine(const CompanyRecord &record)

@@ -41,6 +41,10 @@ public:
     // The column width of each text field, by stored field name; used by the window
     // to limit typing and by save to refuse longer texts.
     static int maxLength(const QString &field);
+    // A note number is the custom prefix (自定格式) and a four-digit sequence; the prefix
+    // may take the width of 送货单号 less the four digits.
+    static int noteNumberWidth();
+    static int customFormatWidth();
 
     // The telephone line of a delivery note (report object dhcz): "电话: " + 公司电话.
     static QString phoneLine(const CompanyRecord &record);

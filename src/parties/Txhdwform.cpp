@@ -166,6 +166,7 @@ void Txhdwform::buildUi()
     ytgsGroup->addButton(ytgsCustom);
     connect(ytgsGroup, &QButtonGroup::buttonClicked, this, &Txhdwform::markEditing);
     zdgs = addBox(u"zdgs"_s, u"自定格式："_s, u"自定格式"_s);
+    zdgs->setMaxLength(CompanyData::customFormatWidth()); // room for the four-digit sequence
     auto *numbering = new QHBoxLayout(ytgs);
     numbering->addWidget(ytgsMonth);
     numbering->addWidget(ytgsDay);

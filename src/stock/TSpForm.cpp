@@ -4,9 +4,11 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/GridDelegate.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -91,6 +93,7 @@ void TSpForm::buildUi()
     big.setBold(true);
     sp->setFont(big);
     sp->setMinimumWidth(220);
+    ui::GridDelegate::setLatinInput(sp);
     sp->installEventFilter(this);
     auto *spLabel = new QLabel(u"编号/条码 输入："_s, this);
     spLabel->setFont(big);
@@ -116,6 +119,8 @@ void TSpForm::buildUi()
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
+    // 导入产品 and 导出Excel share Alt+I: it imports, or exports with the focus on 导出Excel.
+    ui::AcceleratorArbiter::markAcceleratorScope(this);
     addbtn = addButton(u"addbtn"_s, u"&A增加"_s);
     editbtn = addButton(u"editbtn"_s, u"&E修改"_s);
     savebtn = addButton(u"savebtn"_s, u"&S保存"_s);
@@ -167,6 +172,8 @@ void TSpForm::buildUi()
         // reaches the save and is refused there with a message.
         if (Catalogue::isNumberField(c.field))
             s.align = Qt::AlignRight | Qt::AlignVCenter;
+        // Figures and codes are typed with the input method off.
+        s.code = Catalogue::isNumberField(c.field) || c.field == u"商品编号"_s;
         specs.append(s);
     }
     spgrid->setColumns(specs);

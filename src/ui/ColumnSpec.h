@@ -31,11 +31,14 @@ struct ColumnSpec {
     bool freeText = true;      // a pick-list column also takes typed text
     bool numeric = false;      // edits are stored as numbers (also implied by Sum, decimals, format)
     bool hideZero = false;     // a value of 0 shows as an empty cell
+    bool code = false;         // codes and barcodes: typed with the input method off
     QColor titleColor {};         // invalid: the normal text colour
     QColor footerColor {};
     Qt::Alignment footerAlign = {}; // empty: as the column
 
     QString shownTitle() const { return title.isEmpty() ? field : title; }
+    // Number and code cells are typed in Latin characters: no Chinese input method.
+    bool latinInput() const { return code || isNumeric(); }
     bool hasPickList() const { return pickListColumn || !pickList.isEmpty(); }
     bool isNumeric() const
     {

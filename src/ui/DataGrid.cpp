@@ -96,8 +96,19 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, footerUpdate);
-    connect(m_model, &RowTableModel::cellEdited, this, &DataGrid::cellEdited);
-    connect(m_model, &RowTableModel::editRefused, this, &DataGrid::editRefused);
+    // Held while an editor is being committed: a window's message for the value must come
+    // once the editor is closed (see GridView).
+    connect(m_model, &RowTableModel::cellEdited, this,
+            [this](int row, const QString &field, const QVariant &oldValue, const QVariant &newValue) {
+                deliver([=, this] { Q_EMIT cellEdited(row, field, oldValue, newValue); });
+            });
+    connect(m_model, &RowTableModel::editRefused, this,
+            [this](int row, const QString &field, const QString &text) {
+                deliver([=, this] { Q_EMIT editRefused(row, field, text); });
+            });
+    connect(m_view, &GridView::editEnded, this, &DataGrid::releaseHeld);
+    connect(m_delegate, &GridDelegate::enterPressed, m_view, &GridView::commitAndMoveOn);
+    connect(m_delegate, &GridDelegate::picked, m_view, &GridView::commitKeepingOpen);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &now) { Q_EMIT currentRowChanged(now.isValid() ? now.row() : -1); });
@@ -128,7 +139,14 @@ DataGrid::DataGrid(QWidget *parent)
     connect(this, &QObject::objectNameChanged, this, &DataGrid::updateNames);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The view and the model outlive this object's members while QWidget deletes the
+    // children; an editor committed or closed then must not reach what is held here.
+    disconnect(m_view, nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
+    m_held.clear();
+}
 
 // ---- columns -------------------------------------------------------------------------------
 
@@ -369,6 +387,20 @@ void DataGrid::setCurrent(int row, const QString &field)
     }
     m_view->setCurrentIndex(index);
     m_view->scrollTo(index);
+}
+
+void DataGrid::deliver(std::function<void()> signal)
+{
+    if (m_view->isCommitting())
+        m_held.push_back(std::move(signal));
+    else
+        signal();
+}
+
+void DataGrid::releaseHeld()
+{
+    while (!m_held.isEmpty())
+        m_held.takeFirst()();
 }
 
 void DataGrid::commitEdit()

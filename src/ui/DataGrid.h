@@ -134,6 +134,8 @@ private:
     void showContextMenu(const QPoint &pos);
     void resetCurrent();
     QModelIndex firstVisible(int row) const;
+    void deliver(std::function<void()> signal);
+    void releaseHeld();
 
     RowTableModel *m_model;
     GridView *m_view;
@@ -145,6 +147,7 @@ private:
     QMenu *m_menu = nullptr;
     QString m_lastFind;
     bool m_focusInside = false;
+    QVector<std::function<void()>> m_held; // edit signals of the commit under way
 };
 
 } // namespace velmora::ui

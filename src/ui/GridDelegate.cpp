@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -38,8 +39,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         // A value picked from the list counts at once, so the window can fill the row
         // (fees for a size) while the editor is still open.
         connect(combo, &QComboBox::activated, this, [this, combo] {
-            Q_EMIT const_cast<GridDelegate *>(this)->commitData(combo);
+            Q_EMIT const_cast<GridDelegate *>(this)->picked(combo);
         });
+        setLatinInput(combo, col.latinInput());
         combo->setOpening([this, row, column] {
             if (m_opening)
                 m_opening(row, column);
@@ -50,6 +52,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     if (col.ellipsis) {
         auto *editor = new EllipsisEditor(parent);
         editor->setObjectName(u"ellipsisEditor"_s);
+        setLatinInput(editor, col.latinInput());
         m_openEditor = editor;
         connect(editor, &EllipsisEditor::buttonClicked, this, [this, editor, row, column] {
             // Close the editor first: the window fills the row, and an editor closing
@@ -64,6 +67,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(u"cellEditor"_s);
     edit->setFrame(false);
+    setLatinInput(edit, m_model->isNumericColumn(column, index.data(Qt::EditRole)) || col.code);
     m_openEditor = edit;
     return edit;
 }
@@ -98,6 +102,35 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
                                         const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+void GridDelegate::setLatinInput(QWidget *editor, bool latin)
+{
+    const auto apply = [latin](QWidget *w) {
+        w->setAttribute(Qt::WA_InputMethodEnabled, !latin);
+        w->setInputMethodHints(latin ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText
+                                     : Qt::ImhNone);
+    };
+    apply(editor);
+    for (QLineEdit *inner : editor->findChildren<QLineEdit *>())
+        apply(inner);
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // Qt's own Enter handling commits later through a queued call, after the key has
+    // already moved the grid on: the cell moved two columns, and a message shown for the
+    // value found its editor gone. The grid does it once, in order.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            Q_EMIT enterPressed(editor);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 QRect GridDelegate::ellipsisRect(const QRect &cell)

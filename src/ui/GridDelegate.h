@@ -33,8 +33,19 @@ public:
                      const QModelIndex &index) override;
 
     static QRect ellipsisRect(const QRect &cell);
+    // Number and code editors switch the input method off; text editors keep it.
+    static void setLatinInput(QWidget *editor, bool latin = true);
     // The editor last opened, while it exists.
     QWidget *openEditor() const { return m_openEditor; }
+
+Q_SIGNALS:
+    // Enter in an open editor: the grid stores, closes and moves one column on.
+    void enterPressed(QWidget *editor);
+    // A value picked from a list counts at once; the editor stays open.
+    void picked(QWidget *editor);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     bool showsEllipsis(const QModelIndex &index) const;

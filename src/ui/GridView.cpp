@@ -1,6 +1,7 @@
 #include "ui/GridView.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace velmora::ui {
 
@@ -27,7 +28,20 @@ void GridView::moveToNextColumn()
 void GridView::commitAndClose(QWidget *editor)
 {
     commitData(editor);
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void GridView::commitKeepingOpen(QWidget *editor)
+{
+    commitData(editor);
+    if (m_awaitingClose == editor)
+        endCommit();
+}
+
+void GridView::commitAndMoveOn(QWidget *editor)
+{
+    commitAndClose(editor);
+    moveToNextColumn();
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)
@@ -57,13 +71,56 @@ void GridView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void GridView::commitData(QWidget *editor)
+{
+    // A focus change during a message of this commit commits again: the text is the same.
+    if (!editor || editor == m_committing || editor == m_closed)
+        return;
+    const QPointer<QWidget> guard(editor);
+    m_committing = editor;
+    m_closeDeferred = false;
+    QTableView::commitData(editor);
+    m_committing = nullptr;
+    if (!guard) {
+        endCommit();
+        return;
+    }
+    m_awaitingClose = editor;
+    if (m_closeDeferred) {
+        closeEditor(editor, m_deferredHint);
+        return;
+    }
+    // Every path of Qt's closes right after committing; should one not, release the held
+    // signals once control is back in the event loop.
+    QTimer::singleShot(0, this, [this, guard] {
+        if (guard && m_awaitingClose == guard)
+            endCommit();
+    });
+}
+
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // The delegate ends an edit with SubmitModelCache when Enter is pressed in the editor.
-    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache;
-    QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
-    if (enter)
-        moveToNextColumn();
+    if (!editor || editor == m_closed)
+        return;
+    if (editor == m_committing) {
+        m_closeDeferred = true;
+        m_deferredHint = hint;
+        return;
+    }
+    m_closed = editor;
+    // Enter is handled by the grid itself (one column on); Qt's own Enter path must not
+    // move the current cell a second time.
+    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
+                                        ? QAbstractItemDelegate::NoHint
+                                        : hint);
+    if (m_awaitingClose == editor)
+        endCommit();
+}
+
+void GridView::endCommit()
+{
+    m_awaitingClose = nullptr;
+    Q_EMIT editEnded();
 }
 
 } // namespace velmora::ui

@@ -60,6 +60,8 @@ public:
     // is not a number (editRefused). An accepted change emits cellEdited after the value
     // is stored.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Edits of the column are stored as numbers (by its spec, or because it holds one).
+    bool isNumericColumn(int column, const QVariant &current) const;
 
 Q_SIGNALS:
     void cellEdited(int row, const QString &field, const QVariant &oldValue,
@@ -69,8 +71,6 @@ Q_SIGNALS:
     void editRefused(int row, const QString &field, const QString &text);
 
 private:
-    bool isNumericColumn(int column, const QVariant &current) const;
-
     QVector<ColumnSpec> m_columns;
     QHash<QString, int> m_fieldIndex;
     QVector<QVariantMap> m_rows;

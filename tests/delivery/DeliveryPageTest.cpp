@@ -209,22 +209,42 @@ TEST_F(DeliveryPageTest, DropDownOffersValuesOfSavedNotesAndStoresThePick)
     EXPECT_EQ(page().cpno->items().size(), 3);
 }
 
-TEST_F(DeliveryPageTest, PrepaidBoxIsStoredWithTheRowOrRefused)
+TEST_F(DeliveryPageTest, PrepaidBoxRefusesABadTextWhenLeftAndKeepsTheOtherEdits)
 {
-    page().ycje->setFocus();
-    page().ycje->selectAll();
-    QTest::keyClicks(page().ycje, u"abc"_s);
-    page().bz->setFocus();
+    const std::pair<QString, QString> bad[] = {
+        {u"x"_s, u"预存金额必须是数字!"_s},
+        {u"12abc"_s, u"预存金额必须是数字!"_s},
+        {u"1e300"_s, u"预存金额必须是数字!"_s},
+        {u"99999999999999"_s, u"输入的数值超出范围!"_s},
+    };
+    for (const auto &[text, message] : bad) {
+        SCOPED_TRACE(text.toStdString());
+        page().ycje->setFocus();
+        page().ycje->selectAll();
+        QTest::keyClicks(page().ycje, text);
+        page().bz->setFocus(); // leaving the box refuses the text and puts the last good value back
+        EXPECT_EQ(m_dialogs->lastText(), message);
+        EXPECT_EQ(page().ycje->text(), u"200"_s);
+    }
     page().bz->insert(u"急件"_s); // typed: counts as an edit
-    page().sp->setFocus();        // leaving bz stores the row: refused
-    EXPECT_EQ(m_dialogs->lastText(), u"预存金额必须是数字!"_s);
-    EXPECT_EQ(custField(u"备注"_s), u""_s);
-    EXPECT_EQ(custField(u"预存金额"_s), u"200"_s);
-
-    page().ycje->setText(u"350.5"_s);
-    page().bz->setFocus();
     page().sp->setFocus();
     EXPECT_EQ(custField(u"备注"_s), u"急件"_s);
+    EXPECT_EQ(custField(u"预存金额"_s), u"200"_s);
+
+    // A bad text still in the box when the row is stored (a click into the list) costs
+    // no other edit either.
+    page().bz->setFocus();
+    page().bz->selectAll();
+    page().bz->insert(u"加急"_s);
+    page().ycje->setText(u"abc"_s);
+    EXPECT_TRUE(page().storePending());
+    EXPECT_EQ(custField(u"备注"_s), u"加急"_s);
+    EXPECT_EQ(page().ycje->text(), u"200"_s);
+
+    page().ycje->setFocus();
+    page().ycje->selectAll();
+    QTest::keyClicks(page().ycje, u"350.5"_s);
+    page().sp->setFocus();
     EXPECT_DOUBLE_EQ(custField(u"预存金额"_s).toDouble(), 350.5);
 }
 

@@ -204,8 +204,8 @@ TEST_P(DeliveryRecordsTest, PagesFollowTheOrderWithoutGapsAndTheTotalCoversAll)
     const QVector<NoteRow> all = records().QueryDeliveryRecords({}, byCustomer);
     ASSERT_EQ(all.size(), 26);
     QVector<NoteRow> paged;
-    for (int offset = 0; offset < 26; offset += 7)
-        paged += records().QueryDeliveryRecords({}, byCustomer, offset, 7);
+    for (int page = 0; page < 4; ++page)
+        paged += records().QueryDeliveryRecords({}, byCustomer, paged.isEmpty() ? nullptr : &paged.last(), 7);
     EXPECT_EQ(paged, all);
     for (int i = 1; i < all.size(); ++i) {
         const QString a = all.at(i - 1).value(u"客户名称"_s).toString();
@@ -227,6 +227,54 @@ TEST_P(DeliveryRecordsTest, PagesFollowTheOrderWithoutGapsAndTheTotalCoversAll)
     EXPECT_DOUBLE_EQ(records().recordsTotal({.customer = u"客户1"_s}),
                      1.25 * (1 + 4 + 7 + 10 + 13 + 16 + 19 + 22));
     EXPECT_DOUBLE_EQ(records().allNotesTotal(), sum);
+}
+
+TEST_P(DeliveryRecordsTest, NextPagesNeitherSkipNorRepeatWhenNotesChangeMeanwhile)
+{
+    // Pages of three: after the first page a shown note leaves the filter (paid), and a note
+    // arrives from another workstation; the rest still comes exactly once. Orders with
+    // empty values (null 业务员) and with ties take the same path.
+    struct Case {
+        const char *name;
+        RecordOrder order;
+    };
+    const Case cases[] = {
+        {"the list's own order", {}},
+        {"by a field with ties and empty values", {{u"业务员"_s, Qt::AscendingOrder}}},
+        {"by a field going down", {{u"业务员"_s, Qt::DescendingOrder}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(velmora::data::SqlText(u"DELETE FROM shd"_s));
+        QVector<qint64> rids;
+        for (int i = 1; i <= 9; ++i)
+            rids << note(u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"客户"_s, u"未打印"_s,
+                         i % 3 ? QVariantMap{{u"业务员"_s, u"员%1"_s.arg(i % 2)}} : QVariantMap{});
+        const RecordFilters unpaid{.state = u"未打印"_s};
+        const QVector<NoteRow> before = records().QueryDeliveryRecords(unpaid, c.order);
+        ASSERT_EQ(before.size(), 9);
+
+        QVector<NoteRow> shown = records().QueryDeliveryRecords(unpaid, c.order, nullptr, 3);
+        ASSERT_EQ(shown.size(), 3);
+        // One shown note is paid meanwhile, and one comes in from elsewhere.
+        db().exec(velmora::data::SqlText(u"UPDATE shd SET \"状态\" = '已收款' WHERE rid = :r"_s)
+                      .bind(u"r"_s, shown.at(1).value(u"rid"_s)));
+        note(u"0000"_s, u"客户"_s, u"未打印"_s, {{u"业务员"_s, u"员0"_s}});
+        while (true) {
+            const QVector<NoteRow> next = records().QueryDeliveryRecords(unpaid, c.order, &shown.last(), 3);
+            if (next.isEmpty())
+                break;
+            shown += next;
+        }
+        QSet<qint64> seen;
+        for (const NoteRow &row : shown) {
+            const qint64 rid = row.value(u"rid"_s).toLongLong();
+            EXPECT_FALSE(seen.contains(rid)) << "repeated " << rid;
+            seen.insert(rid);
+        }
+        for (const NoteRow &row : before)
+            EXPECT_TRUE(seen.contains(row.value(u"rid"_s).toLongLong())) << "skipped";
+    }
 }
 
 TEST_P(DeliveryRecordsTest, TreeListsExactlyThatCustomerNewestDeliveryFirst)

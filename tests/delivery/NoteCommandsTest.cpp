@@ -159,9 +159,9 @@ TEST_F(NoteCommandsTest, DeductionNeedsSomethingToDeliver)
 {
     addRow(customer, u"A"_s, u"10寸"_s, 0, 5, 5, 5);
     openPage();
-    m_dialogs.answerYes();
-    click(m_commands->SpeedButton1);
+    click(m_commands->SpeedButton1); // refused before the prepaid question is asked
     EXPECT_EQ(m_dialogs.lastText(), u"送货数量不能为零!"_s);
+    EXPECT_EQ(m_dialogs.count(ScriptedDialogs::Kind::Question), 0);
     EXPECT_EQ(m_chooserRuns, 0);
     EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
     EXPECT_EQ(count(u"shd"_s), 0);
@@ -174,8 +174,8 @@ TEST_F(NoteCommandsTest, UsedNumberIsRefusedBeforeAnythingIsPrinted)
     db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\") VALUES ('2024050001', '2024年05月07日')"_s));
     for (QPushButton *button : {m_commands->SpeedButton1, m_commands->BitBtn10}) {
         m_page->setNoteNumber(u"2024050001"_s);
-        m_dialogs.answerYes();
-        click(button);
+        click(button); // refused before the prepaid question is asked
+        EXPECT_EQ(m_dialogs.count(ScriptedDialogs::Kind::Question), 0);
         EXPECT_EQ(m_dialogs.lastText(), u"送货单号已存在，请使用新的送货单号: 2024050002"_s);
         EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
     }

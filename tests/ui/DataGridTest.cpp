@@ -5,6 +5,7 @@
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 #include "ui/PickListEditor.h"
+#include "ui/QtDialogs.h"
 #include "ui/RowTableModel.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -532,4 +534,108 @@ TEST_F(DataGridTest, LargeResultsSetAndSumWhole)
     EXPECT_EQ(current[0][0].toInt(), 0);
     grid.setCurrent(99999, u"数量"_s);
     EXPECT_EQ(grid.currentRow(), 99999);
+}
+
+namespace {
+
+// A real message box, closed after a short while as an operator pressing 确定 would: it takes
+// the focus from the cell editor and runs its own event loop, like the box on screen.
+void showRealMessage(QWidget *parent)
+{
+    QTimer::singleShot(30, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    velmora::ui::QtDialogs().warning(parent, u"提示"_s, u"数量必须是数字!"_s);
+}
+
+} // namespace
+
+TEST_F(DataGridTest, AMessageShownForACommittedValueNeverBreaksTheEditor)
+{
+    // A value refused by the grid (text in a number cell) or by the window (cellEdited) and
+    // confirmed with Enter, Tab or a click elsewhere: the message comes while the editor is
+    // still on screen, and the program must survive 确定.
+    QStringList shown;
+    QObject::connect(&grid, &DataGrid::editRefused, &grid, [&](int, const QString &field, const QString &text) {
+        shown << field + u':' + text + (grid.isEditing() ? u" editing"_s : QString());
+        showRealMessage(&grid);
+    });
+    QObject::connect(&grid, &DataGrid::cellEdited, &grid,
+            [&](int row, const QString &field, const QVariant &old, const QVariant &now) {
+                if (field == u"备注"_s && now.toString().size() > 5) {
+                    shown << field + u':' + now.toString() + (grid.isEditing() ? u" editing"_s : QString());
+                    showRealMessage(&grid);
+                    grid.setValue(row, field, old);
+                }
+            });
+    struct Case {
+        const char *name;
+        QString field;
+        QString text;
+        int endKey; // 0: click another cell
+        QString expectedField; // current field afterwards
+    };
+    const Case cases[] = {
+        {"text in a number cell, Enter", u"数量"_s, u"abc"_s, Qt::Key_Return, u"散数"_s},
+        {"too long a remark, Enter", u"备注"_s, u"0123456789"_s, Qt::Key_Return, u"商品编号"_s},
+        {"text in a number cell, Tab", u"数量"_s, u"1e"_s, Qt::Key_Tab, u"散数"_s},
+        {"text in a number cell, click", u"数量"_s, u"x"_s, 0, u"类别"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        grid.setValue(0, u"数量"_s, 2);
+        grid.setValue(0, u"备注"_s, QVariant());
+        QApplication::setActiveWindow(&grid);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        ASSERT_NE(startEdit(0, c.field), nullptr);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->selectAll();
+        typeText(editor, c.text);
+        if (c.endKey)
+            QTest::keyClick(editor, Qt::Key(c.endKey));
+        else
+            QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, cellCentre(0, u"类别"_s));
+        QTest::qWait(80); // queued closes and deferred deletes run here
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_FALSE(shown[0].endsWith(u" editing"_s)) << shown[0].toStdString();
+        EXPECT_EQ(grid.value(0, u"数量"_s).toDouble(), 2.0);
+        EXPECT_TRUE(grid.value(0, u"备注"_s).toString().isEmpty());
+        EXPECT_EQ(grid.currentRow(), 0);
+        EXPECT_EQ(grid.currentField(), c.expectedField);
+        if (grid.isEditing())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}
+
+TEST_F(DataGridTest, EnterInAnEditorMovesExactlyOneColumn)
+{
+    for (const QString &text : {u"7"_s, QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        startEdit(0, u"数量"_s);
+        typeAndEnter(text.isEmpty() ? u"7"_s : text);
+        QTest::qWait(20); // the queued part of Enter, if any, runs here
+        EXPECT_EQ(grid.value(0, u"数量"_s).toDouble(), 7.0);
+        EXPECT_EQ(grid.currentField(), u"散数"_s);
+    }
+    // Untouched: F2 then Enter.
+    startEdit(0, u"数量"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(grid.currentField(), u"散数"_s);
+}
+
+TEST_F(DataGridTest, NumberCellsSwitchTheInputMethodOff)
+{
+    QWidget *qty = startEdit(0, u"数量"_s);
+    ASSERT_NE(qty, nullptr);
+    EXPECT_FALSE(qty->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClick(qty, Qt::Key_Escape);
+    QWidget *remark = startEdit(0, u"备注"_s);
+    ASSERT_NE(remark, nullptr);
+    EXPECT_TRUE(remark->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClick(remark, Qt::Key_Escape);
 }
