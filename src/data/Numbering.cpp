@@ -74,14 +74,20 @@ qint64 freeSequence(Database &db, const QString &prefix, qint64 sequence)
     const QString number = prefix + core::sequenceText(sequence);
     if (!db.scalar(SqlText(u"SELECT 1 FROM shd WHERE \"送货单号\" = :n"_s).bind(u"n"_s, number)).isValid())
         return sequence;
-    const QVariant highest = db.scalar(
-        SqlText(u"SELECT max(\"送货单号\") FROM shd WHERE substr(\"送货单号\", 1, :len) = :p"_s)
-            .add(u" AND length(\"送货单号\") = :full"_s)
+    // Highest first; a number whose last four are not digits is no sequence and is passed.
+    QSqlQuery q = db.exec(
+        SqlText(u"SELECT \"送货单号\" FROM shd WHERE substr(\"送货单号\", 1, :len) = :p"_s)
+            .add(u" AND length(\"送货单号\") = :full ORDER BY \"送货单号\" DESC"_s)
             .bind(u"len"_s, prefix.size())
             .bind(u"p"_s, prefix)
             .bind(u"full"_s, number.size()));
-    const std::optional<qint64> seq = core::sequenceFromNumber(highest.toString());
-    return seq && *seq >= sequence ? *seq + 1 : sequence;
+    while (q.next()) {
+        if (const std::optional<qint64> seq = core::sequenceFromNumber(q.value(0).toString())) {
+            q.finish();
+            return *seq >= sequence ? *seq + 1 : sequence;
+        }
+    }
+    return sequence;
 }
 
 } // namespace

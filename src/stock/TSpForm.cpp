@@ -119,8 +119,6 @@ void TSpForm::buildUi()
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
-    // 导入产品 and 导出Excel share Alt+I: it imports, or exports with the focus on 导出Excel.
-    ui::AcceleratorArbiter::markAcceleratorScope(this);
     addbtn = addButton(u"addbtn"_s, u"&A增加"_s);
     editbtn = addButton(u"editbtn"_s, u"&E修改"_s);
     savebtn = addButton(u"savebtn"_s, u"&S保存"_s);
@@ -178,6 +176,9 @@ void TSpForm::buildUi()
     }
     spgrid->setColumns(specs);
     spgrid->setReadOnly(true);
+    // 导入产品 and 导出Excel share Alt+I: in the list it exports what the list shows,
+    // elsewhere in the window it imports.
+    ui::AcceleratorArbiter::setScope(outbtn, spgrid);
     connect(spgrid, &ui::DataGrid::cellEdited, this,
             [this](int row, const QString &field, const QVariant &, const QVariant &value) {
                 recordEdit(row, field, value);

@@ -13,6 +13,7 @@ namespace {
 
 const char *const ScopeProperty = "velmoraAcceleratorScope";
 const char *const PreferredProperty = "velmoraAcceleratorPreferred";
+const char *const OwnScopeProperty = "velmoraAcceleratorScopeOf";
 
 bool contains(const QWidget *outer, const QWidget *inner)
 {
@@ -36,8 +37,16 @@ void AcceleratorArbiter::markAcceleratorScope(QWidget *panel, bool preferred)
         install(*app);
 }
 
+void AcceleratorArbiter::setScope(QAbstractButton *button, QWidget *panel)
+{
+    button->setProperty(OwnScopeProperty, QVariant::fromValue(static_cast<QObject *>(panel)));
+    markAcceleratorScope(panel);
+}
+
 QWidget *AcceleratorArbiter::scopeOf(QWidget *widget)
 {
+    if (auto *own = qobject_cast<QWidget *>(widget->property(OwnScopeProperty).value<QObject *>()))
+        return own;
     for (QWidget *w = widget; w; w = w->parentWidget()) {
         if (w->property(ScopeProperty).toBool())
             return w;
@@ -54,7 +63,7 @@ QList<QAbstractButton *> AcceleratorArbiter::candidates(QWidget *window, const Q
         return found;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (b->window() == window && b->isVisible() && b->isEnabled()
-            && QKeySequence::mnemonic(b->text()) == key)
+            && b->shortcut() == key)
             found << b;
     }
     return found;

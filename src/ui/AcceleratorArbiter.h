@@ -29,6 +29,10 @@ public:
     // The panel whose commands win when it holds the focus (installs the arbiter too).
     // A preferred panel also wins when no panel of the candidates holds the focus.
     static void markAcceleratorScope(QWidget *panel, bool preferred = false);
+    // A command that belongs to a panel it does not sit in (a list's export button beside
+    // the list): it wins while that panel holds the focus.
+    static void setScope(QAbstractButton *button, QWidget *panel);
+    // The panel a button's accelerator belongs to (the window when none is marked).
     static QWidget *scopeOf(QWidget *widget);
 
 protected:

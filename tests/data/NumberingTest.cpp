@@ -103,6 +103,25 @@ TEST_P(NumberingTest, CustomFormatRunsAcrossDaysUntilItsTextChanges)
     EXPECT_EQ(numbering().offerNoteNumber(may3, u" 每月从1开始 "_s, u"B-"_s), u"2024050001"_s);
 }
 
+TEST_P(NumberingTest, SwitchingTheModeOffersTheNextFreeNumber)
+{
+    // Notes of the custom prefix were saved earlier; the shop switched to monthly numbering
+    // and back again: the number offered is past the saved ones, not 0001 again.
+    setCompany(custom, u"A-"_s);
+    saveNote(u"A-0001"_s, may3.addDays(-20));
+    saveNote(u"A-0002"_s, may3.addDays(-20));
+    saveNote(u"A-00X3"_s, may3.addDays(-20)); // not a sequence: ignored
+    setNoteCounter(u"202405"_s, 7);
+    EXPECT_EQ(numbering().offerNoteNumber(may3), u"A-0003"_s);
+    EXPECT_EQ(noteCounter(), 3);
+    EXPECT_EQ(numbering().advanceNoteCounter(may3), u"A-0004"_s);
+
+    // Within a period, a counter reset by hand to a number taken earlier moves on as well.
+    saveNote(u"A-0004"_s, may3.addDays(-1));
+    setNoteCounter(u"A-"_s, 4);
+    EXPECT_EQ(numbering().offerNoteNumber(may3), u"A-0005"_s);
+}
+
 TEST_P(NumberingTest, SequenceTextWidths)
 {
     const QList<std::pair<qint64, QString>> cases = {

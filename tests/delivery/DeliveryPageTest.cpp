@@ -282,6 +282,50 @@ TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProduct)
     EXPECT_EQ(grid().rowCount(), 1);
 }
 
+TEST_F(DeliveryPageTest, ScanTypeTheCountEnter)
+{
+    // A scanner types the code and Enter; the line counts one, and the count typed over it
+    // is taken with Enter, which moves exactly one column on.
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"690001"_s);
+    QTest::keyClick(page().sp, Qt::Key_Return);
+    QTRY_COMPARE(grid().rowCount(), 1);
+    EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 3.75);
+    EXPECT_DOUBLE_EQ(stored().at(0).value(u"数量"_s).toDouble(), 1.0);
+    EXPECT_EQ(grid().currentField(), u"数量"_s);
+    ASSERT_TRUE(grid().isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &grid());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    QWidget *editor = grid().cellEditor();
+    ASSERT_NE(editor, nullptr) << "typing starts the edit";
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(10);
+    EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 18.75);
+    EXPECT_EQ(grid().currentField(), u"散数"_s);
+    EXPECT_FALSE(editor->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(page().sp->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(page().shdno->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(page().bz->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST_F(DeliveryPageTest, CataloguePickOnAnEmptyListAddsTheFirstRow)
+{
+    ASSERT_EQ(grid().rowCount(), 0);
+    m_pick = u"770001"_s;
+    page().hgridEditButtonClick(-1); // the "..." with no row under it
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s).toString(), u"770001"_s);
+    EXPECT_EQ(stored().size(), 1);
+    // 修改 on an empty list picks in the same way.
+    m_dialogs->answerYes();
+    page().deleteAllActClick();
+    EXPECT_EQ(grid().rowCount(), 0);
+    page().editActClick();
+    EXPECT_EQ(grid().rowCount(), 1);
+}
+
 TEST_F(DeliveryPageTest, CodeBoxWithSeveralMatchesOpensTheFilteredCatalogue)
 {
     page();

@@ -155,6 +155,24 @@ TEST_F(NoteCommandsTest, PreviewPrintSavesAsPrintedWhenTheChooserCloses)
     }
 }
 
+TEST_F(NoteCommandsTest, PreviewPrintOfAnUnreadableLayoutSavesNothing)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 2);
+    openPage();
+    m_commands->setChooserRunner([](TSprnForm &form) {
+        form.REdit->setText(u"不存在"_s); // its file is missing: the chooser says so
+        form.prnbtnClick();
+    });
+    m_dialogs.answerYes(); // deduct
+    click(m_commands->SpeedButton1);
+    ASSERT_GE(m_dialogs.count(), 2);
+    EXPECT_TRUE(m_dialogs.calls().at(m_dialogs.count() - 2).text.startsWith(u"找不到送货单格式“不存在”"_s));
+    EXPECT_EQ(m_dialogs.lastText(), u"送货单没有打印，也没有保存。"_s);
+    EXPECT_EQ(count(u"shd"_s), 0);
+    EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
+    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s) << "the number stays on offer";
+}
+
 TEST_F(NoteCommandsTest, DeductionNeedsSomethingToDeliver)
 {
     addRow(customer, u"A"_s, u"10寸"_s, 0, 5, 5, 5);

@@ -92,6 +92,38 @@ TEST_F(NotePrintTest, ShippedLayoutsPrintCompanyNoteAndLinesInBothModes)
     }
 }
 
+TEST_F(NotePrintTest, FiguresStateTheAmountOfTheCapitalsAndThePageAddsUp)
+{
+    // A returned print (negative quantity) lowers the note's amount but is no printed line.
+    addRow(customer, u"退货"_s, u"60×90cm"_s, -1, 10, 20, 0); // -30
+    const double total = 270;
+    DeliveryNotes(db()).save(header(u"2024050012"_s), customer, true, session(), now);
+    const NotePrintData modes[] = {
+        DeliveryNotes::pageNote(header(u"2024050013"_s), DeliveryNotes(db()).deliverableRows(customer),
+                                u"人民币贰佰柒拾圆整"_s, total),
+        DeliveryNotes(db()).savedNote(u"2024050012"_s),
+    };
+    ASSERT_DOUBLE_EQ(*modes[1].total, total) << "the saved note holds the same amount";
+    for (const QString &format : {u"三联送货单"_s, u"A5送货单"_s, u"A4送货单"_s}) {
+        for (const NotePrintData &data : modes) {
+            SCOPED_TRACE(QString(format + u" mode "_s + data.mode).toStdString());
+            Report report;
+            NotePrinter(db(), m_dir.path()).fill(report, format, data);
+            ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+            const QString all = report.pages().first().textLines().join(u'\n');
+            EXPECT_TRUE(all.contains(u"￥270.00"_s)) << all.toStdString();
+            EXPECT_FALSE(all.contains(u"￥300.00"_s));
+            EXPECT_TRUE(all.contains(u"其他扣减"_s));
+            EXPECT_TRUE(all.contains(u"-30.00"_s));
+            EXPECT_FALSE(all.contains(u"退货"_s));
+        }
+    }
+    // Lines that add up need no such line.
+    NotePrintData plain = modes[0];
+    plain.total = 300;
+    EXPECT_EQ(NotePrinter::linesAddingUp(plain).size(), plain.lines.size());
+}
+
 TEST_F(NotePrintTest, DesignerShowsTelephoneAndFax)
 {
     Report report;

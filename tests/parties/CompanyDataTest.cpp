@@ -133,6 +133,24 @@ TEST_P(CompanyDataTest, TextsAreStoredUpToTheirColumnWidthAndRefusedBeyond)
     EXPECT_EQ(data.load(), r);
 }
 
+TEST_P(CompanyDataTest, TheCustomPrefixLeavesRoomForTheSequence)
+{
+    CompanyData data(db());
+    CompanyRecord r = data.load();
+    const int room = CompanyData::customFormatWidth();
+    EXPECT_EQ(room + 4, CompanyData::noteNumberWidth());
+    r.customFormat = QString(room, u'号');
+    data.save(r);
+    EXPECT_EQ(data.load().customFormat.size(), room);
+    r.customFormat = QString(room + 1, u'号');
+    try {
+        data.save(r);
+        FAIL() << "a prefix that leaves no room for the sequence was accepted";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().startsWith(u"自定格式最多只能输入%1个字符"_s.arg(room))) << e.message().toStdString();
+    }
+}
+
 TEST_P(CompanyDataTest, LayoutNamesAreDistinctAndSorted)
 {
     db().exec(SqlText(u"insert into bbmc (\"报表名称\") values (:n)"_s).bind(u"n"_s, u"A4送货单"_s));

@@ -1,0 +1,224 @@
+// The delivery road through the main window, as an operator walks it with the keyboard:
+// edits pending in the page when a tree command runs or the selection moves, the shared
+// accelerator keys, the number box taking the focus, the records keeping their filter.
+#include "app/TForm1.h"
+#include "app/TepassForm.h"
+#include "app/TloginForm.h"
+#include "app/TtsForm.h"
+#include "data/Database.h"
+#include "delivery/CustomerTreePanel.h"
+#include "delivery/CustomerTreeWidget.h"
+#include "delivery/DeliveryPage.h"
+#include "delivery/NoteCommands.h"
+#include "delivery/RecordsPage.h"
+#include "delivery/TSprnForm.h"
+#include "delivery/Tsetlm_Form.h"
+#include "parties/Txhdwform.h"
+#include "stock/TSpForm.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "ui/AcceleratorArbiter.h"
+#include "ui/DataGrid.h"
+#include "ui/RowTableModel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::app::TForm1;
+using velmora::data::SqlText;
+using velmora::test::ScriptedDialogs;
+using velmora::ui::AcceleratorArbiter;
+
+namespace {
+
+class DeliveryRoadTest : public velmora::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        m_jia = addCustomer(u"甲影楼"_s);
+        m_yi = addCustomer(u"乙广告"_s);
+        db().exec(SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", "
+                          u"\"制作费\", \"设计费\") VALUES ('P1', '通用', '水晶', '10寸', 1, 2, 0)"_s));
+        db().exec(SqlText(u"INSERT INTO cust_sp (psid, \"客户名称\", \"规格型号\", \"类别\", \"数量\", "
+                          u"\"散数\", \"售价\", \"金额\") VALUES (:p, '甲影楼', '写真', 'A3', 2, 1, 1, 4)"_s)
+                      .bind(u"p"_s, m_jia));
+        m_window = std::make_unique<TForm1>(db(), m_home.path());
+        m_window->resize(1024, 740);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->startUp();
+        ASSERT_TRUE(w().trvPanel->selectPsid(m_jia));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        DbTest::TearDown();
+    }
+    TForm1 &w() { return *m_window; }
+    velmora::delivery::DeliveryPage &page() { return *w().dlPage; }
+
+    qint64 addCustomer(const QString &name)
+    {
+        return db().insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (0, :n)"_s).bind(u"n"_s, name),
+                           u"psid"_s)
+            .toLongLong();
+    }
+    QString custValue(qint64 psid, const QString &field)
+    {
+        return db()
+            .scalar(SqlText(u"SELECT \""_s + field + u"\" FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid))
+            .toString();
+    }
+    int listRows(const QString &owner)
+    {
+        return db()
+            .scalar(SqlText(u"SELECT count(*) FROM cust_sp WHERE \"客户名称\" = :n"_s).bind(u"n"_s, owner))
+            .toInt();
+    }
+    void clickCustomer(qint64 psid)
+    {
+        QTreeWidget *tree = w().trvPanel->trv;
+        QTreeWidgetItem *item = w().trvPanel->itemFor(psid);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+
+    ScriptedDialogs m_dialogs;
+    qint64 m_jia = 0;
+    qint64 m_yi = 0;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<TForm1> m_window;
+};
+
+} // namespace
+
+TEST_F(DeliveryRoadTest, TreeCommandsStorePendingEditsFirst)
+{
+    // A remark typed and a list row changed, neither stored, then 客户改名 (its button
+    // takes no focus).
+    page().bz->setFocus();
+    page().bz->insert(u"加急"_s); // typed: counts as an edit
+    page().hgrid->model()->setData(page().hgrid->model()->index(0, page().hgrid->columnIndex(u"数量"_s)), 3,
+                                   Qt::EditRole);
+    m_dialogs.answerInput(u"甲影楼新店"_s);
+    w().trvPanel->SpeedButton9->click();
+
+    EXPECT_EQ(custValue(m_jia, u"客户名称"_s), u"甲影楼新店"_s);
+    EXPECT_EQ(custValue(m_jia, u"备注"_s), u"加急"_s);
+    EXPECT_EQ(listRows(u"甲影楼新店"_s), 1) << "the waiting row follows the new name";
+    EXPECT_EQ(page().custname->text(), u"甲影楼新店"_s);
+    ASSERT_EQ(page().hgrid->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(page().hgrid->value(0, u"数量"_s).toDouble(), 3.0);
+}
+
+TEST_F(DeliveryRoadTest, ATypedCodeLandsOnTheCustomerItWasTypedFor)
+{
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"P1"_s); // no Enter
+    clickCustomer(m_yi);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w().trvPanel->selectedPsid(), m_yi);
+    EXPECT_EQ(listRows(u"甲影楼"_s), 2);
+    EXPECT_EQ(listRows(u"乙广告"_s), 0);
+    EXPECT_EQ(page().hgrid->rowCount(), 0);
+}
+
+TEST_F(DeliveryRoadTest, AltLSavesInThePageAndDeletesInTheTree)
+{
+    EXPECT_EQ(QApplication::focusWidget(), page().shdno) << "the number on offer takes the focus";
+    const QString first = page().noteNumber();
+
+    page().bz->setFocus();
+    QTest::keyClick(page().bz, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(m_dialogs.lastText(), u"送货单已经保存!"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shd"_s)).toInt(), 1);
+    EXPECT_NE(page().noteNumber(), first);
+    EXPECT_EQ(QApplication::focusWidget(), page().shdno) << "the next number takes the focus";
+
+    w().trvPanel->trv->setFocus();
+    m_dialogs.answerNo();
+    QTest::keyClick(w().trvPanel->trv, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(m_dialogs.lastText(), u"是否删除客户及下级客户？"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shd"_s)).toInt(), 1);
+}
+
+TEST_F(DeliveryRoadTest, TheRecordsKeepTheirFilterWhenANoteIsSaved)
+{
+    w().pgc->setCurrentIndex(1);
+    velmora::delivery::RecordsPage &records = *w().recPage;
+    records.khedit->setText(u"乙"_s); // notes of 乙 only: none yet
+    QTRY_COMPARE(records.shdgrid->rowCount(), 0);
+    w().pgc->setCurrentIndex(0);
+    w().noteCmds->SpeedButton2Click();
+    EXPECT_EQ(m_dialogs.lastText(), u"送货单已经保存!"_s);
+    EXPECT_EQ(records.khedit->text(), u"乙"_s);
+    EXPECT_EQ(records.shdgrid->rowCount(), 0) << "the 甲 note stays out of a 乙 filter";
+    records.khedit->setText(u"甲"_s);
+    QTRY_COMPARE(records.shdgrid->rowCount(), 1);
+}
+
+// Every window: where two visible, enabled commands carry the same accelerator, each of
+// them must run from some place of the focus, so no key only moves the focus.
+TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
+{
+    const auto check = [](QWidget *window) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        QMap<QKeySequence, QList<QAbstractButton *>> byKey;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            const QKeySequence key = b->shortcut();
+            if (!key.isEmpty() && b->isVisible() && b->isEnabled() && b->window() == window)
+                byKey[key] << b;
+        }
+        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+            if (it.value().size() < 2)
+                continue;
+            QSet<QWidget *> scopes;
+            for (QAbstractButton *b : it.value()) {
+                QWidget *scope = AcceleratorArbiter::scopeOf(b);
+                EXPECT_FALSE(scopes.contains(scope))
+                    << it.key().toString().toStdString() << " is shared inside one panel by "
+                    << b->text().toStdString();
+                scopes.insert(scope);
+                // With the focus in the button's panel (not on a button), the key runs it.
+                QWidget *place = nullptr;
+                for (QWidget *child : scope->findChildren<QWidget *>())
+                    if (child->isVisible() && child->isEnabled() && child->focusPolicy() != Qt::NoFocus
+                        && !qobject_cast<QAbstractButton *>(child)) {
+                        place = child;
+                        break;
+                    }
+                ASSERT_NE(place, nullptr) << "nowhere to put the focus in the panel of " << b->text().toStdString();
+                place->setFocus();
+                EXPECT_EQ(AcceleratorArbiter::choose(window, it.key()), b)
+                    << it.key().toString().toStdString() << " does not run " << b->text().toStdString();
+            }
+        }
+    };
+    check(&w());
+    w().pgc->setCurrentIndex(1);
+    check(&w());
+    w().pgc->setCurrentIndex(0);
+
+    const QList<QWidget *> dialogs = {w().SpForm, w().SprnForm, w().xhdwform, w().epassForm(), w().loginForm(),
+                                      page().columnSettingsForm()};
+    for (QWidget *d : dialogs) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        check(d);
+        d->hide();
+    }
+}
