@@ -49,22 +49,28 @@ constexpr std::uint64_t pow10u(int k)
 
 } // namespace
 
-double round2(double value)
+namespace {
+
+// value rounded to `places` decimals (2 or 4) by the rule of round2.
+double roundDecimals(double value, int places)
 {
     if (!std::isfinite(value) || value == 0.0)
         return value == 0.0 ? 0.0 : value;
     const double a = std::fabs(value);
     if (a >= 4503599627370496.0) // 2^52: every double from here on is an integer
         return value;
-    // From 10^12 on, 15 significant digits stop at the fen and cannot show a half.
-    if (a >= 1e12) {
-        const double r = std::nearbyint(value * 100.0) / 100.0;
+    const double scale = double(pow10u(places));
+    // From 10^(14 - places) on, 15 significant digits stop at the last place and cannot
+    // show a half.
+    if (a >= double(pow10u(14 - places))) {
+        const double r = std::nearbyint(value * scale) / scale;
         return r == 0.0 ? 0.0 : r;
     }
 
-    // n = digits × 10^(exponent - 12), rounded half to even: the count of fen.
+    // n = digits × 10^(exponent - 14 + places), rounded half to even: the count of the
+    // last place (fen for two decimals).
     const Decimal15 d = toDecimal15(a);
-    const int shift = d.exponent - 12;
+    const int shift = d.exponent - 14 + places;
     std::uint64_t n = 0;
     if (shift >= 0) {
         n = d.digits * pow10u(shift);
@@ -75,13 +81,25 @@ double round2(double value)
         const std::uint64_t rest = d.digits % p;
         if (rest > half || (rest == half && (n & 1u)))
             ++n;
-    } // else: far below half a fen, n stays 0
+    } // else: far below half of the last place, n stays 0
 
     if (n == 0)
         return 0.0;
-    // n < 2^53 and exact, so the division gives the double nearest to n/100.
-    const double r = double(n) / 100.0;
+    // n < 2^53 and exact, so the division gives the double nearest to n / 10^places.
+    const double r = double(n) / scale;
     return value < 0 ? -r : r;
+}
+
+} // namespace
+
+double round2(double value)
+{
+    return roundDecimals(value, 2);
+}
+
+double round4(double value)
+{
+    return roundDecimals(value, 4);
 }
 
 QString shortestDecimal(double value)
@@ -212,6 +230,26 @@ std::optional<double> parseNumber(const QString &text)
     if (res.ec != std::errc() || res.ptr != last || !std::isfinite(value))
         return std::nullopt;
     return value == 0.0 ? 0.0 : value;
+}
+
+std::optional<double> numberOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        return parseNumber(text);
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+double lineAmount(double quantity, double productionFee, double outputFee, double designFee)
+{
+    return round2((productionFee + outputFee + designFee) * quantity);
 }
 
 } // namespace velmora::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace velmora::core {
@@ -13,6 +14,11 @@ namespace velmora::core {
 // NaN and infinities are returned unchanged; a result of zero is never -0.
 double round2(double value);
 
+// The same rule to four decimals: how money values (amounts, fees, totals) are held and
+// stored, on both engines. Exact halves of the fourth decimal go to the even neighbour,
+// judged on the 15-significant-digit form; from 10^10 on on the binary value.
+double round4(double value);
+
 // The value with up to 15 significant digits, no trailing zeros and no exponent for
 // ordinary amounts ("12.5", "0.3", "1200", "-4"); exponent form only below 10^-10 or
 // from 10^15 on. Zero is "0", never "-0".
@@ -23,5 +29,12 @@ QString shortestDecimal(double value);
 // point and comma. Rejects empty text, any other character, exponents, NaN,
 // infinities and values out of the double range.
 std::optional<double> parseNumber(const QString &text);
+
+// A stored or typed value as a number: a number as it is, a text as parseNumber reads it;
+// null, empty text and text that is no number give nothing.
+std::optional<double> numberOf(const QVariant &value);
+
+// The amount of a delivery line: (制作费 + 出片费 + 设计费) × 数量, rounded to the fen.
+double lineAmount(double quantity, double productionFee, double outputFee, double designFee);
 
 } // namespace velmora::core

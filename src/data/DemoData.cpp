@@ -62,10 +62,7 @@ const QStringList &sizes()
     return all;
 }
 
-double lineAmount(double quantity, double makeFee, double outputFee, double designFee)
-{
-    return core::round2((makeFee + outputFee + designFee) * quantity);
-}
+using core::lineAmount;
 
 QString savedAt(const QDate &day, int minuteOfDay)
 {

@@ -44,21 +44,7 @@ QString q(const QString &name)
     return data::Schema::sqlName(name);
 }
 
-// A number as the rules read it: empty text and null are no number.
-std::optional<double> numberOf(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString) {
-        const QString text = v.toString().trimmed();
-        if (text.isEmpty())
-            return std::nullopt;
-        return core::parseNumber(text);
-    }
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
+using core::numberOf;
 
 double numberOr0(const ListRow &row, const QString &field)
 {
@@ -273,8 +259,8 @@ void DeliveryList::checkText(const QString &field, const QVariant &value)
 
 double DeliveryList::lineAmount(const ListRow &row)
 {
-    const double fees = numberOr0(row, Price) + numberOr0(row, OutputFee) + numberOr0(row, DesignFee);
-    return core::round2(fees * numberOr0(row, Quantity));
+    return core::lineAmount(numberOr0(row, Quantity), numberOr0(row, Price), numberOr0(row, OutputFee),
+                            numberOr0(row, DesignFee));
 }
 
 ListRow DeliveryList::withAmount(ListRow row)
@@ -482,9 +468,7 @@ double DeliveryList::total(const QVector<ListRow> &rows)
     double sum = 0;
     for (const ListRow &row : rows)
         sum += numberOr0(row, Amount);
-    // Held as money: four decimals.
-    const double r = std::nearbyint(sum * 10000.0) / 10000.0;
-    return r == 0 ? 0.0 : r;
+    return core::round4(sum); // held as money
 }
 
 QString DeliveryList::capitalsText(double total)

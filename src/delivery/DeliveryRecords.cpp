@@ -3,6 +3,7 @@
 #include "core/Capitals.h"
 #include "core/DateText.h"
 #include "core/Money.h"
+#include "delivery/DeliveryList.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
@@ -63,29 +64,11 @@ bool isNumberType(data::Dialect::Type type)
     return type == T::Double || type == T::Currency || type == T::Long;
 }
 
-std::optional<double> numberOf(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString) {
-        const QString text = v.toString().trimmed();
-        if (text.isEmpty())
-            return std::nullopt;
-        return core::parseNumber(text);
-    }
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
+using core::numberOf;
 
 double numberOr0(const QVariantMap &row, const QString &field)
 {
     return numberOf(row.value(field)).value_or(0.0);
-}
-
-double fourDecimals(double v)
-{
-    return std::round(v * 10000.0) / 10000.0;
 }
 
 QString textOf(const QVariant &v)
@@ -320,7 +303,7 @@ QVector<NoteRow> DeliveryRecords::allNotes(const RecordOrder &order, const NoteR
 
 double DeliveryRecords::allNotesTotal()
 {
-    return fourDecimals(
+    return core::round4(
         numberOf(m_db.scalar(data::SqlText(u"select sum("_s + q(Total) + u") from shd"_s))).value_or(0.0));
 }
 
@@ -337,14 +320,14 @@ double DeliveryRecords::customerNotesTotal(const QString &customerName)
     const QVariant sum = m_db.scalar(data::SqlText(u"select sum("_s + q(Total) + u") from shd"_s)
                                          .add(u"where "_s + q(Customer) + u"=:kh"_s)
                                          .bind(u"kh"_s, customerName));
-    return fourDecimals(numberOf(sum).value_or(0.0));
+    return core::round4(numberOf(sum).value_or(0.0));
 }
 
 double DeliveryRecords::recordsTotal(const RecordFilters &filters)
 {
     data::SqlText sql(u"select sum("_s + q(Total) + u") from shd"_s);
     addConditions(sql, m_db.dialect(), filters);
-    return fourDecimals(numberOf(m_db.scalar(sql)).value_or(0.0));
+    return core::round4(numberOf(m_db.scalar(sql)).value_or(0.0));
 }
 
 // ---- reading -------------------------------------------------------------------------------------
@@ -381,7 +364,7 @@ double DeliveryRecords::lineTotal(const QString &noteNumber)
     const QVariant sum = m_db.scalar(
         data::SqlText(u"select sum("_s + q(Amount) + u") from shdsp where "_s + q(Number) + u" = :sno"_s)
             .bind(u"sno"_s, noteNumber));
-    return fourDecimals(numberOf(sum).value_or(0.0));
+    return core::round4(numberOf(sum).value_or(0.0));
 }
 
 const QStringList &DeliveryRecords::listFields()
@@ -493,9 +476,7 @@ NoteLine DeliveryRecords::newLine(qint64 rid)
 
 double DeliveryRecords::lineAmount(const NoteLine &line)
 {
-    return core::round2(
-        (numberOr0(line, u"售价"_s) + numberOr0(line, u"散数"_s) + numberOr0(line, u"散数单价"_s)) *
-        numberOr0(line, u"数量"_s));
+    return DeliveryList::lineAmount(line); // the same fields as a working list row
 }
 
 void DeliveryRecords::checkLine(const NoteLine &line)

@@ -59,12 +59,6 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-// The footer holds its sum with four decimals.
-double fourDecimals(double v)
-{
-    return std::round(v * 10000.0) / 10000.0;
-}
-
 qint64 keyOf(const QVariantMap &row)
 {
     return row.value(Key).toLongLong();
@@ -636,7 +630,7 @@ void RecordsPage::showNote(int row, const NoteRow &note)
         return;
     const NoteRow current = shdgrid->row(row);
     if (!m_totalPending) // else the sum still to be read sees the change itself
-        m_total = fourDecimals(m_total + note.value(Total).toDouble() - current.value(Total).toDouble());
+        m_total = core::round4(m_total + note.value(Total).toDouble() - current.value(Total).toDouble());
     for (auto it = note.constBegin(); it != note.constEnd(); ++it)
         if (!sameValue(current.value(it.key()), it.value()))
             shdgrid->setValue(row, it.key(), it.value());
@@ -726,7 +720,7 @@ void RecordsPage::N19Click()
                                                  u"您是否真的要删除这笔送货单记录吗?"_s)) {
                 m_records.deleteNote(rid);
                 if (!m_totalPending)
-                    m_total = fourDecimals(m_total - shdgrid->value(row, Total).toDouble());
+                    m_total = core::round4(m_total - shdgrid->value(row, Total).toDouble());
                 shdgrid->removeRow(row);
                 showTotal();
             }

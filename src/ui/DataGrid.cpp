@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include "core/Money.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridFooter.h"
@@ -17,17 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
-
-namespace {
-
-// Totals are held as money: four decimals, an exact half to the even neighbour.
-double toFourDecimals(double v)
-{
-    const double r = std::nearbyint(v * 10000.0) / 10000.0;
-    return r == 0 ? 0.0 : r;
-}
-
-} // namespace
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
@@ -333,7 +323,7 @@ QModelIndex DataGrid::firstVisible(int row) const
 
 double DataGrid::footerSum(const QString &field) const
 {
-    return toFourDecimals(m_model->sum(field));
+    return core::round4(m_model->sum(field));
 }
 
 QString DataGrid::footerDisplayText(const QString &field) const

@@ -32,6 +32,24 @@ TEST(Money, Round2HalfToEven)
         EXPECT_EQ(round2(c.in), c.out) << "round2(" << c.in << ")";
 }
 
+TEST(Money, Round4HalfToEvenAsRound2Does)
+{
+    struct Case {
+        double in;
+        double out;
+    };
+    const std::vector<Case> cases = {
+        {0.00125, 0.0012}, {0.00135, 0.0014}, {1.23455, 1.2346}, {1.23445, 1.2344},
+        {2.67495, 2.675},  {-0.00125, -0.0012}, {0.1 + 0.2, 0.3}, {0.33333333, 0.3333},
+        {1.0005 * 3, 3.0015}, {0.00004, 0.0}, {0.00005, 0.0}, {0.00015, 0.0002},
+        {12.3456, 12.3456}, {9999999999.99995, 10000000000.0}, {123456789012.34565, 123456789012.3456},
+        {1e20, 1e20},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(round4(c.in), c.out) << "round4(" << c.in << ")";
+    EXPECT_FALSE(std::signbit(round4(-0.00001)));
+}
+
 TEST(Money, Round2NeverNegativeZeroAndKeepsNonFinite)
 {
     EXPECT_FALSE(std::signbit(round2(-0.001)));
@@ -111,3 +129,29 @@ TEST(Money, ParseNumberRejects)
 }
 
 } // namespace
+
+TEST(Money, NumberOfReadsStoredAndTypedValues)
+{
+    EXPECT_EQ(numberOf(QVariant()), std::nullopt);
+    EXPECT_EQ(numberOf(QVariant(QMetaType::fromType<double>())), std::nullopt);
+    EXPECT_EQ(numberOf(u"  "_s), std::nullopt);
+    EXPECT_EQ(numberOf(u"abc"_s), std::nullopt);
+    EXPECT_EQ(numberOf(u" 1,234.5 "_s), 1234.5);
+    EXPECT_EQ(numberOf(2.5), 2.5);
+    EXPECT_EQ(numberOf(qint64(7)), 7.0);
+}
+
+TEST(Money, LineAmountIsTheFeesTimesTheQuantityToTheFen)
+{
+    struct Case {
+        double quantity, production, output, design, amount;
+    };
+    const std::vector<Case> cases = {
+        {3, 20, 15, 0, 105},   {1, 60, 55, 80, 195}, {0, 5, 5, 5, 0},     {-1, 20, 10, 0, -30},
+        {3, 0.335, 0, 0, 1.0}, // 1.005 at 15 digits: a half, to the even fen
+        {2.5, 1.1, 0.2, 0, 3.25},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lineAmount(c.quantity, c.production, c.output, c.design), c.amount)
+            << c.quantity << " × (" << c.production << " + " << c.output << " + " << c.design << ")";
+}
