@@ -11,6 +11,7 @@
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 #include "ui/LookupButton.h"
+#include "ui/WidthValidator.h"
 #include "ui/RowTableModel.h"
 
 #include <QFocusEvent>
@@ -251,7 +252,7 @@ void DeliveryPage::buildHeader(QWidget *panel)
     shdno->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     ycje->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    // Boxes never take more than their column holds.
+    // Boxes refuse, with a word, more than their column holds.
     const std::pair<QLineEdit *, QString> widths[] = {
         {khno, u"客户编号"_s}, {custname, u"客户名称"_s}, {shdz, u"送货地址"_s},   {lxdh, u"联系电话"_s},
         {shcp, u"送货车牌"_s}, {kdr, u"开单人员"_s},      {fhedit, u"发货方式"_s}, {skfs, u"收款方式"_s},
@@ -259,8 +260,7 @@ void DeliveryPage::buildHeader(QWidget *panel)
     };
     for (const auto &[box, field] : widths) {
         const bool note = box == shdno || box == kpdate;
-        if (const int width = DeliveryList::maxLength(note ? u"shd"_s : u"cust"_s, field); width > 0)
-            box->setMaxLength(width);
+        ui::WidthValidator::install(box, field, DeliveryList::maxLength(note ? u"shd"_s : u"cust"_s, field));
     }
 
     m_customerBoxes = {khno, custname, shdz, lxdh, shcp, kdr, fhedit, skfs, ywy, bz};

@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/LookupButton.h"
+#include "ui/WidthValidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,8 +55,7 @@ QLineEdit *Txhdwform::addBox(const QString &objectName, const QString &label, co
     auto *box = new QLineEdit(this);
     box->setObjectName(objectName);
     box->setAccessibleName(label.chopped(1)); // without the full-width colon
-    if (const int width = CompanyData::maxLength(field); width > 0)
-        box->setMaxLength(width);
+    ui::WidthValidator::install(box, field, CompanyData::maxLength(field));
     connect(box, &QLineEdit::textEdited, this, &Txhdwform::markEditing);
     return box;
 }

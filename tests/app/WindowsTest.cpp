@@ -16,7 +16,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -154,6 +158,23 @@ TEST_F(WindowsTest, UsersWindowByRole)
             EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
         form->BitBtn5Click();
     }
+}
+
+TEST_F(WindowsTest, UsersWindowRefusesALongNameOnEntry)
+{
+    ScriptedDialogs dialogs;
+    TepassForm *form = openUsers(u"管理"_s);
+    form->DBGridEh1->setCurrent(rowOf(form, u"B"_s));
+    form->uedit->setFocus();
+    form->uedit->selectAll();
+    QGuiApplication::clipboard()->setText(QString(300, u'名'));
+    QTest::keySequence(form->uedit, QKeySequence::Paste);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->uedit->text(), u"B"_s);
+    EXPECT_EQ(dialogs.lastText(), u"用户最多只能输入50个字符,现在是300个字符。"_s);
+    form->BitBtn3Click();
+    EXPECT_EQ(gridNames(form), (QStringList{u"A"_s, u"B"_s}));
+    form->BitBtn5Click();
 }
 
 TEST_F(WindowsTest, DeleteTakesEffectAtOnce)
