@@ -122,7 +122,7 @@ QList<UserRow> Users::list(const data::Session &session, const QString &ownName)
     SqlText sql(kColumns);
     if (!session.isManager())
         sql.add(uR"(where "用户"=:uname)"_s).bind(u"uname"_s, ownName);
-    sql.add(uR"(order by "用户","权限")"_s);
+    sql.add(u"order by "_s + m_db.dialect().byName(uR"("用户")"_s) + uR"(,"权限")"_s);
     QSqlQuery q = m_db.exec(sql);
     QList<UserRow> rows;
     while (q.next()) {

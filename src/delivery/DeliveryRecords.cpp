@@ -259,10 +259,14 @@ QString DeliveryRecords::containsPattern(const QString &text)
 QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, const QStringList &ownOrder,
                                          const RecordOrder &order, int offset, int limit)
 {
+    // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
+    static const QStringList names = {u"客户名称"_s, u"状态"_s,   u"签回人员"_s, u"送货地址"_s, u"开单人员"_s,
+                                      u"业务员"_s,   u"录入人员"_s, u"备注"_s,     u"收款方式"_s, u"发货方式"_s};
     QStringList keys;
     for (const RecordSortKey &k : order)
         if (isSortField(k.field))
-            keys << data::Dialect::orderBy(q(k.field), k.order);
+            keys << data::Dialect::orderBy(names.contains(k.field) ? m_db.dialect().byName(q(k.field)) : q(k.field),
+                                           k.order);
     // The statement's own order; the key makes it total, so pages never overlap.
     keys << ownOrder << Key + u" DESC"_s;
     sql.add(u" ORDER BY "_s + keys.join(u", "_s));
@@ -371,7 +375,9 @@ QStringList DeliveryRecords::distinctValues(const QString &field)
     if (!listFields().contains(field))
         return {};
     QSqlQuery query =
-        m_db.exec(data::SqlText(u"select distinct "_s + q(field) + u" from shd order by "_s + q(field)));
+        // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
+        m_db.exec(data::SqlText(u"select "_s + q(field) + u" from shd group by "_s + q(field) + u" order by "_s
+                                + m_db.dialect().byName(q(field))));
     QStringList values;
     while (query.next()) {
         const QString v = textOf(query.value(0));

@@ -270,14 +270,19 @@ QVector<Product> Catalogue::list(const CatalogueQuery &query)
         }
         sql.add(u"where "_s + conditions.join(u" or "_s));
     }
-    // Only whitelisted field names ever reach the statement's text.
+    // Only whitelisted field names ever reach the statement's text. Names and other
+    // Chinese texts sort by pinyin; codes keep their character order.
+    const auto sortExpr = [&](const QString &field) {
+        static const QStringList codes{Code, u"拼音码"_s, u"五笔码"_s};
+        return isNumberField(field) || codes.contains(field) ? q(field) : dialect.byName(q(field));
+    };
     QString order;
     if (!query.sortField.isEmpty() && isSortable(query.sortField))
-        order = data::Dialect::orderBy(q(query.sortField), query.sortOrder);
+        order = data::Dialect::orderBy(sortExpr(query.sortField), query.sortOrder);
     else if (query.smartFind)
         order = data::Dialect::orderBy(q(Key));
     else
-        order = data::Dialect::orderBy(q(u"名称"_s));
+        order = data::Dialect::orderBy(sortExpr(u"名称"_s));
     // The key last keeps rows with equal values in a fixed order.
     if (!order.startsWith(q(Key)))
         order += u", "_s + q(Key);

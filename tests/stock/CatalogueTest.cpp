@@ -104,8 +104,9 @@ TEST_P(CatalogueTest, SmartFindMatchesTheEightFieldsLiterallyByNumber)
 TEST_P(CatalogueTest, ListsByNameBeforeAnySmartFindAndSortsOnlyByWhitelistedFields)
 {
     Catalogue catalogue(db());
-    // Before a smart find: every product by 名称 (the one without a name first).
-    EXPECT_EQ(codes(catalogue.list({})), (QStringList{u""_s, u"BX1"_s, u"C%2"_s, u"A123"_s, u"B_1"_s}));
+    // Before a smart find: every product by 名称 in pinyin order, 阿里 大华 宏图 星光 (the one
+    // without a name first); by character code 阿 would come last.
+    EXPECT_EQ(codes(catalogue.list({})), (QStringList{u""_s, u"B_1"_s, u"BX1"_s, u"C%2"_s, u"A123"_s}));
 
     struct Case {
         QString field;
@@ -115,6 +116,8 @@ TEST_P(CatalogueTest, ListsByNameBeforeAnySmartFindAndSortsOnlyByWhitelistedFiel
     const QVector<Case> cases{
         {u"商品编号"_s, Qt::AscendingOrder, {u"A123"_s, u"BX1"_s, u"B_1"_s, u"C%2"_s}},
         {u"商品编号"_s, Qt::DescendingOrder, {u"C%2"_s, u"B_1"_s, u"BX1"_s, u"A123"_s}},
+        // Names by pinyin: 星光 宏图 大华 阿里 going down.
+        {u"名称"_s, Qt::DescendingOrder, {u"A123"_s, u"C%2"_s, u"BX1"_s, u"B_1"_s}},
         // Empty values first going up, last going down.
         {u"库存"_s, Qt::AscendingOrder, {u"C%2"_s, u"BX1"_s, u"A123"_s, u"B_1"_s}},
         {u"库存"_s, Qt::DescendingOrder, {u"B_1"_s, u"A123"_s, u"BX1"_s, u"C%2"_s}},
