@@ -18,6 +18,7 @@
 #include "data/Numbering.h"
 #include "parties/Txhdwform.h"
 #include "stock/TSpForm.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -58,6 +59,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     setObjectName(u"Form1"_s);
     setWindowTitle(applicationTitle());
     setAccessibleName(applicationTitle());
+    ui::installAccessibleNames();
     buildFrame();
     buildMenus();
 

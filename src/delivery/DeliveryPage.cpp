@@ -322,7 +322,7 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     // Enter in sp moves the focus here, so a scanned code is taken at once.
     tempedit = new QLineEdit(panel);
     tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"焦点"_s);
+    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
     tempedit->setFixedSize(3, 3);
     tempedit->setFrame(false);
     tempedit->setReadOnly(true);
