@@ -4,6 +4,8 @@
 #include "app/TepassForm.h"
 #include "app/TtsForm.h"
 #include "delivery/DeliveryPage.h"
+#include "delivery/TSprnForm.h"
+#include "parties/Txhdwform.h"
 #include "print/designer/ReportDesigner.h"
 #include "stock/TSpForm.h"
 #include "support/ScriptedDialogs.h"
@@ -170,4 +172,14 @@ TEST_F(AccessibilityTest, DeliveryPageAndDesigner)
     const QList<QToolButton *> buttons = designer.findChild<QToolBar *>(u"toolBar"_s)->findChildren<QToolButton *>();
     ASSERT_FALSE(buttons.isEmpty());
     EXPECT_FALSE(nameOf(buttons.first()).isEmpty()) << "the toolbar's first button";
+}
+
+TEST_F(AccessibilityTest, CompanyAndLayoutWindows)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{window().xhdwform, window().SprnForm}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        expectNamedControls(w);
+        w->hide();
+    }
 }
