@@ -11,8 +11,8 @@
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 #include "ui/LookupButton.h"
-#include "ui/WidthValidator.h"
 #include "ui/RowTableModel.h"
+#include "ui/WidthValidator.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
