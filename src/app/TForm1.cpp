@@ -2,6 +2,7 @@
 
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
+#include "app/HelpViewer.h"
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
@@ -17,12 +18,13 @@
 #include "data/Numbering.h"
 #include "parties/Txhdwform.h"
 #include "stock/TSpForm.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
-#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -31,7 +33,6 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +59,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     setObjectName(u"Form1"_s);
     setWindowTitle(applicationTitle());
     setAccessibleName(applicationTitle());
+    ui::installAccessibleNames();
     buildFrame();
     buildMenus();
 
@@ -389,8 +391,19 @@ void TForm1::xskhClick()
 
 void TForm1::helpActClick()
 {
-    // A document the desktop cannot open is ignored, as the shop is used to.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppHome::helpDocument(m_home)));
+    // Shown in our own window: a desktop without a program for the document would
+    // otherwise show nothing at all.
+    const QString path = AppHome::helpDocument(m_home);
+    if (!m_helpViewer)
+        m_helpViewer = new HelpViewer(this);
+    if (!m_helpViewer->showDocument(path)) {
+        ui::Dialogs::instance().warning(this, u"信息"_s,
+                                        u"找不到帮助文件:\n"_s + QDir::toNativeSeparators(path));
+        return;
+    }
+    m_helpViewer->show();
+    m_helpViewer->raise();
+    m_helpViewer->activateWindow();
 }
 
 void TForm1::userActClick()
@@ -400,7 +413,7 @@ void TForm1::userActClick()
 
 void TForm1::calcActClick()
 {
-    // The first calculator the desktop has; none found is ignored.
+    // The first calculator the desktop has.
     const QStringList programs{u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s,
                                u"qalculate-gtk"_s, u"xcalc"_s};
     for (const QString &program : programs) {
@@ -408,6 +421,8 @@ void TForm1::calcActClick()
         if (!path.isEmpty() && QProcess::startDetached(path, {}))
             return;
     }
+    ui::Dialogs::instance().information(this, u"信息"_s,
+                                        u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
 }
 
 } // namespace velmora::app

@@ -30,6 +30,7 @@ namespace velmora::stock { class TSpForm; }
 
 namespace velmora::app {
 
+class HelpViewer;
 class TepassForm;
 class TloginForm;
 class TtsForm;
@@ -158,6 +159,7 @@ private:
     TloginForm *m_loginForm = nullptr;
     TtsForm *m_tsForm = nullptr;
     TepassForm *m_epassForm = nullptr;
+    HelpViewer *m_helpViewer = nullptr; // made on first use
 };
 
 } // namespace velmora::app

@@ -2,9 +2,11 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "data/Schema.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/WidthValidator.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -65,6 +67,7 @@ TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     uedit = new QLineEdit(this);
     uedit->setObjectName(u"uedit"_s);
     uedit->setAccessibleName(u"用户"_s);
+    ui::WidthValidator::install(uedit, kName, data::Schema::textWidth(u"usertable"_s, kName));
     ulab = makeLabel(u"ulab"_s, u"用户："_s, uedit, this);
 
     DBEdit2 = new QLineEdit(this);
@@ -78,6 +81,7 @@ TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     zwedit = new QLineEdit(this);
     zwedit->setObjectName(u"zwedit"_s);
     zwedit->setAccessibleName(u"职务"_s);
+    ui::WidthValidator::install(zwedit, kTitle, data::Schema::textWidth(u"usertable"_s, kTitle));
     zwlab = makeLabel(u"zwlab"_s, u"职务："_s, zwedit, this);
 
     qxedit = new QComboBox(this);

@@ -32,7 +32,7 @@ TtsForm::TtsForm(Users &users, QWidget *parent) : QDialog(parent), m_users(users
                     "2. “统计报表”和“产品资料”需要“管理”或“财务”权限；“操作”权限可以开送货单、打印和查询。\n"
                     "3. 数据库文件 trfp.db 保存在程序文件夹中，请定期备份。\n"
                     "4. 更多说明请看“系统”菜单中的“帮助”。"_s);
-    Label1->setAccessibleName(u"说明"_s);
+    // No accessible name of its own: a screen reader reads the notice itself.
     Label1->setMinimumWidth(460);
 
     DBCheckBox1 = new QCheckBox(u"下次不再提示"_s, this);

@@ -1,7 +1,9 @@
 #include "app/Users.h"
 
 #include "core/PasswordHash.h"
+#include "core/TextWidth.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "data/SqlText.h"
 
 #include <QHash>
@@ -120,7 +122,7 @@ QList<UserRow> Users::list(const data::Session &session, const QString &ownName)
     SqlText sql(kColumns);
     if (!session.isManager())
         sql.add(uR"(where "用户"=:uname)"_s).bind(u"uname"_s, ownName);
-    sql.add(uR"(order by "用户","权限")"_s);
+    sql.add(u"order by "_s + m_db.dialect().byName(uR"("用户")"_s) + uR"(,"权限")"_s);
     QSqlQuery q = m_db.exec(sql);
     QList<UserRow> rows;
     while (q.next()) {
@@ -157,6 +159,9 @@ void Users::save(const data::Session &session, const QString &ownName, const QLi
             throw core::UserError(kNoRight, kInfo);
         if (c.name.trimmed().isEmpty())
             throw core::UserError(u"用户名不能为空,请输入用户名!"_s, kInfo);
+        core::checkWidth(u"用户"_s, data::Schema::textWidth(u"usertable"_s, u"用户"_s), c.name);
+        if (session.isManager())
+            core::checkWidth(u"职务"_s, data::Schema::textWidth(u"usertable"_s, u"职务"_s), c.title);
         if (isNew(c))
             added << c.name;
         else

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/NameCollation.h"
 #include "data/PostgresDialect.h"
 #include "data/Schema.h"
 #include "data/SqliteDialect.h"
@@ -196,6 +197,7 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
                 throw DbError(u"无法连接数据库服务器 %1：%2"_s.arg(result->displayName(), driverText(e)));
             result->fail(e, {});
         }
+        result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
     }
     result->prepareStore();
     return result;

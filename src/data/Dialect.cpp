@@ -23,6 +23,11 @@ QString Dialect::orderBy(const QString &expr, Qt::SortOrder order)
                                        : QStringLiteral(" DESC NULLS LAST"));
 }
 
+QString Dialect::byName(const QString &expr) const
+{
+    return m_nameCollation.isEmpty() ? expr : expr + QStringLiteral(" COLLATE ") + quote(m_nameCollation);
+}
+
 QString Dialect::quote(const QString &identifier)
 {
     QString escaped = identifier;

@@ -73,6 +73,17 @@ public:
 
     // A double-quoted identifier (Chinese names are always quoted).
     static QString quote(const QString &identifier);
+
+    // A text expression to ORDER BY in pinyin order, as Chinese names sort for the shop:
+    // "expr COLLATE <collation>" when the connection has one (NameCollation), else expr.
+    QString byName(const QString &expr) const;
+    // The collation byName uses; empty for the engine's own order. Set once when the
+    // connection is opened.
+    void setNameCollation(const QString &collation) { m_nameCollation = collation; }
+    const QString &nameCollation() const { return m_nameCollation; }
+
+private:
+    QString m_nameCollation;
 };
 
 } // namespace velmora::data

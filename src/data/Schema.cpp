@@ -211,6 +211,19 @@ const QList<Schema::Index> &Schema::indexes()
     return all;
 }
 
+int Schema::textWidth(const QString &table, const QString &field)
+{
+    for (const Table &t : tables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Column &c : t.columns)
+            if (c.name == field && c.type == Dialect::Type::Text)
+                return c.width;
+        return 0;
+    }
+    return 0;
+}
+
 QString Schema::sqlName(const QString &name)
 {
     return isAscii(name) ? name : Dialect::quote(name);

@@ -34,6 +34,8 @@ public:
 
     static const QList<Table> &tables();
     static const QList<Index> &indexes();
+    // The width in characters of a Text field; 0 for any other field or an unknown one.
+    static int textWidth(const QString &table, const QString &field);
 
     // A name as it is written in SQL: Chinese (non-ASCII) names double-quoted, ASCII names bare.
     static QString sqlName(const QString &name);

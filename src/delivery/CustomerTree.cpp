@@ -1,12 +1,12 @@
 #include "delivery/CustomerTree.h"
 
+#include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-#include <QStringEncoder>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,35 +44,9 @@ CustomerTree::CustomerTree(data::Database &db) : m_db(db) {}
 
 QString CustomerTree::normalizeName(const QString &typed)
 {
-    // Byte lengths as the GBK code page counts them: ASCII one byte, a Chinese character
-    // two, a character GBK cannot hold one '?' per UTF-16 unit. Whole characters only, so a
-    // cut never leaves half a character behind.
-    QStringEncoder gbk("GBK");
-    qsizetype end = 0;
-    int bytes = 0;
-    int chars = 0;
-    while (end < typed.size() && chars < maxNameChars) {
-        const qsizetype len =
-            (typed.at(end).isHighSurrogate() && end + 1 < typed.size() && typed.at(end + 1).isLowSurrogate())
-                ? 2
-                : 1;
-        int width = int(len); // a character outside the BMP became "??"
-        if (len == 1 && typed.at(end).unicode() >= 0x80) {
-            if (gbk.isValid()) {
-                const QByteArray encoded = gbk.encode(QStringView(typed).mid(end, len));
-                width = gbk.hasError() ? 1 : int(encoded.size());
-                gbk.resetState();
-            } else {
-                width = 2;
-            }
-        }
-        if (bytes + width > maxNameBytes)
-            break;
-        bytes += width;
-        end += len;
-        ++chars;
-    }
-    return trimBlanks(typed.left(end));
+    const QString name = trimBlanks(typed);
+    core::checkWidth(u"客户名称"_s, maxNameChars, name);
+    return name;
 }
 
 QVector<CustomerNode> CustomerTree::loadAll()

@@ -19,9 +19,7 @@ namespace velmora::delivery {
 // are data::DbError. The database must outlive the service.
 class CustomerTree {
 public:
-    // Longest name kept: 255 bytes in the GBK code page the shop's names were typed in,
-    // and never more characters than the column holds.
-    static constexpr int maxNameBytes = 255;
+    // Longest name stored: what the column holds, in characters.
     static constexpr int maxNameChars = 250;
 
     explicit CustomerTree(data::Database &db);
@@ -32,8 +30,8 @@ public:
     // top level after the proper top-level nodes, so every row appears exactly once.
     QVector<CustomerNode> loadAll();
 
-    // The name as it is stored: cut to maxNameBytes GBK bytes without splitting a
-    // character, cut to maxNameChars, and trimmed of blanks (full-width ones too).
+    // The name as it is stored: trimmed of blanks (full-width ones too). A longer name
+    // than maxNameChars is refused (UserError with the width message), never cut.
     static QString normalizeName(const QString &typed);
 
     // Adds a customer at the level of the selected one (top level with no selection, or

@@ -374,11 +374,12 @@ bool DeliveryList::productsByCustomer()
 
 QStringList DeliveryList::specifications(const QString &customerName)
 {
-    data::SqlText sql(u"SELECT DISTINCT "_s + q(Spec) + u" FROM sp"_s);
+    // Grouped, not DISTINCT, so PostgreSQL may order by the pinyin collation.
+    data::SqlText sql(u"SELECT "_s + q(Spec) + u" FROM sp"_s);
     sql.add(u"WHERE (1=1)"_s);
     if (!customerName.isEmpty() && productsByCustomer())
         sql.add(u" AND ("_s + q(Name) + u" = :kh)"_s).bind(u"kh"_s, customerName);
-    sql.add(u" ORDER BY "_s + q(Spec));
+    sql.add(u" GROUP BY "_s + q(Spec) + u" ORDER BY "_s + m_db.dialect().byName(q(Spec)));
     QSqlQuery query = m_db.exec(sql);
     QStringList out;
     while (query.next())
@@ -392,12 +393,11 @@ QStringList DeliveryList::sizes(const QString &specification, const QString &cus
     const bool byCustomer = productsByCustomer();
     QStringList out;
     if (!specification.isEmpty() && !(byCustomer && customerName.isEmpty())) {
-        data::SqlText sql(u"SELECT DISTINCT "_s + q(u"出片尺寸"_s) + u" FROM sp WHERE ("_s + q(Spec) +
-                          u" = :xh)"_s);
+        data::SqlText sql(u"SELECT "_s + q(u"出片尺寸"_s) + u" FROM sp WHERE ("_s + q(Spec) + u" = :xh)"_s);
         sql.bind(u"xh"_s, specification);
         if (byCustomer)
             sql.add(u" AND ("_s + q(Name) + u" = :mc)"_s).bind(u"mc"_s, customerName);
-        sql.add(u" ORDER BY "_s + q(u"出片尺寸"_s));
+        sql.add(u" GROUP BY "_s + q(u"出片尺寸"_s) + u" ORDER BY "_s + m_db.dialect().byName(q(u"出片尺寸"_s)));
         QSqlQuery query = m_db.exec(sql);
         while (query.next())
             if (!query.value(0).isNull())
@@ -539,8 +539,9 @@ QStringList DeliveryList::usedValues(const QString &field)
     QStringList out;
     if (!allowed.contains(field))
         return out;
-    QSqlQuery query = m_db.exec(data::SqlText(u"SELECT DISTINCT "_s + q(field) + u" FROM shd WHERE "_s +
-                                              q(field) + u" IS NOT NULL ORDER BY "_s + q(field)));
+    QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + q(field) + u" FROM shd WHERE "_s + q(field) +
+                                              u" IS NOT NULL GROUP BY "_s + q(field) + u" ORDER BY "_s +
+                                              m_db.dialect().byName(q(field))));
     while (query.next()) {
         const QString v = query.value(0).toString();
         if (!v.isEmpty())

@@ -14,6 +14,7 @@
 #include "ui/GridView.h"
 #include "ui/LookupButton.h"
 #include "ui/RowTableModel.h"
+#include "ui/WidthValidator.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -257,7 +258,7 @@ void DeliveryPage::buildHeader(QWidget *panel)
     ui::GridDelegate::setLatinInput(ycje);
     ycje->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    // Boxes never take more than their column holds.
+    // Boxes refuse, with a word, more than their column holds.
     const std::pair<QLineEdit *, QString> widths[] = {
         {khno, u"客户编号"_s}, {custname, u"客户名称"_s}, {shdz, u"送货地址"_s},   {lxdh, u"联系电话"_s},
         {shcp, u"送货车牌"_s}, {kdr, u"开单人员"_s},      {fhedit, u"发货方式"_s}, {skfs, u"收款方式"_s},
@@ -265,8 +266,7 @@ void DeliveryPage::buildHeader(QWidget *panel)
     };
     for (const auto &[box, field] : widths) {
         const bool note = box == shdno || box == kpdate;
-        if (const int width = DeliveryList::maxLength(note ? u"shd"_s : u"cust"_s, field); width > 0)
-            box->setMaxLength(width);
+        ui::WidthValidator::install(box, field, DeliveryList::maxLength(note ? u"shd"_s : u"cust"_s, field));
     }
 
     m_customerBoxes = {khno, custname, shdz, lxdh, shcp, kdr, fhedit, skfs, ywy, bz};
@@ -328,7 +328,7 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     // Enter in sp moves the focus here, so a scanned code is taken at once.
     tempedit = new QLineEdit(panel);
     tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"焦点"_s);
+    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
     tempedit->setFixedSize(3, 3);
     tempedit->setFrame(false);
     tempedit->setReadOnly(true);

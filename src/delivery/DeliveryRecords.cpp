@@ -240,6 +240,13 @@ QString DeliveryRecords::containsPattern(const QString &text)
 QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const RecordOrder &ownOrder,
                                          const RecordOrder &order, const NoteRow *after, int limit)
 {
+    // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
+    // The page condition compares by the same expressions the ORDER BY sorts by.
+    static const QStringList names = {u"客户名称"_s, u"状态"_s,   u"签回人员"_s, u"送货地址"_s, u"开单人员"_s,
+                                      u"业务员"_s,   u"录入人员"_s, u"备注"_s,     u"收款方式"_s, u"发货方式"_s};
+    const auto sortExpr = [&](const QString &field) {
+        return names.contains(field) ? m_db.dialect().byName(q(field)) : q(field);
+    };
     // The keys of the list order; the row key last makes it total, so pages never overlap.
     RecordOrder keys;
     for (const RecordSortKey &k : order)
@@ -254,7 +261,7 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const
         QStringList any;
         QStringList equalBefore;
         for (int i = 0; i < keys.size(); ++i) {
-            const QString e = q(keys.at(i).field);
+            const QString e = sortExpr(keys.at(i).field);
             const QVariant v = after->value(keys.at(i).field);
             const QString p = u"k%1"_s.arg(i);
             const bool null = v.isNull();
@@ -274,7 +281,7 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const
     }
     QStringList orderBy;
     for (const RecordSortKey &k : keys)
-        orderBy << data::Dialect::orderBy(q(k.field), k.order);
+        orderBy << data::Dialect::orderBy(sortExpr(k.field), k.order);
     sql.add(u" ORDER BY "_s + orderBy.join(u", "_s));
     if (limit >= 0)
         sql.add(u" LIMIT %1"_s.arg(limit));
@@ -379,7 +386,9 @@ QStringList DeliveryRecords::distinctValues(const QString &field)
     if (!listFields().contains(field))
         return {};
     QSqlQuery query =
-        m_db.exec(data::SqlText(u"select distinct "_s + q(field) + u" from shd order by "_s + q(field)));
+        // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
+        m_db.exec(data::SqlText(u"select "_s + q(field) + u" from shd group by "_s + q(field) + u" order by "_s
+                                + m_db.dialect().byName(q(field))));
     QStringList values;
     while (query.next()) {
         const QString v = textOf(query.value(0));

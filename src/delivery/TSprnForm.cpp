@@ -2,9 +2,11 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "data/Schema.h"
 #include "delivery/NoteFormats.h"
 #include "print/designer/ReportDesigner.h"
 #include "ui/Dialogs.h"
+#include "ui/WidthValidator.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -59,6 +61,7 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
     rmc->setObjectName(u"rmc"_s);
     rmc->setAccessibleName(u"报表名称"_s);
     rmcLabel->setBuddy(rmc);
+    ui::WidthValidator::install(rmc, u"报表名称"_s, data::Schema::textWidth(u"bbmc"_s, u"报表名称"_s));
 
     addbtn = makeButton(u"addbtn"_s, u"加入 &T"_s, this);
     delbtn = makeButton(u"delbtn"_s, u"删除 &D"_s, this);

@@ -46,6 +46,8 @@ Sheet SheetGrid::toSheet(const QString &name) const
     };
 
     auto it = m_rows.begin();
+    sheet.headerRow = it->first + 1;
+    sheet.firstColumn = m_minColumn;
     const QVariantList header = layOut(it->second);
     sheet.columns.reserve(width);
     for (int c = 0; c < width; ++c) {
@@ -53,8 +55,11 @@ Sheet SheetGrid::toSheet(const QString &name) const
         sheet.columns.append(title.isEmpty() ? u"F%1"_s.arg(c + 1) : title);
     }
     sheet.rows.reserve(qsizetype(m_rows.size()) - 1);
-    for (++it; it != m_rows.end(); ++it)
+    sheet.rowNumbers.reserve(qsizetype(m_rows.size()) - 1);
+    for (++it; it != m_rows.end(); ++it) {
         sheet.rows.append(layOut(it->second));
+        sheet.rowNumbers.append(it->first + 1);
+    }
     return sheet;
 }
 

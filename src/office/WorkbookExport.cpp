@@ -1,5 +1,7 @@
 #include "office/WorkbookExport.h"
 
+#include "office/CellText.h"
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cmath>
 #include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,6 +71,39 @@ QString reserveFile(const QString &folder, const QString &title)
     return {};
 }
 
+// A sheet name the spreadsheet accepts: none of []:*?/\, not starting or ending with an
+// apostrophe, at most 31 characters.
+QByteArray sheetNameBytes(const QString &name)
+{
+    QString out;
+    for (const QChar ch : name)
+        if (ch.unicode() >= 32 && !QStringView(u"[]:*?/\\").contains(ch))
+            out += ch;
+    out = out.left(31);
+    while (out.startsWith(u'\''))
+        out.remove(0, 1);
+    while (out.endsWith(u'\''))
+        out.chop(1);
+    if (!out.isEmpty() && out.at(out.size() - 1).isHighSurrogate())
+        out.chop(1);
+    return out.toUtf8();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return !v.isNull() && std::isfinite(v.toDouble());
+    default:
+        return false;
+    }
+}
+
 bool openWithDesktop(const QString &path)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -103,6 +139,21 @@ QString WorkbookExport::defaultFolder()
 qint64 WorkbookExport::writeFile(const QString &path, const QString &title, const QStringList &columnTitles,
                                  const RowSource &rows)
 {
+    QStringList texts;
+    const CellSource cells = [&](QVariantList &row) {
+        texts.clear();
+        if (!rows || !rows(texts))
+            return false;
+        for (const QString &t : std::as_const(texts))
+            row.append(t);
+        return true;
+    };
+    return writeCells(path, title, columnTitles, cells);
+}
+
+qint64 WorkbookExport::writeCells(const QString &path, const QString &title, const QStringList &columnTitles,
+                                  const CellSource &rows, const QString &sheetName)
+{
     if (columnTitles.size() > MaxSheetColumns)
         throw core::UserError(u"导出的栏目超过了Excel工作表的最大列数。"_s);
 
@@ -113,7 +164,8 @@ qint64 WorkbookExport::writeFile(const QString &path, const QString &title, cons
     lxw_workbook *workbook = workbook_new_opt(fileName.constData(), &options);
     if (!workbook)
         throw writeFailed(path);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    const QByteArray sheetBytes = sheetNameBytes(sheetName);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetBytes.isEmpty() ? nullptr : sheetBytes.constData());
     if (!sheet) {
         workbook_close(workbook);
         QFile::remove(path);
@@ -134,7 +186,7 @@ qint64 WorkbookExport::writeFile(const QString &path, const QString &title, cons
         if (!title.isEmpty())
             rc = worksheet_write_string(sheet, 0, 2, cellBytes(title).constData(), nullptr);
         lxw_row_t rowIndex = 2;
-        QStringList row;
+        QVariantList row;
         while (rc == LXW_NO_ERROR) {
             row.clear();
             if (!rows || !rows(row))
@@ -151,7 +203,12 @@ qint64 WorkbookExport::writeFile(const QString &path, const QString &title, cons
             }
             const qsizetype width = std::min(row.size(), columnTitles.size());
             for (qsizetype c = 0; c < width && rc == LXW_NO_ERROR; ++c) {
-                const QString &text = row.at(c);
+                const QVariant &value = row.at(c);
+                if (isNumber(value)) {
+                    rc = worksheet_write_number(sheet, rowIndex, lxw_col_t(c), value.toDouble(), nullptr);
+                    continue;
+                }
+                const QString text = value.typeId() == QMetaType::QString ? value.toString() : plainText(value);
                 if (!text.isEmpty())
                     rc = worksheet_write_string(sheet, rowIndex, lxw_col_t(c), cellBytes(text).constData(), nullptr);
             }
@@ -174,6 +231,21 @@ qint64 WorkbookExport::writeFile(const QString &path, const QString &title, cons
 ExportResult WorkbookExport::exportRows(const QString &title, const QStringList &columnTitles,
                                         const RowSource &rows, const ExportOptions &options)
 {
+    QStringList texts;
+    const CellSource cells = [&](QVariantList &row) {
+        texts.clear();
+        if (!rows || !rows(texts))
+            return false;
+        for (const QString &t : std::as_const(texts))
+            row.append(t);
+        return true;
+    };
+    return exportCells(title, columnTitles, cells, options);
+}
+
+ExportResult WorkbookExport::exportCells(const QString &title, const QStringList &columnTitles,
+                                         const CellSource &rows, const ExportOptions &options)
+{
     QString path = reserveFile(options.folder.isEmpty() ? defaultFolder() : options.folder, title);
     // A documents folder we may not write into still leaves the temporary folder.
     if (path.isEmpty() && options.folder.isEmpty())
@@ -183,7 +255,7 @@ ExportResult WorkbookExport::exportRows(const QString &title, const QStringList 
 
     ExportResult result;
     result.filePath = path;
-    result.records = writeFile(path, title, columnTitles, rows);
+    result.records = writeCells(path, title, columnTitles, rows, options.sheetName);
     result.opened = options.open ? options.open(path) : openWithDesktop(path);
     return result;
 }

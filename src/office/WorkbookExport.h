@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace velmora::office {
@@ -12,6 +13,9 @@ namespace velmora::office {
 // the next record, one per exported column in column order (see plainText), and
 // returns true; returns false when there are no more records.
 using RowSource = std::function<bool(QStringList &row)>;
+// The same with typed cells: a number (a double or integer value) is written as a
+// number cell, anything else as the text plainText gives; null or empty is no cell.
+using CellSource = std::function<bool(QVariantList &row)>;
 
 struct ExportOptions {
     // The folder for the new file; empty means WorkbookExport::defaultFolder().
@@ -19,6 +23,9 @@ struct ExportOptions {
     // Opens the written file; empty means the desktop's default program for .xlsx.
     // Returns whether that worked.
     std::function<bool(const QString &path)> open;
+    // The name of the sheet; empty leaves the spreadsheet's default ("Sheet1"). Characters
+    // a sheet name cannot hold are dropped and it is cut to 31 characters.
+    QString sheetName;
 };
 
 struct ExportResult {
@@ -32,7 +39,8 @@ struct ExportResult {
 
 // Writes a list into a new Excel workbook (.xlsx) with this layout on its first
 // sheet: the title in C1, the column titles without blanks in row 2, one row per
-// record from row 3, every cell as text; no widths, fonts or number formats. The
+// record from row 3, every cell as text (or, from a CellSource, numbers as numbers);
+// no widths, fonts or number formats. The
 // title row stands alone when there are no records. Rows stream to disk, so memory
 // stays flat however many records there are.
 class WorkbookExport {
@@ -42,11 +50,15 @@ public:
     // is left behind) or the list exceeds a sheet's 1,048,576 rows or 16,384 columns.
     static ExportResult exportRows(const QString &title, const QStringList &columnTitles, const RowSource &rows,
                                    const ExportOptions &options = {});
+    static ExportResult exportCells(const QString &title, const QStringList &columnTitles, const CellSource &rows,
+                                    const ExportOptions &options = {});
 
     // Writes the layout into `path`, replacing it; returns the number of records.
     // Throws core::UserError like exportRows.
     static qint64 writeFile(const QString &path, const QString &title, const QStringList &columnTitles,
                             const RowSource &rows);
+    static qint64 writeCells(const QString &path, const QString &title, const QStringList &columnTitles,
+                             const CellSource &rows, const QString &sheetName = {});
 
     // The user's documents folder, or the temporary folder when there is none.
     static QString defaultFolder();

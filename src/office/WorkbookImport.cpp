@@ -3,6 +3,7 @@
 #include "office/WorkbookError.h"
 #include "office/WorkbookReader.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,14 +12,31 @@ namespace velmora::office {
 
 namespace {
 
-ImportResult failure(ImportResult result, const QString &detail)
+ImportResult failure(ImportResult result, const QString &detail, int row = 0, const QString &reason = {})
 {
     result.ok = false;
     result.message = u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致"_s;
+    if (row > 0)
+        result.message += u"\r\r第%1行"_s.arg(row) + (reason.isEmpty() ? QString() : u": "_s + reason);
     result.caption = u"错误提示"_s;
     result.icon = core::UserError::Icon::Error;
-    result.detail = detail;
+    result.detail = row > 0 ? u"row %1: %2"_s.arg(row).arg(detail) : detail;
     return result;
+}
+
+Sheet readSheet(const QString &path, const QString &exportTitle, const ReadLimits &limits)
+{
+    const WorkbookReader reader(limits);
+    if (!exportTitle.isEmpty()) {
+        const QStringList names = reader.sheetNames(path);
+        const QString own = WorkbookReader::sheetNameFor(path);
+        const bool hasOwn = std::any_of(names.cbegin(), names.cend(), [&](const QString &n) {
+            return n.compare(own, Qt::CaseInsensitive) == 0;
+        });
+        if (!hasOwn && names.contains(exportTitle))
+            return reader.read(path, exportTitle);
+    }
+    return reader.readSheetNamedLikeFile(path);
 }
 
 } // namespace
@@ -26,31 +44,42 @@ ImportResult failure(ImportResult result, const QString &detail)
 ImportResult importWorkbook(const QString &path, const ImportCallbacks &callbacks, const ReadLimits &limits)
 {
     ImportResult result;
+    int row = 0; // the worksheet row being stored, for the message
     try {
-        const Sheet sheet = WorkbookReader(limits).readSheetNamedLikeFile(path);
+        Sheet sheet = readSheet(path, callbacks.exportTitle, limits);
+        const bool exportLayout = sheet.isExportLayout(callbacks.exportTitle);
+        if (exportLayout)
+            sheet = sheet.belowTitle();
+        if (callbacks.columnNames) {
+            const QStringList names = callbacks.columnNames(sheet.columns, exportLayout);
+            if (names.size() == sheet.columns.size())
+                sheet.columns = names;
+        }
         const qsizetype total = sheet.rows.size();
         if (callbacks.progress)
             callbacks.progress(0, total);
         for (qsizetype i = 0; i < total; ++i) {
-            const QVariantMap row = sheet.rowMap(i);
-            if (callbacks.exists && callbacks.exists(row)) {
+            row = sheet.rowNumber(i);
+            const QVariantMap values = sheet.rowMap(i);
+            if (callbacks.exists && callbacks.exists(values)) {
                 ++result.skipped;
             } else {
                 if (callbacks.append)
-                    callbacks.append(row);
+                    callbacks.append(values);
                 ++result.appended;
             }
+            row = 0;
             if (callbacks.progress)
                 callbacks.progress(i + 1, total);
         }
     } catch (const WorkbookError &e) {
-        return failure(result, e.detail());
+        return failure(result, e.detail(), row);
     } catch (const core::UserError &e) {
-        return failure(result, e.message());
+        return failure(result, e.message(), row, e.message());
     } catch (const std::exception &e) {
-        return failure(result, QString::fromLocal8Bit(e.what()));
+        return failure(result, QString::fromLocal8Bit(e.what()), row);
     } catch (...) {
-        return failure(result, u"unknown error"_s);
+        return failure(result, u"unknown error"_s, row);
     }
     result.ok = true;
     result.message = u"导入操作成功！"_s;

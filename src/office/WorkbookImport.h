@@ -22,6 +22,16 @@ struct ImportCallbacks {
     // Stores the row at once (each row is kept even if a later one fails, so do not
     // wrap the import in one transaction). Throws to stop the import.
     std::function<void(const QVariantMap &row)> append;
+
+    // The title this list's own export writes (WorkbookExport, with the title as its sheet
+    // name), so that an exported list comes back in: a workbook with no sheet named like
+    // the file is read from the sheet of that name, and a sheet in the export's layout
+    // (the title alone in C1, the column titles in row 2) is read from its titles row.
+    // Empty: only the sheet named like the file, its first row holding the column names.
+    QString exportTitle;
+    // Gives the sheet's column names the names its rows are keyed by (titles to stored
+    // fields, say); told whether the sheet has the export's layout. May be empty.
+    std::function<QStringList(const QStringList &columns, bool exportLayout)> columnNames;
 };
 
 // The outcome of an import, to be shown with Dialogs::show(parent, result.notice()).
@@ -44,7 +54,8 @@ struct ImportResult {
 // callback that throws) ends the import with the error message; rows appended
 // before it stay. Success: "导入操作成功！", caption "操作提示", information icon.
 // Error: "无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致", caption
-// "错误提示", error icon. Never throws.
+// "错误提示", error icon; when a row failed, followed by the worksheet row ("第5行")
+// and, for a refusal (UserError), its text. Never throws.
 ImportResult importWorkbook(const QString &path, const ImportCallbacks &callbacks, const ReadLimits &limits = {});
 
 // The value of a row's column; throws WorkbookError when the sheet has no such

@@ -160,7 +160,9 @@ QVariant CompanyData::save(const CompanyRecord &record)
 
 QStringList CompanyData::layoutNames()
 {
-    QSqlQuery q = m_db.exec(u"select distinct \"报表名称\" from bbmc order by \"报表名称\""_s);
+    // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
+    QSqlQuery q = m_db.exec(u"select \"报表名称\" from bbmc group by \"报表名称\" order by "_s
+                            + m_db.dialect().byName(u"\"报表名称\""_s));
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

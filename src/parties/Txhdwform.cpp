@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/LookupButton.h"
+#include "ui/WidthValidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,8 +55,7 @@ QLineEdit *Txhdwform::addBox(const QString &objectName, const QString &label, co
     auto *box = new QLineEdit(this);
     box->setObjectName(objectName);
     box->setAccessibleName(label.chopped(1)); // without the full-width colon
-    if (const int width = CompanyData::maxLength(field); width > 0)
-        box->setMaxLength(width);
+    ui::WidthValidator::install(box, field, CompanyData::maxLength(field));
     connect(box, &QLineEdit::textEdited, this, &Txhdwform::markEditing);
     return box;
 }
@@ -166,7 +166,8 @@ void Txhdwform::buildUi()
     ytgsGroup->addButton(ytgsCustom);
     connect(ytgsGroup, &QButtonGroup::buttonClicked, this, &Txhdwform::markEditing);
     zdgs = addBox(u"zdgs"_s, u"自定格式："_s, u"自定格式"_s);
-    zdgs->setMaxLength(CompanyData::customFormatWidth()); // room for the four-digit sequence
+    // Room for the four-digit sequence.
+    ui::WidthValidator::install(zdgs, u"自定格式"_s, CompanyData::customFormatWidth());
     auto *numbering = new QHBoxLayout(ytgs);
     numbering->addWidget(ytgsMonth);
     numbering->addWidget(ytgsDay);

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSqlQuery>
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 #include <algorithm>
@@ -269,14 +270,19 @@ QVector<Product> Catalogue::list(const CatalogueQuery &query)
         }
         sql.add(u"where "_s + conditions.join(u" or "_s));
     }
-    // Only whitelisted field names ever reach the statement's text.
+    // Only whitelisted field names ever reach the statement's text. Names and other
+    // Chinese texts sort by pinyin; codes keep their character order.
+    const auto sortExpr = [&](const QString &field) {
+        static const QStringList codes{Code, u"拼音码"_s, u"五笔码"_s};
+        return isNumberField(field) || codes.contains(field) ? q(field) : dialect.byName(q(field));
+    };
     QString order;
     if (!query.sortField.isEmpty() && isSortable(query.sortField))
-        order = data::Dialect::orderBy(q(query.sortField), query.sortOrder);
+        order = data::Dialect::orderBy(sortExpr(query.sortField), query.sortOrder);
     else if (query.smartFind)
         order = data::Dialect::orderBy(q(Key));
     else
-        order = data::Dialect::orderBy(q(u"名称"_s));
+        order = data::Dialect::orderBy(sortExpr(u"名称"_s));
     // The key last keeps rows with equal values in a fixed order.
     if (!order.startsWith(q(Key)))
         order += u", "_s + q(Key);
@@ -506,15 +512,56 @@ office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shown
     for (const CatalogueColumn &c : shownColumns)
         titles << c.title;
     qsizetype next = 0;
-    const office::RowSource source = [&](QStringList &row) {
+    // Numbers go out as numbers, so the sheet can reckon with them; codes and other texts
+    // as text, so a code like 0012 keeps its zeros.
+    const office::CellSource source = [&](QVariantList &row) {
         if (next >= rows.size())
             return false;
         const QVariantMap &r = rows.at(next++);
-        for (const CatalogueColumn &c : shownColumns)
-            row << office::plainText(r.value(c.field));
+        for (const CatalogueColumn &c : shownColumns) {
+            const QVariant v = r.value(c.field);
+            bool number = false;
+            const double d = isNumberField(c.field) && !v.isNull() ? v.toDouble(&number) : 0.0;
+            if (number)
+                row << d;
+            else
+                row << office::plainText(v);
+        }
         return true;
     };
-    return office::WorkbookExport::exportRows(ExportTitle, titles, source, options);
+    office::ExportOptions named = options;
+    named.sheetName = ExportTitle; // the import finds its own export by this sheet
+    return office::WorkbookExport::exportCells(ExportTitle, titles, source, named);
+}
+
+QStringList Catalogue::importColumnNames(const QStringList &columns, bool exportLayout)
+{
+    // A field's title names it; two columns of the same title (a shown column and a hidden
+    // one titled alike) name their fields in list order, as the export wrote them.
+    auto byTitle = [](const QString &name, int occurrence) -> QString {
+        for (const CatalogueColumn &c : Catalogue::columns())
+            if (office::WorkbookExport::columnTitle(c.title) == name && occurrence-- == 0)
+                return c.field;
+        return {};
+    };
+    auto byField = [](const QString &name) -> QString {
+        for (const QString &f : Catalogue::fields())
+            if (f.compare(name, Qt::CaseInsensitive) == 0)
+                return f;
+        return {};
+    };
+    QStringList out;
+    QHash<QString, int> seen;
+    for (const QString &name : columns) {
+        const int occurrence = seen[name]++;
+        // The export's own sheet speaks in titles; a sheet made by hand in field names,
+        // with a title where no field has that name.
+        QString field = exportLayout ? byTitle(name, occurrence) : byField(name);
+        if (field.isEmpty())
+            field = exportLayout ? byField(name) : byTitle(name, occurrence);
+        out << (field.isEmpty() || out.contains(field) ? name : field);
+    }
+    return out;
 }
 
 bool Catalogue::codeExists(const QString &code)
@@ -529,6 +576,8 @@ office::ImportResult Catalogue::importFile(const QString &path,
 {
     office::ImportCallbacks callbacks;
     callbacks.progress = progress;
+    callbacks.exportTitle = ExportTitle;
+    callbacks.columnNames = &Catalogue::importColumnNames;
     callbacks.exists = [this](const QVariantMap &row) {
         const QVariant code = office::columnValue(row, Code);
         return !code.isNull() && codeExists(code.toString());

@@ -106,18 +106,24 @@ public:
 
     // ---- workbooks -----------------------------------------------------------------------
     // Exports the rows under the shown columns (in their order, titles without blanks,
-    // each value as its plain text) with the title "货品资料". Throws UserError when the
-    // file cannot be written.
+    // numbers as numbers, everything else as its plain text) with the title "货品资料",
+    // on a sheet of that name, so that importFile takes it back. Throws UserError when
+    // the file cannot be written.
     static office::ExportResult exportList(const QVector<CatalogueColumn> &shownColumns,
                                            const QVector<QVariantMap> &rows,
                                            const office::ExportOptions &options = {});
     // Imports products from the sheet named like the file: columns are matched to the
     // stored fields by name (other columns are ignored), a row whose 商品编号 is already in
     // the catalogue is skipped, every other row is added at once. A sheet without a
-    // 商品编号 column, a number column holding text or a text too long stops the import;
-    // the rows added before stay. Never throws.
+    // 商品编号 column, a number column holding text or a text too long stops the import,
+    // naming the row; the rows added before stay. The list's own export (sheet "货品资料",
+    // titles in row 2) is read as well. Never throws.
     office::ImportResult importFile(const QString &path,
                                     const std::function<void(qsizetype done, qsizetype total)> &progress = {});
+    // The stored field each sheet column fills (importColumnNames of the shared import):
+    // field names, or the list's titles, in the order the layout suggests. A column that
+    // names no field, or one already named, keeps its name and is ignored.
+    static QStringList importColumnNames(const QStringList &columns, bool exportLayout);
 
 private:
     bool codeExists(const QString &code);

@@ -100,7 +100,7 @@ void TSpForm::buildUi()
     spLabel->setBuddy(sp);
     tempedit = new QLineEdit(this);
     tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"tempedit"_s);
+    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
     tempedit->setFixedWidth(3);
     tempedit->setFrame(false);
 
@@ -114,7 +114,7 @@ void TSpForm::buildUi()
 
     note = new QLabel(labelText(u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s), this);
     note->setObjectName(u"note"_s);
-    note->setAccessibleName(u"查找说明"_s);
+    // No accessible name of its own: a screen reader reads the hint itself.
     QPalette red = note->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);

@@ -29,6 +29,13 @@ EllipsisEditor::EllipsisEditor(QWidget *parent)
     connect(m_button, &QToolButton::clicked, this, &EllipsisEditor::buttonClicked);
 }
 
+void EllipsisEditor::setFieldName(const QString &name)
+{
+    setAccessibleName(name);
+    m_edit->setAccessibleName(name);
+    m_button->setAccessibleName(name + u"选择"_s);
+}
+
 QString EllipsisEditor::text() const
 {
     return m_edit->text();

@@ -14,6 +14,9 @@ class EllipsisEditor : public QWidget {
 public:
     explicit EllipsisEditor(QWidget *parent = nullptr);
 
+    // The column's name for screen readers: the editor and its text carry it, the
+    // button reads "<name>选择".
+    void setFieldName(const QString &name);
     QString text() const;
     void setText(const QString &text);
     QLineEdit *lineEdit() const { return m_edit; }

@@ -30,10 +30,15 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const ColumnSpec &col = m_model->column(index.column());
     const int row = index.row();
     const int column = index.column();
+    // A screen reader names the open editor by its column.
+    const QString name = col.shownTitle().remove(u'|').simplified().remove(u' ');
     if (col.hasPickList()) {
         auto *combo = new PickListEditor(parent);
         combo->setObjectName(u"pickListEditor"_s);
+        combo->setAccessibleName(name);
         combo->setEditable(col.freeText);
+        if (combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
         combo->addItems(col.pickList);
         m_openEditor = combo;
         // A value picked from the list counts at once, so the window can fill the row
@@ -53,6 +58,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         auto *editor = new EllipsisEditor(parent);
         editor->setObjectName(u"ellipsisEditor"_s);
         setLatinInput(editor, col.latinInput());
+        editor->setFieldName(name);
         m_openEditor = editor;
         connect(editor, &EllipsisEditor::buttonClicked, this, [this, editor, row, column] {
             // Close the editor first: the window fills the row, and an editor closing
@@ -66,6 +72,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     }
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(u"cellEditor"_s);
+    edit->setAccessibleName(name);
     edit->setFrame(false);
     setLatinInput(edit, m_model->isNumericColumn(column, index.data(Qt::EditRole)) || col.code);
     m_openEditor = edit;

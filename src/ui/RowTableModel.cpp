@@ -1,6 +1,7 @@
 #include "ui/RowTableModel.h"
 
 #include "core/Money.h"
+#include "core/NameOrder.h"
 #include "ui/NumberFormat.h"
 
 #include <QDate>
@@ -122,7 +123,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
     if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
         return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
-    return a.toString().compare(b.toString());
+    return core::compareNames(a.toString(), b.toString());
 }
 
 } // namespace

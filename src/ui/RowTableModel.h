@@ -40,7 +40,8 @@ public:
     // Sum of a field over all rows as numbers; empty and non-numeric values count 0.
     double sum(const QString &field) const;
 
-    // Stable sort of the rows held, numbers by value, texts by code point, empty first.
+    // Stable sort of the rows held, numbers by value, texts as names (core::compareNames:
+    // Chinese by pinyin), empty first.
     void sortRows(const QString &field, Qt::SortOrder order);
 
     void setReadOnly(bool readOnly);

@@ -211,6 +211,11 @@ TEST_F(UsersTest, RefusedSaveWritesNothing)
     clash.name = u" b "_s; // the same name as B at login
     UserChange blank;
     blank.name = u"  "_s;
+    UserChange longName;
+    longName.name = QString(300, u'用');
+    UserChange longTitle;
+    longTitle.name = u"C"_s;
+    longTitle.title = QString(51, u'x');
     struct Case {
         const char *what;
         QList<UserChange> changes;
@@ -219,6 +224,8 @@ TEST_F(UsersTest, RefusedSaveWritesNothing)
     const Case cases[] = {
         {"duplicate name", {rename, clash}, u"用户“b”已存在,请换一个用户名!"_s},
         {"empty name", {rename, blank}, u"用户名不能为空,请输入用户名!"_s},
+        {"name longer than 用户", {rename, longName}, u"用户最多只能输入50个字符,现在是300个字符。"_s},
+        {"title longer than 职务", {rename, longTitle}, u"职务最多只能输入50个字符,现在是51个字符。"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

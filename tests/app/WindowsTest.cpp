@@ -1,6 +1,8 @@
 // The windows of the application: the login window's keys and checks, user
 // maintenance by role, and the main window's frame commands.
 #include "Printers.h"
+#include "app/AppHome.h"
+#include "app/HelpViewer.h"
 #include "app/TForm1.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
@@ -16,7 +18,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -28,6 +34,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
+using velmora::app::HelpViewer;
 using velmora::app::TepassForm;
 using velmora::app::TForm1;
 using velmora::app::TloginForm;
@@ -52,6 +59,7 @@ protected:
         DbTest::TearDown();
     }
     TForm1 &window() { return *m_window; }
+    QString home() const { return m_home.path(); }
 
     QVariant storedPassword(const QString &name)
     {
@@ -154,6 +162,23 @@ TEST_F(WindowsTest, UsersWindowByRole)
             EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
         form->BitBtn5Click();
     }
+}
+
+TEST_F(WindowsTest, UsersWindowRefusesALongNameOnEntry)
+{
+    ScriptedDialogs dialogs;
+    TepassForm *form = openUsers(u"管理"_s);
+    form->DBGridEh1->setCurrent(rowOf(form, u"B"_s));
+    form->uedit->setFocus();
+    form->uedit->selectAll();
+    QGuiApplication::clipboard()->setText(QString(300, u'名'));
+    QTest::keySequence(form->uedit, QKeySequence::Paste);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->uedit->text(), u"B"_s);
+    EXPECT_EQ(dialogs.lastText(), u"用户最多只能输入50个字符,现在是300个字符。"_s);
+    form->BitBtn3Click();
+    EXPECT_EQ(gridNames(form), (QStringList{u"A"_s, u"B"_s}));
+    form->BitBtn5Click();
 }
 
 TEST_F(WindowsTest, DeleteTakesEffectAtOnce)
@@ -344,4 +369,44 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
     EXPECT_FALSE(w.khpan->isVisible());
     w.xskh->click();
     EXPECT_TRUE(w.khpan->isVisible());
+}
+
+TEST_F(WindowsTest, HelpShowsInTheProgramsOwnViewer)
+{
+    ScriptedDialogs dialogs;
+    const QString help = velmora::app::AppHome::helpDocument(home());
+    QDir().mkpath(QFileInfo(help).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/templates/") + QFileInfo(help).fileName(), help));
+
+    window().helpActClick();
+    auto *viewer = window().findChild<HelpViewer *>(u"helpViewer"_s);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), u"帮助"_s);
+    EXPECT_TRUE(viewer->browser->toPlainText().contains(u"导入产品资料"_s));
+    EXPECT_TRUE(dialogs.isEmpty());
+    // A link inside the document stays in the viewer.
+    viewer->browser->setSource(QUrl(u"#products"_s));
+    EXPECT_TRUE(viewer->browser->toPlainText().contains(u"导入产品资料"_s));
+    viewer->close();
+
+    // A missing document is said, not silently ignored.
+    ASSERT_TRUE(QFile::remove(help));
+    window().helpActClick();
+    ASSERT_EQ(dialogs.count(Kind::Warning), 1);
+    EXPECT_EQ(dialogs.lastText(), u"找不到帮助文件:\n"_s + QDir::toNativeSeparators(help));
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(WindowsTest, CalculatorNotFoundIsSaid)
+{
+    ScriptedDialogs dialogs;
+    QTemporaryDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    window().calcActClick();
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().kind, Kind::Information);
+    EXPECT_EQ(dialogs.lastText(), u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
 }

@@ -108,6 +108,34 @@ TEST_P(DialectTest, EmptyValuesSortFirstAscendingAndLastDescending)
     EXPECT_EQ(first(Qt::DescendingOrder), QString());
 }
 
+TEST_P(DialectTest, NamesSortInPinyinOrder)
+{
+    // Code-point order would give 北京, 大华, 张三, 阿里 (阿 is U+963F).
+    const QStringList names{u"张三影楼"_s, u"阿里广告"_s, u"北京图文"_s, u"大华影楼"_s, u"宏图装饰"_s, u"星光影楼"_s};
+    int n = 0;
+    for (const QString &name : names)
+        addNote(u"20240500%1"_s.arg(++n, 2, 10, QChar(u'0')), name, QDate(2024, 5, 3), 1);
+    const Dialect &d = db().dialect();
+    EXPECT_FALSE(d.nameCollation().isEmpty()) << "this engine has no pinyin collation";
+    const QString name = d.byName(u"\"客户名称\""_s);
+    for (const auto &[order, expected] :
+         {std::pair{Qt::AscendingOrder, QStringList{u"阿里广告"_s, u"北京图文"_s, u"大华影楼"_s, u"宏图装饰"_s,
+                                                    u"星光影楼"_s, u"张三影楼"_s}},
+          std::pair{Qt::DescendingOrder, QStringList{u"张三影楼"_s, u"星光影楼"_s, u"宏图装饰"_s, u"大华影楼"_s,
+                                                     u"北京图文"_s, u"阿里广告"_s}}}) {
+        QSqlQuery q = db().exec(
+            SqlText(u"SELECT \"客户名称\" FROM shd ORDER BY "_s + Dialect::orderBy(name, order) + u", rid"_s));
+        QStringList sorted;
+        while (q.next())
+            sorted << q.value(0).toString();
+        EXPECT_EQ(sorted, expected);
+    }
+    // Grouped (a pick list of distinct names) in the same order.
+    QSqlQuery grouped = db().exec(SqlText(u"SELECT \"客户名称\" FROM shd GROUP BY \"客户名称\" ORDER BY "_s + name));
+    ASSERT_TRUE(grouped.next());
+    EXPECT_EQ(grouped.value(0).toString(), u"阿里广告"_s);
+}
+
 TEST_P(DialectTest, ChineseIdentifiersWorkQuotedAndBare)
 {
     addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 10);

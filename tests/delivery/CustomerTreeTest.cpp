@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::core::UserError;
@@ -74,9 +75,8 @@ class CustomerTreeTest : public velmora::test::DbEngineTest {
     std::unique_ptr<CustomerTree> m_tree;
 };
 
-TEST(CustomerTreeName, IsCutToTheColumnAndTrimmed)
+TEST(CustomerTreeName, IsTrimmedAndNeverCut)
 {
-    const QString han127 = QString(127, u'中');
     struct Case {
         QString typed;
         QString stored;
@@ -87,17 +87,28 @@ TEST(CustomerTreeName, IsCutToTheColumnAndTrimmed)
         {u"   "_s, QString()},
         {QString(), QString()},
         {u"O'Brien \"%_\\ 客户"_s, u"O'Brien \"%_\\ 客户"_s}, // quotes and wildcards kept as typed
-        // 255 GBK bytes: 127 Chinese characters fill 254; the 128th would split.
-        {QString(200, u'中'), han127},
-        {u"a"_s + QString(200, u'中'), u"a"_s + han127},
-        // Cut first, then trimmed: the blank that fits as byte 255 goes.
-        {han127 + u" b"_s, han127},
-        // The column holds 250 characters, fewer than 255 one-byte ones.
-        {QString(300, u'x'), QString(250, u'x')},
-        {u"  "_s + QString(300, u'x'), QString(248, u'x')},
+        // The column holds 250 characters, Chinese or not, and blanks around do not count.
+        {QString(250, u'中'), QString(250, u'中')},
+        {u"  "_s + QString(250, u'x') + u"  "_s, QString(250, u'x')},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CustomerTree::normalizeName(c.typed), c.stored) << c.typed.toStdString();
+
+    const struct {
+        QString typed;
+        QString message;
+    } refused[] = {
+        {QString(300, u'中'), u"客户名称最多只能输入250个字符,现在是300个字符。"_s},
+        {u" "_s + QString(251, u'x'), u"客户名称最多只能输入250个字符,现在是251个字符。"_s},
+    };
+    for (const auto &r : refused) {
+        try {
+            CustomerTree::normalizeName(r.typed);
+            ADD_FAILURE() << "a name of " << r.typed.size() << " characters was taken";
+        } catch (const UserError &e) {
+            EXPECT_EQ(e.message(), r.message);
+        }
+    }
 }
 
 TEST_P(CustomerTreeTest, LoadsDepthFirstWithChildrenInKeyOrder)
@@ -173,21 +184,36 @@ TEST_P(CustomerTreeTest, BlankNamesAddAndRenameNothing)
     EXPECT_EQ(nameOf(a), u"A"_s);
 }
 
-TEST_P(CustomerTreeTest, StoresLongAndOddNamesAsValues)
+TEST_P(CustomerTreeTest, StoresOddNamesAsValuesAndRefusesLongOnes)
 {
     const QString odd = u"张'三\"; DROP TABLE cust; -- 100%_"_s;
     const auto a = tree().addChild(std::nullopt, odd);
     ASSERT_TRUE(a);
     EXPECT_EQ(nameOf(a->psid), odd);
-    const auto longName = tree().addChild(std::nullopt, QString(300, u'x'));
-    ASSERT_TRUE(longName);
-    EXPECT_EQ(nameOf(longName->psid), QString(250, u'x'));
-    const auto longHan = tree().addSibling(a->psid, QString(300, u'客'));
-    ASSERT_TRUE(longHan);
-    EXPECT_EQ(nameOf(longHan->psid), QString(127, u'客'));
+    const auto fullHan = tree().addSibling(a->psid, QString(250, u'客'));
+    ASSERT_TRUE(fullHan);
+    EXPECT_EQ(nameOf(fullHan->psid), QString(250, u'客')) << "a Chinese name fills the column uncut";
+
+    // Too long: refused with the width message, nothing added or renamed.
+    const QString tooLong(300, u'客');
+    const QString message = u"客户名称最多只能输入250个字符,现在是300个字符。"_s;
+    const std::function<void()> attempts[] = {
+        [&] { tree().addChild(std::nullopt, tooLong); },
+        [&] { tree().addSibling(a->psid, tooLong); },
+        [&] { tree().rename(a->psid, tooLong); },
+    };
+    for (const auto &attempt : attempts) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a 300-character name was taken";
+        } catch (const UserError &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+    EXPECT_EQ(nameOf(a->psid), odd);
     EXPECT_EQ(tree().rename(a->psid, u"%"_s), u"%"_s);
     EXPECT_EQ(nameOf(a->psid), u"%"_s);
-    EXPECT_EQ(customers(), 2 + 1);
+    EXPECT_EQ(customers(), 2);
 }
 
 TEST_P(CustomerTreeTest, RenameFollowsTheKeyNotTheName)

@@ -296,7 +296,7 @@ TEST_P(DeliveryRecordsTest, DropDownValuesAreDistinctSortedAndNonEmpty)
     note(u"2"_s, u"甲"_s, u"未打印"_s, {{u"业务员"_s, u"王"_s}});
     note(u"3"_s, u"乙"_s, u"未打印"_s);
     EXPECT_EQ(records().distinctValues(u"业务员"_s), QStringList{u"王"_s});
-    EXPECT_EQ(records().distinctValues(u"状态"_s), (QStringList{u"已打印"_s, u"未打印"_s}));
+    EXPECT_EQ(records().distinctValues(u"状态"_s), (QStringList{u"未打印"_s, u"已打印"_s})); // wei, yi
     EXPECT_EQ(records().distinctValues(u"客户名称"_s).size(), 2);
     EXPECT_TRUE(records().distinctValues(u"rid; drop table shd"_s).isEmpty());
 }

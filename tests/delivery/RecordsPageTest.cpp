@@ -218,10 +218,11 @@ TEST_F(RecordsPageTest, ClickingATitleTwiceSortsAscendingThenDescending)
     note(u"0004"_s, u"甲"_s);
     page();
     clickTitle(page().shdgrid, u"客户名称"_s);
-    EXPECT_EQ(shown(u"客户名称"_s), (QStringList{u"丙"_s, u"乙"_s, u"甲"_s, u"甲"_s}));
+    // Names in pinyin order: 丙 bing, 甲 jia, 乙 yi.
+    EXPECT_EQ(shown(u"客户名称"_s), (QStringList{u"丙"_s, u"甲"_s, u"甲"_s, u"乙"_s}));
     EXPECT_EQ(page().shdgrid->sortMarker(u"客户名称"_s), Qt::AscendingOrder);
     clickTitle(page().shdgrid, u"客户名称"_s);
-    EXPECT_EQ(shown(u"客户名称"_s), (QStringList{u"甲"_s, u"甲"_s, u"乙"_s, u"丙"_s}));
+    EXPECT_EQ(shown(u"客户名称"_s), (QStringList{u"乙"_s, u"甲"_s, u"甲"_s, u"丙"_s}));
     EXPECT_EQ(page().shdgrid->sortMarker(u"客户名称"_s), Qt::DescendingOrder);
     // 总金额 is no sort button; the next query loads in its own order again.
     clickTitle(page().shdgrid, u"总金额"_s);

@@ -1,6 +1,8 @@
 #include "office/WorkbookError.h"
 #include "office/WorkbookExport.h"
 #include "office/WorkbookReader.h"
+#include "office/ZipArchive.h"
+#include "office/ZipEntryDevice.h"
 #include "OfficeTestSupport.h"
 
 #include <QDir>
@@ -131,4 +133,35 @@ TEST(WorkbookExport, AFailedExportLeavesNoFile)
     // A folder that cannot be written is a message, not a crash.
     options.folder = dir.filePath(u"没有这个文件夹"_s);
     EXPECT_THROW(WorkbookExport::exportRows(u"统计"_s, {u"名称"_s}, fromList({}), options), UserError);
+}
+
+TEST(WorkbookExport, TypedCellsWriteNumbersAsNumbersAndCodesAsText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"货品资料.xlsx"_s);
+    const QList<QVariantList> records = {{u"0012"_s, 12.5, qlonglong(3), QVariant(QMetaType::fromType<double>())}};
+    qsizetype next = 0;
+    const CellSource source = [&](QVariantList &row) {
+        if (next >= records.size())
+            return false;
+        row = records.at(next++);
+        return true;
+    };
+    WorkbookExport::writeCells(path, u"货品资料"_s, {u"编号"_s, u"出片费"_s, u"数量"_s, u"空"_s}, source,
+                               u"货品:资料"_s);
+    EXPECT_EQ(WorkbookReader().sheetNames(path), QStringList{u"货品资料"_s}) << "a name the spreadsheet takes";
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ZipArchive zip(&file, ReadLimits{});
+    const auto part = zip.open(u"xl/worksheets/sheet1.xml"_s);
+    ASSERT_TRUE(part);
+    const QByteArray xml = part->readAll();
+    EXPECT_TRUE(xml.contains("<c r=\"A3\" t=\"inlineStr\">")) << "the code stays text: " << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<c r=\"B3\"><v>12.5</v></c>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<c r=\"C3\"><v>3</v></c>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("r=\"D3\"")) << "no value, no cell";
+
+    const Sheet sheet = WorkbookReader().read(path, u"货品资料"_s);
+    EXPECT_EQ(texts(sheet).last(), (QStringList{u"0012"_s, u"12.5"_s, u"3"_s, QString()}));
 }

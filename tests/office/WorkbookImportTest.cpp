@@ -1,3 +1,4 @@
+#include "office/WorkbookExport.h"
 #include "office/WorkbookImport.h"
 #include "OfficeTestSupport.h"
 
@@ -92,10 +93,11 @@ TEST(WorkbookImport, AnErrorKeepsTheRowsStoredBeforeIt)
     BuyerTable table;
     const ImportResult failed = importWorkbook(officetest::fixture(u"购货单位.xlsx"_s), table.callbacks(2));
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.message, ErrorText);
+    // The message names the worksheet row that failed (the header is row 1).
+    EXPECT_EQ(failed.message, ErrorText + u"\r\r第4行"_s);
     EXPECT_EQ(failed.caption, u"错误提示"_s);
     EXPECT_EQ(failed.icon, UserError::Icon::Error);
-    EXPECT_EQ(failed.detail, u"database is locked"_s);
+    EXPECT_EQ(failed.detail, u"row 4: database is locked"_s);
     EXPECT_EQ(failed.appended, 2);
     EXPECT_EQ(table.stored, (QStringList{u"上海光影图像有限公司"_s, u"北京\"星光\"影像"_s}));
 
@@ -110,7 +112,58 @@ TEST(WorkbookImport, AnErrorKeepsTheRowsStoredBeforeIt)
     EXPECT_EQ(missing.appended, 0);
     EXPECT_EQ(partial.stored, QStringList{u"甲"_s});
     EXPECT_TRUE(missing.detail.contains(u"开户行及帐号"_s));
-    EXPECT_EQ(missing.notice().message(), ErrorText);
+    EXPECT_EQ(missing.notice().message(), ErrorText + u"\r\r第3行"_s);
+}
+
+TEST(WorkbookImport, TakesBackItsOwnExportAndNamesTheRowOfARefusal)
+{
+    QTemporaryDir dir;
+    // Saved under another name in the spreadsheet: the sheet keeps the export's title.
+    const QString path = dir.filePath(u"货品资料_20261215_101500.xlsx"_s);
+    const QList<QVariantList> records = {
+        {u"0012"_s, u"星光影楼"_s, 12.5},
+        {u"A-1"_s, QVariant(), 3},
+        {u"B-2"_s, u"蓝天"_s, u"二元"_s},
+    };
+    qsizetype next = 0;
+    const CellSource source = [&](QVariantList &row) {
+        if (next >= records.size())
+            return false;
+        row = records.at(next++);
+        return true;
+    };
+    ASSERT_EQ(WorkbookExport::writeCells(path, u"货品资料"_s, {u"编号/条码"_s, u"客 户"_s, u"出片费"_s}, source,
+                                         u"货品资料"_s),
+              3);
+
+    QList<QVariantMap> stored;
+    QList<bool> layouts;
+    ImportCallbacks cb;
+    cb.exportTitle = u"货品资料"_s;
+    cb.columnNames = [&](const QStringList &columns, bool exportLayout) {
+        layouts.append(exportLayout);
+        QStringList out = columns;
+        out.replaceInStrings(u"编号/条码"_s, u"商品编号"_s);
+        return out;
+    };
+    cb.append = [&](const QVariantMap &row) {
+        if (row.value(u"出片费"_s).toString() == u"二元"_s)
+            throw UserError(u"出片费必须输入数字,“二元”不是数字!"_s);
+        stored.append(row);
+    };
+    const ImportResult result = importWorkbook(path, cb);
+    EXPECT_EQ(layouts, QList<bool>{true});
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.at(0), (QVariantMap{{u"商品编号"_s, u"0012"_s}, {u"客户"_s, u"星光影楼"_s}, {u"出片费"_s, u"12.5"_s}}));
+    EXPECT_EQ(stored.at(1).value(u"出片费"_s), u"3"_s);
+    EXPECT_TRUE(stored.at(1).value(u"客户"_s).isNull());
+    // Rows 1 and 2 hold the title and the titles, so the third record stands in row 5.
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, ErrorText + u"\r\r第5行: 出片费必须输入数字,“二元”不是数字!"_s);
+    EXPECT_EQ(result.appended, 2);
+
+    // Without the export's title the same file has no sheet named like it.
+    EXPECT_FALSE(importWorkbook(path, ImportCallbacks{}).ok);
 }
 
 TEST(WorkbookImport, AWorkbookThatCannotBeReadImportsNothing)

@@ -156,8 +156,9 @@ TEST_P(CompanyDataTest, LayoutNamesAreDistinctAndSorted)
     db().exec(SqlText(u"insert into bbmc (\"报表名称\") values (:n)"_s).bind(u"n"_s, u"A4送货单"_s));
     db().exec(SqlText(u"insert into bbmc (\"报表名称\") values (:n)"_s).bind(u"n"_s, u"A3送货单"_s));
     CompanyData data(db());
+    // The names' order (core::compareNames) puts Chinese before Latin letters.
     EXPECT_EQ(data.layoutNames(),
-              QStringList({u"A3送货单"_s, u"A4送货单"_s, u"A5送货单"_s, u"三联送货单"_s}));
+              QStringList({u"三联送货单"_s, u"A3送货单"_s, u"A4送货单"_s, u"A5送货单"_s}));
 }
 
 TEST_P(CompanyDataTest, AMissingRowIsCreatedOnSave)

@@ -110,7 +110,7 @@ TEST_F(TxhdwformTest, ShowsTheCompanyWithTheIdentityReadOnly)
     EXPECT_TRUE(child<QRadioButton>(u"ytgsMonth"_s)->isChecked());
     EXPECT_EQ(child<QLineEdit>(u"bbedit"_s)->text(), u"三联送货单"_s);
     EXPECT_EQ(child<velmora::ui::LookupButton>(u"sbb"_s)->items(),
-              QStringList({u"A4送货单"_s, u"A5送货单"_s, u"三联送货单"_s}));
+              QStringList({u"三联送货单"_s, u"A4送货单"_s, u"A5送货单"_s}));
 
     for (const QString &name : identityBoxes)
         EXPECT_TRUE(child<QLineEdit>(name)->isReadOnly()) << name.toStdString();
@@ -256,7 +256,7 @@ TEST_F(TxhdwformTest, DailyNumberingSavedRestartsTheNextNoteNumberEachDay)
     EXPECT_EQ(numbering.offerNoteNumber(today), u"A-0001"_s);
 }
 
-TEST_F(TxhdwformTest, ALongPastedNameIsCutToItsColumnAndStoredAsTyped)
+TEST_F(TxhdwformTest, ALongPastedNameIsRefusedWithAWordNotCut)
 {
     open();
     click(u"bjzl"_s);
@@ -267,6 +267,15 @@ TEST_F(TxhdwformTest, ALongPastedNameIsCutToItsColumnAndStoredAsTyped)
     QGuiApplication::clipboard()->setText(pasted);
     QLineEdit *name = child<QLineEdit>(u"zwmc"_s);
     name->setFocus();
+    name->selectAll();
+    QTest::keySequence(name, QKeySequence::Paste);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->text(), u"星河影像制作有限公司"_s) << "the box keeps what it held";
+    ASSERT_EQ(dialogs.count(Kind::Warning), 1);
+    EXPECT_EQ(dialogs.lastText(), u"中文名称最多只能输入%1个字符,现在是300个字符。"_s.arg(width));
+
+    // What fits is taken as typed, quotes and all.
+    QGuiApplication::clipboard()->setText(pasted.left(width));
     name->selectAll();
     QTest::keySequence(name, QKeySequence::Paste);
     EXPECT_EQ(name->text(), pasted.left(width));

@@ -104,8 +104,9 @@ TEST_P(CatalogueTest, SmartFindMatchesTheEightFieldsLiterallyByNumber)
 TEST_P(CatalogueTest, ListsByNameBeforeAnySmartFindAndSortsOnlyByWhitelistedFields)
 {
     Catalogue catalogue(db());
-    // Before a smart find: every product by 名称 (the one without a name first).
-    EXPECT_EQ(codes(catalogue.list({})), (QStringList{u""_s, u"BX1"_s, u"C%2"_s, u"A123"_s, u"B_1"_s}));
+    // Before a smart find: every product by 名称 in pinyin order, 阿里 大华 宏图 星光 (the one
+    // without a name first); by character code 阿 would come last.
+    EXPECT_EQ(codes(catalogue.list({})), (QStringList{u""_s, u"B_1"_s, u"BX1"_s, u"C%2"_s, u"A123"_s}));
 
     struct Case {
         QString field;
@@ -115,6 +116,8 @@ TEST_P(CatalogueTest, ListsByNameBeforeAnySmartFindAndSortsOnlyByWhitelistedFiel
     const QVector<Case> cases{
         {u"商品编号"_s, Qt::AscendingOrder, {u"A123"_s, u"BX1"_s, u"B_1"_s, u"C%2"_s}},
         {u"商品编号"_s, Qt::DescendingOrder, {u"C%2"_s, u"B_1"_s, u"BX1"_s, u"A123"_s}},
+        // Names by pinyin: 星光 宏图 大华 阿里 going down.
+        {u"名称"_s, Qt::DescendingOrder, {u"A123"_s, u"C%2"_s, u"BX1"_s, u"B_1"_s}},
         // Empty values first going up, last going down.
         {u"库存"_s, Qt::AscendingOrder, {u"C%2"_s, u"BX1"_s, u"A123"_s, u"B_1"_s}},
         {u"库存"_s, Qt::DescendingOrder, {u"B_1"_s, u"A123"_s, u"BX1"_s, u"C%2"_s}},
@@ -354,7 +357,8 @@ TEST_P(CatalogueTest, ImportSkipsExistingCodesAndKeepsRowsBeforeAnError)
                                    u"商品编号,出片费\nM1,1\nM2,二元\nM3,3\n"_s);
     const velmora::office::ImportResult failed = catalogue.importFile(bad);
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.message, u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致"_s);
+    EXPECT_EQ(failed.message, u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致\r\r第3行: "
+                              u"出片费必须输入数字,“二元”不是数字!"_s);
     EXPECT_EQ(failed.caption, u"错误提示"_s);
     EXPECT_EQ(failed.appended, 1);
     EXPECT_EQ(codes(catalogue.list(CatalogueQuery::find(u"M1"_s))), QStringList{u"M1"_s});
@@ -365,6 +369,58 @@ TEST_P(CatalogueTest, ImportSkipsExistingCodesAndKeepsRowsBeforeAnError)
     const QString noCode = writeSheet(dir, u"产品3.csv"_s, u"名称,出片费\n某客户,1\n"_s);
     EXPECT_FALSE(catalogue.importFile(noCode).ok);
     EXPECT_EQ(productCount(db()), 8);
+}
+
+TEST_P(CatalogueTest, ItsOwnExportImportsBack)
+{
+    QTemporaryDir dir;
+    Catalogue catalogue(db());
+    // The shown columns as the list has them, plus the hidden 类别 shown too: two
+    // columns titled 出片尺寸, in list order.
+    QVector<CatalogueColumn> shown;
+    for (const CatalogueColumn &c : Catalogue::columns())
+        if (c.visible || c.field == u"类别"_s)
+            shown.append(c);
+    QVector<Product> rows = catalogue.list(CatalogueQuery::find(u"A123"_s));
+    rows += catalogue.list(CatalogueQuery::find(u"C%2"_s));
+    rows.append({{u"商品编号"_s, u"0012"_s}, {u"名称"_s, u"新客户"_s}, {u"出片费"_s, 0.1}, {u"制作费"_s, 1e6}});
+    velmora::office::ExportOptions options;
+    options.folder = dir.path();
+    options.open = [](const QString &) { return false; };
+    const QString exported = Catalogue::exportList(shown, rows, options).filePath;
+
+    // The file comes back under the name the spreadsheet saved it with.
+    const QString saved = dir.filePath(u"我的产品.xlsx"_s);
+    ASSERT_TRUE(QFile::rename(exported, saved));
+    db().exec(SqlText(u"delete from sp where \"商品编号\" = 'A123'"_s));
+    const velmora::office::ImportResult result = catalogue.importFile(saved);
+    EXPECT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(result.appended, 2);
+    EXPECT_EQ(result.skipped, 1);
+
+    const QVector<Product> back = catalogue.list(CatalogueQuery::find(u"A123"_s));
+    ASSERT_EQ(back.size(), 1);
+    const Product &a = back.first();
+    for (const QString &f : {u"名称"_s, u"规格型号"_s, u"出片尺寸"_s, u"类别"_s, u"出片费"_s, u"拼音码"_s, u"五笔码"_s})
+        EXPECT_EQ(a.value(f), rows.first().value(f)) << f.toStdString();
+    EXPECT_TRUE(a.value(u"库存"_s).isNull()) << "a column not exported is not invented";
+    const Product zero = catalogue.list(CatalogueQuery::find(u"0012"_s)).first();
+    EXPECT_EQ(zero.value(u"商品编号"_s), u"0012"_s) << "a code keeps its zeros";
+    EXPECT_EQ(zero.value(u"出片费"_s).toDouble(), 0.1);
+    EXPECT_EQ(zero.value(u"制作费"_s).toDouble(), 1e6);
+}
+
+TEST_P(CatalogueTest, ImportErrorNamesTheRow)
+{
+    QTemporaryDir dir;
+    Catalogue catalogue(db());
+    const QString path = writeSheet(dir, u"产品.csv"_s, u"编号/条码,客户,出片费\nM1,甲,1\n\nM2,乙,二元\n"_s);
+    const velmora::office::ImportResult failed = catalogue.importFile(path);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.message, u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致"
+                              u"\r\r第4行: 出片费必须输入数字,“二元”不是数字!"_s);
+    // A hand-made sheet may use the list's titles too.
+    EXPECT_EQ(catalogue.list(CatalogueQuery::find(u"M1"_s)).first().value(u"名称"_s), u"甲"_s);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -129,6 +130,10 @@ void ReportDesigner::buildUi()
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName(u"toolBar"_s);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar->setAccessibleName(u"工具栏"_s);
+    // The toolbar's own first button, shown when the window is too narrow for every tool.
+    if (auto *more = toolBar->findChild<QToolButton *>(u"qt_toolbar_ext_button"_s))
+        more->setAccessibleName(u"更多工具"_s);
 
     m_saveAction = makeAction(this, u"saveAction"_s, u"保存"_s);
     m_saveAction->setShortcut(QKeySequence::Save);
@@ -208,6 +213,7 @@ void ReportDesigner::buildUi()
     m_zoomBox->setObjectName(u"zoomBox"_s);
     m_zoomBox->setAccessibleName(u"缩放"_s);
     m_zoomBox->setEditable(true);
+    m_zoomBox->lineEdit()->setAccessibleName(m_zoomBox->accessibleName());
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
     for (int percent : {50, 75, 100, 150, 200, 300, 400})
         m_zoomBox->addItem(u"%1%"_s.arg(percent));

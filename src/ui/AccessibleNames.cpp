@@ -1,0 +1,75 @@
+#include "ui/AccessibleNames.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::ui {
+
+namespace {
+
+class AccessibleComboBox final : public QAccessibleWidget {
+public:
+    explicit AccessibleComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QComboBox *combo() const { return static_cast<QComboBox *>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return combo()->accessibleName();
+        case QAccessible::Value:
+            return combo()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    // The drop-down list, as Qt's own combo box interface offers it.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(combo()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == combo()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *comboFactory(const QString &, QObject *object)
+{
+    auto *combo = qobject_cast<QComboBox *>(object);
+    if (combo && !combo->isEditable() && !combo->accessibleName().isEmpty())
+        return new AccessibleComboBox(combo);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleNames()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(comboFactory);
+}
+
+} // namespace velmora::ui
