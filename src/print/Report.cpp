@@ -142,6 +142,7 @@ bool Report::prepare()
     in.variables = &m_variables;
     in.now = m_now.isValid() ? m_now : QDateTime::currentDateTime();
     in.maxPages = MaxPreparedPages;
+    in.maxBytes = MaxPreparedBytes;
     const bool ok = ReportLayout::run(in, &m_pages, &m_error);
     m_prepared = ok;
     return ok;

@@ -67,10 +67,11 @@ public:
     void setPrintDateTime(const QDateTime &when) { m_now = when; m_prepared = false; }
 
     // Lays the bound rows out into pages. Returns false (with errorString()) only when a limit
-    // is reached (see MaxPreparedPages); an empty template prepares zero pages.
+    // is reached (see MaxPreparedPages, MaxPreparedBytes); an empty template prepares zero pages.
     bool prepare();
     const QVector<PreparedPage> &pages() const { return m_pages; }
     static constexpr int MaxPreparedPages = 20000;
+    static constexpr qint64 MaxPreparedBytes = qint64(400) * 1024 * 1024;
 
     // Paints one prepared page on a painter whose user space is millimetres.
     static void paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground);

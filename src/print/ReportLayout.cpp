@@ -19,6 +19,13 @@ const QString &totalPagesMark()
 }
 
 struct PageLimit {};
+struct MemoryLimit {};
+
+// What one placed object costs in memory, roughly: the object, its text and the allocator's share.
+qint64 costOf(const PlacedObject &p)
+{
+    return qint64(sizeof(PlacedObject)) + 48 + p.value.size() * qint64(sizeof(QChar));
+}
 
 struct BandContext {
     const Band *band = nullptr;
@@ -263,10 +270,13 @@ private:
         const QPointF offset(m_contentLeft, m_cursor);
         const int instance = m_bandInstance++;
         for (PlacedObject &p : b.objects) {
+            m_bytes += costOf(p);
             p.pageRect.translate(offset);
             p.bandInstance = instance;
             page.objects.append(std::move(p));
         }
+        if (m_bytes > m_in.maxBytes)
+            throw MemoryLimit{};
         m_cursor += b.height;
         return first;
     }
@@ -470,6 +480,7 @@ private:
     int m_bandInstance = 0;
     bool m_hasBody = false;
     LastData m_lastData;
+    qint64 m_bytes = 0;
 };
 
 } // namespace
@@ -494,6 +505,13 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
         pages->clear();
         if (error)
             *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
+        return false;
+    } catch (const MemoryLimit &) {
+        pages->clear();
+        pages->squeeze();
+        if (error)
+            *error = u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s.arg(
+                input.maxBytes / (1024 * 1024));
         return false;
     }
     return true;

@@ -24,9 +24,12 @@ public:
         const QVariantMap *variables = nullptr;
         QDateTime now;
         int maxPages = 20000;
+        // What the prepared pages may hold, estimated in bytes (placed objects and their texts),
+        // so a huge report is refused before the machine runs out of memory.
+        qint64 maxBytes = qint64(400) * 1024 * 1024;
     };
 
-    // Fills *pages. Returns false with *error when the page limit is reached.
+    // Fills *pages. Returns false with *error when the page or the memory limit is reached.
     static bool run(const Input &input, QVector<PreparedPage> *pages, QString *error);
 };
 
