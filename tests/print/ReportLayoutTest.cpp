@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -313,6 +315,53 @@ TEST(ReportLayout, PreparationIsBoundedInMemory)
     in.datasets = &small;
     EXPECT_TRUE(ReportLayout::run(in, &pages, &error)) << error.toStdString();
     EXPECT_FALSE(pages.isEmpty());
+}
+
+// Laid out page by page for PDF and printer, the same 100,000 rows fit a bound of a few pages,
+// and every page comes with its final texts.
+TEST(ReportLayout, StreamedPagesStayWithinTheBound)
+{
+    const ReportTemplate tmpl = parse(smallStatement(""));
+    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000)}}};
+    ReportLayout::Input in;
+    in.tmpl = &tmpl;
+    in.datasets = &data;
+    in.maxBytes = 64 * 1024;
+    in.maxPages = 40000; // three rows a page here; a real statement holds forty
+    QString error;
+    QVector<PreparedPage> pages;
+    EXPECT_FALSE(ReportLayout::run(in, &pages, &error)); // all at once: over the bound
+
+    int count = 0;
+    std::string first, last;
+    const bool ok = ReportLayout::stream(in, [&](PreparedPage &&page) {
+        EXPECT_EQ(page.number, ++count);
+        if (count == 1)
+            first = lines(page);
+        last = lines(page);
+    }, &error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    // Three rows a page; the summary goes with the last row.
+    ASSERT_EQ(count, 33334);
+    EXPECT_EQ(first, "第1页/共33334页\n第1行 | 1.00\n第2行 | 2.00\n第3行 | 3.00\n本页6");
+    EXPECT_EQ(last, "第33334页/共33334页\n第100000行 | 100000.00\n总计5000050000\n本页100000");
+
+    // A report that was not prepared goes to PDF this way, and keeps no pages.
+    QTemporaryDir dir;
+    Report report;
+    report.setTemplate(tmpl);
+    report.bindDataset(u"ds"_s, amounts(7));
+    const QString pdf = dir.filePath(u"out.pdf"_s);
+    ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
+    EXPECT_TRUE(report.pages().isEmpty());
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    if (info.waitForFinished(30000) && info.exitCode() == 0)
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(u"Pages:\\s+3\\n"_s)));
+    // A refused export leaves no file.
+    Report empty;
+    EXPECT_FALSE(empty.exportPdf(dir.filePath(u"empty.pdf"_s)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"empty.pdf"_s)));
 }
 
 } // namespace
