@@ -64,7 +64,7 @@ int cmdCapitals(AdminCommands &self, const QStringList &args)
             return self.usageError(u"无效的金额：%1"_s.arg(a));
         if (std::abs(value) >= Limit)
             return self.usageError(
-                u"金额 %1 太大，无法写成大写：大写金额最多写到 9999999999999999.99（玖仟玖佰玖拾玖万亿）。"_s.arg(a));
+                u"金额 %1 太大，超出了大写金额能写的范围（整数部分最多十六位）。"_s.arg(a));
         amounts << value;
     }
     for (double value : std::as_const(amounts))

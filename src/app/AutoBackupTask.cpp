@@ -26,7 +26,8 @@ QString AutoBackupTask::backupOnce()
         const QString file = data::AutoBackup(m_settings, m_folder).run();
         return u"数据库已自动备份到 %1"_s.arg(QDir::toNativeSeparators(file));
     } catch (const data::DbError &e) {
-        return u"自动备份没有完成：%1"_s.arg(e.message());
+        // One line: the note stands in the status bar.
+        return u"自动备份没有完成：%1"_s.arg(QString(e.message()).replace(u'\n', u' '));
     }
 }
 

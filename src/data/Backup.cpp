@@ -247,13 +247,13 @@ void copyInto(ReadConnection &source, const QString &target)
     // Created empty first, so the copy (and its journal) is readable by its owner only.
     const int fd = ::open(encoded(partial).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw DbError(u"备份文件夹 %1 不能写入：%2"_s.arg(native(folder), QString::fromLocal8Bit(strerror(errno))));
+        throw DbError(u"备份文件夹 %1 不能写入。\n详细信息：%2"_s.arg(native(folder), QString::fromLocal8Bit(strerror(errno))));
     ::close(fd);
     try {
         source.exec(u"VACUUM INTO :file"_s, {{u":file"_s, partial}});
     } catch (const DbError &e) {
         removePartial(partial);
-        throw DbError(u"备份到 %1 失败：%2"_s.arg(native(target), e.message()));
+        throw DbError(u"备份到 %1 没有完成。\n%2"_s.arg(native(target), e.message()));
     }
     if (!syncPath(partial, false)) {
         removePartial(partial);
@@ -262,7 +262,7 @@ void copyInto(ReadConnection &source, const QString &target)
     if (::rename(encoded(partial).constData(), encoded(target).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(strerror(errno));
         removePartial(partial);
-        throw DbError(u"备份文件 %1 不能写入：%2"_s.arg(native(target), why));
+        throw DbError(u"备份文件 %1 不能写入。\n详细信息：%2"_s.arg(native(target), why));
     }
     syncPath(folder, true);
 }
@@ -336,7 +336,7 @@ void replaceFile(const QString &livePath, const QString &file)
     if (::rename(encoded(staging).constData(), encoded(livePath).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(staging);
-        throw DbError(u"数据库文件 %1 不能写入：%2"_s.arg(native(livePath), why));
+        throw DbError(u"数据库文件 %1 不能写入。\n详细信息：%2"_s.arg(native(livePath), why));
     }
     syncPath(QFileInfo(livePath).absolutePath(), true);
 }
@@ -458,7 +458,7 @@ QString restoreFrom(const DbSettings &settings, const QString &file, const QStri
     QString kept;
     if (state != LiveState::Missing) {
         if (!QDir().mkpath(keepFolder))
-            throw DbError(u"备份文件夹 %1 不能建立。"_s.arg(native(keepFolder)));
+            throw DbError(u"无法建立备份文件夹 %1。"_s.arg(native(keepFolder)));
         kept = QDir(keepFolder).filePath(QFileInfo(livePath).completeBaseName() + u"-恢复前-"_s
                                          + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u".db"_s);
         if (state == LiveState::Sound) {
@@ -522,7 +522,7 @@ bool AutoBackup::dueToday() const
 QString AutoBackup::run()
 {
     if (!QDir().mkpath(m_folder))
-        throw DbError(u"备份文件夹 %1 不能建立。"_s.arg(native(m_folder)));
+        throw DbError(u"无法建立备份文件夹 %1。"_s.arg(native(m_folder)));
     const QString file = fileFor(m_clock());
     backupTo(m_settings, file);
     rotate();

@@ -175,7 +175,7 @@ DbSettings fromUrl(const QString &text)
 void checkIniReadable(const QString &iniPath)
 {
     const auto unreadable = [&] {
-        return DbError(u"设置文件 %1 不能读取：它不是 UTF-8 编码的文本文件。请用记事本等程序把它另存为 UTF-8 编码，或删除它。"_s.arg(
+        return DbError(u"设置文件 %1 不能读取：它不是 UTF-8 编码的文本文件。请用记事本等程序把它另存为 UTF-8 编码后再启动。"_s.arg(
             QDir::toNativeSeparators(iniPath)));
     };
     QFile f(iniPath);
