@@ -247,7 +247,8 @@ void copyInto(ReadConnection &source, const QString &target)
     // Created empty first, so the copy (and its journal) is readable by its owner only.
     const int fd = ::open(encoded(partial).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw DbError(u"备份文件夹 %1 不能写入。\n详细信息：%2"_s.arg(native(folder), QString::fromLocal8Bit(strerror(errno))));
+        throw DbError(u"备份文件夹 %1 不能写入。\n详细信息：%2"_s.arg(native(folder),
+                                                                     QString::fromLocal8Bit(strerror(errno))));
     ::close(fd);
     try {
         source.exec(u"VACUUM INTO :file"_s, {{u":file"_s, partial}});

@@ -119,9 +119,10 @@ TEST(BackupTest, TargetsThatAreTheLiveFileAreRefused)
     const QString live = store.settings().path;
     const QString liveName = QFileInfo(live).fileName();
     QDir().mkpath(dir.filePath(u"sub"_s));
-    ASSERT_EQ(::symlink(QFile::encodeName(live).constData(), QFile::encodeName(dir.filePath(u"link.db"_s)).constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(store.folder()).constData(), QFile::encodeName(dir.filePath(u"linkdir"_s)).constData()), 0);
-    ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(dir.filePath(u"hard.db"_s)).constData()), 0);
+    ASSERT_TRUE(QFile::link(live, dir.filePath(u"link.db"_s)));
+    ASSERT_TRUE(QFile::link(store.folder(), dir.filePath(u"linkdir"_s)));
+    const QByteArray hard = QFile::encodeName(dir.filePath(u"hard.db"_s));
+    ASSERT_EQ(::link(QFile::encodeName(live).constData(), hard.constData()), 0);
     ASSERT_TRUE(QFile::exists(live + u"-wal"_s));
 
     const QStringList targets = {
@@ -154,7 +155,7 @@ TEST(BackupTest, TargetsThatAreNotRegularFilesAreLeftAlone)
     const QString other = dir.filePath(u"other.db"_s);
     writeFile(other, "someone's file");
     const QString link = dir.filePath(u"other-link.db"_s);
-    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(QFile::link(other, link));
     QDir().mkpath(dir.filePath(u"folder.db"_s));
 
     for (const QString &target : {fifo, link, dir.filePath(u"folder.db"_s)}) {

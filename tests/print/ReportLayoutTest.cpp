@@ -356,8 +356,10 @@ TEST(ReportLayout, StreamedPagesStayWithinTheBound)
     EXPECT_TRUE(report.pages().isEmpty());
     QProcess info;
     info.start(u"pdfinfo"_s, {pdf});
-    if (info.waitForFinished(30000) && info.exitCode() == 0)
-        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(u"Pages:\\s+3\\n"_s)));
+    if (info.waitForFinished(30000) && info.exitCode() == 0) {
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(meta.contains(QRegularExpression(u"Pages:\\s+3\\n"_s))) << meta.toStdString();
+    }
     // A refused export leaves no file.
     Report empty;
     EXPECT_FALSE(empty.exportPdf(dir.filePath(u"empty.pdf"_s)));
