@@ -318,7 +318,11 @@ void replaceContent(Database &db, const QString &file)
         db.exec(u"INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence"_s);
         tx.commit();
     } catch (...) {
-        db.exec(u"DETACH DATABASE restored"_s);
+        try {
+            db.exec(u"DETACH DATABASE restored"_s);
+        } catch (const DbError &) {
+            // The first failure is the one to report.
+        }
         throw;
     }
     db.exec(u"DETACH DATABASE restored"_s);
