@@ -11,8 +11,10 @@
 #include "print/RenderCommand.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,12 +53,18 @@ int cmdCapitals(AdminCommands &self, const QStringList &args)
 {
     if (args.isEmpty())
         return self.usageError(u"capitals 需要至少一个金额"_s);
+    // The capitals write at most sixteen digits of yuan (up to 玖仟玖佰玖拾玖万亿); a larger
+    // amount would come out short of its top digits.
+    constexpr double Limit = 1e16;
     QList<double> amounts;
     for (const QString &a : args) {
         bool ok = false;
         const double value = QLocale::c().toDouble(a.trimmed(), &ok);
-        if (!ok)
+        if (!ok || !std::isfinite(value))
             return self.usageError(u"无效的金额：%1"_s.arg(a));
+        if (std::abs(value) >= Limit)
+            return self.usageError(
+                u"金额 %1 太大，超出了大写金额能写的范围（整数部分最多十六位）。"_s.arg(a));
         amounts << value;
     }
     for (double value : std::as_const(amounts))
@@ -69,8 +77,31 @@ int cmdBackup(AdminCommands &self, const QStringList &args)
     if (args.size() != 1)
         return self.usageError(u"backup 需要一个备份文件名"_s);
     const QString target = QDir::current().absoluteFilePath(args.first());
-    data::backupTo(self.database(false), target);
+    // A backup only reads: the database is not opened for writing (a read-only file can be
+    // backed up, a workstation that is saving does not hold it up).
+    data::backupTo(data::loadDbSettings(self.home()), target);
     self.out() << u"已备份到：%1"_s.arg(QDir::toNativeSeparators(target)) << '\n';
+    return 0;
+}
+
+int cmdRestore(AdminCommands &self, const QStringList &args)
+{
+    if (args.size() != 1)
+        return self.usageError(u"restore 需要一个备份文件名"_s);
+    const QString file = QDir::current().absoluteFilePath(args.first());
+    const data::DbSettings settings = data::loadDbSettings(self.home());
+    QString keep;
+    if (settings.driver == data::DbSettings::Driver::Sqlite) {
+        keep = data::AutoBackup::folderFor(settings, self.home());
+        if (keep.isEmpty())
+            keep = QDir(QFileInfo(settings.path).absolutePath()).filePath(u"backup"_s);
+    }
+    const QString kept = data::restoreFrom(settings, file, keep);
+    if (!kept.isEmpty())
+        self.out() << u"恢复前的数据库已保存为：%1"_s.arg(QDir::toNativeSeparators(kept)) << '\n';
+    self.out() << u"已从 %1 恢复数据库：%2"_s.arg(QDir::toNativeSeparators(file),
+                                                 QDir::toNativeSeparators(QFileInfo(settings.path).absoluteFilePath()))
+               << '\n';
     return 0;
 }
 
@@ -81,6 +112,21 @@ int cmdRender(AdminCommands &self, const QStringList &args)
 
 } // namespace
 
+QString AdminCommands::commandWord(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == u"--home"_s) {
+            ++i; // its value
+            continue;
+        }
+        if (a.startsWith(u"--"_s))
+            continue;
+        return a;
+    }
+    return {};
+}
+
 const QList<AdminCommands::Command> &AdminCommands::commands()
 {
     // One row per command.
@@ -88,6 +134,7 @@ const QList<AdminCommands::Command> &AdminCommands::commands()
         {u"init"_s, u"[--demo]"_s, u"建立并初始化数据库（已有时不变）；--demo 再写入演示数据"_s, &cmdInit},
         {u"capitals"_s, u"金额..."_s, u"每个金额的中文大写，一行一个"_s, &cmdCapitals},
         {u"backup"_s, u"文件"_s, u"把数据库备份到文件（程序运行时也可以）"_s, &cmdBackup},
+        {u"restore"_s, u"文件"_s, u"检查备份文件后用它恢复数据库（先保留当前数据库的副本）"_s, &cmdRestore},
         {u"render"_s, u"模板 --data 数据.json --pdf 输出.pdf [--text 名称=内容]... [--png 文件夹]"_s,
          u"用数据试印一个报表模板，输出PDF（和每页的图片）"_s, &cmdRender},
     };
@@ -150,11 +197,13 @@ int AdminCommands::run(const QStringList &arguments)
             m_out.flush();
             return 0;
         }
-        if (opt == u"--home"_s && !rest.isEmpty())
+        if (opt == u"--home"_s || opt == u"--home="_s) {
+            if (opt == u"--home="_s || rest.isEmpty() || rest.first().trimmed().isEmpty())
+                return usageError(u"选项 --home 后面缺少文件夹"_s);
             m_homeOption = rest.takeFirst();
-        else if (opt.startsWith(u"--home="_s))
+        } else if (opt.startsWith(u"--home="_s)) {
             m_homeOption = opt.mid(7);
-        else
+        } else
             return usageError(u"未知的选项：%1"_s.arg(opt));
     }
     if (rest.isEmpty())

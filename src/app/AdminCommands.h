@@ -33,6 +33,10 @@ public:
     // Runs the command line (without the program name). Needs a QCoreApplication.
     int run(const QStringList &arguments);
 
+    // The command word of a command line: its first argument that is neither an option nor
+    // an option's value. Empty when there is none.
+    static QString commandWord(const QStringList &arguments);
+
     static const QList<Command> &commands();
     static QString usage();
 

@@ -2,11 +2,13 @@
 
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
+#include "app/AutoBackupTask.h"
 #include "app/HelpViewer.h"
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
 #include "app/TtsForm.h"
+#include "data/Backup.h"
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "delivery/CustomerTreePanel.h"
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -270,6 +273,22 @@ void TForm1::startUp()
     offerNoteNumber();
     recPage->setDefaultDateRange(today);
     dlPage->rebuildSpecifications();
+}
+
+void TForm1::startAutoBackup()
+{
+    if (!m_autoBackup) {
+        m_autoBackup = new AutoBackupTask(m_db.settings(), data::AutoBackup::folderFor(m_db.settings(), m_home), this);
+        connect(m_autoBackup, &AutoBackupTask::note, this,
+                [this](const QString &text) { statusBar()->showMessage(text, 15000); });
+    }
+    m_autoBackup->startIfDue();
+}
+
+void TForm1::closeBackup()
+{
+    if (m_autoBackup)
+        m_autoBackup->runNow();
 }
 
 void TForm1::offerNoteNumber()

@@ -30,6 +30,7 @@ namespace velmora::stock { class TSpForm; }
 
 namespace velmora::app {
 
+class AutoBackupTask;
 class HelpViewer;
 class TepassForm;
 class TloginForm;
@@ -61,6 +62,12 @@ public:
 
     // Shows the notice window when the logged-in user has not turned it off.
     void showNoticeIfWanted();
+
+    // Automatic backups (SQLite): the day's first copy is written in the background after the
+    // start, with a note in the status bar; closeBackup() writes the copy on closing and waits
+    // for it. Nothing happens when velmora.ini turns them off.
+    void startAutoBackup();
+    void closeBackup();
 
     data::Database &database() { return m_db; }
     Users &users() { return m_users; }
@@ -144,6 +151,7 @@ private:
 
     data::Database &m_db;
     QString m_home;
+    AutoBackupTask *m_autoBackup = nullptr;
     Users m_users;
     data::Session m_session;
 

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     // print-note: saved delivery notes to PDF, for batch printing and archiving.
-    if (QCoreApplication::arguments().mid(1).contains(u"print-note"_s))
+    if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-note"_s)
         return velmora::delivery::runPrintNoteCommand(QCoreApplication::arguments().mid(1), out, err,
                                                       [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);

@@ -64,7 +64,11 @@ int main(int argc, char **argv)
             out << app::applicationTitle() << '\n';
             return 0;
         }
-        if (arg == u"--home"_s && i + 1 < argc) {
+        if (arg == u"--home"_s || arg == u"--home="_s) {
+            if (arg == u"--home="_s || i + 1 >= argc) {
+                err << u"选项 --home 后面缺少文件夹\n\n"_s << usage();
+                return 2;
+            }
             home = QString::fromLocal8Bit(argv[++i]);
         } else if (arg.startsWith(u"--home="_s)) {
             home = arg.mid(7);
@@ -116,5 +120,9 @@ int main(int argc, char **argv)
         mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.showNoticeIfWanted();
-    return application.exec();
+    mainWindow.startAutoBackup();
+    const int code = application.exec();
+    // The window is gone: the closing copy keeps no one waiting.
+    mainWindow.closeBackup();
+    return code;
 }

@@ -13,6 +13,9 @@
 #include <QSqlRecord>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::data {
@@ -89,11 +92,14 @@ void checkSqliteFile(const DbSettings &s)
     if (!info.isReadable())
         throw DbError(u"数据库文件 %1 不能读取，请检查它的访问权限。"_s.arg(
             nativePath(info.absoluteFilePath())));
+    // A command that only reads must not seed a new database in an empty file.
+    if (info.size() == 0 && !s.createIfMissing)
+        throw DbError(u"数据库文件 %1 是空文件，里面没有数据。"_s.arg(nativePath(info.absoluteFilePath())));
     if (info.size() > 0) {
         QFile f(info.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly))
-            throw DbError(u"数据库文件 %1 不能打开：%2"_s.arg(nativePath(info.absoluteFilePath()),
-                                                             f.errorString()));
+            throw DbError(u"数据库文件 %1 不能打开。\n详细信息：%2"_s.arg(nativePath(info.absoluteFilePath()),
+                                                                     f.errorString()));
         const QByteArray header = f.read(16);
         if (header != QByteArray("SQLite format 3\0", 16))
             throw DbError(notDatabaseMessage(info.absoluteFilePath()));
@@ -103,6 +109,23 @@ void checkSqliteFile(const DbSettings &s)
     // The write-ahead log lives beside the file.
     if (writeProtected(folderInfo))
         throw DbError(folderMessage(folder, info.absoluteFilePath()));
+}
+
+// A new database holds customers' data and password hashes: readable by its owner only. SQLite
+// gives its journal files the same permissions. True when this call created the file.
+bool createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false; // another copy of the program was quicker, or the driver reports the problem
+    ::close(fd);
+    return true;
+}
+
+void removeCreatedFile(const QString &path)
+{
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+        QFile::remove(path + suffix);
 }
 
 QString nextConnectionName()
@@ -155,15 +178,30 @@ Database::~Database()
 std::unique_ptr<Database> Database::open(const DbSettings &settings)
 {
     std::unique_ptr<Dialect> dialect;
+    bool created = false;
     if (settings.driver == DbSettings::Driver::Sqlite) {
         checkSqliteFile(settings);
         dialect = std::make_unique<SqliteDialect>();
+        if (!QFileInfo::exists(settings.path))
+            created = createPrivateFile(settings.path);
     } else {
         if (settings.databaseName.trimmed().isEmpty())
             throw DbError(u"没有指定PostgreSQL数据库名称。"_s);
         dialect = std::make_unique<PostgresDialect>();
     }
 
+    try {
+        return openStore(settings, std::move(dialect));
+    } catch (...) {
+        // A file this call created is not left behind half-made.
+        if (created)
+            removeCreatedFile(settings.path);
+        throw;
+    }
+}
+
+std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::unique_ptr<Dialect> dialect)
+{
     const QString name = nextConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(dialect->qtDriverName(), name);
@@ -194,7 +232,7 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
         if (!db.open()) {
             const QSqlError e = db.lastError();
             if (settings.driver == DbSettings::Driver::Postgres)
-                throw DbError(u"无法连接数据库服务器 %1：%2"_s.arg(result->displayName(), driverText(e)));
+                throw DbError(u"无法连接数据库服务器 %1。\n详细信息：%2"_s.arg(result->displayName(), driverText(e)));
             result->fail(e, {});
         }
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
@@ -205,6 +243,14 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
 
 void Database::prepareStore()
 {
+    const auto foreign = [this] {
+        return DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能使用。"_s.arg(displayName()));
+    };
+    // Another program's file is refused before anything (its journal mode included) is changed.
+    if (m_dialect->driver() == DbSettings::Driver::Sqlite && Schema::storedVersion(*this) < 0
+        && scalar(SqlText(m_dialect->tableCountSql())).toInt() > 0)
+        throw foreign();
+
     for (const QString &statement : m_dialect->sessionSetup(m_settings))
         run(statement, {});
 
@@ -217,7 +263,7 @@ void Database::prepareStore()
     const int version = Schema::storedVersion(*this);
     if (version < 0) {
         if (scalar(SqlText(m_dialect->tableCountSql())).toInt() > 0)
-            throw DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能使用。"_s.arg(displayName()));
+            throw foreign();
         Schema::create(*this);
     } else if (version > Schema::currentVersion) {
         throw DbError(u"数据库 %1 的版本（%2）比本程序新（%3），请使用新版本的程序。"_s.arg(
@@ -256,18 +302,18 @@ void Database::fail(const QSqlError &error, const QString &what) const
         case NotADb:
             throw DbError(notDatabaseMessage(path));
         case Corrupt:
-            throw DbError(u"数据库文件 %1 已损坏：%2"_s.arg(nativePath(path), text));
+            throw DbError(u"数据库文件 %1 已损坏。\n详细信息：%2"_s.arg(nativePath(path), text));
         case CantOpen:
-            throw DbError(u"数据库文件 %1 不能打开：%2"_s.arg(nativePath(path), text));
+            throw DbError(u"数据库文件 %1 不能打开。\n详细信息：%2"_s.arg(nativePath(path), text));
         case IoErr:
-            throw DbError(u"读写数据库文件 %1 时出错：%2"_s.arg(nativePath(path), text));
+            throw DbError(u"读写数据库文件 %1 时出错。\n详细信息：%2"_s.arg(nativePath(path), text));
         default:
             break;
         }
     } else if (error.type() == QSqlError::ConnectionError) {
-        throw DbError(u"与数据库服务器 %1 的连接出错：%2"_s.arg(displayName(), text));
+        throw DbError(u"与数据库服务器 %1 的连接出错。\n详细信息：%2"_s.arg(displayName(), text));
     }
-    throw DbError(u"数据库操作失败（%1）：%2"_s.arg(displayName(), text));
+    throw DbError(u"数据库操作失败（%1）。\n详细信息：%2"_s.arg(displayName(), text));
 }
 
 QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool forwardOnly)
@@ -337,7 +383,9 @@ QVariant Database::insert(const SqlText &sql, const QString &keyColumn)
 bool Database::tableExists(const QString &table) const
 {
     QSqlQuery q(connection());
-    q.prepare(m_dialect->tableExistsSql());
+    // An unreadable file fails here already; its own error names it (busy, not a database).
+    if (!q.prepare(m_dialect->tableExistsSql()))
+        fail(q.lastError(), m_dialect->tableExistsSql());
     q.bindValue(u":t"_s, table);
     if (!q.exec())
         fail(q.lastError(), m_dialect->tableExistsSql());
@@ -347,7 +395,9 @@ bool Database::tableExists(const QString &table) const
 QStringList Database::columnNames(const QString &table) const
 {
     QSqlQuery q(connection());
-    q.prepare(m_dialect->columnNamesSql());
+    // An unreadable file fails here already; its own error names it (busy, not a database).
+    if (!q.prepare(m_dialect->columnNamesSql()))
+        fail(q.lastError(), m_dialect->columnNamesSql());
     q.bindValue(u":t"_s, table);
     if (!q.exec())
         fail(q.lastError(), m_dialect->columnNamesSql());

@@ -66,6 +66,7 @@ public:
 
 private:
     Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect);
+    static std::unique_ptr<Database> openStore(const DbSettings &settings, std::unique_ptr<Dialect> dialect);
     void prepareStore();
     QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false);
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;

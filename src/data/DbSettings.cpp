@@ -3,6 +3,9 @@
 #include "data/DbError.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
@@ -13,8 +16,22 @@ namespace velmora::data {
 
 namespace {
 
+// A password in pass-through options ("sslmode=require;password=…", any spelling) goes to the
+// server like one in its own key.
+bool carriesPassword(const QString &options)
+{
+    static const QRegularExpression key(u"(^|[\\s;'])\\s*(password|passwd|pwd)\\s*="_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    return key.match(options).hasMatch();
+}
+
+DbError passwordRefused();
+
 DbError malformed(const QString &text, const QString &why)
 {
+    // The text is shown in the message: never one that holds a password.
+    if (carriesPassword(text))
+        return passwordRefused();
     return DbError(u"数据库连接设置“%1”不正确：%2"_s.arg(text, why));
 }
 
@@ -117,7 +134,7 @@ DbSettings fromKeyValues(const QString &text)
     DbSettings s;
     s.driver = DbSettings::Driver::Postgres;
     for (const auto &[key, value] : parseKeyValues(text)) {
-        if (key == u"password"_s)
+        if (carriesPassword(key + u'=') || (key == u"options"_s && carriesPassword(value)))
             throw passwordRefused();
         if (key == u"host"_s)
             s.host = value;
@@ -151,6 +168,29 @@ DbSettings fromUrl(const QString &text)
     if (s.databaseName.isEmpty() || s.databaseName.contains(u'/'))
         throw malformed(text, u"缺少数据库名称"_s);
     return s;
+}
+
+// QSettings reads anything without complaint; a file that is not UTF-8 text (saved as UTF-16,
+// damaged) would quietly give no settings and so a new, empty local database.
+void checkIniReadable(const QString &iniPath)
+{
+    const auto unreadable = [&] {
+        return DbError(u"设置文件 %1 不能读取：它不是 UTF-8 编码的文本文件。请用记事本等程序把它另存为 UTF-8 编码后再启动。"_s.arg(
+            QDir::toNativeSeparators(iniPath)));
+    };
+    QFile f(iniPath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(u"设置文件 %1 不能读取。\n详细信息：%2"_s.arg(QDir::toNativeSeparators(iniPath), f.errorString()));
+    const QByteArray content = f.readAll();
+    if (content.contains('\0'))
+        throw unreadable();
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(content);
+    if (utf8.hasError())
+        throw unreadable();
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t')
+            throw unreadable();
 }
 
 // QSettings splits an unquoted value at commas; a path or option text may hold them.
@@ -198,12 +238,14 @@ DbSettings loadDbSettings(const QString &homeDir)
     if (!QFileInfo::exists(iniPath))
         return s;
 
+    checkIniReadable(iniPath);
     QSettings ini(iniPath, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         throw DbError(u"设置文件 %1 不能读取。"_s.arg(QDir::toNativeSeparators(iniPath)));
     ini.beginGroup(u"database"_s);
-    if (ini.contains(u"password"_s))
-        throw passwordRefused();
+    for (const QString &key : ini.childKeys())
+        if (carriesPassword(key + u'='))
+            throw passwordRefused();
     const QString driver = iniText(ini, u"driver"_s).toLower();
     if (driver.isEmpty() || driver == u"sqlite"_s) {
         const QString path = iniText(ini, u"path"_s);
@@ -219,6 +261,8 @@ DbSettings loadDbSettings(const QString &homeDir)
         s.user = iniText(ini, u"user"_s);
         s.schema = iniText(ini, u"schema"_s);
         s.options = iniText(ini, u"options"_s);
+        if (carriesPassword(s.options))
+            throw passwordRefused();
         if (s.databaseName.isEmpty())
             throw DbError(u"设置文件 %1 中没有写数据库名称（database）。"_s.arg(
                 QDir::toNativeSeparators(iniPath)));

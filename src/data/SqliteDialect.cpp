@@ -53,7 +53,9 @@ QStringList SqliteDialect::sessionSetup(const DbSettings &settings) const
         QStringLiteral("PRAGMA foreign_keys = OFF"),
         // WAL lets several copies of the program read while one writes.
         QStringLiteral("PRAGMA journal_mode = WAL"),
-        QStringLiteral("PRAGMA synchronous = NORMAL"),
+        // FULL: a note the program has said is saved survives a power cut (NORMAL may lose
+        // the last commits).
+        QStringLiteral("PRAGMA synchronous = FULL"),
     };
 }
 

@@ -3,7 +3,9 @@
 #include "print/Barcode.h"
 #include "print/TemplateXml.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -166,7 +168,19 @@ QImage Renderer::loadPicture(const QString &file, const QString &baseDir)
     if (file.isEmpty())
         return {};
     const QString path = QDir::isAbsolutePath(file) || baseDir.isEmpty() ? file : QDir(baseDir).filePath(file);
-    QImageReader reader(path);
+    // Only a regular file: reading a FIFO or a device would hang the report or never end.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxPictureBytes)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const QByteArray data = f.read(MaxPictureBytes + 1);
+    if (data.size() > MaxPictureBytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > TemplateXml::MaxImageSide || size.height() > TemplateXml::MaxImageSide))
         return {};

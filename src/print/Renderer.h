@@ -49,8 +49,10 @@ public:
     static double textHeightMm(const ReportObject &object, const QString &text, double widthMm);
 
     // Loads a picture file (absolute, or relative to baseDir), refusing files over the size
-    // limits of the template format; a null image when it cannot be read.
+    // limits of the template format and anything that is not a regular file (a FIFO, a
+    // device); a null image when it cannot be read.
     static QImage loadPicture(const QString &file, const QString &baseDir);
+    static constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
 
     // Scale of the font space: units per millimetre.
     static constexpr double FontUnitsPerMm = 100.0;

@@ -6,6 +6,7 @@
 #include "print/TemplateXml.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,6 +14,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -136,15 +139,33 @@ QVariant Report::variable(const QString &name) const
 bool Report::prepare()
 {
     m_error.clear();
+    const bool ok = ReportLayout::run(layoutInput(), &m_pages, &m_error);
+    m_prepared = ok;
+    return ok;
+}
+
+ReportLayout::Input Report::layoutInput() const
+{
     ReportLayout::Input in;
     in.tmpl = &m_template;
     in.datasets = &m_datasets;
     in.variables = &m_variables;
     in.now = m_now.isValid() ? m_now : QDateTime::currentDateTime();
     in.maxPages = MaxPreparedPages;
-    const bool ok = ReportLayout::run(in, &m_pages, &m_error);
-    m_prepared = ok;
-    return ok;
+    in.maxBytes = MaxPreparedBytes;
+    return in;
+}
+
+bool Report::forEachPage(const std::function<void(const PreparedPage &)> &output)
+{
+    m_error.clear();
+    if (m_prepared) {
+        for (const PreparedPage &page : std::as_const(m_pages))
+            output(page);
+        return true;
+    }
+    // Not prepared: page by page, so a long statement prints in the memory of one page.
+    return ReportLayout::stream(layoutInput(), [&output](PreparedPage &&page) { output(page); }, &m_error);
 }
 
 bool Report::ensurePrepared()
@@ -162,42 +183,55 @@ void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBac
 
 bool Report::print(QPrinter &printer)
 {
-    if (!ensurePrepared())
-        return false;
-    if (m_pages.isEmpty()) {
-        m_error = u"报表没有内容，无法打印。"_s;
-        return false;
-    }
-    int from = 1, to = int(m_pages.size());
+    int from = 1, to = std::numeric_limits<int>::max();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
-        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
-    }
-    if (from > to) {
-        m_error = u"打印范围内没有页面。"_s;
-        return false;
+        if (printer.toPage() > 0)
+            to = printer.toPage();
     }
     printer.setFullPage(true);
-    printer.setPageLayout(printerLayoutOf(m_pages[from - 1]));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        m_error = u"无法开始打印，请检查打印机。"_s;
-        return false;
-    }
-    for (int i = from; i <= to; ++i) {
-        const PreparedPage &page = m_pages[i - 1];
-        if (i > from) {
-            if (page.size != m_pages[i - 2].size)
+    bool seen = false, started = false, failed = false;
+    QSizeF lastSize;
+    const bool ok = forEachPage([&](const PreparedPage &page) {
+        seen = true;
+        if (failed || page.number < from || page.number > to)
+            return;
+        if (!started) {
+            printer.setPageLayout(printerLayoutOf(page));
+            if (!painter.begin(&printer)) {
+                failed = true;
+                return;
+            }
+            started = true;
+        } else {
+            if (page.size != lastSize)
                 printer.setPageLayout(printerLayoutOf(page));
             printer.newPage();
         }
+        lastSize = page.size;
         painter.save();
         const double scale = printer.resolution() / 25.4;
         painter.scale(scale, scale);
         paintPage(painter, page, false);
         painter.restore();
+    });
+    if (started)
+        painter.end();
+    if (!ok)
+        return false;
+    if (failed) {
+        m_error = u"无法开始打印，请检查打印机。"_s;
+        return false;
     }
-    painter.end();
+    if (!seen) {
+        m_error = u"报表没有内容，无法打印。"_s;
+        return false;
+    }
+    if (!started) {
+        m_error = u"打印范围内没有页面。"_s;
+        return false;
+    }
     return true;
 }
 
@@ -214,39 +248,48 @@ bool Report::printDefault()
 
 bool Report::exportPdf(const QString &path)
 {
-    if (!ensurePrepared())
-        return false;
-    if (m_pages.isEmpty()) {
-        m_error = u"报表没有内容，无法导出。"_s;
-        return false;
-    }
     QPdfWriter writer(path);
     writer.setCreator(u"Velmora"_s);
     writer.setTitle(m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title);
     writer.setResolution(1200);
     writer.setPageMargins(QMarginsF());
-    if (!m_pages.isEmpty())
-        writer.setPageSize(pageSizeOf(m_pages.first()));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        m_error = u"无法写入 PDF 文件“%1”。"_s.arg(QDir::toNativeSeparators(path));
-        return false;
-    }
     const double scale = writer.resolution() / 25.4;
-    for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        const PreparedPage &page = m_pages[i];
-        if (i > 0) {
-            if (page.size != m_pages[i - 1].size)
+    QPainter painter;
+    bool started = false, failed = false;
+    QSizeF lastSize;
+    const bool ok = forEachPage([&](const PreparedPage &page) {
+        if (failed)
+            return;
+        if (!started) {
+            writer.setPageSize(pageSizeOf(page));
+            if (!painter.begin(&writer)) {
+                failed = true;
+                return;
+            }
+            started = true;
+        } else {
+            if (page.size != lastSize)
                 writer.setPageSize(pageSizeOf(page));
             writer.newPage();
         }
+        lastSize = page.size;
         painter.save();
         painter.scale(scale, scale);
         paintPage(painter, page, false);
         painter.restore();
-    }
-    painter.end();
-    return true;
+    });
+    if (started)
+        painter.end();
+    if (ok && !failed && started)
+        return true;
+    // No half-written file is left under the name asked for.
+    if (started)
+        QFile::remove(path);
+    if (failed)
+        m_error = u"无法写入 PDF 文件“%1”。"_s.arg(QDir::toNativeSeparators(path));
+    else if (ok)
+        m_error = u"报表没有内容，无法导出。"_s;
+    return false;
 }
 
 QImage Report::renderPage(int index, int dpi, bool drawBackground) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/PreparedPage.h"
+#include "print/ReportLayout.h"
 #include "print/ReportTemplate.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -67,21 +70,25 @@ public:
     void setPrintDateTime(const QDateTime &when) { m_now = when; m_prepared = false; }
 
     // Lays the bound rows out into pages. Returns false (with errorString()) only when a limit
-    // is reached (see MaxPreparedPages); an empty template prepares zero pages.
+    // is reached (see MaxPreparedPages, MaxPreparedBytes); an empty template prepares zero pages.
     bool prepare();
     const QVector<PreparedPage> &pages() const { return m_pages; }
     static constexpr int MaxPreparedPages = 20000;
+    static constexpr qint64 MaxPreparedBytes = qint64(400) * 1024 * 1024;
 
     // Paints one prepared page on a painter whose user space is millimetres.
     static void paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground);
 
-    // Prints the prepared pages (prepares first when needed) on the printer as configured,
-    // honouring its page range. Returns false with errorString() when painting cannot start.
+    // Prints on the printer as configured, honouring its page range: the prepared pages, or,
+    // when the report is not prepared, page by page as they are laid out (memory of one page,
+    // whatever the number of rows). Returns false with errorString() when painting cannot
+    // start or a limit is reached.
     bool print(QPrinter &printer);
     // Prints on the system's default printer without any dialog. No printer installed gives
     // false and errorString() "没有找到默认打印机，无法打印。".
     bool printDefault();
-    // Writes the prepared pages as PDF (text stays text, CJK in WenQuanYi Zen Hei).
+    // Writes the report as PDF (text stays text, CJK in WenQuanYi Zen Hei): the prepared pages,
+    // or page by page as for print(). No file is left behind on failure.
     bool exportPdf(const QString &path);
     // Renders page `index` (0-based) at the given resolution, white background. A null image
     // for a page index out of range or an image over MaxRenderPixels.
@@ -103,6 +110,9 @@ private:
     bool m_prepared = false;
 
     bool ensurePrepared();
+    ReportLayout::Input layoutInput() const;
+    // Hands each page to output in order: the prepared ones, or streamed when not prepared.
+    bool forEachPage(const std::function<void(const PreparedPage &)> &output);
 };
 
 } // namespace velmora::print

@@ -19,6 +19,13 @@ const QString &totalPagesMark()
 }
 
 struct PageLimit {};
+struct MemoryLimit {};
+
+// What one placed object costs in memory, roughly: the object, its text and the allocator's share.
+qint64 costOf(const PlacedObject &p)
+{
+    return qint64(sizeof(PlacedObject)) + 48 + p.value.size() * qint64(sizeof(QChar));
+}
 
 struct BandContext {
     const Band *band = nullptr;
@@ -33,7 +40,11 @@ struct PlacedBand {
 
 class Engine {
 public:
-    Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages) : m_in(in), m_pages(pages)
+    // With a sink, each finished page is handed to it and not kept; totalPages is then the
+    // count of a first pass (or empty in that first pass).
+    Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages, const ReportLayout::PageSink *sink = nullptr,
+           QString totalPages = {})
+        : m_in(in), m_pages(pages), m_sink(sink), m_total(std::move(totalPages))
     {
         for (const DatasetDecl &d : in.tmpl->datasets) {
             if (d.alias.isEmpty())
@@ -49,6 +60,10 @@ public:
     {
         for (const ReportPage &page : m_in.tmpl->pages)
             runPage(page);
+        if (m_sink) {
+            handOver();
+            return;
+        }
         const QString total = QString::number(m_pages->size());
         for (PreparedPage &p : *m_pages)
             for (PlacedObject &o : p.objects)
@@ -166,10 +181,10 @@ private:
                 break;
             }
             case ExprPart::Kind::Page:
-                out += QString::number(m_pages->size());
+                out += QString::number(m_pageCount);
                 break;
             case ExprPart::Kind::TotalPages:
-                out += totalPagesMark();
+                out += m_total.isEmpty() ? totalPagesMark() : m_total;
                 break;
             case ExprPart::Kind::Date:
                 out += o.format.kind == DisplayFormat::Kind::Date && !o.format.pattern.isEmpty()
@@ -263,10 +278,13 @@ private:
         const QPointF offset(m_contentLeft, m_cursor);
         const int instance = m_bandInstance++;
         for (PlacedObject &p : b.objects) {
+            m_bytes += costOf(p);
             p.pageRect.translate(offset);
             p.bandInstance = instance;
             page.objects.append(std::move(p));
         }
+        if (m_bytes > m_in.maxBytes)
+            throw MemoryLimit{};
         m_cursor += b.height;
         return first;
     }
@@ -275,10 +293,13 @@ private:
 
     void startPage()
     {
-        if (m_pages->size() >= m_in.maxPages)
+        if (m_pageCount >= m_in.maxPages)
             throw PageLimit{};
+        // Every page before this one is final now.
+        if (m_sink)
+            handOver();
         PreparedPage page;
-        page.number = int(m_pages->size()) + 1;
+        page.number = ++m_pageCount;
         page.size = m_page->pageSize();
         page.background = m_background;
         m_pages->append(std::move(page));
@@ -296,7 +317,7 @@ private:
                 continue;
             const qsizetype first = put(build(*b, {b, nullptr, false}));
             if (!b->printOnLastPage)
-                m_headerSpans.append({int(m_pages->size()) - 1, first, m_pages->last().objects.size()});
+                m_headerSpans.append({m_pageCount, first, m_pages->last().objects.size()});
         }
     }
 
@@ -316,8 +337,8 @@ private:
         if (last) {
             // Page headers that must not show on the last page.
             for (const auto &span : std::as_const(m_headerSpans))
-                if (span.page == m_pages->size() - 1) {
-                    auto &objects = (*m_pages)[span.page].objects;
+                if (span.page == m_pageCount) {
+                    auto &objects = m_pages->last().objects;
                     objects.remove(span.from, span.to - span.from);
                 }
         }
@@ -444,12 +465,26 @@ private:
         int row = -1;
     };
     struct HeaderSpan {
-        int page;
+        int page; // its number
         qsizetype from, to;
     };
 
+    // Hands the pages kept so far to the sink, giving back their share of the memory bound.
+    void handOver()
+    {
+        for (PreparedPage &page : *m_pages) {
+            for (const PlacedObject &p : std::as_const(page.objects))
+                m_bytes -= costOf(p);
+            (*m_sink)(std::move(page));
+        }
+        m_pages->clear();
+    }
+
     const ReportLayout::Input &m_in;
     QVector<PreparedPage> *m_pages;
+    const ReportLayout::PageSink *m_sink = nullptr;
+    QString m_total;
+    int m_pageCount = 0;
     QHash<QString, QString> m_otherName;
     QHash<QString, QString> m_defaults;
     QHash<QString, const DataSet *> m_datasetCache;
@@ -470,6 +505,7 @@ private:
     int m_bandInstance = 0;
     bool m_hasBody = false;
     LastData m_lastData;
+    qint64 m_bytes = 0;
 };
 
 } // namespace
@@ -494,6 +530,47 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
         pages->clear();
         if (error)
             *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
+        return false;
+    } catch (const MemoryLimit &) {
+        pages->clear();
+        pages->squeeze();
+        if (error)
+            *error = u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s.arg(
+                input.maxBytes / (1024 * 1024));
+        return false;
+    }
+    return true;
+}
+
+bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *error)
+{
+    if (!input.tmpl || input.tmpl->isEmpty())
+        return true;
+    static const QHash<QString, DataSet> noData;
+    static const QVariantMap noVariables;
+    Input in = input;
+    if (!in.datasets)
+        in.datasets = &noData;
+    if (!in.variables)
+        in.variables = &noVariables;
+    if (!in.now.isValid())
+        in.now = QDateTime::currentDateTime();
+    QVector<PreparedPage> kept;
+    try {
+        // A first pass counts the pages for [TOTALPAGES]; the second hands them out.
+        int total = 0;
+        const PageSink count = [&total](PreparedPage &&) { ++total; };
+        Engine(in, &kept, &count, {}).run();
+        kept.clear();
+        Engine(in, &kept, &sink, QString::number(total)).run();
+    } catch (const PageLimit &) {
+        if (error)
+            *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
+        return false;
+    } catch (const MemoryLimit &) {
+        if (error)
+            *error = u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s.arg(
+                input.maxBytes / (1024 * 1024));
         return false;
     }
     return true;

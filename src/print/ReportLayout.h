@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
+
 namespace velmora::print {
 
 struct DataSet;
@@ -24,10 +26,21 @@ public:
         const QVariantMap *variables = nullptr;
         QDateTime now;
         int maxPages = 20000;
+        // What the prepared pages may hold, estimated in bytes (placed objects and their texts),
+        // so a huge report is refused before the machine runs out of memory.
+        qint64 maxBytes = qint64(400) * 1024 * 1024;
     };
 
-    // Fills *pages. Returns false with *error when the page limit is reached.
+    // Fills *pages. Returns false with *error when the page or the memory limit is reached.
     static bool run(const Input &input, QVector<PreparedPage> *pages, QString *error);
+
+    // Lays out page by page for output that needs no page twice (PDF, printer): each finished
+    // page goes to the sink and is not kept, so memory stays that of one page whatever the
+    // number of rows. Pages come in order with their final texts ([TOTALPAGES] from a first,
+    // counting pass). Returns false with *error when a limit is reached; pages already handed
+    // out stay handed out.
+    using PageSink = std::function<void(PreparedPage &&page)>;
+    static bool stream(const Input &input, const PageSink &sink, QString *error);
 };
 
 } // namespace velmora::print

@@ -69,6 +69,14 @@ TEST(Admin, UsageErrors)
         {{u"capitals"_s}, u"capitals 需要至少一个金额"_s},
         {{u"capitals"_s, u"12"_s, u"abc"_s}, u"无效的金额：abc"_s},
         {{u"--bogus"_s, u"init"_s}, u"未知的选项：--bogus"_s},
+        {{u"--home"_s}, u"选项 --home 后面缺少文件夹"_s},
+        {{u"--home="_s, u"init"_s}, u"选项 --home 后面缺少文件夹"_s},
+        // Beyond what the capitals can say (sixteen digits of yuan), and what is no amount.
+        {{u"capitals"_s, u"99999999999999999999"_s}, u"金额 99999999999999999999 太大"_s},
+        {{u"capitals"_s, u"1e308"_s}, u"金额 1e308 太大"_s},
+        {{u"capitals"_s, u"-1e16"_s}, u"金额 -1e16 太大"_s},
+        {{u"capitals"_s, u"inf"_s}, u"无效的金额：inf"_s},
+        {{u"restore"_s}, u"restore 需要一个备份文件名"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -82,6 +90,50 @@ TEST(Admin, UsageErrors)
     EXPECT_EQ(help.code, 0);
     for (const QString &name : {u"init"_s, u"capitals"_s, u"backup"_s})
         EXPECT_TRUE(help.out.contains(u"  "_s + name)) << name.toStdString();
+}
+
+TEST(Admin, CapitalsUpToTheLargestAmountTheRulesCover)
+{
+    // Sixteen digits of yuan are still written in full.
+    const AdminRun r = admin({u"capitals"_s, u"1234567890123456"_s});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(u"壹仟贰佰叁拾肆万伍仟陆佰柒拾捌亿"_s)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(u"伍拾陆圆整\n"_s)) << r.out.toStdString();
+}
+
+TEST(Admin, TheCommandWordIsTheFirstArgumentThatIsNoOption)
+{
+    const QList<std::pair<QStringList, QString>> cases = {
+        {{u"print-note"_s, u"--number"_s, u"5"_s}, u"print-note"_s},
+        {{u"--home"_s, u"print-note"_s, u"backup"_s, u"x.db"_s}, u"backup"_s}, // a folder named print-note
+        {{u"backup"_s, u"print-note"_s}, u"backup"_s},                          // a file named print-note
+        {{u"capitals"_s, u"1"_s, u"print-note"_s}, u"capitals"_s},
+        {{u"--home=/x"_s, u"init"_s}, u"init"_s},
+        {{u"--home"_s}, QString()},
+    };
+    for (const auto &[args, word] : cases)
+        EXPECT_EQ(AdminCommands::commandWord(args), word) << args.join(u' ').toStdString();
+}
+
+TEST(Admin, BackupAndRestoreInTheHomeFolder)
+{
+    QTemporaryDir home;
+    ASSERT_EQ(admin({u"--home"_s, home.path(), u"init"_s}).code, 0);
+    const QString copy = home.filePath(u"copy.db"_s);
+    ASSERT_EQ(admin({u"--home"_s, home.path(), u"backup"_s, copy}).code, 0);
+    const AdminRun restore = admin({u"--home"_s, home.path(), u"restore"_s, copy});
+    ASSERT_EQ(restore.code, 0) << restore.err.toStdString();
+    EXPECT_TRUE(restore.out.contains(u"恢复前的数据库已保存为："_s)) << restore.out.toStdString();
+    EXPECT_EQ(QDir(home.filePath(u"backup"_s)).entryList(QDir::Files).size(), 1);
+    // A file that is no backup is refused with the reason.
+    writeFile(home.filePath(u"notes.txt"_s), "文字");
+    const AdminRun refused = admin({u"--home"_s, home.path(), u"restore"_s, home.filePath(u"notes.txt"_s)});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(u"不是数据库文件"_s)) << refused.err.toStdString();
+    // The backup target is the live database through another path.
+    const AdminRun self = admin({u"--home"_s, home.path(), u"backup"_s, home.path() + u"/backup/../trfp.db"_s});
+    EXPECT_EQ(self.code, 1);
+    EXPECT_TRUE(self.err.contains(u"备份文件不能是正在使用的数据库文件本身"_s)) << self.err.toStdString();
 }
 
 TEST(Admin, InitAndBackupInTheHomeFolder)

@@ -10,6 +10,7 @@
 #include "delivery/CustomerTreePanel.h"
 #include "delivery/DeliveryPage.h"
 #include "core/PasswordHash.h"
+#include "data/Backup.h"
 #include "data/Database.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -333,6 +335,28 @@ TEST_F(WindowsTest, StartUpWithoutCustomers)
     EXPECT_EQ(window().trvPanel->selectedPsid(), 0);
     EXPECT_TRUE(window().dlPage->noteNumber().endsWith(u"0001"_s));
     EXPECT_EQ(window().dlPage->pickerDate(), QDate::currentDate());
+}
+
+// The day's first start writes the automatic backup on a thread of its own, with notes in the
+// status bar; later starts that day leave it; closing writes the copy again.
+TEST_F(WindowsTest, AutomaticBackupInTheBackground)
+{
+    if (db().dialect().driver() != velmora::data::DbSettings::Driver::Sqlite)
+        GTEST_SKIP() << "a server's backups are pg_dump's";
+    const QString folder = velmora::data::AutoBackup::folderFor(db().settings(), QString());
+    const QString today = velmora::data::AutoBackup(db().settings(), folder).fileFor(QDate::currentDate());
+    QStatusBar *bar = window().statusBar();
+    window().startAutoBackup();
+    EXPECT_EQ(bar->currentMessage(), u"正在备份数据库……"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().startsWith(u"数据库已自动备份到"_s); }, 20000))
+        << bar->currentMessage().toStdString();
+    EXPECT_TRUE(QFile::exists(today));
+    bar->clearMessage();
+    window().startAutoBackup();
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    QFile::remove(today);
+    window().closeBackup();
+    EXPECT_TRUE(QFile::exists(today));
 }
 
 TEST_F(WindowsTest, ManagerKeepsGatesAfterPickingAnOperatorRow)

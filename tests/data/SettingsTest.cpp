@@ -112,4 +112,58 @@ TEST_F(IniTest, BadSettingsAreRefused)
     }
 }
 
+TEST_F(IniTest, PasswordsInAnySpellingAreRefused)
+{
+    const QList<QByteArray> smuggled = {
+        "options=password=secret\n",
+        "options=\"sslmode=require;password=secret\"\n",
+        "options=\"sslmode=require PassWord = secret\"\n",
+        "Password=secret\n",
+        "PASSWORD=secret\n",
+        "passwd=secret\n",
+    };
+    for (const QByteArray &line : smuggled) {
+        writeIni("[database]\ndriver=postgres\nhost=h\ndatabase=d\n" + line);
+        try {
+            velmora::data::loadDbSettings(m_home.path());
+            ADD_FAILURE() << "accepted: " << line.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"不能写密码"_s)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(u"secret"_s));
+        }
+    }
+    for (const QString &text : {u"host=h dbname=d Password=secret"_s, u"host=h dbname=d options='password=secret'"_s,
+                                u"password=secret host"_s})
+        try {
+            DbSettings::fromConnectionString(text);
+            ADD_FAILURE() << "accepted: " << text.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_FALSE(e.message().contains(u"secret"_s)) << e.message().toStdString();
+        }
+}
+
+// A file that cannot be read never turns into a new, empty local shop.
+TEST_F(IniTest, UnreadableIniIsRefusedNamingTheFile)
+{
+    const QString text = u"[database]\ndriver=postgres\nhost=192.168.1.10\ndatabase=velmora\n"_s;
+    QByteArray utf16("\xff\xfe");
+    utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray garbage;
+    for (int i = 0; i < 512; ++i)
+        garbage += char((i * 131) % 256);
+    for (const QByteArray &content : {utf16, garbage, QByteArray("[database]\npath=\xc0\xaf.db\n")}) {
+        writeIni(content);
+        try {
+            velmora::data::loadDbSettings(m_home.path());
+            ADD_FAILURE() << "read";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(QDir(m_home.path()).filePath(u"velmora.ini"_s))))
+                << e.message().toStdString();
+        }
+    }
+    // UTF-8 with a byte order mark, as Notepad saves it, is read.
+    writeIni("\xef\xbb\xbf[database]\npath=店.db\n");
+    EXPECT_EQ(velmora::data::loadDbSettings(m_home.path()).path, QDir(m_home.path()).filePath(u"店.db"_s));
+}
+
 } // namespace

@@ -1,9 +1,16 @@
 // Loading, named objects, data binding and the layout of prepared pages.
+#include "print/Renderer.h"
 #include "print/Report.h"
+#include "print/ReportLayout.h"
 #include "print/TemplateXml.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +252,118 @@ TEST(ReportLayout, StretchingNewPagesAndFirstPageBands)
     EXPECT_GT(grown.height(), 20.0); // 23 characters of 3.5 mm in a 19 mm line: six lines and more
     EXPECT_EQ(second.named(u"side"_s)[0]->rect().height(), grown.height());
     EXPECT_EQ(second.named(u"fixed"_s)[0]->rect().height(), 6.0);
+}
+
+} // namespace
+
+namespace {
+
+// A picture path that is a FIFO or a device is never opened (reading it would hang the report
+// or never end); a regular file beside the template is read.
+TEST(ReportLayout, PicturesAreReadOnlyFromRegularFiles)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"logo.png"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath(u"real.png"_s)));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(Renderer::loadPicture(u"logo.png"_s, dir.path()).isNull());
+    EXPECT_TRUE(Renderer::loadPicture(fifo, {}).isNull());
+    EXPECT_TRUE(Renderer::loadPicture(u"/dev/zero"_s, {}).isNull());
+    EXPECT_TRUE(Renderer::loadPicture(u"/dev/urandom"_s, dir.path()).isNull());
+    EXPECT_EQ(Renderer::loadPicture(u"real.png"_s, dir.path()).size(), QSize(8, 8));
+
+    Report report;
+    report.setTemplate(parse(R"(<report><page>
+      <band kind="reportTitle" height="30"><picture name="p" w="20" h="20" file="logo.png"/>
+        <picture name="q" x="30" w="20" h="20" file="real.png"/></band>
+    </page></report>)"), dir.filePath(u"t.fr3"_s));
+    report.templ().baseDir = dir.path();
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 1);
+    EXPECT_TRUE(report.pages()[0].named(u"p"_s).at(0)->image().isNull());
+    EXPECT_EQ(report.pages()[0].named(u"q"_s).at(0)->image().size(), QSize(8, 8));
+}
+
+// 100 objects a row and 100,000 rows: refused with a message once the prepared pages would
+// hold more than the bound, instead of growing until the machine swaps.
+TEST(ReportLayout, PreparationIsBoundedInMemory)
+{
+    QByteArray band = R"(<report><page><band kind="masterData" height="4" dataset="ds">)";
+    for (int i = 0; i < 100; ++i)
+        band += QByteArray(R"(<text name="t)") + QByteArray::number(i) + R"(" x=")" + QByteArray::number(i % 10 * 18)
+                + R"(" w="18" h="4">[ds."名称"]</text>)";
+    band += "</band></page></report>";
+    const ReportTemplate tmpl = parse(band);
+    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000)}}};
+    ReportLayout::Input in;
+    in.tmpl = &tmpl;
+    in.datasets = &data;
+    in.maxBytes = qint64(16) * 1024 * 1024;
+    QVector<PreparedPage> pages;
+    QString error;
+    EXPECT_FALSE(ReportLayout::run(in, &pages, &error));
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_TRUE(error.contains(u"报表内容太多"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"16 MB"_s)) << error.toStdString();
+    // A statement within the bound prepares as before.
+    const QHash<QString, DataSet> small{{u"ds"_s, DataSet{{}, amounts(500)}}};
+    in.datasets = &small;
+    EXPECT_TRUE(ReportLayout::run(in, &pages, &error)) << error.toStdString();
+    EXPECT_FALSE(pages.isEmpty());
+}
+
+// Laid out page by page for PDF and printer, the same 100,000 rows fit a bound of a few pages,
+// and every page comes with its final texts.
+TEST(ReportLayout, StreamedPagesStayWithinTheBound)
+{
+    const ReportTemplate tmpl = parse(smallStatement(""));
+    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000)}}};
+    ReportLayout::Input in;
+    in.tmpl = &tmpl;
+    in.datasets = &data;
+    in.maxBytes = 64 * 1024;
+    in.maxPages = 40000; // three rows a page here; a real statement holds forty
+    QString error;
+    QVector<PreparedPage> pages;
+    EXPECT_FALSE(ReportLayout::run(in, &pages, &error)); // all at once: over the bound
+
+    int count = 0;
+    std::string first, last;
+    const bool ok = ReportLayout::stream(in, [&](PreparedPage &&page) {
+        EXPECT_EQ(page.number, ++count);
+        if (count == 1)
+            first = lines(page);
+        last = lines(page);
+    }, &error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    // Three rows a page; the summary goes with the last row.
+    ASSERT_EQ(count, 33334);
+    EXPECT_EQ(first, "第1页/共33334页\n第1行 | 1.00\n第2行 | 2.00\n第3行 | 3.00\n本页6");
+    EXPECT_EQ(last, "第33334页/共33334页\n第100000行 | 100000.00\n总计5000050000\n本页100000");
+
+    // A report that was not prepared goes to PDF this way, and keeps no pages.
+    QTemporaryDir dir;
+    Report report;
+    report.setTemplate(tmpl);
+    report.bindDataset(u"ds"_s, amounts(7));
+    const QString pdf = dir.filePath(u"out.pdf"_s);
+    ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
+    EXPECT_TRUE(report.pages().isEmpty());
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    if (info.waitForFinished(30000) && info.exitCode() == 0) {
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(meta.contains(QRegularExpression(u"Pages:\\s+3\\n"_s))) << meta.toStdString();
+    }
+    // A refused export leaves no file.
+    Report empty;
+    EXPECT_FALSE(empty.exportPdf(dir.filePath(u"empty.pdf"_s)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"empty.pdf"_s)));
 }
 
 } // namespace
