@@ -2,6 +2,25 @@
 
 namespace velmora::data {
 
+QString Dialect::containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    escaped += u'%';
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            escaped += u'\\';
+        escaped += ch;
+    }
+    escaped += u'%';
+    return escaped;
+}
+
+QString Dialect::likeContains(const QString &expr, const QString &param) const
+{
+    return like(expr, param) + QStringLiteral(" ESCAPE '\\'");
+}
+
 QString Dialect::like(const QString &expr, const QString &param) const
 {
     const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;

@@ -30,6 +30,11 @@ public:
     // "expr LIKE :param" for a column of any type: non-text columns (dates, numbers) are
     // compared through their text on PostgreSQL, as the search boxes expect.
     QString like(const QString &expr, const QString &param) const;
+    // The pattern of a search box: the text anywhere ("%text%"), with "%", "_" and the
+    // escape character "\" typed by the user matching themselves.
+    static QString containsPattern(const QString &text);
+    // like() for a containsPattern parameter, with its ESCAPE clause.
+    QString likeContains(const QString &expr, const QString &param) const;
     // The text of an expression of any type ("CAST(expr AS TEXT)").
     QString textOf(const QString &expr) const;
     // The month (1..12) and year of a Date/Time expression, as integers.

@@ -135,14 +135,6 @@ QString productColumns()
     return cols.join(u", "_s);
 }
 
-// A LIKE pattern that finds the text anywhere, with '!' escaping the wildcards.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'!', u"!!"_s).replace(u'%', u"!%"_s).replace(u'_', u"!_"_s);
-    return u'%' + escaped + u'%';
-}
-
 bool finite(const ListRow &row, const QString &field)
 {
     const std::optional<double> d = numberOf(row.value(field));
@@ -451,13 +443,12 @@ DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QStr
                 .bind(u"t"_s, typed)) > 0)
         return match;
 
-    const QString like = m_db.dialect().likeOperator();
     QStringList conditions;
     for (const QString &f : {Code, Name, u"拼音码"_s, u"五笔码"_s})
-        conditions << q(f) + u' ' + like + u" :p ESCAPE '!'"_s;
+        conditions << m_db.dialect().likeContains(q(f), u":p"_s);
     run(data::SqlText(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + conditions.join(u" OR "_s) +
                       u')')
-            .bind(u"p"_s, containsPattern(typed)));
+            .bind(u"p"_s, data::Dialect::containsPattern(typed)));
     return match;
 }
 

@@ -42,8 +42,6 @@ constexpr double AmountLimit = 1e12;
 const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 
-// The escape character of containsPattern; every LIKE of this file names it.
-const QString Escape = u" ESCAPE '\\'"_s;
 
 QString q(const QString &name)
 {
@@ -140,7 +138,7 @@ const QList<FieldFilter> &fieldFilters()
 void addConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordFilters &filters)
 {
     const auto like = [&](const QString &field, const QString &param) -> QString {
-        return dialect.like(q(field), param) + Escape;
+        return dialect.likeContains(q(field), param);
     };
     const QList<std::pair<QString, QString>> &smart = smartFields();
     QStringList first;
@@ -160,9 +158,9 @@ void addConditions(data::SqlText &sql, const data::Dialect &dialect, const Recor
         if (text.isEmpty())
             continue;
         sql.add(u" and ("_s + like(f.field, f.param) + u')');
-        sql.bind(f.param, DeliveryRecords::containsPattern(text));
+        sql.bind(f.param, data::Dialect::containsPattern(text));
     }
-    const QString pattern = DeliveryRecords::containsPattern(filters.smart);
+    const QString pattern = data::Dialect::containsPattern(filters.smart);
     for (const auto &[field, param] : smart)
         sql.bind(param, pattern);
 }
@@ -221,20 +219,6 @@ std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFi
     };
     const QDate from = read(filters.dateFrom);
     return std::pair(from, read(filters.dateTo));
-}
-
-QString DeliveryRecords::containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 4);
-    escaped += u'%';
-    for (const QChar ch : text) {
-        if (ch == u'\\' || ch == u'%' || ch == u'_')
-            escaped += u'\\';
-        escaped += ch;
-    }
-    escaped += u'%';
-    return escaped;
 }
 
 QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const RecordOrder &ownOrder,

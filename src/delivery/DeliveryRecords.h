@@ -105,9 +105,6 @@ class DeliveryRecords {
                                    const NoteRow *after = nullptr, int limit = -1);
     double customerNotesTotal(const QString &customerName);
 
-    // The "%" + text + "%" pattern of a search box, with "%", "_" and the escape character
-    // typed by the user made literal (the statements say ESCAPE '\').
-    static QString containsPattern(const QString &text);
 
     // ---- reading ---------------------------------------------------------------------------
     // The note as stored now, or nothing when it is gone.

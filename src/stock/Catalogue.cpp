@@ -154,12 +154,6 @@ Product readProduct(const QSqlQuery &query, const ReadPlan &plan)
     return p;
 }
 
-// " ESCAPE '\'": the patterns of likePattern escape with a backslash on both engines.
-QString escapeClause()
-{
-    return u" ESCAPE '\\'"_s;
-}
-
 } // namespace
 
 Catalogue::Catalogue(data::Database &db)
@@ -243,18 +237,6 @@ QString Catalogue::titleOf(const QString &field)
     return field;
 }
 
-QString Catalogue::likePattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (const QChar ch : text) {
-        if (ch == u'\\' || ch == u'%' || ch == u'_')
-            escaped += u'\\';
-        escaped += ch;
-    }
-    return u'%' + escaped + u'%';
-}
-
 // ---- listing -------------------------------------------------------------------------------
 
 QVector<Product> Catalogue::list(const CatalogueQuery &query)
@@ -263,9 +245,9 @@ QVector<Product> Catalogue::list(const CatalogueQuery &query)
     data::SqlText sql(selectList());
     if (query.smartFind) {
         QStringList conditions;
-        const QString pattern = likePattern(query.text);
+        const QString pattern = data::Dialect::containsPattern(query.text);
         for (const FindField &f : findFields()) {
-            conditions << dialect.like(q(f.field), u":"_s + f.param) + escapeClause();
+            conditions << dialect.likeContains(q(f.field), u":"_s + f.param);
             sql.bind(f.param, pattern);
         }
         sql.add(u"where "_s + conditions.join(u" or "_s));
@@ -316,12 +298,12 @@ qint64 Catalogue::addByCode(const QString &typed)
                               + u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
 
     const data::Dialect &dialect = m_db.dialect();
-    const QString pattern = likePattern(text);
+    const QString pattern = data::Dialect::containsPattern(text);
     data::SqlText check(u"select "_s + q(Key) + u" from sp"_s);
-    check.add(u"where ("_s + dialect.like(q(Code), u":bh"_s) + escapeClause() + u")  or ("_s
-              + dialect.like(q(u"名称"_s), u":mc"_s) + escapeClause() + u") or ("_s
-              + dialect.like(q(u"拼音码"_s), u":pym"_s) + escapeClause() + u") or ("_s
-              + dialect.like(q(u"五笔码"_s), u":wbm"_s) + escapeClause() + u")"_s);
+    check.add(u"where ("_s + dialect.likeContains(q(Code), u":bh"_s) + u")  or ("_s
+              + dialect.likeContains(q(u"名称"_s), u":mc"_s) + u") or ("_s
+              + dialect.likeContains(q(u"拼音码"_s), u":pym"_s) + u") or ("_s
+              + dialect.likeContains(q(u"五笔码"_s), u":wbm"_s) + u")"_s);
     for (const QString &p : {u"bh"_s, u"mc"_s, u"pym"_s, u"wbm"_s})
         check.bind(p, pattern);
     if (m_db.scalar(check).isValid())

@@ -58,10 +58,6 @@ public:
     // The title the list shows for a field (the field itself when it has no column).
     static QString titleOf(const QString &field);
 
-    // A smart-find pattern: "%" + text + "%", with %, _ and \ of the text matching
-    // themselves (the statements give "\" as the LIKE escape character).
-    static QString likePattern(const QString &text);
-
     // ---- listing -------------------------------------------------------------------------
     // The products the query selects, without pictures. Before any smart find: all, by
     // 名称. A smart find matches the text anywhere in 商品编号, 名称, 出片尺寸, 类别, 规格型号,

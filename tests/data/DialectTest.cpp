@@ -36,6 +36,21 @@ TEST_P(DialectTest, LikeIgnoresCaseOfLatinLetters)
     }
 }
 
+TEST_P(DialectTest, ContainsPatternMatchesTypedWildcardsLiterally)
+{
+    addNote(u"2024050001"_s, u"50%折扣_店"_s, QDate(2024, 5, 3), 10);
+    addNote(u"2024050002"_s, u"5000折扣店"_s, QDate(2024, 5, 3), 10);
+    addNote(u"2024050003"_s, u"路径\\影像"_s, QDate(2024, 5, 3), 10);
+    const Dialect &d = db().dialect();
+    const std::pair<QString, int> cases[] = {
+        {u"50%"_s, 1}, {u"扣_"_s, 1}, {u"扣"_s, 2}, {u"\\"_s, 1}, {u"径\\影"_s, 1}, {u"%"_s, 1}, {u""_s, 3},
+    };
+    for (const auto &[typed, expected] : cases) {
+        SqlText sql(u"SELECT count(*) FROM shd WHERE "_s + d.likeContains(u"\"客户名称\""_s, u"kh"_s));
+        EXPECT_EQ(count(sql.bind(u"kh"_s, Dialect::containsPattern(typed))), expected) << typed.toStdString();
+    }
+}
+
 TEST_P(DialectTest, LikeWorksOnDateAndNumberColumns)
 {
     // The smart queries match every column, dates and numbers included, with "%" + text + "%".
