@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
-#include "ui/DataGrid.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -69,16 +68,6 @@ void ColumnSettings::store(const Flags &flags)
         m_db.exec(insert);
     }
     t.commit();
-}
-
-void ColumnSettings::apply(const Flags &flags, const QList<ui::DataGrid *> &grids)
-{
-    for (ui::DataGrid *grid : grids) {
-        if (!grid)
-            continue;
-        for (auto it = flags.constBegin(); it != flags.constEnd(); ++it)
-            grid->setColumnVisible(it.key(), it.value()); // no-op where the grid has no such column
-    }
 }
 
 } // namespace velmora::delivery

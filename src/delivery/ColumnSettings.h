@@ -8,9 +8,6 @@
 namespace velmora::data {
 class Database;
 }
-namespace velmora::ui {
-class DataGrid;
-}
 
 namespace velmora::delivery {
 
@@ -30,10 +27,6 @@ class ColumnSettings {
     // Writes the flags into the row (the row is created again when it was deleted).
     // Fields absent from flags keep their stored value.
     void store(const Flags &flags);
-
-    // Shows or hides, in each grid, the column bound to each field of flags; a grid
-    // without a column for a field is left as it is. Null grids are skipped.
-    static void apply(const Flags &flags, const QList<ui::DataGrid *> &grids);
 
   private:
     data::Database &m_db;

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "delivery/CustomerTree.h"
+#include "parties/CompanyData.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -358,10 +359,7 @@ ListRow DeliveryList::withProduct(ListRow row, const QVariantMap &product, qint6
 
 bool DeliveryList::productsByCustomer()
 {
-    const QVariant v = m_db.scalar(
-        data::SqlText(u"SELECT "_s + q(u"是否按客户选择"_s) + u" FROM "_s + q(u"销货单位"_s) +
-                      u" ORDER BY "_s + data::Dialect::orderBy(q(u"中文简称"_s)) + u", rid LIMIT 1"_s));
-    return v.isValid() && !v.isNull() && v.toBool();
+    return parties::CompanyData(m_db).productsByCustomer();
 }
 
 QStringList DeliveryList::specifications(const QString &customerName)

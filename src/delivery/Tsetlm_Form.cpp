@@ -131,7 +131,10 @@ void Tsetlm_Form::BitBtn1Click()
         ui::Dialogs::instance().error(this, u"错误"_s, e.message());
         return;
     }
-    ColumnSettings::apply(shown, grids());
+    // Each grid shows or hides the columns it has; other fields leave it as it is.
+    for (ui::DataGrid *grid : grids())
+        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+            grid->setColumnVisible(it.key(), it.value());
     ui::Dialogs::instance().information(this, u"信息"_s, u"设置已经保存！"_s);
 }
 

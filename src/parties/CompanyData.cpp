@@ -81,6 +81,14 @@ const QString CompanyData::Custom = u"自定格式"_s;
 
 CompanyData::CompanyData(data::Database &db) : m_db(db) {}
 
+bool CompanyData::productsByCustomer()
+{
+    // One flag of the row, read on every code look-up: without the logo.
+    const QVariant v = m_db.scalar(data::SqlText(u"select \"是否按客户选择\" from \"销货单位\" order by "_s
+                                                 + data::Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s));
+    return v.isValid() && !v.isNull() && v.toBool();
+}
+
 CompanyRecord CompanyData::load()
 {
     QSqlQuery q = m_db.exec(u"select * from \"销货单位\" order by "_s

@@ -41,6 +41,8 @@ public:
     // The column width of each text field, by stored field name; used by the window
     // to limit typing and by save to refuse longer texts.
     static int maxLength(const QString &field);
+    // 是否按客户选择 of the own company's row, read alone (false without a row).
+    bool productsByCustomer();
     // A note number is the custom prefix (自定格式) and a four-digit sequence; the prefix
     // may take the width of 送货单号 less the four digits.
     static int noteNumberWidth();

@@ -273,8 +273,8 @@ TEST_F(WindowsTest, AddUserRefusesEmptyThenSaves)
 
 TEST_F(WindowsTest, ReportsButtonGateByRole)
 {
-    const std::pair<QString, bool> roles[] = {
-        {u"管理"_s, true}, {u"财务"_s, true}, {u"操作"_s, false}, {QString(), false}};
+    // The gate table has its own table test (GatesTest): one allowed and one refused role here.
+    const std::pair<QString, bool> roles[] = {{u"财务"_s, true}, {u"操作"_s, false}};
     for (const auto &[role, passes] : roles) {
         SCOPED_TRACE(role.toStdString());
         ScriptedDialogs dialogs;
@@ -295,8 +295,8 @@ TEST_F(WindowsTest, ReportsButtonGateByRole)
 // "产品资料" is gated like the reports; "&M商品" opens the same catalogue for everyone.
 TEST_F(WindowsTest, ProductDataGateByRole)
 {
-    const std::pair<QString, bool> roles[] = {
-        {u"管理"_s, true}, {u"财务"_s, true}, {u"操作"_s, false}, {QString(), false}};
+    // The gate table has its own table test (GatesTest): one allowed and one refused role here.
+    const std::pair<QString, bool> roles[] = {{u"财务"_s, true}, {u"操作"_s, false}};
     for (const auto &[role, passes] : roles) {
         SCOPED_TRACE(role.toStdString());
         ScriptedDialogs dialogs;

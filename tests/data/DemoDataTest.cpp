@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::DbError;
@@ -54,7 +55,9 @@ TEST_P(DemoDataTest, SyntheticShopHasTheAskedSize)
     size.lines = 1500;
     size.purchases = 90;
     size.years = 2;
+    const QDate before = QDate::currentDate();
     velmora::data::generateSynthetic(db(), size);
+    const QDate after = QDate::currentDate(); // the run may cross midnight
     EXPECT_EQ(count(u"SELECT count(*) FROM cust"_s), 60);
     EXPECT_EQ(count(u"SELECT count(*) FROM cust WHERE FatherId = 0"_s), 6);
     EXPECT_EQ(count(u"SELECT count(*) FROM cust c WHERE FatherId <> 0 AND NOT EXISTS "
@@ -67,14 +70,31 @@ TEST_P(DemoDataTest, SyntheticShopHasTheAskedSize)
     EXPECT_EQ(count(u"SELECT count(*) FROM purM"_s), 90);
     EXPECT_GE(count(u"SELECT count(*) FROM purD"_s), 90);
     // Ten years end today; the delivery date text matches the saved day.
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT max(\"日期2\") FROM shd"_s)).toDate(), QDate::currentDate());
+    const QDate last = db().scalar(SqlText(u"SELECT max(\"日期2\") FROM shd"_s)).toDate();
+    EXPECT_TRUE(last == before || last == after) << last.toString().toStdString();
     EXPECT_EQ(count(u"SELECT count(*) FROM shd WHERE \"日期\" NOT LIKE '____年__月__日'"_s), 0);
     // Keys given by the generator do not collide with the next ones the database hands out.
     const qint64 key = db().insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (0, '新客户')"_s), u"psid"_s)
                            .toLongLong();
     EXPECT_EQ(key, 61);
-    // Same seed, same shop: the first customer is fixed.
-    EXPECT_FALSE(db().scalar(SqlText(u"SELECT \"客户名称\" FROM cust WHERE psid = 1"_s)).toString().isEmpty());
+
+    // Same seed, same shop: a second database generated alike holds the same rows.
+    velmora::test::TestDatabase other(store().engine());
+    velmora::data::generateSynthetic(other.db(), size);
+    const auto fingerprint = [](velmora::data::Database &d) {
+        QStringList parts;
+        QSqlQuery q = d.exec(SqlText(u"SELECT \"客户名称\" FROM cust WHERE psid <= 60 ORDER BY psid"_s));
+        while (q.next())
+            parts << q.value(0).toString();
+        q = d.exec(SqlText(u"SELECT \"送货单号\", \"客户名称\", \"总金额\" FROM shd ORDER BY \"送货单号\""_s));
+        while (q.next())
+            parts << q.value(0).toString() + q.value(1).toString() + QString::number(q.value(2).toDouble(), 'f', 2);
+        return parts;
+    };
+    const QStringList mine = fingerprint(db());
+    const QStringList theirs = fingerprint(other.db());
+    ASSERT_EQ(mine.size(), 460);
+    EXPECT_TRUE(mine == theirs) << "the same seed gave another shop";
 }
 
 VELMORA_INSTANTIATE_ENGINES(DemoDataTest);
