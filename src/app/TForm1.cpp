@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
@@ -296,7 +297,7 @@ void TForm1::offerNoteNumber()
     try {
         dlPage->offerNoteNumber(data::Numbering(m_db).offerNoteNumber(QDate::currentDate()));
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     }
@@ -308,7 +309,7 @@ void TForm1::customerSelected(qint64 psid)
     try {
         dlPage->loadCustomer(psid, psid > 0 ? trvPanel->customers().loadRow(psid) : delivery::CustomerRow{});
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -396,6 +397,15 @@ void TForm1::BitBtn4Click()
 void TForm1::SpeedButton3Click()
 {
     PopupMenu3->popup(QCursor::pos());
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (dlPage && !dlPage->storePending()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::SpeedButton17Click()

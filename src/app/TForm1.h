@@ -143,6 +143,9 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Closing by an accelerator moves no focus: the delivery page's pending edits are
+    // stored first; a refused one keeps the window open (the message says why).
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     std::optional<QVariantMap> pickFromCatalogue(const QString &filter);

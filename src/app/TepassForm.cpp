@@ -191,7 +191,7 @@ void TepassForm::reload(const QVariant &keepKey, const QString &keepName)
     try {
         rows = m_users.list(m_session, m_ownName);
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
     }
     m_entries.clear();
     int keep = rows.isEmpty() ? -1 : 0;
@@ -369,7 +369,7 @@ void TepassForm::BitBtn3Click()
         uedit->setFocus();
         return;
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     // Follow the own record through a rename, so that the list still finds it.

@@ -182,7 +182,7 @@ void TloginForm::FormActivate()
     try {
         m_rows = m_users.all();
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     m_opened = true;
@@ -225,7 +225,7 @@ void TloginForm::dlbtnClick()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     accept();

@@ -73,7 +73,7 @@ void TtsForm::BitBtn1Click()
     try {
         m_users.setNoNotice(m_userName, DBCheckBox1->isChecked());
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     accept();

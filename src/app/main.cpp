@@ -103,7 +103,7 @@ int main(int argc, char **argv)
             return 1;
         }
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(nullptr, u"错误提示"_s, e.message());
+        ui::Dialogs::instance().show(nullptr, e);
         return 1;
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(nullptr, e);

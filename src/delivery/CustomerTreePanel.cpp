@@ -32,10 +32,6 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
     return b;
 }
 
-void showDbError(QWidget *parent, const data::DbError &e)
-{
-    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
-}
 
 void collectExpanded(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
 {
@@ -114,7 +110,7 @@ void CustomerTreePanel::reload()
     try {
         nodes = m_tree.loadAll();
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     // Built off the view and handed over in one piece: thousands of customers appear at once.
@@ -210,7 +206,7 @@ void CustomerTreePanel::addCustomer(bool child)
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -253,7 +249,7 @@ void CustomerTreePanel::SpeedButton9Click()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -270,7 +266,7 @@ void CustomerTreePanel::SpeedButton10Click()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     // The selection passes to the next sibling, else the previous one, else the parent.
@@ -312,7 +308,7 @@ void CustomerTreePanel::trvDragDrop(QTreeWidgetItem *dragged, QTreeWidgetItem *t
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
 

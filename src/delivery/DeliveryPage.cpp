@@ -42,10 +42,6 @@ const QString Quantity = u"数量"_s;
 const QString Amount = u"金额"_s;
 const QString Customer = u"客户名称"_s;
 
-void showDbError(QWidget *parent, const data::DbError &e)
-{
-    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
-}
 
 // Focus that moves to another window or a popup is not "leaving" a box.
 bool leavesForAnotherControl(const QEvent *event)
@@ -132,24 +128,9 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     rebuildSpecifications();
 }
 
-DeliveryPage::~DeliveryPage()
-{
-    // Closing the program by its accelerator moves no focus: keep what was typed. Nothing
-    // is shown any more, so a refused value is simply not kept.
-    try {
-        hgrid->commitEdit();
-        if (m_pendingRow >= 0 && m_pendingRow < hgrid->rowCount()) {
-            ListRow row = hgrid->row(m_pendingRow);
-            m_list.store(row);
-        }
-        if (m_psid > 0 && m_headerDirty) {
-            CustomerRow row = headerRow();
-            m_list.storeHeader(row);
-        }
-    } catch (const core::UserError &) {
-    } catch (const data::DbError &) {
-    }
-}
+// What is pending is stored by the main window before it closes (storePending), where a
+// refusal can still be shown and the close cancelled.
+DeliveryPage::~DeliveryPage() = default;
 
 // ---- construction --------------------------------------------------------------------------------
 
@@ -188,7 +169,7 @@ ui::LookupButton *DeliveryPage::makeLookup(const QString &name, const QString &l
             button->setItems(m_list.usedValues(label));
             m_usedValuesRead.insert(button);
         } catch (const data::DbError &e) {
-            showDbError(this, e);
+            ui::Dialogs::instance().show(this, e);
         }
     });
     // A pick writes the box; the row is stored as if the box had been left.
@@ -465,7 +446,7 @@ void DeliveryPage::customerClicked(qint64 psid)
         storePending();
         row = m_list.loadHeader(psid);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     loadCustomer(psid, row);
@@ -549,7 +530,7 @@ void DeliveryPage::reloadList()
     try {
         rows = m_list.load(m_listOwner);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     hgrid->setRows(std::move(rows));
 }
@@ -559,7 +540,7 @@ void DeliveryPage::rebuildSpecifications()
     try {
         hgrid->setPickList(Spec, m_list.specifications(custname->text()));
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -631,7 +612,7 @@ bool DeliveryPage::storeHeader()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     m_storingHeader = false;
     return stored;
@@ -690,7 +671,7 @@ bool DeliveryPage::storeRow()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     return false;
 }
@@ -754,7 +735,7 @@ void DeliveryPage::addProductRow(const QVariantMap &product)
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -769,7 +750,7 @@ void DeliveryPage::hgridCellEdited(int row, const QString &field, const QVariant
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
         markPending(row);
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -792,7 +773,7 @@ void DeliveryPage::hgridPickListOpening(int row, const QString &field)
             hgrid->setPickList(Size, m_list.sizes(hgrid->value(row, Spec).toString(), custname->text()));
         }
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -858,7 +839,7 @@ void DeliveryPage::spExit()
             return;
         }
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         sp->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -883,7 +864,7 @@ void DeliveryPage::addActClick()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -903,7 +884,7 @@ void DeliveryPage::deleteActClick()
         if (!id.isNull())
             m_list.remove(id.toLongLong());
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     hgrid->removeRow(row);
@@ -937,7 +918,7 @@ void DeliveryPage::deleteAllActClick()
     try {
         m_list.removeAll(m_listOwner, shown);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         reloadList();
         return;
     }

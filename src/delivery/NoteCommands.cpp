@@ -34,10 +34,6 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QStri
     return b;
 }
 
-void showDbError(QWidget *parent, const data::DbError &e)
-{
-    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
-}
 
 } // namespace
 
@@ -106,7 +102,7 @@ std::optional<NoteCommands::Prepared> NoteCommands::prepare(bool forPrinting)
         ui::Dialogs::instance().show(this, e);
         return std::nullopt;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return std::nullopt;
     }
     return p;
@@ -126,7 +122,7 @@ std::optional<DeliveryNotes::SaveResult> NoteCommands::saveNote(const DeliveryLi
         ui::Dialogs::instance().show(this, e);
         return std::nullopt;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return std::nullopt;
     }
     reloadPage(result.nextNumber);
@@ -145,7 +141,7 @@ void NoteCommands::reloadPage(const QString &nextNumber)
         else
             m_page.reloadList();
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     m_page.reloadUsedValues();
     m_page.offerNoteNumber(nextNumber);
@@ -195,7 +191,7 @@ void NoteCommands::BitBtn10Click()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     QString error;

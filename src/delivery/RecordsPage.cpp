@@ -45,10 +45,6 @@ const QString Amount = u"金额"_s;
 // Changing one of these recomputes the line amount.
 const QStringList AmountInputs = {u"数量"_s, u"售价"_s, u"散数"_s, u"散数单价"_s, u"折扣"_s};
 
-void showDbError(QWidget *parent, const data::DbError &e)
-{
-    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
-}
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -422,7 +418,7 @@ void RecordsPage::reloadLists()
         for (const auto &[edit, field] : lists)
             filterField(edit)->setItems(m_records.distinctValues(field));
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -499,7 +495,7 @@ void RecordsPage::load()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     m_more = rows.size() == PageSize;
@@ -541,7 +537,7 @@ bool RecordsPage::fetchMore()
         return false;
     } catch (const data::DbError &e) {
         m_more = false;
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return false;
     }
     m_more = rows.size() == PageSize;
@@ -576,7 +572,7 @@ void RecordsPage::updateTotal()
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
         m_total = 0;
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     showTotal();
 }
@@ -651,7 +647,7 @@ void RecordsPage::shdTdstDataChange()
         cpgrid->setRows(m_records.lines(shdgrid->value(shdgrid->currentRow(), Number).toString()));
     } catch (const data::DbError &e) {
         cpgrid->setRows({});
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -674,7 +670,7 @@ void RecordsPage::runState(StateCommand command)
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     shdTdstDataChange();
 }
@@ -727,7 +723,7 @@ void RecordsPage::N19Click()
         } catch (const core::UserError &e) {
             ui::Dialogs::instance().show(this, e);
         } catch (const data::DbError &e) {
-            showDbError(this, e);
+            ui::Dialogs::instance().show(this, e);
         }
     }
     shdTdstDataChange();
@@ -774,7 +770,7 @@ void RecordsPage::BitBtn7Click()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     showNote(rowOfNote(rid), reprint.note);
@@ -800,7 +796,7 @@ bool RecordsPage::refuseLines(LineCommand command)
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
         cpgrid->setReadOnly(true);
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     return true;
 }
@@ -818,7 +814,7 @@ void RecordsPage::N27Click()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -853,7 +849,7 @@ void RecordsPage::N26Click()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     shdTdstDataChange();
 }
@@ -890,7 +886,7 @@ bool RecordsPage::storePendingLine()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     m_storing = false;
     return ok;

@@ -125,7 +125,7 @@ void TSprnForm::loadList()
     try {
         formats = NoteFormats(m_db).list();
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
     }
     rlist->clear();
     for (const NoteFormats::Format &f : std::as_const(formats)) {
@@ -142,7 +142,7 @@ void TSprnForm::showEvent(QShowEvent *event)
         if (!fallback.isEmpty())
             REdit->setText(fallback);
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
     }
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -172,7 +172,7 @@ void TSprnForm::addbtnClick()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     loadList();
@@ -189,7 +189,7 @@ void TSprnForm::delbtnClick()
     try {
         NoteFormats(m_db).remove(item->data(Qt::UserRole).toLongLong());
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     loadList();
@@ -217,7 +217,7 @@ void TSprnForm::prnbtnClick()
         return;
     } catch (const data::DbError &e) {
         m_failed = true;
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     m_shown = true;
@@ -236,7 +236,7 @@ void TSprnForm::setbtnClick()
         ui::Dialogs::instance().show(this, e);
         return;
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     m_shown = true;

@@ -86,7 +86,7 @@ void Tsetlm_Form::loadRow()
     try {
         stored = m_settings.load();
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     for (QCheckBox *box : std::as_const(checkBoxes))
@@ -128,7 +128,7 @@ void Tsetlm_Form::BitBtn1Click()
     try {
         m_settings.store(shown);
     } catch (const data::DbError &e) {
-        ui::Dialogs::instance().error(this, u"错误"_s, e.message());
+        ui::Dialogs::instance().show(this, e);
         return;
     }
     // Each grid shows or hides the columns it has; other fields leave it as it is.

@@ -31,10 +31,6 @@ namespace {
 
 const QString InfoCaption = u"信息"_s;
 
-void showDbError(QWidget *parent, const data::DbError &e)
-{
-    ui::Dialogs::instance().error(parent, u"错误"_s, e.message());
-}
 
 } // namespace
 
@@ -337,7 +333,7 @@ void Txhdwform::reload()
     try {
         showRecord(m_data.load());
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -347,7 +343,7 @@ void Txhdwform::loadLayoutNames()
         sbb->setItems(m_data.layoutNames());
     } catch (const data::DbError &e) {
         sbb->setItems({});
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
 }
 
@@ -394,7 +390,7 @@ bool Txhdwform::write()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(this, e);
+        ui::Dialogs::instance().show(this, e);
     }
     return false;
 }

@@ -297,7 +297,7 @@ void TSpForm::reload()
     try {
         products = m_catalogue.list(m_query);
     } catch (const data::DbError &e) {
-        showDbError(e.message());
+        ui::Dialogs::instance().show(this, e);
     }
     QVector<QVariantMap> rows;
     rows.reserve(products.size() + m_newRows.size());
@@ -395,7 +395,7 @@ bool TSpForm::saveChanges()
         ui::Dialogs::instance().show(this, e);
         return false;
     } catch (const data::DbError &e) {
-        showDbError(e.message());
+        ui::Dialogs::instance().show(this, e);
         return false;
     }
     discardChanges();
@@ -420,11 +420,6 @@ void TSpForm::done(int result)
     QDialog::done(result);
 }
 
-void TSpForm::showDbError(const QString &message)
-{
-    ui::Dialogs::instance().error(this, u"错误"_s, message);
-}
-
 // ---- current product: description and picture ----------------------------------------------
 
 void TSpForm::showCurrent()
@@ -444,7 +439,7 @@ void TSpForm::showCurrent()
             try {
                 m_picturePng = m_catalogue.picture(key);
             } catch (const data::DbError &e) {
-                showDbError(e.message());
+                ui::Dialogs::instance().show(this, e);
             }
         }
     }
@@ -540,7 +535,7 @@ void TSpForm::delbtnClick()
         try {
             m_catalogue.remove(key);
         } catch (const data::DbError &e) {
-            showDbError(e.message());
+            ui::Dialogs::instance().show(this, e);
             return;
         }
         m_changes.remove(key);
@@ -610,7 +605,7 @@ void TSpForm::spExit()
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
-        showDbError(e.message());
+        ui::Dialogs::instance().show(this, e);
     }
     sp->setFocus();
     m_inSpExit = false;
@@ -637,7 +632,7 @@ void TSpForm::spgridDblClick(int row)
                 && !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
                 return;
         } catch (const data::DbError &e) {
-            showDbError(e.message());
+            ui::Dialogs::instance().show(this, e);
             return;
         }
     }

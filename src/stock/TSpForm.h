@@ -100,7 +100,6 @@ private:
     void memoChanged();
     bool saveChanges();
     void discardChanges();
-    void showDbError(const QString &message);
 
     Catalogue m_catalogue;
     CatalogueQuery m_query;

@@ -24,6 +24,13 @@ void Dialogs::show(QWidget *parent, const core::UserError &e)
     }
 }
 
+const QString Dialogs::DbErrorCaption = QStringLiteral("错误提示");
+
+void Dialogs::show(QWidget *parent, const data::DbError &e)
+{
+    error(parent, DbErrorCaption, e.message());
+}
+
 Dialogs &Dialogs::instance()
 {
     if (g_installed)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/UserError.h"
+#include "data/DbError.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +37,25 @@ public:
 
     // Shows a UserError with its own caption and icon.
     void show(QWidget *parent, const core::UserError &e);
+    // Shows a database failure: an error box captioned DbErrorCaption.
+    void show(QWidget *parent, const data::DbError &e);
+    static const QString DbErrorCaption; // "错误提示"
+
+    // Runs fn; a UserError or DbError it throws is shown (the one failure path of the
+    // windows). Returns whether fn finished.
+    template<typename Fn>
+    static bool guarded(QWidget *parent, Fn &&fn)
+    {
+        try {
+            fn();
+            return true;
+        } catch (const core::UserError &e) {
+            instance().show(parent, e);
+        } catch (const data::DbError &e) {
+            instance().show(parent, e);
+        }
+        return false;
+    }
 
     // The current implementation; the real message boxes unless a test replaced them.
     static Dialogs &instance();

@@ -170,6 +170,15 @@ TEST_F(DeliveryRoadTest, TheRecordsKeepTheirFilterWhenANoteIsSaved)
     QTRY_COMPARE(records.shdgrid->rowCount(), 1);
 }
 
+TEST_F(DeliveryRoadTest, ClosingByTheAcceleratorKeepsWhatWasTyped)
+{
+    page().bz->setFocus();
+    page().bz->insert(u"带走"_s); // still in the box: not stored yet
+    w().SpeedButton17Click();
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_EQ(custValue(m_jia, u"备注"_s), u"带走"_s);
+}
+
 // Every window: where two visible, enabled commands carry the same accelerator, each of
 // them must run from some place of the focus, so no key only moves the focus.
 TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
