@@ -198,16 +198,12 @@ void CustomerTreePanel::addCustomer(bool child)
     QTreeWidgetItem *selected = selectedItem();
     const std::optional<qint64> selectedKey =
         selected ? std::optional<qint64>(psidOf(selected)) : std::nullopt;
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const std::optional<CustomerNode> node =
             child ? m_tree.addChild(selectedKey, *typed) : m_tree.addSibling(selectedKey, *typed);
         if (node)
             placeNewNode(*node, selected, child);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void CustomerTreePanel::placeNewNode(const CustomerNode &node, QTreeWidgetItem *selected, bool child)
@@ -260,15 +256,10 @@ void CustomerTreePanel::SpeedButton10Click()
         return;
     if (!ui::Dialogs::instance().question(this, u"提示"_s, u"是否删除客户及下级客户？"_s))
         return;
-    try {
+    if (!ui::Dialogs::guarded(this, [&] {
         m_tree.remove(psidOf(item));
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     // The selection passes to the next sibling, else the previous one, else the parent.
     QTreeWidgetItem *parent = item->parent();
     const int row = parent ? parent->indexOfChild(item) : trv->indexOfTopLevelItem(item);

@@ -605,15 +605,11 @@ bool DeliveryPage::storeHeader()
     checkPrepaid();
     m_storingHeader = true;
     bool stored = false;
-    try {
+    ui::Dialogs::guarded(this, [&] {
         m_list.storeHeader(headerRow());
         m_headerDirty = false;
         stored = true;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     m_storingHeader = false;
     return stored;
 }
@@ -728,15 +724,11 @@ void DeliveryPage::addProductRow(const QVariantMap &product)
     // A scanned product counts one until the count is typed over it.
     ListRow row{{Customer, custname->text()}, {Quantity, 1.0}};
     row = DeliveryList::withProduct(std::move(row), product, m_selectedPsid);
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const int at = appendStoredRow(row);
         hgrid->setCurrent(at, Quantity);
         hgrid->setFocus(Qt::OtherFocusReason);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void DeliveryPage::hgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &)
@@ -857,15 +849,11 @@ void DeliveryPage::addActClick()
 {
     if (!requireCustomer() || !storePending())
         return;
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const int at = appendStoredRow(ListRow{{Customer, custname->text()}});
         hgrid->setCurrent(at, Code);
         hgrid->setFocus(Qt::OtherFocusReason);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void DeliveryPage::deleteActClick()

@@ -184,16 +184,11 @@ void NoteCommands::BitBtn10Click()
         return;
     const bool deduct = askDeduction();
     print::Report report;
-    try {
+    if (!ui::Dialogs::guarded(this, [&] {
         NotePrinter(m_db, m_templatesDir)
             .fillDefault(report, DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText(), m_page.listTotal()));
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     QString error;
     if (!report.prepare())
         error = report.errorString();

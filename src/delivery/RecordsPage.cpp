@@ -710,7 +710,7 @@ void RecordsPage::N19Click()
     const int row = shdgrid->currentRow();
     const qint64 rid = currentNoteKey();
     if (rid != 0) {
-        try {
+        ui::Dialogs::guarded(this, [&] {
             m_records.checkDeletable(rid);
             if (ui::Dialogs::instance().question(this, u"提示信息"_s,
                                                  u"您是否真的要删除这笔送货单记录吗?"_s)) {
@@ -720,11 +720,7 @@ void RecordsPage::N19Click()
                 shdgrid->removeRow(row);
                 showTotal();
             }
-        } catch (const core::UserError &e) {
-            ui::Dialogs::instance().show(this, e);
-        } catch (const data::DbError &e) {
-            ui::Dialogs::instance().show(this, e);
-        }
+        });
     }
     shdTdstDataChange();
 }
@@ -761,18 +757,13 @@ void RecordsPage::BitBtn7Click()
     if (rid == 0)
         return;
     Reprint reprint;
-    try {
+    if (!ui::Dialogs::guarded(this, [&] {
         bool deduct = false;
         if (m_records.asksDeduction(rid))
             deduct = ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
         reprint = m_records.prepareReprint(rid, deduct);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     showNote(rowOfNote(rid), reprint.note);
     if (m_reprinter)
         m_reprinter(reprint);
@@ -806,16 +797,12 @@ void RecordsPage::N27Click()
     if (refuseLines(LineCommand::Add) || !storePendingLine())
         return;
     cpgrid->setReadOnly(false);
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const int at = cpgrid->appendRow(m_records.newLine(m_linesNote));
         m_pendingLine = at;
         cpgrid->setCurrent(at, u"商品编号"_s);
         cpgrid->setFocus(Qt::OtherFocusReason);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void RecordsPage::N25Click()
@@ -841,16 +828,12 @@ void RecordsPage::N26Click()
     if (!ui::Dialogs::instance().question(this, Caption, u"您真的要删除这个商品吗?"_s))
         return;
     const qint64 lineRid = keyOf(cpgrid->row(row));
-    try {
+    ui::Dialogs::guarded(this, [&] {
         if (lineRid != 0)
             m_records.deleteLine(m_linesNote, lineRid);
         if (const std::optional<NoteRow> note = m_records.note(m_linesNote))
             showNote(rowOfNote(m_linesNote), *note);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     shdTdstDataChange();
 }
 
@@ -873,7 +856,7 @@ bool RecordsPage::storePendingLine()
     cpgrid->commitEdit();
     const int row = m_pendingLine;
     bool ok = false;
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const NoteLine stored = m_records.storeLine(m_linesNote, cpgrid->row(row));
         const NoteLine shown = cpgrid->row(row);
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
@@ -883,11 +866,7 @@ bool RecordsPage::storePendingLine()
         if (const std::optional<NoteRow> note = m_records.note(m_linesNote))
             showNote(rowOfNote(m_linesNote), *note);
         ok = true;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     m_storing = false;
     return ok;
 }

@@ -166,15 +166,10 @@ void TSprnForm::rlistClick(QListWidgetItem *item)
 
 void TSprnForm::addbtnClick()
 {
-    try {
+    if (!ui::Dialogs::guarded(this, [&] {
         NoteFormats(m_db).add(rmc->text());
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     loadList();
     rmc->clear();
 }
@@ -229,16 +224,11 @@ void TSprnForm::setbtnClick()
     const std::optional<QString> name = chosenName();
     if (!name)
         return;
-    try {
+    if (!ui::Dialogs::guarded(this, [&] {
         // A format without a file yet is made here: the designer creates it on saving.
         m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Design, true);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     m_shown = true;
     m_designer(m_report, this);
 }

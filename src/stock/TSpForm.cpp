@@ -384,20 +384,15 @@ bool TSpForm::saveChanges()
 
     const int currentRow = spgrid->currentRow();
     qint64 currentKey = keyOf(currentRow);
-    try {
+    if (!ui::Dialogs::guarded(this, [&] {
         const QVector<qint64> keys = m_catalogue.save(pending);
         if (currentRow >= m_storedCount) {
             const qsizetype i = storedPending + (currentRow - m_storedCount);
             if (i < keys.size())
                 currentKey = keys.at(i);
         }
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    }))
         return false;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return false;
-    }
     discardChanges();
     reload();
     if (currentKey >= 0)
@@ -592,7 +587,7 @@ void TSpForm::spExit()
     m_inSpExit = true;
     const QString text = sp->text();
     sp->clear();
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const qint64 key = m_catalogue.addByCode(text);
         if (key >= 0) {
             spgrid->commitEdit();
@@ -602,11 +597,7 @@ void TSpForm::spExit()
             spgrid->setCurrent(m_storedCount - 1, Catalogue::Code);
             showCurrent();
         }
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     sp->setFocus();
     m_inSpExit = false;
 }
