@@ -50,7 +50,8 @@ QString syntheticShopPath()
     const QString building = path + u".building"_s;
     for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
         QFile::remove(building + suffix);
-    std::fprintf(stderr, "Generating the synthetic shop %s ...\n", qPrintable(QDir::toNativeSeparators(path)));
+    std::fprintf(stderr, "Generating the synthetic shop %s ...\n",
+                 qPrintable(QDir::toNativeSeparators(path)));
     QElapsedTimer timer;
     timer.start();
     {

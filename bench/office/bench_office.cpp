@@ -33,7 +33,8 @@ RowSource syntheticRows(qint64 count)
             << u"写真喷绘"_s << u"%1×%2"_s.arg(60 + i % 40).arg(90 + i % 30) << QString::number(i % 17 + 1)
             << QString::number(12.5 + double(i % 100) / 4) << QString::number(double(i % 1000) * 1.25)
             << u"张"_s << u"已打印"_s << u"备注 %1"_s.arg(i) << u"操作员A"_s << QString::number(i % 3)
-            << QString::number(double(i) / 7, 'g', 15) << u"上海市徐汇区漕溪北路%1号"_s.arg(i % 300) << u"50%"_s;
+            << QString::number(double(i) / 7, 'g', 15) << u"上海市徐汇区漕溪北路%1号"_s.arg(i % 300)
+            << u"50%"_s;
         return true;
     };
 }
@@ -62,13 +63,18 @@ QString writeBuyerWorkbook(const QTemporaryDir &dir, int rows)
     const QString path = dir.filePath(u"购货单位.xlsx"_s);
     lxw_workbook *wb = workbook_new(path.toUtf8().constData());
     lxw_worksheet *ws = workbook_add_worksheet(wb, "购货单位");
-    const char *titles[] = {"单位名称", "纳税人识别号", "地址电话", "开户行及帐号", "数量", "单价", "备注", "地区"};
+    const char *titles[] = {"单位名称", "纳税人识别号", "地址电话", "开户行及帐号",
+                            "数量",     "单价",         "备注",     "地区"};
     for (int c = 0; c < 8; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
     for (int r = 1; r <= rows; ++r) {
-        worksheet_write_string(ws, lxw_row_t(r), 0, u"购货单位%1有限公司"_s.arg(r).toUtf8().constData(), nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 1, u"91310000%1X"_s.arg(r, 9, 10, QChar(u'0')).toUtf8().constData(), nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 2, u"上海市徐汇区漕溪北路%1号 021-12345678"_s.arg(r).toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 0, u"购货单位%1有限公司"_s.arg(r).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 1,
+                               u"91310000%1X"_s.arg(r, 9, 10, QChar(u'0')).toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 2,
+                               u"上海市徐汇区漕溪北路%1号 021-12345678"_s.arg(r).toUtf8().constData(),
+                               nullptr);
         worksheet_write_string(ws, lxw_row_t(r), 3, "工商银行徐汇支行 1001234567890", nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 4, r % 17, nullptr);
         worksheet_write_number(ws, lxw_row_t(r), 5, 12.5 + r % 9, nullptr);
@@ -89,7 +95,9 @@ void BM_Import10kRows(benchmark::State &state)
         callbacks.exists = [&stored](const QVariantMap &row) {
             return stored.contains(columnValue(row, u"单位名称"_s).toString());
         };
-        callbacks.append = [&stored](const QVariantMap &row) { stored.insert(columnValue(row, u"单位名称"_s).toString()); };
+        callbacks.append = [&stored](const QVariantMap &row) {
+            stored.insert(columnValue(row, u"单位名称"_s).toString());
+        };
         const ImportResult result = importWorkbook(path, callbacks);
         if (!result.ok || result.appended != state.range(0))
             state.SkipWithError("import failed");

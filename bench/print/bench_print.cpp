@@ -20,27 +20,34 @@ ReportTemplate statementTemplate()
         double width;
         bool money;
     };
-    const Column columns[] = {{u"日期2", 24, false},   {u"送货单号", 28, false}, {u"客户名称", 40, false},
+    const Column columns[] = {{u"日期2", 24, false},    {u"送货单号", 28, false}, {u"客户名称", 40, false},
                               {u"送货车牌", 22, false}, {u"商品编号", 22, false}, {u"规格型号", 30, false},
                               {u"类别", 22, false},     {u"散数", 17, true},      {u"数量", 17, true},
                               {u"售价", 17, true},      {u"散数单价", 17, true},  {u"金额", 21, true}};
     QString xml = u"<report><page paper=\"A4\" orientation=\"landscape\">"
-                  "<band kind=\"pageHeader\" height=\"18\"><text w=\"277\" h=\"10\" size=\"16\" align=\"center\">送货对账单</text>"
+                  "<band kind=\"pageHeader\" height=\"18\"><text w=\"277\" h=\"10\" size=\"16\" "
+                  "align=\"center\">送货对账单</text>"
                   "<text y=\"11\" w=\"277\" h=\"6\" align=\"right\">第[PAGE]页 共[TOTALPAGES]页</text></band>"
                   "<band kind=\"masterData\" height=\"6\" dataset=\"dzdbdst\">"_s;
     double x = 0;
     for (const Column &c : columns) {
         const QString field = QString::fromUtf16(c.field);
-        xml += u"<text x=\"%1\" w=\"%2\" h=\"6\" size=\"9\" frame=\"all\"%3>[dzdbdst.\"%4\"]</text>"_s.arg(x).arg(c.width).arg(
-            c.money ? u" align=\"right\" format=\"number\" decimals=\"2\" thousands=\"true\" hideZeros=\"true\""_s
-                    : QString(),
-            field);
+        xml +=
+            u"<text x=\"%1\" w=\"%2\" h=\"6\" size=\"9\" frame=\"all\"%3>[dzdbdst.\"%4\"]</text>"_s.arg(x)
+                .arg(c.width)
+                .arg(
+                    c.money
+                        ? u" align=\"right\" format=\"number\" decimals=\"2\" thousands=\"true\" hideZeros=\"true\""_s
+                        : QString(),
+                    field);
         x += c.width;
     }
     xml += u"</band><band kind=\"pageFooter\" height=\"8\" printOnLastPage=\"false\">"
-           "<text x=\"200\" w=\"77\" h=\"6\" align=\"right\" format=\"number\" decimals=\"2\" thousands=\"true\">本页合计：[SUM(dzdbdst.\"金额\")]</text></band>"
+           "<text x=\"200\" w=\"77\" h=\"6\" align=\"right\" format=\"number\" decimals=\"2\" "
+           "thousands=\"true\">本页合计：[SUM(dzdbdst.\"金额\")]</text></band>"
            "<band kind=\"reportSummary\" height=\"8\">"
-           "<text x=\"200\" w=\"77\" h=\"6\" align=\"right\" format=\"number\" decimals=\"2\" thousands=\"true\">总计：[SUM(dzdbdst.\"金额\")]</text></band>"
+           "<text x=\"200\" w=\"77\" h=\"6\" align=\"right\" format=\"number\" decimals=\"2\" "
+           "thousands=\"true\">总计：[SUM(dzdbdst.\"金额\")]</text></band>"
            "</page></report>"_s;
     QString error;
     return TemplateXml::fromXml(xml.toUtf8(), &error);

@@ -99,8 +99,9 @@ int cmdRestore(AdminCommands &self, const QStringList &args)
     const QString kept = data::restoreFrom(settings, file, keep);
     if (!kept.isEmpty())
         self.out() << u"恢复前的数据库已保存为：%1"_s.arg(QDir::toNativeSeparators(kept)) << '\n';
-    self.out() << u"已从 %1 恢复数据库：%2"_s.arg(QDir::toNativeSeparators(file),
-                                                 QDir::toNativeSeparators(QFileInfo(settings.path).absoluteFilePath()))
+    self.out() << u"已从 %1 恢复数据库：%2"_s.arg(
+                      QDir::toNativeSeparators(file),
+                      QDir::toNativeSeparators(QFileInfo(settings.path).absoluteFilePath()))
                << '\n';
     return 0;
 }
@@ -143,14 +144,14 @@ const QList<AdminCommands::Command> &AdminCommands::commands()
 
 QString AdminCommands::usage()
 {
-    QString text = u"%1 管理工具\n\n用法：velmora-admin [--home 文件夹] 命令 [参数...]\n\n命令：\n"_s
-                       .arg(applicationTitle());
+    QString text = u"%1 管理工具\n\n用法：velmora-admin [--home 文件夹] 命令 [参数...]\n\n命令：\n"_s.arg(
+        applicationTitle());
     for (const Command &c : commands()) {
         text += u"  "_s + padded(c.name + u' ' + c.arguments, 22) + c.summary + u'\n';
     }
     // Run by the delivery library (admin_main), listed here with the others.
-    text += u"  "_s + padded(u"print-note 单号 [--format 格式] --pdf 输出.pdf"_s, 22)
-            + u"把已保存的送货单按默认格式或指定格式打印到PDF（不改变送货单状态）\n"_s;
+    text += u"  "_s + padded(u"print-note 单号 [--format 格式] --pdf 输出.pdf"_s, 22) +
+            u"把已保存的送货单按默认格式或指定格式打印到PDF（不改变送货单状态）\n"_s;
     text += u"\n选项：\n"
             "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"
             "                        也可以用环境变量 VELMORA_HOME\n"

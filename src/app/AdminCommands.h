@@ -7,7 +7,9 @@
 
 class QTextStream;
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::app {
 
@@ -18,7 +20,7 @@ namespace velmora::app {
 // Exit codes: 0 done, 1 the command failed (message on stderr), 2 a usage error
 // (usage on stderr). New commands are one row of the table in commands().
 class AdminCommands {
-public:
+  public:
     using Handler = int (*)(AdminCommands &self, const QStringList &args);
     struct Command {
         QString name;
@@ -51,7 +53,7 @@ public:
     // Prints the usage on stderr and returns 2.
     int usageError(const QString &message);
 
-private:
+  private:
     QTextStream &m_out;
     QTextStream &m_err;
     QString m_homeOption;

@@ -13,7 +13,7 @@ namespace velmora::app {
 // A folder other than the executable's own is created when missing and receives
 // a copy of the shipped templates the first time it has none.
 class AppHome {
-public:
+  public:
     // Pure resolution, for tests and for both executables. exeDir is the
     // executable's folder, dataDir the user's data folder. Throws core::UserError
     // when the chosen folder cannot be created.

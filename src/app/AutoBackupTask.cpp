@@ -39,7 +39,8 @@ bool AutoBackupTask::startIfDue()
     m_thread = QThread::create([this] {
         const QString text = backupOnce();
         // Delivered in the thread of this object (the GUI thread).
-        QMetaObject::invokeMethod(this, [this, text] { Q_EMIT note(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { Q_EMIT note(text); }, Qt::QueuedConnection);
     });
     m_thread->start(QThread::LowPriority);
     return true;

@@ -13,7 +13,7 @@ namespace velmora::app {
 // operator keeps working while the copy is written. Reports the outcome as a Chinese note.
 class AutoBackupTask : public QObject {
     Q_OBJECT
-public:
+  public:
     // folder: where the copies go (data::AutoBackup::folderFor); empty turns the task off.
     AutoBackupTask(const data::DbSettings &settings, QString folder, QObject *parent = nullptr);
     // Waits for a copy still being written.
@@ -29,11 +29,11 @@ public:
     // Waits until a started copy is written.
     void wait();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // "正在备份数据库……", then where the copy went or why it failed.
     void note(const QString &text);
 
-private:
+  private:
     QString backupOnce();
 
     data::DbSettings m_settings;

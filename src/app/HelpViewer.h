@@ -11,7 +11,7 @@ namespace velmora::app {
 // document move within it; links to web pages go to the desktop's browser.
 class HelpViewer : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit HelpViewer(QWidget *parent = nullptr);
 
     // Loads the document (an HTML file). False, showing nothing new, when the file

@@ -9,13 +9,13 @@ namespace velmora::app {
 // over a light field for the form.
 class LoginBackground : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LoginBackground(QWidget *parent = nullptr);
 
     // Height of the dark band at the top, in pixels.
     static constexpr int BandHeight = 112;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 };
 

@@ -8,13 +8,13 @@ namespace velmora::app {
 // (a style sheet on the tabs would replace it).
 class PageTabStyle : public QProxyStyle {
     Q_OBJECT
-public:
+  public:
     explicit PageTabStyle(int tabHeight);
 
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
 
-private:
+  private:
     int m_tabHeight;
 };
 

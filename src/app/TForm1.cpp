@@ -11,13 +11,13 @@
 #include "data/Backup.h"
 #include "data/Database.h"
 #include "data/Gates.h"
+#include "data/Numbering.h"
 #include "delivery/CustomerTreePanel.h"
 #include "delivery/DeliveryPage.h"
 #include "delivery/NoteCommands.h"
 #include "delivery/RecordsPage.h"
 #include "delivery/TSprnForm.h"
 #include "delivery/Tsetlm_Form.h"
-#include "data/Numbering.h"
 #include "parties/Txhdwform.h"
 #include "stock/TSpForm.h"
 #include "ui/AccessibleNames.h"
@@ -33,8 +33,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -279,7 +279,8 @@ void TForm1::startUp()
 void TForm1::startAutoBackup()
 {
     if (!m_autoBackup) {
-        m_autoBackup = new AutoBackupTask(m_db.settings(), data::AutoBackup::folderFor(m_db.settings(), m_home), this);
+        m_autoBackup =
+            new AutoBackupTask(m_db.settings(), data::AutoBackup::folderFor(m_db.settings(), m_home), this);
         connect(m_autoBackup, &AutoBackupTask::note, this,
                 [this](const QString &text) { statusBar()->showMessage(text, 15000); });
     }
@@ -443,15 +444,15 @@ void TForm1::userActClick()
 void TForm1::calcActClick()
 {
     // The first calculator the desktop has.
-    const QStringList programs{u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s,
-                               u"qalculate-gtk"_s, u"xcalc"_s};
+    const QStringList programs{u"gnome-calculator"_s, u"kcalc"_s,         u"galculator"_s,
+                               u"mate-calc"_s,        u"qalculate-gtk"_s, u"xcalc"_s};
     for (const QString &program : programs) {
         const QString path = QStandardPaths::findExecutable(program);
         if (!path.isEmpty() && QProcess::startDetached(path, {}))
             return;
     }
-    ui::Dialogs::instance().information(this, u"信息"_s,
-                                        u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
+    ui::Dialogs::instance().information(
+        this, u"信息"_s, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
 }
 
 } // namespace velmora::app

@@ -17,7 +17,9 @@ class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 namespace velmora::delivery {
 class CustomerTreePanel;
 class DeliveryPage;
@@ -25,8 +27,12 @@ class NoteCommands;
 class RecordsPage;
 class TSprnForm;
 } // namespace velmora::delivery
-namespace velmora::parties { class Txhdwform; }
-namespace velmora::stock { class TSpForm; }
+namespace velmora::parties {
+class Txhdwform;
+}
+namespace velmora::stock {
+class TSpForm;
+}
 
 namespace velmora::app {
 
@@ -44,7 +50,7 @@ class TtsForm;
 // customer panel's and the pages' layouts, their commands into the menus.
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // db and the application folder home must outlive the window.
     TForm1(data::Database &db, const QString &home, QWidget *parent = nullptr);
     ~TForm1() override;
@@ -98,29 +104,29 @@ public:
     QWidget *khpan = nullptr;
     QTabWidget *pgc = nullptr;
     QCheckBox *xskh = nullptr;
-    QPushButton *BitBtn2 = nullptr;  // 统计报表 &R
-    QPushButton *BitBtn3 = nullptr;  // 关闭 &X
-    QPushButton *BitBtn4 = nullptr;  // 系统 &S
+    QPushButton *BitBtn2 = nullptr;       // 统计报表 &R
+    QPushButton *BitBtn3 = nullptr;       // 关闭 &X
+    QPushButton *BitBtn4 = nullptr;       // 系统 &S
     QPushButton *SpeedButton3 = nullptr;  // &H 帮助, reached by its accelerator only
     QPushButton *SpeedButton17 = nullptr; // &X 退出, reached by its accelerator only
-    QMenu *PopupMenu3 = nullptr; // system menu
-    QMenu *PopupMenu4 = nullptr; // reports menu
+    QMenu *PopupMenu3 = nullptr;          // system menu
+    QMenu *PopupMenu4 = nullptr;          // reports menu
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;
-    QAction *gsAct = nullptr; // 公司资料
-    QAction *cpAct = nullptr; // 产品资料 (gated)
+    QAction *gsAct = nullptr;       // 公司资料
+    QAction *cpAct = nullptr;       // 产品资料 (gated)
     QPushButton *BitBtn1 = nullptr; // &M商品, reached by its accelerator only
 
     delivery::CustomerTreePanel *trvPanel = nullptr;
-    delivery::DeliveryPage *dlPage = nullptr; // the delivery list of the first page
+    delivery::DeliveryPage *dlPage = nullptr;   // the delivery list of the first page
     delivery::NoteCommands *noteCmds = nullptr; // its save and print commands
     delivery::RecordsPage *recPage = nullptr;   // the note records of the second page
     delivery::TSprnForm *SprnForm = nullptr;    // the format chooser both pages share
     parties::Txhdwform *xhdwform = nullptr;
     stock::TSpForm *SpForm = nullptr;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
@@ -141,13 +147,13 @@ public Q_SLOTS:
     // Runs every time the window becomes active, also on returning from a dialog.
     void FormActivate();
 
-protected:
+  protected:
     void changeEvent(QEvent *event) override;
     // Closing by an accelerator moves no focus: the delivery page's pending edits are
     // stored first; a refused one keeps the window open (the message says why).
     void closeEvent(QCloseEvent *event) override;
 
-private:
+  private:
     std::optional<QVariantMap> pickFromCatalogue(const QString &filter);
     void buildFrame();
     void buildMenus();

@@ -196,7 +196,8 @@ void TepassForm::reload(const QVariant &keepKey, const QString &keepName)
     m_entries.clear();
     int keep = rows.isEmpty() ? -1 : 0;
     for (const UserRow &row : rows) {
-        const bool isKept = keepKey.isValid() ? row.key == keepKey : (!keepName.isEmpty() && row.name == keepName);
+        const bool isKept =
+            keepKey.isValid() ? row.key == keepKey : (!keepName.isEmpty() && row.name == keepName);
         if (isKept)
             keep = int(m_entries.size());
         Entry e;

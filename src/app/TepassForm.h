@@ -11,7 +11,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace velmora::ui { class DataGrid; }
+namespace velmora::ui {
+class DataGrid;
+}
 
 namespace velmora::app {
 
@@ -20,7 +22,7 @@ namespace velmora::app {
 // all; "&D删除" deletes at once.
 class TepassForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TepassForm(Users &users, QWidget *parent = nullptr);
 
     // Called at every successful login: the role decides what is shown and listed.
@@ -45,7 +47,7 @@ public:
     QPushButton *delbtn = nullptr;
     QPushButton *BitBtn5 = nullptr;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     // Re-reads the users the role may see; pending edits are dropped.
     void FormShow();
     void addbtnClick();
@@ -54,11 +56,11 @@ public Q_SLOTS:
     void delbtnClick();
     void BitBtn5Click();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     struct Entry {
         UserRow row;
         QString storedName; // the name as read, before any edit

@@ -38,8 +38,8 @@ TloginForm::TloginForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     setWindowTitle(u"登录"_s);
     setAccessibleName(u"登录"_s);
     // Minimise and maximise only: leaving goes through "&X 退出".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
     setModal(true);
     setFixedSize(470, 318);
 
@@ -78,9 +78,8 @@ TloginForm::TloginForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     SUID->attachTo(UID);
     SUID->setAccessibleName(u"选择用户"_s);
     connect(SUID, &QToolButton::pressed, this, &TloginForm::FormActivate);
-    connect(SUID, &ui::LookupButton::picked, this, [this](const QString &name) {
-        SUIDClick(int(pickNames().indexOf(name)));
-    });
+    connect(SUID, &ui::LookupButton::picked, this,
+            [this](const QString &name) { SUIDClick(int(pickNames().indexOf(name))); });
 
     upass = new QLineEdit(bgimage);
     upass->setObjectName(u"upass"_s);

@@ -13,7 +13,9 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 
-namespace velmora::ui { class LookupButton; }
+namespace velmora::ui {
+class LookupButton;
+}
 
 namespace velmora::app {
 
@@ -24,7 +26,7 @@ class LoginBackground;
 // It has no close box: only "&X 退出" (or Esc) leaves it.
 class TloginForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TloginForm(Users &users, QWidget *parent = nullptr);
 
     const data::Session &session() const { return m_session; }
@@ -43,7 +45,7 @@ public:
     QPushButton *BitBtn2 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     // Loads the user list once; the candidate is then the first user of the table.
     void FormActivate();
     // Picking the name at index makes that user the candidate and copies the name into UID.
@@ -54,13 +56,12 @@ public Q_SLOTS:
     void dlbtnClick();
     void BitBtn2Click();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private:
-
+  private:
     Users &m_users;
     QList<UserRow> m_rows;
     bool m_opened = false;

@@ -15,7 +15,7 @@ class Users;
 // see it again ("下次不再提示", the flag 提示 of the logged-in user).
 class TtsForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TtsForm(Users &users, QWidget *parent = nullptr);
 
     // The user whose flag the check box shows and writes (stored 用户).
@@ -27,11 +27,11 @@ public:
     QCheckBox *DBCheckBox1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     // Writes the flag and closes.
     void BitBtn1Click();
 
-private:
+  private:
     Users &m_users;
     QString m_userName;
 };

@@ -43,8 +43,7 @@ namespace {
 const QString kColumns = uR"(select "用户", "密码", "职务", "权限", "提示", rid from usertable)"_s;
 const QString kTableOrder = u"order by rid"_s;
 
-template<typename S>
-S readStored(const QSqlQuery &q)
+template <typename S> S readStored(const QSqlQuery &q)
 {
     S s;
     s.name = q.value(0).toString();
@@ -107,8 +106,8 @@ data::Session Users::login(const QString &typedName, const QString &typedPasswor
         throw LoginRefused(LoginRefused::Field::Name, u"请先选择或者输入用户ID!"_s);
     const std::optional<Stored> candidate = pickedKey ? find(*pickedKey) : first();
     // A wrong name and a wrong password give the same answer, so nothing tells which one exists.
-    if (!candidate || nameKey(typedName) != nameKey(candidate->name)
-        || !passwordMatches(candidate->password, typedPassword))
+    if (!candidate || nameKey(typedName) != nameKey(candidate->name) ||
+        !passwordMatches(candidate->password, typedPassword))
         throw LoginRefused(LoginRefused::Field::Password, u"密码不正确,请重新输入!"_s);
     data::Session session;
     session.loginName = typedName;
@@ -185,7 +184,8 @@ void Users::save(const data::Session &session, const QString &ownName, const QLi
             const QVariant old = stored.value(c.key.toLongLong()).password;
             // A value stored before hashing is hashed now that its record is saved.
             if (!old.isNull())
-                password = core::isPasswordHash(old.toString()) ? old : QVariant(core::hashPassword(old.toString()));
+                password =
+                    core::isPasswordHash(old.toString()) ? old : QVariant(core::hashPassword(old.toString()));
         }
 
         if (isNew(c)) {

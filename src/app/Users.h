@@ -9,17 +9,19 @@
 #include <QVariant>
 #include <optional>
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::app {
 
 // One row of the user table as the windows see it: the stored password never
 // leaves the service, only whether there is one.
 struct UserRow {
-    QVariant key;   // identity of the stored row; pass it back to save() and remove()
-    QString name;   // 用户
-    QString title;  // 职务
-    QString role;   // 权限
+    QVariant key;  // identity of the stored row; pass it back to save() and remove()
+    QString name;  // 用户
+    QString title; // 职务
+    QString role;  // 权限
     bool hasPassword = false;
     bool noNotice = false; // 提示: "下次不再提示"
 };
@@ -38,23 +40,22 @@ struct UserChange {
 
 // A refused login. field says which box takes the focus.
 class LoginRefused : public core::UserError {
-public:
+  public:
     enum class Field { Name, Password };
     LoginRefused(Field field, const QString &message)
-        : core::UserError(message, QStringLiteral("信息"), core::UserError::Icon::Warning),
-          m_field(field)
+        : core::UserError(message, QStringLiteral("信息"), core::UserError::Icon::Warning), m_field(field)
     {
     }
     Field field() const { return m_field; }
 
-private:
+  private:
     Field m_field;
 };
 
 // The user table: the login check, the listing and the changes of user
 // maintenance, and the notice flag. All SQL on usertable lives here.
 class Users {
-public:
+  public:
     explicit Users(data::Database &db);
 
     // Every user in the table's order: the login's pick list and candidate.
@@ -93,7 +94,7 @@ public:
     bool noNotice(const QString &userName) const;
     void setNoNotice(const QString &userName, bool value);
 
-private:
+  private:
     struct Stored;
     std::optional<Stored> find(const QVariant &key) const;
     std::optional<Stored> first() const;

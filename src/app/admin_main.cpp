@@ -21,8 +21,9 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     // print-note: saved delivery notes to PDF, for batch printing and archiving.
     if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-note"_s)
-        return velmora::delivery::runPrintNoteCommand(QCoreApplication::arguments().mid(1), out, err,
-                                                      [](const QString &home) { return velmora::app::AppHome::resolve(home); });
+        return velmora::delivery::runPrintNoteCommand(
+            QCoreApplication::arguments().mid(1), out, err,
+            [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);
     return admin.run(QCoreApplication::arguments().mid(1));
 }

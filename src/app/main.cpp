@@ -34,8 +34,8 @@ QString usage()
            "  --version       显示版本\n"
            "\n"
            "不指定时，程序文件夹是程序所在的文件夹（已有 trfp.db 或者可以写入时），\n"
-           "否则是用户的数据文件夹。初始用户为 A（管理）和 B（操作），密码为空。\n"_s
-        .arg(app::applicationTitle());
+           "否则是用户的数据文件夹。初始用户为 A（管理）和 B（操作），密码为空。\n"_s.arg(
+               app::applicationTitle());
 }
 
 // Describes where the database is, for the error box.

@@ -8,8 +8,8 @@ namespace velmora::core {
 
 QString tooLongMessage(const QString &field, int width, qsizetype length)
 {
-    return field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s + QString::number(length)
-           + u"个字符。"_s;
+    return field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s + QString::number(length) +
+           u"个字符。"_s;
 }
 
 void checkWidth(const QString &field, int width, const QString &value)

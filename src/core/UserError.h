@@ -8,15 +8,12 @@ namespace velmora::core {
 // A refusal the user must read: carries the exact message text, the box caption
 // and the icon. Services throw it; windows show it through Dialogs.
 class UserError : public std::runtime_error {
-public:
+  public:
     enum class Icon { Information, Warning, Error };
 
-    explicit UserError(QString message, QString caption = QStringLiteral("信息"),
-                       Icon icon = Icon::Warning)
-        : std::runtime_error(message.toStdString()),
-          m_message(std::move(message)),
-          m_caption(std::move(caption)),
-          m_icon(icon)
+    explicit UserError(QString message, QString caption = QStringLiteral("信息"), Icon icon = Icon::Warning)
+        : std::runtime_error(message.toStdString()), m_message(std::move(message)),
+          m_caption(std::move(caption)), m_icon(icon)
     {
     }
 
@@ -24,7 +21,7 @@ public:
     const QString &caption() const { return m_caption; }
     Icon icon() const { return m_icon; }
 
-private:
+  private:
     QString m_message;
     QString m_caption;
     Icon m_icon;

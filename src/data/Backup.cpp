@@ -16,8 +16,8 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -87,8 +87,8 @@ bool stalePartial(const QFileInfo &info)
 
 void removeStalePartials(const QString &folder)
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({u".*"_s + partialMark() + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = QDir(folder).entryInfoList({u".*"_s + partialMark() + u'*'},
+                                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &info : entries)
         if (stalePartial(info))
             QFile::remove(info.absoluteFilePath());
@@ -122,8 +122,9 @@ QString nextConnectionName()
 // A read-only connection outside Database: it never creates, seeds, migrates or switches the
 // journal mode of what it opens, and takes no write lock.
 class ReadConnection {
-public:
-    explicit ReadConnection(const QString &path, int busyTimeoutMs = 5000) : m_name(nextConnectionName()), m_path(path)
+  public:
+    explicit ReadConnection(const QString &path, int busyTimeoutMs = 5000)
+        : m_name(nextConnectionName()), m_path(path)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         db.setDatabaseName(path);
@@ -174,7 +175,7 @@ public:
         throw DbError(u"读取数据库文件 %1 时出错。\n详细信息：%2"_s.arg(native(m_path), text));
     }
 
-private:
+  private:
     QString m_name;
     QString m_path;
 };
@@ -194,7 +195,8 @@ void checkLiveFile(const QString &path)
     if (!info.isFile())
         throw DbError(u"%1 不是数据库文件。"_s.arg(native(info.absoluteFilePath())));
     if (info.size() == 0)
-        throw DbError(u"数据库文件 %1 是空文件，里面没有数据，无法备份。"_s.arg(native(info.absoluteFilePath())));
+        throw DbError(
+            u"数据库文件 %1 是空文件，里面没有数据，无法备份。"_s.arg(native(info.absoluteFilePath())));
     if (!hasSqliteHeader(path))
         throw DbError(u"文件 %1 不是数据库文件。"_s.arg(native(info.absoluteFilePath())));
 }
@@ -202,7 +204,8 @@ void checkLiveFile(const QString &path)
 // The stored schema version of a file opened read-only: -1 without our version table.
 int versionOf(ReadConnection &c)
 {
-    if (!c.scalar(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'velmora_schema'"_s).isValid())
+    if (!c.scalar(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'velmora_schema'"_s)
+             .isValid())
         return -1;
     const QVariant v = c.scalar(u"SELECT max(version) FROM velmora_schema"_s);
     return v.isNull() ? 0 : v.toInt();
@@ -241,14 +244,14 @@ void copyInto(ReadConnection &source, const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
     removeStalePartials(folder);
-    const QString partial = QDir(folder).filePath(u"."_s + QFileInfo(target).fileName() + partialMark()
-                                                  + QString::number(::getpid()) + u'-'
-                                                  + QUuid::createUuid().toString(QUuid::Id128));
+    const QString partial = QDir(folder).filePath(u"."_s + QFileInfo(target).fileName() + partialMark() +
+                                                  QString::number(::getpid()) + u'-' +
+                                                  QUuid::createUuid().toString(QUuid::Id128));
     // Created empty first, so the copy (and its journal) is readable by its owner only.
     const int fd = ::open(encoded(partial).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw DbError(u"备份文件夹 %1 不能写入。\n详细信息：%2"_s.arg(native(folder),
-                                                                     QString::fromLocal8Bit(strerror(errno))));
+        throw DbError(u"备份文件夹 %1 不能写入。\n详细信息：%2"_s.arg(
+            native(folder), QString::fromLocal8Bit(strerror(errno))));
     ::close(fd);
     try {
         source.exec(u"VACUUM INTO :file"_s, {{u":file"_s, partial}});
@@ -276,8 +279,9 @@ QString quoted(const QString &name)
 QStringList tablesOf(Database &db, const QString &schema)
 {
     QStringList names;
-    QSqlQuery q = db.exec(u"SELECT name FROM "_s + schema
-                          + u".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
+    QSqlQuery q =
+        db.exec(u"SELECT name FROM "_s + schema +
+                u".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s);
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -311,11 +315,12 @@ void replaceContent(Database &db, const QString &file)
                 if (restoredColumns.contains(c))
                     cols << quoted(c);
             const QString list = cols.join(u", "_s);
-            db.exec(u"INSERT INTO main."_s + quoted(table) + u" ("_s + list + u") SELECT "_s + list
-                    + u" FROM restored."_s + quoted(table));
+            db.exec(u"INSERT INTO main."_s + quoted(table) + u" ("_s + list + u") SELECT "_s + list +
+                    u" FROM restored."_s + quoted(table));
         }
         db.exec(u"DELETE FROM main.sqlite_sequence"_s);
-        db.exec(u"INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence"_s);
+        db.exec(
+            u"INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence"_s);
         tx.commit();
     } catch (...) {
         try {
@@ -365,7 +370,8 @@ LiveState liveState(const QString &path)
         if (check.toString() != u"ok"_s)
             return LiveState::Damaged;
         if (versionOf(c) < 0)
-            throw DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能恢复到这里。"_s.arg(native(path)));
+            throw DbError(
+                u"数据库 %1 不是本系统的数据库（没有版本信息），不能恢复到这里。"_s.arg(native(path)));
     } catch (const DbError &e) {
         if (e.message().contains(u"锁定"_s) || e.message().contains(u"本系统"_s))
             throw;
@@ -464,15 +470,17 @@ QString restoreFrom(const DbSettings &settings, const QString &file, const QStri
     if (state != LiveState::Missing) {
         if (!QDir().mkpath(keepFolder))
             throw DbError(u"无法建立备份文件夹 %1。"_s.arg(native(keepFolder)));
-        kept = QDir(keepFolder).filePath(QFileInfo(livePath).completeBaseName() + u"-恢复前-"_s
-                                         + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u".db"_s);
+        kept = QDir(keepFolder)
+                   .filePath(QFileInfo(livePath).completeBaseName() + u"-恢复前-"_s +
+                             QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u".db"_s);
         if (state == LiveState::Sound) {
             backupTo(settings, kept);
         } else {
             // A damaged file is kept as it is, with its write-ahead log.
             for (const QString &suffix : {QString(), u"-wal"_s}) {
                 if (QFile::exists(livePath + suffix) && !QFile::copy(livePath + suffix, kept + suffix))
-                    throw DbError(u"不能保留当前数据库文件的副本 %1，没有恢复。"_s.arg(native(kept + suffix)));
+                    throw DbError(
+                        u"不能保留当前数据库文件的副本 %1，没有恢复。"_s.arg(native(kept + suffix)));
                 QFile::setPermissions(kept + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             }
         }
@@ -489,8 +497,7 @@ QString restoreFrom(const DbSettings &settings, const QString &file, const QStri
 }
 
 AutoBackup::AutoBackup(const DbSettings &settings, QString folder, Clock clock)
-    : m_settings(settings),
-      m_folder(std::move(folder)),
+    : m_settings(settings), m_folder(std::move(folder)),
       m_baseName(QFileInfo(settings.path).completeBaseName()),
       m_clock(clock ? std::move(clock) : Clock([] { return QDate::currentDate(); }))
 {

@@ -37,7 +37,7 @@ QString restoreFrom(const DbSettings &settings, const QString &file, const QStri
 // Automatic backups: one copy a day (`trfp-YYYYMMDD.db` for trfp.db) in a folder, the last
 // KeepDaily copies and the last copy of each of the last KeepMonthly months kept.
 class AutoBackup {
-public:
+  public:
     static constexpr int KeepDaily = 14;
     static constexpr int KeepMonthly = 12;
     using Clock = std::function<QDate()>;
@@ -61,7 +61,7 @@ public:
     // touched. Returns the deleted files.
     QStringList rotate() const;
 
-private:
+  private:
     DbSettings m_settings;
     QString m_folder;
     QString m_baseName;

@@ -90,8 +90,8 @@ void checkSqliteFile(const DbSettings &s)
     if (info.isDir())
         throw DbError(u"%1 是文件夹，不是数据库文件。"_s.arg(nativePath(info.absoluteFilePath())));
     if (!info.isReadable())
-        throw DbError(u"数据库文件 %1 不能读取，请检查它的访问权限。"_s.arg(
-            nativePath(info.absoluteFilePath())));
+        throw DbError(
+            u"数据库文件 %1 不能读取，请检查它的访问权限。"_s.arg(nativePath(info.absoluteFilePath())));
     // A command that only reads must not seed a new database in an empty file.
     if (info.size() == 0 && !s.createIfMissing)
         throw DbError(u"数据库文件 %1 是空文件，里面没有数据。"_s.arg(nativePath(info.absoluteFilePath())));
@@ -99,7 +99,7 @@ void checkSqliteFile(const DbSettings &s)
         QFile f(info.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(u"数据库文件 %1 不能打开。\n详细信息：%2"_s.arg(nativePath(info.absoluteFilePath()),
-                                                                     f.errorString()));
+                                                                          f.errorString()));
         const QByteArray header = f.read(16);
         if (header != QByteArray("SQLite format 3\0", 16))
             throw DbError(notDatabaseMessage(info.absoluteFilePath()));
@@ -144,8 +144,8 @@ bool usesPlaceholder(const QString &text, const QString &name)
         if (at < 0)
             return false;
         const qsizetype end = at + name.size();
-        const bool boundaryAfter = end >= text.size()
-            || !(text.at(end).isLetterOrNumber() || text.at(end) == u'_');
+        const bool boundaryAfter =
+            end >= text.size() || !(text.at(end).isLetterOrNumber() || text.at(end) == u'_');
         const bool notCast = at == 0 || text.at(at - 1) != u':';
         if (boundaryAfter && notCast)
             return true;
@@ -156,8 +156,7 @@ bool usesPlaceholder(const QString &text, const QString &name)
 } // namespace
 
 Database::Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect)
-    : m_settings(std::move(settings)),
-      m_connectionName(std::move(connectionName)),
+    : m_settings(std::move(settings)), m_connectionName(std::move(connectionName)),
       m_dialect(std::move(dialect))
 {
 }
@@ -232,7 +231,8 @@ std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::u
         if (!db.open()) {
             const QSqlError e = db.lastError();
             if (settings.driver == DbSettings::Driver::Postgres)
-                throw DbError(u"无法连接数据库服务器 %1。\n详细信息：%2"_s.arg(result->displayName(), driverText(e)));
+                throw DbError(
+                    u"无法连接数据库服务器 %1。\n详细信息：%2"_s.arg(result->displayName(), driverText(e)));
             result->fail(e, {});
         }
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
@@ -247,8 +247,8 @@ void Database::prepareStore()
         return DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能使用。"_s.arg(displayName()));
     };
     // Another program's file is refused before anything (its journal mode included) is changed.
-    if (m_dialect->driver() == DbSettings::Driver::Sqlite && Schema::storedVersion(*this) < 0
-        && scalar(SqlText(m_dialect->tableCountSql())).toInt() > 0)
+    if (m_dialect->driver() == DbSettings::Driver::Sqlite && Schema::storedVersion(*this) < 0 &&
+        scalar(SqlText(m_dialect->tableCountSql())).toInt() > 0)
         throw foreign();
 
     for (const QString &statement : m_dialect->sessionSetup(m_settings))

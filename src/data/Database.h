@@ -16,7 +16,7 @@ namespace velmora::data {
 // The one connection of a process (cnn). Not copyable; owns its QSqlDatabase, under a
 // connection name unique to this instance. Use it only from the thread that opened it.
 class Database {
-public:
+  public:
     // Opens the database, creating and seeding the schema when it is new.
     // Throws DbError for a missing/unwritable/read-only/locked/non-database file, a database
     // without our schema version, or a refused server; nothing is left half-written.
@@ -51,20 +51,20 @@ public:
     // write lock at once (BEGIN IMMEDIATE), so read-modify-write sequences never interleave.
     // Transactions nest: an inner one is a savepoint of the outer.
     class Transaction {
-    public:
+      public:
         explicit Transaction(Database &db);
         ~Transaction();
         void commit();
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
 
-    private:
+      private:
         Database &m_db;
         int m_level = 0;
         bool m_done = false;
     };
 
-private:
+  private:
     Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect);
     static std::unique_ptr<Database> openStore(const DbSettings &settings, std::unique_ptr<Dialect> dialect);
     void prepareStore();

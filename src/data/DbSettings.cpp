@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
@@ -109,9 +109,9 @@ QList<std::pair<QString, QString>> parseKeyValues(const QString &text)
 bool isPassThroughKey(const QString &key)
 {
     static const QStringList keys = {
-        u"sslmode"_s, u"sslcert"_s, u"sslkey"_s, u"sslrootcert"_s, u"connect_timeout"_s,
-        u"application_name"_s, u"service"_s, u"target_session_attrs"_s, u"hostaddr"_s,
-        u"keepalives"_s, u"gssencmode"_s, u"passfile"_s};
+        u"sslmode"_s,         u"sslcert"_s,          u"sslkey"_s,     u"sslrootcert"_s,
+        u"connect_timeout"_s, u"application_name"_s, u"service"_s,    u"target_session_attrs"_s,
+        u"hostaddr"_s,        u"keepalives"_s,       u"gssencmode"_s, u"passfile"_s};
     return keys.contains(key);
 }
 
@@ -175,12 +175,14 @@ DbSettings fromUrl(const QString &text)
 void checkIniReadable(const QString &iniPath)
 {
     const auto unreadable = [&] {
-        return DbError(u"设置文件 %1 不能读取：它不是 UTF-8 编码的文本文件。请用记事本等程序把它另存为 UTF-8 编码后再启动。"_s.arg(
-            QDir::toNativeSeparators(iniPath)));
+        return DbError(
+            u"设置文件 %1 不能读取：它不是 UTF-8 编码的文本文件。请用记事本等程序把它另存为 UTF-8 编码后再启动。"_s
+                .arg(QDir::toNativeSeparators(iniPath)));
     };
     QFile f(iniPath);
     if (!f.open(QIODevice::ReadOnly))
-        throw DbError(u"设置文件 %1 不能读取。\n详细信息：%2"_s.arg(QDir::toNativeSeparators(iniPath), f.errorString()));
+        throw DbError(u"设置文件 %1 不能读取。\n详细信息：%2"_s.arg(QDir::toNativeSeparators(iniPath),
+                                                                    f.errorString()));
     const QByteArray content = f.readAll();
     if (content.contains('\0'))
         throw unreadable();
@@ -218,8 +220,8 @@ DbSettings DbSettings::fromConnectionString(const QString &text)
             throw malformed(text, u"缺少数据库文件名"_s);
         return s;
     }
-    if (t.startsWith(u"postgres://"_s, Qt::CaseInsensitive)
-        || t.startsWith(u"postgresql://"_s, Qt::CaseInsensitive))
+    if (t.startsWith(u"postgres://"_s, Qt::CaseInsensitive) ||
+        t.startsWith(u"postgresql://"_s, Qt::CaseInsensitive))
         return fromUrl(t);
     if (t.contains(u'='))
         return fromKeyValues(t);
@@ -264,8 +266,8 @@ DbSettings loadDbSettings(const QString &homeDir)
         if (carriesPassword(s.options))
             throw passwordRefused();
         if (s.databaseName.isEmpty())
-            throw DbError(u"设置文件 %1 中没有写数据库名称（database）。"_s.arg(
-                QDir::toNativeSeparators(iniPath)));
+            throw DbError(
+                u"设置文件 %1 中没有写数据库名称（database）。"_s.arg(QDir::toNativeSeparators(iniPath)));
     } else {
         throw DbError(u"设置文件 %1 中的数据库类型“%2”不正确，只能是 sqlite 或 postgres。"_s.arg(
             QDir::toNativeSeparators(iniPath), driver));

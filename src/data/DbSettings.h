@@ -10,8 +10,8 @@ struct DbSettings {
     enum class Driver { Sqlite, Postgres };
 
     Driver driver = Driver::Sqlite;
-    QString path;              // SQLite: the database file (trfp.db)
-    QString host;              // PostgreSQL
+    QString path; // SQLite: the database file (trfp.db)
+    QString host; // PostgreSQL
     int port = 5432;
     QString databaseName;
     QString user;

@@ -23,8 +23,8 @@ namespace {
 // What an image-production shop sells: product (spec), output size, unit and fees.
 
 struct Product {
-    QString spec;     // 规格型号
-    QString pinyin;   // 拼音码
+    QString spec;   // 规格型号
+    QString pinyin; // 拼音码
     QString unit;
     double outputFee; // 出片费
     double makeFee;   // 制作费
@@ -56,9 +56,9 @@ const QList<Product> &products()
 
 const QStringList &sizes()
 {
-    static const QStringList all = {u"A4"_s, u"A3"_s, u"60×90cm"_s, u"80×180cm"_s, u"80×200cm"_s,
-                                    u"120×240cm"_s, u"1.2×2m"_s, u"2×3m"_s, u"3×6m"_s, u"5寸"_s,
-                                    u"6寸"_s, u"7寸"_s, u"10寸"_s, u"12寸"_s, u"24寸"_s};
+    static const QStringList all = {u"A4"_s,        u"A3"_s,     u"60×90cm"_s, u"80×180cm"_s, u"80×200cm"_s,
+                                    u"120×240cm"_s, u"1.2×2m"_s, u"2×3m"_s,    u"3×6m"_s,     u"5寸"_s,
+                                    u"6寸"_s,       u"7寸"_s,    u"10寸"_s,    u"12寸"_s,     u"24寸"_s};
     return all;
 }
 
@@ -71,11 +71,11 @@ QString savedAt(const QDate &day, int minuteOfDay)
 
 // Next sequence of a period (yyyyMM), counting from 1.
 class PeriodCounter {
-public:
+  public:
     qint64 next(const QString &period) { return ++m_last[period]; }
     qint64 last(const QString &period) const { return m_last.value(period); }
 
-private:
+  private:
     QHash<QString, qint64> m_last;
 };
 
@@ -97,13 +97,14 @@ void requireEmpty(Database &db)
 {
     for (const QString &table : {u"cust"_s, u"shd"_s, u"sp"_s, u"purM"_s})
         if (db.scalar(SqlText(u"SELECT count(*) FROM "_s + table)).toLongLong() > 0)
-            throw DbError(u"数据库 %1 里已经有资料，示例数据只能放进新建的空数据库。"_s.arg(db.displayName()));
+            throw DbError(
+                u"数据库 %1 里已经有资料，示例数据只能放进新建的空数据库。"_s.arg(db.displayName()));
 }
 
 // Multi-row INSERT prepared once and run again for every full batch; the rest of the
 // rows go through a statement prepared for their count.
 class BatchInsert {
-public:
+  public:
     BatchInsert(Database &db, const QString &table, const QStringList &columns, int rowsPerStatement)
         : m_db(db), m_columns(columns), m_rows(rowsPerStatement), m_full(db.connection())
     {
@@ -132,7 +133,7 @@ public:
         run(rest);
     }
 
-private:
+  private:
     void prepare(QSqlQuery &q, int rows)
     {
         const QString one = u'(' + QStringList(m_columns.size(), u"?"_s).join(u',') + u')';
@@ -157,31 +158,30 @@ private:
     QVariantList m_pending;
 };
 
-const QStringList lineColumns = {u"id"_s, u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"类别"_s,
-                                 u"单位"_s, u"数量"_s, u"售价"_s, u"散数"_s, u"散数单价"_s,
-                                 u"金额"_s, u"备注"_s, u"客户名称"_s, u"送货单号"_s};
+const QStringList lineColumns = {u"id"_s,   u"商品编号"_s, u"名称"_s,     u"规格型号"_s, u"类别"_s,
+                                 u"单位"_s, u"数量"_s,     u"售价"_s,     u"散数"_s,     u"散数单价"_s,
+                                 u"金额"_s, u"备注"_s,     u"客户名称"_s, u"送货单号"_s};
 
-const QStringList noteColumns = {u"送货单号"_s, u"日期"_s, u"日期2"_s, u"客户名称"_s, u"送货地址"_s,
+const QStringList noteColumns = {u"送货单号"_s, u"日期"_s,     u"日期2"_s,    u"客户名称"_s, u"送货地址"_s,
+                                 u"联系电话"_s, u"送货车牌"_s, u"开单人员"_s, u"发货方式"_s, u"业务员"_s,
+                                 u"收款方式"_s, u"客户编号"_s, u"录入人员"_s, u"录入时间"_s, u"总金额"_s,
+                                 u"大写金额"_s, u"状态"_s,     u"签回人员"_s, u"签回时间"_s};
+
+const QStringList custColumns = {u"psid"_s,     u"FatherId"_s, u"客户名称"_s, u"送货地址"_s,
                                  u"联系电话"_s, u"送货车牌"_s, u"开单人员"_s, u"发货方式"_s,
-                                 u"业务员"_s, u"收款方式"_s, u"客户编号"_s, u"录入人员"_s,
-                                 u"录入时间"_s, u"总金额"_s, u"大写金额"_s, u"状态"_s,
-                                 u"签回人员"_s, u"签回时间"_s};
+                                 u"业务员"_s,   u"收款方式"_s, u"客户编号"_s, u"预存金额"_s};
 
-const QStringList custColumns = {u"psid"_s, u"FatherId"_s, u"客户名称"_s, u"送货地址"_s,
-                                 u"联系电话"_s, u"送货车牌"_s, u"开单人员"_s, u"发货方式"_s,
-                                 u"业务员"_s, u"收款方式"_s, u"客户编号"_s, u"预存金额"_s};
+const QStringList spColumns = {u"商品编号"_s, u"名称"_s,   u"规格型号"_s, u"出片尺寸"_s, u"出片费"_s,
+                               u"制作费"_s,   u"设计费"_s, u"类别"_s,     u"单位"_s,     u"拼音码"_s,
+                               u"进价"_s,     u"售价"_s,   u"库存"_s,     u"库存下限"_s, u"库存上限"_s};
 
-const QStringList spColumns = {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"出片尺寸"_s, u"出片费"_s,
-                               u"制作费"_s, u"设计费"_s, u"类别"_s, u"单位"_s, u"拼音码"_s,
-                               u"进价"_s, u"售价"_s, u"库存"_s, u"库存下限"_s, u"库存上限"_s};
-
-const QStringList workColumns = {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"类别"_s, u"单位"_s,
-                                 u"数量"_s, u"售价"_s, u"散数"_s, u"散数单价"_s, u"金额"_s,
-                                 u"客户名称"_s, u"psid"_s};
+const QStringList workColumns = {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"类别"_s,
+                                 u"单位"_s,     u"数量"_s, u"售价"_s,     u"散数"_s,
+                                 u"散数单价"_s, u"金额"_s, u"客户名称"_s, u"psid"_s};
 
 const QStringList purMColumns = {u"单据编号"_s, u"日期"_s, u"供应商"_s, u"仓库名称"_s, u"工号"_s, u"状态"_s};
 const QStringList purDColumns = {u"单据编号"_s, u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"类别"_s,
-                                 u"单位"_s, u"数量"_s, u"进价"_s, u"金额"_s};
+                                 u"单位"_s,     u"数量"_s,     u"进价"_s, u"金额"_s};
 
 struct Customer {
     qint64 psid;
@@ -192,8 +192,8 @@ struct Customer {
 
 QVariantList custRow(const Customer &c)
 {
-    return {c.psid, c.father, c.name, c.address, c.phone, c.plate, c.writer, c.shipping,
-            c.salesman, c.payment, c.code, c.prepaid};
+    return {c.psid,   c.father,   c.name,     c.address, c.phone, c.plate,
+            c.writer, c.shipping, c.salesman, c.payment, c.code,  c.prepaid};
 }
 
 void syncKeys(Database &db, const QString &table, const QString &column)
@@ -232,12 +232,19 @@ void populateDemo(Database &db)
                 .bind(u"addrtel"_s, u"东湖市滨江路128号 0571-88001234"_s)
                 .bind(u"bank"_s, u"东湖银行滨江支行 6222 0000 1234 5678"_s));
 
-    const SqlText addBuyer(u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
-                           u"VALUES (:n, :t, :a, :b)"_s);
-    db.exec(SqlText(addBuyer).bind(u"n"_s, u"东湖市明德中学"_s).bind(u"t"_s, u"12330100DEMO0002"_s)
-                .bind(u"a"_s, u"东湖市学院路6号 0571-86001111"_s).bind(u"b"_s, u"东湖银行学院路支行 6222 0000 2222"_s));
-    db.exec(SqlText(addBuyer).bind(u"n"_s, u"锦程地产营销有限公司"_s).bind(u"t"_s, u"91330100DEMO0003"_s)
-                .bind(u"a"_s, u"东湖市中山北路88号 0571-87002222"_s).bind(u"b"_s, u"东湖商业银行中山支行 6222 0000 3333"_s));
+    const SqlText addBuyer(
+        u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
+        u"VALUES (:n, :t, :a, :b)"_s);
+    db.exec(SqlText(addBuyer)
+                .bind(u"n"_s, u"东湖市明德中学"_s)
+                .bind(u"t"_s, u"12330100DEMO0002"_s)
+                .bind(u"a"_s, u"东湖市学院路6号 0571-86001111"_s)
+                .bind(u"b"_s, u"东湖银行学院路支行 6222 0000 2222"_s));
+    db.exec(SqlText(addBuyer)
+                .bind(u"n"_s, u"锦程地产营销有限公司"_s)
+                .bind(u"t"_s, u"91330100DEMO0003"_s)
+                .bind(u"a"_s, u"东湖市中山北路88号 0571-87002222"_s)
+                .bind(u"b"_s, u"东湖商业银行中山支行 6222 0000 3333"_s));
 
     // The customer tree: schools under the education bureau, sales offices under a
     // developer, a studio, and walk-in customers.
@@ -248,29 +255,67 @@ void populateDemo(Database &db)
         QVariant prepaid;
     };
     const QList<Node> nodes = {
-        {u"东湖市教育局"_s, -1, u"东湖市人民路1号"_s, u"0571-86000000"_s, u"浙A·D1234"_s, u"王敏"_s, u"月结"_s, {}},
-        {u"东湖市明德中学"_s, 0, u"东湖市学院路6号"_s, u"0571-86001111"_s, u"浙A·D1234"_s, u"王敏"_s, u"月结"_s, 2000.0},
-        {u"东湖市实验小学"_s, 0, u"东湖市青年路22号"_s, u"0571-86002222"_s, u"浙A·D1234"_s, u"王敏"_s, u"月结"_s, {}},
-        {u"锦程地产"_s, -1, u"东湖市中山北路88号"_s, u"0571-87000000"_s, u"浙A·F5678"_s, u"李强"_s, u"转账"_s, {}},
-        {u"锦程地产营销中心"_s, 3, u"东湖市中山北路88号1楼"_s, u"0571-87002222"_s, u"浙A·F5678"_s, u"李强"_s, u"转账"_s, 5000.0},
-        {u"锦程花园售楼部"_s, 4, u"东湖市滨湖大道300号"_s, u"0571-87003333"_s, u"浙A·F5678"_s, u"李强"_s, u"转账"_s, {}},
-        {u"光影婚纱摄影"_s, -1, u"东湖市解放路56号"_s, u"0571-85004444"_s, u""_s, u"陈静"_s, u"现金"_s, 800.0},
+        {u"东湖市教育局"_s,
+         -1,
+         u"东湖市人民路1号"_s,
+         u"0571-86000000"_s,
+         u"浙A·D1234"_s,
+         u"王敏"_s,
+         u"月结"_s,
+         {}},
+        {u"东湖市明德中学"_s, 0, u"东湖市学院路6号"_s, u"0571-86001111"_s, u"浙A·D1234"_s, u"王敏"_s,
+         u"月结"_s, 2000.0},
+        {u"东湖市实验小学"_s,
+         0,
+         u"东湖市青年路22号"_s,
+         u"0571-86002222"_s,
+         u"浙A·D1234"_s,
+         u"王敏"_s,
+         u"月结"_s,
+         {}},
+        {u"锦程地产"_s,
+         -1,
+         u"东湖市中山北路88号"_s,
+         u"0571-87000000"_s,
+         u"浙A·F5678"_s,
+         u"李强"_s,
+         u"转账"_s,
+         {}},
+        {u"锦程地产营销中心"_s, 3, u"东湖市中山北路88号1楼"_s, u"0571-87002222"_s, u"浙A·F5678"_s, u"李强"_s,
+         u"转账"_s, 5000.0},
+        {u"锦程花园售楼部"_s,
+         4,
+         u"东湖市滨湖大道300号"_s,
+         u"0571-87003333"_s,
+         u"浙A·F5678"_s,
+         u"李强"_s,
+         u"转账"_s,
+         {}},
+        {u"光影婚纱摄影"_s, -1, u"东湖市解放路56号"_s, u"0571-85004444"_s, u""_s, u"陈静"_s, u"现金"_s,
+         800.0},
         {u"散客"_s, -1, u""_s, u""_s, u""_s, u""_s, u"现金"_s, {}},
     };
-    const SqlText addCustomer(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"联系电话\", \"送货车牌\", "
-                              u"\"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"预存金额\") "
-                              u"VALUES (:f, :n, :a, :p, :c, :w, :s, :y, :k, :code, :pre)"_s);
+    const SqlText addCustomer(
+        u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"联系电话\", \"送货车牌\", "
+        u"\"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"预存金额\") "
+        u"VALUES (:f, :n, :a, :p, :c, :w, :s, :y, :k, :code, :pre)"_s);
     QList<qint64> keys;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const Node &n = nodes.at(i);
         const qint64 father = n.parent < 0 ? 0 : keys.at(n.parent);
         keys << db.insert(SqlText(addCustomer)
-                              .bind(u"f"_s, father).bind(u"n"_s, n.name).bind(u"a"_s, n.address)
-                              .bind(u"p"_s, n.phone).bind(u"c"_s, n.plate).bind(u"w"_s, u"张丽"_s)
+                              .bind(u"f"_s, father)
+                              .bind(u"n"_s, n.name)
+                              .bind(u"a"_s, n.address)
+                              .bind(u"p"_s, n.phone)
+                              .bind(u"c"_s, n.plate)
+                              .bind(u"w"_s, u"张丽"_s)
                               .bind(u"s"_s, n.plate.isEmpty() ? u"自提"_s : u"送货"_s)
-                              .bind(u"y"_s, n.salesman).bind(u"k"_s, n.payment)
+                              .bind(u"y"_s, n.salesman)
+                              .bind(u"k"_s, n.payment)
                               .bind(u"code"_s, u"K%1"_s.arg(i + 1, 3, 10, QChar(u'0')))
-                              .bind(u"pre"_s, n.prepaid.isValid() ? n.prepaid : QVariant(QMetaType(QMetaType::Double)) ),
+                              .bind(u"pre"_s,
+                                    n.prepaid.isValid() ? n.prepaid : QVariant(QMetaType(QMetaType::Double))),
                           u"psid"_s)
                     .toLongLong();
     }
@@ -287,18 +332,26 @@ void populateDemo(Database &db)
         {5, 5, u"3×6m"_s},     {5, 13, u"2×3m"_s},    {6, 10, u"12寸"_s},      {6, 14, u"10寸"_s},
         {6, 11, u"2×3m"_s},    {7, 9, u"5寸"_s},      {7, 15, u"A4"_s},
     };
-    const SqlText addPrice(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
-                           u"\"设计费\", \"类别\", \"单位\", \"拼音码\", \"进价\", \"售价\", \"库存\", \"库存下限\", \"库存上限\") "
-                           u"VALUES (:no, :n, :x, :c, :o, :m, :dz, :lb, :u, :py, :jj, :sj, :kc, :lo, :hi)"_s);
+    const SqlText addPrice(
+        u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
+        u"\"设计费\", \"类别\", \"单位\", \"拼音码\", \"进价\", \"售价\", \"库存\", \"库存下限\", "
+        u"\"库存上限\") "
+        u"VALUES (:no, :n, :x, :c, :o, :m, :dz, :lb, :u, :py, :jj, :sj, :kc, :lo, :hi)"_s);
     for (qsizetype i = 0; i < prices.size(); ++i) {
         const Price &p = prices.at(i);
         const Product &prod = products().at(p.product);
         const bool stocked = prod.unit == u"套"_s || prod.unit == u"个"_s || prod.unit == u"本"_s;
         db.exec(SqlText(addPrice)
-                    .bind(u"no"_s, u"SP%1"_s.arg(i + 1, 4, 10, QChar(u'0'))).bind(u"n"_s, nodes.at(p.node).name)
-                    .bind(u"x"_s, prod.spec).bind(u"c"_s, p.size).bind(u"o"_s, prod.outputFee)
-                    .bind(u"m"_s, prod.makeFee).bind(u"dz"_s, prod.designFee).bind(u"lb"_s, p.size)
-                    .bind(u"u"_s, prod.unit).bind(u"py"_s, prod.pinyin)
+                    .bind(u"no"_s, u"SP%1"_s.arg(i + 1, 4, 10, QChar(u'0')))
+                    .bind(u"n"_s, nodes.at(p.node).name)
+                    .bind(u"x"_s, prod.spec)
+                    .bind(u"c"_s, p.size)
+                    .bind(u"o"_s, prod.outputFee)
+                    .bind(u"m"_s, prod.makeFee)
+                    .bind(u"dz"_s, prod.designFee)
+                    .bind(u"lb"_s, p.size)
+                    .bind(u"u"_s, prod.unit)
+                    .bind(u"py"_s, prod.pinyin)
                     .bind(u"jj"_s, core::round2((prod.outputFee + prod.makeFee) * 0.45))
                     .bind(u"sj"_s, prod.makeFee + prod.outputFee + prod.designFee)
                     .bind(u"kc"_s, stocked ? QVariant(12.0) : QVariant(QMetaType(QMetaType::Double)))
@@ -307,9 +360,10 @@ void populateDemo(Database &db)
     }
 
     // Working lists: a standing order at the school and the developer's sales office.
-    const SqlText addWork(u"INSERT INTO cust_sp (\"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", \"数量\", "
-                          u"\"售价\", \"散数\", \"散数单价\", \"金额\", \"客户名称\", psid) "
-                          u"VALUES (:no, :n, :x, :c, :u, :q, :m, :o, :dz, :je, :kh, :psid)"_s);
+    const SqlText addWork(
+        u"INSERT INTO cust_sp (\"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", \"数量\", "
+        u"\"售价\", \"散数\", \"散数单价\", \"金额\", \"客户名称\", psid) "
+        u"VALUES (:no, :n, :x, :c, :u, :q, :m, :o, :dz, :je, :kh, :psid)"_s);
     for (qsizetype i = 0; i < prices.size(); ++i) {
         const Price &p = prices.at(i);
         if (p.node != 1 && p.node != 4)
@@ -317,11 +371,18 @@ void populateDemo(Database &db)
         const Product &prod = products().at(p.product);
         const double q = p.node == 1 ? 2 : 1;
         db.exec(SqlText(addWork)
-                    .bind(u"no"_s, u"SP%1"_s.arg(i + 1, 4, 10, QChar(u'0'))).bind(u"n"_s, nodes.at(p.node).name)
-                    .bind(u"x"_s, prod.spec).bind(u"c"_s, p.size).bind(u"u"_s, prod.unit).bind(u"q"_s, q)
-                    .bind(u"m"_s, prod.makeFee).bind(u"o"_s, prod.outputFee).bind(u"dz"_s, prod.designFee)
+                    .bind(u"no"_s, u"SP%1"_s.arg(i + 1, 4, 10, QChar(u'0')))
+                    .bind(u"n"_s, nodes.at(p.node).name)
+                    .bind(u"x"_s, prod.spec)
+                    .bind(u"c"_s, p.size)
+                    .bind(u"u"_s, prod.unit)
+                    .bind(u"q"_s, q)
+                    .bind(u"m"_s, prod.makeFee)
+                    .bind(u"o"_s, prod.outputFee)
+                    .bind(u"dz"_s, prod.designFee)
                     .bind(u"je"_s, lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee))
-                    .bind(u"kh"_s, nodes.at(p.node).name).bind(u"psid"_s, keys.at(p.node)));
+                    .bind(u"kh"_s, nodes.at(p.node).name)
+                    .bind(u"psid"_s, keys.at(p.node)));
     }
 
     // Saved notes of the last three weeks, in every state.
@@ -342,13 +403,15 @@ void populateDemo(Database &db)
         {4, 1, u"未打印"_s, {{6, 2}, {7, 2}}},
         {6, 0, u"未打印"_s, {{10, 2}, {11, 3}}},
     };
-    const SqlText addNote(u"INSERT INTO shd (\"送货单号\", \"日期\", \"日期2\", \"客户名称\", \"送货地址\", \"联系电话\", "
-                          u"\"送货车牌\", \"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"录入人员\", "
-                          u"\"录入时间\", \"总金额\", \"大写金额\", \"状态\", \"签回人员\", \"签回时间\") "
-                          u"VALUES (:no, :rq, :rq2, :kh, :dz, :dh, :cp, :kd, :fh, :yw, :sk, :bh, :lr, :lrsj, :je, :dx, :zt, :qh, :qhsj)"_s);
-    const SqlText addLine(u"INSERT INTO shdsp (id, \"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", \"数量\", "
-                          u"\"售价\", \"散数\", \"散数单价\", \"金额\", \"客户名称\", \"送货单号\") "
-                          u"VALUES (:id, :no, :n, :x, :c, :u, :q, :m, :o, :dz, :je, :kh, :sno)"_s);
+    const SqlText addNote(
+        u"INSERT INTO shd (\"送货单号\", \"日期\", \"日期2\", \"客户名称\", \"送货地址\", \"联系电话\", "
+        u"\"送货车牌\", \"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"录入人员\", "
+        u"\"录入时间\", \"总金额\", \"大写金额\", \"状态\", \"签回人员\", \"签回时间\") "
+        u"VALUES (:no, :rq, :rq2, :kh, :dz, :dh, :cp, :kd, :fh, :yw, :sk, :bh, :lr, :lrsj, :je, :dx, :zt, :qh, :qhsj)"_s);
+    const SqlText addLine(
+        u"INSERT INTO shdsp (id, \"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", \"数量\", "
+        u"\"售价\", \"散数\", \"散数单价\", \"金额\", \"客户名称\", \"送货单号\") "
+        u"VALUES (:id, :no, :n, :x, :c, :u, :q, :m, :o, :dz, :je, :kh, :sno)"_s);
     PeriodCounter noteSeq;
     int lineId = 1;
     for (const Note &n : notes) {
@@ -362,23 +425,41 @@ void populateDemo(Database &db)
             const double amount = lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee);
             total += amount;
             db.exec(SqlText(addLine)
-                        .bind(u"id"_s, lineId++).bind(u"no"_s, u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0')))
-                        .bind(u"n"_s, nodes.at(n.node).name).bind(u"x"_s, prod.spec).bind(u"c"_s, p.size)
-                        .bind(u"u"_s, prod.unit).bind(u"q"_s, q).bind(u"m"_s, prod.makeFee)
-                        .bind(u"o"_s, prod.outputFee).bind(u"dz"_s, prod.designFee).bind(u"je"_s, amount)
-                        .bind(u"kh"_s, nodes.at(n.node).name).bind(u"sno"_s, number));
+                        .bind(u"id"_s, lineId++)
+                        .bind(u"no"_s, u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0')))
+                        .bind(u"n"_s, nodes.at(n.node).name)
+                        .bind(u"x"_s, prod.spec)
+                        .bind(u"c"_s, p.size)
+                        .bind(u"u"_s, prod.unit)
+                        .bind(u"q"_s, q)
+                        .bind(u"m"_s, prod.makeFee)
+                        .bind(u"o"_s, prod.outputFee)
+                        .bind(u"dz"_s, prod.designFee)
+                        .bind(u"je"_s, amount)
+                        .bind(u"kh"_s, nodes.at(n.node).name)
+                        .bind(u"sno"_s, number));
         }
         const Node &c = nodes.at(n.node);
         const bool signedBack = n.state == u"已签回"_s || n.state == u"已过账"_s || n.state == u"已收款"_s;
         db.exec(SqlText(addNote)
-                    .bind(u"no"_s, number).bind(u"rq"_s, core::deliveryDateText(day))
-                    .bind(u"rq2"_s, d.dateValue(day)).bind(u"kh"_s, c.name).bind(u"dz"_s, c.address)
-                    .bind(u"dh"_s, c.phone).bind(u"cp"_s, c.plate).bind(u"kd"_s, u"张丽"_s)
-                    .bind(u"fh"_s, c.plate.isEmpty() ? u"自提"_s : u"送货"_s).bind(u"yw"_s, c.salesman)
-                    .bind(u"sk"_s, c.payment).bind(u"bh"_s, u"K%1"_s.arg(n.node + 1, 3, 10, QChar(u'0')))
-                    .bind(u"lr"_s, u"B"_s).bind(u"lrsj"_s, savedAt(day, 60 + n.node * 17))
-                    .bind(u"je"_s, total).bind(u"dx"_s, QString(u"人民币"_s + core::amountToCapitals(total)))
-                    .bind(u"zt"_s, n.state).bind(u"qh"_s, signedBack ? u"A"_s : QString())
+                    .bind(u"no"_s, number)
+                    .bind(u"rq"_s, core::deliveryDateText(day))
+                    .bind(u"rq2"_s, d.dateValue(day))
+                    .bind(u"kh"_s, c.name)
+                    .bind(u"dz"_s, c.address)
+                    .bind(u"dh"_s, c.phone)
+                    .bind(u"cp"_s, c.plate)
+                    .bind(u"kd"_s, u"张丽"_s)
+                    .bind(u"fh"_s, c.plate.isEmpty() ? u"自提"_s : u"送货"_s)
+                    .bind(u"yw"_s, c.salesman)
+                    .bind(u"sk"_s, c.payment)
+                    .bind(u"bh"_s, u"K%1"_s.arg(n.node + 1, 3, 10, QChar(u'0')))
+                    .bind(u"lr"_s, u"B"_s)
+                    .bind(u"lrsj"_s, savedAt(day, 60 + n.node * 17))
+                    .bind(u"je"_s, total)
+                    .bind(u"dx"_s, QString(u"人民币"_s + core::amountToCapitals(total)))
+                    .bind(u"zt"_s, n.state)
+                    .bind(u"qh"_s, signedBack ? u"A"_s : QString())
                     .bind(u"qhsj"_s, signedBack ? savedAt(day.addDays(1), 300) : QString()));
     }
 
@@ -399,50 +480,91 @@ void populateDemo(Database &db)
         const QDate day = today.addDays(-p.daysAgo);
         const QString period = core::purchasePrefix(day);
         const QString number = u"JH"_s + period + core::sequenceText(purchaseSeq.next(period));
-        db.exec(SqlText(u"INSERT INTO purM (\"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\") "
-                        u"VALUES (:no, :d, :g, :ck, :gh, :zt)"_s)
-                    .bind(u"no"_s, number).bind(u"d"_s, d.dateValue(day)).bind(u"g"_s, p.supplier)
-                    .bind(u"ck"_s, u"主仓库"_s).bind(u"gh"_s, u"A"_s)
-                    .bind(u"zt"_s, p.posted ? u"已过账"_s : QString()));
+        db.exec(
+            SqlText(
+                u"INSERT INTO purM (\"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\") "
+                u"VALUES (:no, :d, :g, :ck, :gh, :zt)"_s)
+                .bind(u"no"_s, number)
+                .bind(u"d"_s, d.dateValue(day))
+                .bind(u"g"_s, p.supplier)
+                .bind(u"ck"_s, u"主仓库"_s)
+                .bind(u"gh"_s, u"A"_s)
+                .bind(u"zt"_s, p.posted ? u"已过账"_s : QString()));
         for (const auto &[priceIndex, q] : p.lines) {
             const Product &prod = products().at(prices.at(priceIndex).product);
             const double cost = core::round2((prod.outputFee + prod.makeFee) * 0.45);
             const QString code = u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0'));
-            db.exec(SqlText(u"INSERT INTO purD (\"单据编号\", \"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", "
-                            u"\"数量\", \"进价\", \"金额\") VALUES (:no, :code, :n, :x, :c, :u, :q, :jj, :je)"_s)
-                        .bind(u"no"_s, number).bind(u"code"_s, code).bind(u"n"_s, prod.spec)
-                        .bind(u"x"_s, prod.spec).bind(u"c"_s, prices.at(priceIndex).size)
-                        .bind(u"u"_s, prod.unit).bind(u"q"_s, q).bind(u"jj"_s, cost)
-                        .bind(u"je"_s, core::round2(cost * q)));
+            db.exec(
+                SqlText(u"INSERT INTO purD (\"单据编号\", \"商品编号\", \"名称\", \"规格型号\", \"类别\", "
+                        u"\"单位\", "
+                        u"\"数量\", \"进价\", \"金额\") VALUES (:no, :code, :n, :x, :c, :u, :q, :jj, :je)"_s)
+                    .bind(u"no"_s, number)
+                    .bind(u"code"_s, code)
+                    .bind(u"n"_s, prod.spec)
+                    .bind(u"x"_s, prod.spec)
+                    .bind(u"c"_s, prices.at(priceIndex).size)
+                    .bind(u"u"_s, prod.unit)
+                    .bind(u"q"_s, q)
+                    .bind(u"jj"_s, cost)
+                    .bind(u"je"_s, core::round2(cost * q)));
             if (p.posted)
-                db.exec(SqlText(u"UPDATE sp SET \"库存\" = coalesce(\"库存\", 0) + :q WHERE \"商品编号\" = :code"_s)
-                            .bind(u"q"_s, q).bind(u"code"_s, code));
+                db.exec(
+                    SqlText(
+                        u"UPDATE sp SET \"库存\" = coalesce(\"库存\", 0) + :q WHERE \"商品编号\" = :code"_s)
+                        .bind(u"q"_s, q)
+                        .bind(u"code"_s, code));
         }
     }
 
     // One invoice to the school, not yet paid.
     const double amount = 1200, tax = 156;
     const QVariant cid = db.insert(
-        SqlText(u"INSERT INTO title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"购货纳税人识别号\", \"购货单位地址\", "
-                u"\"购货单位银行\", \"销货单位名称\", \"销货纳税人识别号\", \"销货单位地址\", \"销货单位银行\", "
-                u"\"收款人\", \"小写金额\", \"大写金额\", \"是否收款\") "
-                u"VALUES (:no, :d, :gn, :gt, :ga, :gb, :xn, :xt, :xa, :xb, :sk, :je, :dx, :paid)"_s)
-            .bind(u"no"_s, u"04512087"_s).bind(u"d"_s, d.dateValue(today.addDays(-5)))
-            .bind(u"gn"_s, u"东湖市明德中学"_s).bind(u"gt"_s, u"12330100DEMO0002"_s)
-            .bind(u"ga"_s, u"东湖市学院路6号 0571-86001111"_s).bind(u"gb"_s, u"东湖银行学院路支行 6222 0000 2222"_s)
-            .bind(u"xn"_s, u"青禾影像制作有限公司"_s).bind(u"xt"_s, u"91330100MA2DEMO01X"_s)
-            .bind(u"xa"_s, u"东湖市滨江路128号 0571-88001234"_s).bind(u"xb"_s, u"东湖银行滨江支行 6222 0000 1234 5678"_s)
-            .bind(u"sk"_s, u"张丽"_s).bind(u"je"_s, amount + tax)
-            .bind(u"dx"_s, core::amountToCapitals(amount + tax)).bind(u"paid"_s, d.boolValue(false)),
+        SqlText(
+            u"INSERT INTO title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"购货纳税人识别号\", "
+            u"\"购货单位地址\", "
+            u"\"购货单位银行\", \"销货单位名称\", \"销货纳税人识别号\", \"销货单位地址\", \"销货单位银行\", "
+            u"\"收款人\", \"小写金额\", \"大写金额\", \"是否收款\") "
+            u"VALUES (:no, :d, :gn, :gt, :ga, :gb, :xn, :xt, :xa, :xb, :sk, :je, :dx, :paid)"_s)
+            .bind(u"no"_s, u"04512087"_s)
+            .bind(u"d"_s, d.dateValue(today.addDays(-5)))
+            .bind(u"gn"_s, u"东湖市明德中学"_s)
+            .bind(u"gt"_s, u"12330100DEMO0002"_s)
+            .bind(u"ga"_s, u"东湖市学院路6号 0571-86001111"_s)
+            .bind(u"gb"_s, u"东湖银行学院路支行 6222 0000 2222"_s)
+            .bind(u"xn"_s, u"青禾影像制作有限公司"_s)
+            .bind(u"xt"_s, u"91330100MA2DEMO01X"_s)
+            .bind(u"xa"_s, u"东湖市滨江路128号 0571-88001234"_s)
+            .bind(u"xb"_s, u"东湖银行滨江支行 6222 0000 1234 5678"_s)
+            .bind(u"sk"_s, u"张丽"_s)
+            .bind(u"je"_s, amount + tax)
+            .bind(u"dx"_s, core::amountToCapitals(amount + tax))
+            .bind(u"paid"_s, d.boolValue(false)),
         u"cid"_s);
-    const SqlText addDetail(u"INSERT INTO detail (cid, \"货物应税名称\", \"规格型号\", \"单位\", \"数量\", \"单价\", "
-                            u"\"税率\", \"金额\", \"税额\", \"其它4\") VALUES (:cid, :n, :x, :u, :q, :p, :r, :je, :se, :hs)"_s);
-    db.exec(SqlText(addDetail).bind(u"cid"_s, cid).bind(u"n"_s, u"*广告服务*写真制作"_s).bind(u"x"_s, u"80×180cm"_s)
-                .bind(u"u"_s, u"平方米"_s).bind(u"q"_s, 20.0).bind(u"p"_s, 40.0).bind(u"r"_s, 13.0)
-                .bind(u"je"_s, 800.0).bind(u"se"_s, 104.0).bind(u"hs"_s, 45.2));
-    db.exec(SqlText(addDetail).bind(u"cid"_s, cid).bind(u"n"_s, u"*广告服务*展板制作"_s).bind(u"x"_s, u"120×240cm"_s)
-                .bind(u"u"_s, u"块"_s).bind(u"q"_s, 4.0).bind(u"p"_s, 100.0).bind(u"r"_s, 13.0)
-                .bind(u"je"_s, 400.0).bind(u"se"_s, 52.0).bind(u"hs"_s, 113.0));
+    const SqlText addDetail(
+        u"INSERT INTO detail (cid, \"货物应税名称\", \"规格型号\", \"单位\", \"数量\", \"单价\", "
+        u"\"税率\", \"金额\", \"税额\", \"其它4\") VALUES (:cid, :n, :x, :u, :q, :p, :r, :je, :se, :hs)"_s);
+    db.exec(SqlText(addDetail)
+                .bind(u"cid"_s, cid)
+                .bind(u"n"_s, u"*广告服务*写真制作"_s)
+                .bind(u"x"_s, u"80×180cm"_s)
+                .bind(u"u"_s, u"平方米"_s)
+                .bind(u"q"_s, 20.0)
+                .bind(u"p"_s, 40.0)
+                .bind(u"r"_s, 13.0)
+                .bind(u"je"_s, 800.0)
+                .bind(u"se"_s, 104.0)
+                .bind(u"hs"_s, 45.2));
+    db.exec(SqlText(addDetail)
+                .bind(u"cid"_s, cid)
+                .bind(u"n"_s, u"*广告服务*展板制作"_s)
+                .bind(u"x"_s, u"120×240cm"_s)
+                .bind(u"u"_s, u"块"_s)
+                .bind(u"q"_s, 4.0)
+                .bind(u"p"_s, 100.0)
+                .bind(u"r"_s, 13.0)
+                .bind(u"je"_s, 400.0)
+                .bind(u"se"_s, 52.0)
+                .bind(u"hs"_s, 113.0));
 
     alignCounters(db, noteSeq, purchaseSeq);
     tx.commit();
@@ -478,13 +600,14 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
 
     // Customers: one in ten top-level, the others below a top-level customer or one of
     // its branches.
-    static const QStringList cities = {u"东湖"_s, u"西岭"_s, u"南川"_s, u"北塘"_s, u"青山"_s, u"临江"_s,
-                                       u"白沙"_s, u"金水"_s, u"长乐"_s, u"安平"_s};
+    static const QStringList cities = {u"东湖"_s, u"西岭"_s, u"南川"_s, u"北塘"_s, u"青山"_s,
+                                       u"临江"_s, u"白沙"_s, u"金水"_s, u"长乐"_s, u"安平"_s};
     static const QStringList brands = {u"华彩"_s, u"金鼎"_s, u"嘉禾"_s, u"远景"_s, u"新锐"_s, u"博雅"_s,
                                        u"恒信"_s, u"瑞丰"_s, u"天成"_s, u"明远"_s, u"星辰"_s, u"和润"_s};
     static const QStringList trades = {u"地产"_s, u"广告"_s, u"传媒"_s, u"婚纱摄影"_s, u"教育"_s,
-                                       u"餐饮"_s, u"汽车"_s, u"医药"_s, u"商贸"_s, u"文化"_s};
-    static const QStringList branches = {u"营销中心"_s, u"门店"_s, u"分公司"_s, u"市场部"_s, u"售楼部"_s, u"办事处"_s};
+                                       u"餐饮"_s, u"汽车"_s, u"医药"_s, u"商贸"_s,     u"文化"_s};
+    static const QStringList branches = {u"营销中心"_s, u"门店"_s,   u"分公司"_s,
+                                         u"市场部"_s,   u"售楼部"_s, u"办事处"_s};
     static const QStringList salesmen = {u"王敏"_s, u"李强"_s, u"陈静"_s, u"赵磊"_s, u"孙悦"_s};
     static const QStringList payments = {u"现金"_s, u"月结"_s, u"转账"_s, u"微信"_s};
     static const QStringList writers = {u"张丽"_s, u"刘洋"_s};
@@ -501,16 +624,17 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             const QString city = cities.at(uniform(0, int(cities.size()) - 1));
             if (i < topLevel) {
                 c.father = 0;
-                c.name = city + brands.at(i % brands.size()) + trades.at((i / brands.size()) % trades.size())
-                    + u"%1号"_s.arg(i + 1);
+                c.name = city + brands.at(i % brands.size()) +
+                         trades.at((i / brands.size()) % trades.size()) + u"%1号"_s.arg(i + 1);
             } else {
                 const bool deep = i >= 2 * topLevel && chance(0.2);
                 const int parent = deep ? uniform(topLevel, i - 1) : uniform(0, topLevel - 1);
                 c.father = parent + 1;
-                c.name = customers.at(parent).name + u'-' + branches.at(uniform(0, int(branches.size()) - 1))
-                    + QString::number(i + 1);
+                c.name = customers.at(parent).name + u'-' +
+                         branches.at(uniform(0, int(branches.size()) - 1)) + QString::number(i + 1);
             }
-            c.address = city + u"市"_s + brands.at(uniform(0, int(brands.size()) - 1)) + u"路%1号"_s.arg(uniform(1, 999));
+            c.address = city + u"市"_s + brands.at(uniform(0, int(brands.size()) - 1)) +
+                        u"路%1号"_s.arg(uniform(1, 999));
             c.phone = u"1%1"_s.arg(uniform(300000000, 999999999)) + QString::number(uniform(0, 9));
             c.plate = chance(0.7) ? u"浙A·%1"_s.arg(uniform(10000, 99999)) : QString();
             c.writer = writers.at(uniform(0, 1));
@@ -518,7 +642,8 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             c.salesman = salesmen.at(uniform(0, int(salesmen.size()) - 1));
             c.payment = payments.at(uniform(0, int(payments.size()) - 1));
             c.code = u"K%1"_s.arg(i + 1, 5, 10, QChar(u'0'));
-            c.prepaid = chance(0.2) ? QVariant(double(uniform(1, 100) * 100)) : QVariant(QMetaType(QMetaType::Double));
+            c.prepaid = chance(0.2) ? QVariant(double(uniform(1, 100) * 100))
+                                    : QVariant(QMetaType(QMetaType::Double));
             insert.add(custRow(c));
             customers.append(c);
         }
@@ -541,11 +666,12 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
         for (int i = 0; i < size.catalogue; ++i) {
             const int p = uniform(0, int(products().size()) - 1);
             const Product &prod = products().at(p);
-            const CatalogueRow row{u"SP%1"_s.arg(i + 1, 6, 10, QChar(u'0')), p, sizes().at(uniform(0, int(sizes().size()) - 1))};
+            const CatalogueRow row{u"SP%1"_s.arg(i + 1, 6, 10, QChar(u'0')), p,
+                                   sizes().at(uniform(0, int(sizes().size()) - 1))};
             const bool stocked = chance(0.3);
-            insert.add({row.code, customers.at(uniform(0, int(customers.size()) - 1)).name, prod.spec, row.size,
-                        prod.outputFee, prod.makeFee, prod.designFee, row.size, prod.unit, prod.pinyin,
-                        core::round2((prod.outputFee + prod.makeFee) * 0.45),
+            insert.add({row.code, customers.at(uniform(0, int(customers.size()) - 1)).name, prod.spec,
+                        row.size, prod.outputFee, prod.makeFee, prod.designFee, row.size, prod.unit,
+                        prod.pinyin, core::round2((prod.outputFee + prod.makeFee) * 0.45),
                         prod.outputFee + prod.makeFee + prod.designFee,
                         stocked ? QVariant(double(uniform(0, 80))) : QVariant(QMetaType(QMetaType::Double)),
                         stocked ? QVariant(10.0) : QVariant(QMetaType(QMetaType::Double)),
@@ -566,8 +692,9 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
                 const Product &prod = products().at(row.product);
                 const double q = uniform(0, 5);
                 insert.add({row.code, customers.at(i).name, prod.spec, row.size, prod.unit, q, prod.makeFee,
-                            prod.outputFee, prod.designFee, lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee),
-                            customers.at(i).name, customers.at(i).psid});
+                            prod.outputFee, prod.designFee,
+                            lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee), customers.at(i).name,
+                            customers.at(i).psid});
             }
         }
         insert.flush();
@@ -596,7 +723,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             const qint64 notesLeft = size.notes - i;
             int count = uniform(1, 7);
             count = int(qBound<qint64>(qMax<qint64>(1, linesLeft - 7 * (notesLeft - 1)), count,
-                                        linesLeft - (notesLeft - 1)));
+                                       linesLeft - (notesLeft - 1)));
             if (notesLeft == 1)
                 count = int(linesLeft);
             linesLeft -= count;
@@ -619,10 +746,10 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
                 state = r < 20 ? u"未打印"_s : r < 60 ? u"已打印"_s : r < 85 ? u"已签回"_s : u"已过账"_s;
             const bool signedBack = state != u"未打印"_s && state != u"已打印"_s && state != u"已作废"_s;
             notes.add({number, core::deliveryDateText(day), d.dateValue(day), c.name, c.address, c.phone,
-                       c.plate, c.writer, c.shipping, c.salesman, c.payment, c.code,
-                       i % 2 ? u"A"_s : u"B"_s, savedAt(day, i % 600), total,
-                       QString(u"人民币"_s + core::amountToCapitals(total)), state,
-                       signedBack ? u"A"_s : QString(), signedBack ? savedAt(day.addDays(2), 120) : QString()});
+                       c.plate, c.writer, c.shipping, c.salesman, c.payment, c.code, i % 2 ? u"A"_s : u"B"_s,
+                       savedAt(day, i % 600), total, QString(u"人民币"_s + core::amountToCapitals(total)),
+                       state, signedBack ? u"A"_s : QString(),
+                       signedBack ? savedAt(day.addDays(2), 120) : QString()});
             if (i % 50000 == 49999) {
                 notes.flush();
                 lines.flush();
@@ -636,7 +763,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     }
 
     // Purchases with one to five lines; those older than a month are posted.
-    static const QStringList suppliers = {u"东湖展具批发部"_s, u"华彩相册厂"_s, u"金水耗材商行"_s,
+    static const QStringList suppliers = {u"东湖展具批发部"_s,   u"华彩相册厂"_s,     u"金水耗材商行"_s,
                                           u"远景喷绘材料公司"_s, u"安平相纸经销部"_s, u"青山包装材料厂"_s};
     PeriodCounter purchaseSeq;
     {

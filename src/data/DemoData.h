@@ -8,12 +8,12 @@ class Database;
 
 // The size of a synthetic shop for benchmarks. The default is ten years of a busy shop.
 struct SyntheticSize {
-    int customers = 5000;   // tree nodes; one in ten top-level
-    int catalogue = 20000;  // priced rows of sp
-    int notes = 500000;     // shd
-    int lines = 2000000;    // shdsp, at least one per note
-    int purchases = 50000;  // purM, with one to five purD lines each
-    int years = 10;         // notes and purchases spread up to today
+    int customers = 5000;    // tree nodes; one in ten top-level
+    int catalogue = 20000;   // priced rows of sp
+    int notes = 500000;      // shd
+    int lines = 2000000;     // shdsp, at least one per note
+    int purchases = 50000;   // purM, with one to five purD lines each
+    int years = 10;          // notes and purchases spread up to today
     quint32 seed = 20240501; // same seed, same shop
 };
 

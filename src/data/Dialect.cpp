@@ -37,9 +37,8 @@ QString Dialect::textOf(const QString &expr) const
 
 QString Dialect::orderBy(const QString &expr, Qt::SortOrder order)
 {
-    return expr
-        + (order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST")
-                                       : QStringLiteral(" DESC NULLS LAST"));
+    return expr + (order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST")
+                                               : QStringLiteral(" DESC NULLS LAST"));
 }
 
 QString Dialect::byName(const QString &expr) const

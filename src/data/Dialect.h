@@ -12,7 +12,7 @@ namespace velmora::data {
 // Everything that differs between the database engines. Services write their SQL once
 // and ask the dialect for the few pieces that are not the same on both engines.
 class Dialect {
-public:
+  public:
     // The column types of the schema's type words.
     enum class Type { AutoNumber, Long, Double, Currency, Text, Memo, Picture, YesNo, DateTime };
 
@@ -87,7 +87,7 @@ public:
     void setNameCollation(const QString &collation) { m_nameCollation = collation; }
     const QString &nameCollation() const { return m_nameCollation; }
 
-private:
+  private:
     QString m_nameCollation;
 };
 

@@ -28,7 +28,7 @@ struct GateRule {
 };
 
 class Gates {
-public:
+  public:
     static GateRule rule(Gate gate)
     {
         const QString manager = QStringLiteral("管理");

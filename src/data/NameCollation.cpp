@@ -29,9 +29,8 @@ QString installSqlite(QSqlDatabase &db)
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
     if (!connection)
         return {};
-    if (sqlite3_create_collation_v2(connection, NameCollation::SqliteName, SQLITE_UTF16, nullptr, sqliteCompare,
-                                    nullptr)
-        != SQLITE_OK)
+    if (sqlite3_create_collation_v2(connection, NameCollation::SqliteName, SQLITE_UTF16, nullptr,
+                                    sqliteCompare, nullptr) != SQLITE_OK)
         return {};
     return QString::fromLatin1(NameCollation::SqliteName);
 }

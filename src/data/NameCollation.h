@@ -16,7 +16,7 @@ namespace velmora::data {
 // used when it has one ("zh-x-icu"). install returns the name to use in COLLATE, or an
 // empty string when the connection has none (the engine's own order then stands).
 class NameCollation {
-public:
+  public:
     static constexpr const char *SqliteName = "pinyin";
 
     static QString install(QSqlDatabase &db, DbSettings::Driver driver);

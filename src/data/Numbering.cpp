@@ -18,9 +18,9 @@ struct CounterRow {
 
 CounterRow readCounter(Database &db, const QString &keyField, const QString &counterField)
 {
-    QSqlQuery q = db.exec(SqlText(u"SELECT rid, \"%1\", \"%2\" FROM djno ORDER BY rid LIMIT 1"_s.arg(
-                                      keyField, counterField)
-                                  + db.dialect().forUpdate()));
+    QSqlQuery q = db.exec(
+        SqlText(u"SELECT rid, \"%1\", \"%2\" FROM djno ORDER BY rid LIMIT 1"_s.arg(keyField, counterField) +
+                db.dialect().forUpdate()));
     if (!q.next())
         throw DbError(u"单号表 djno 中没有记录，无法生成单号（%1）。"_s.arg(db.displayName()));
     CounterRow row{q.value(0).toLongLong(), q.value(1).toString(), q.value(2)};
@@ -47,8 +47,7 @@ void storeCounter(Database &db, qint64 rid, const QString &counterField, qint64 
 void restartPeriod(Database &db, qint64 rid, const QString &keyField, const QString &counterField,
                    const QString &key)
 {
-    db.exec(SqlText(u"UPDATE djno SET \"%1\" = :k, \"%2\" = 1 WHERE rid = :rid"_s.arg(keyField,
-                                                                                       counterField))
+    db.exec(SqlText(u"UPDATE djno SET \"%1\" = :k, \"%2\" = 1 WHERE rid = :rid"_s.arg(keyField, counterField))
                 .bind(u"k"_s, key)
                 .bind(u"rid"_s, rid));
 }
@@ -75,12 +74,11 @@ qint64 freeSequence(Database &db, const QString &prefix, qint64 sequence)
     if (!db.scalar(SqlText(u"SELECT 1 FROM shd WHERE \"送货单号\" = :n"_s).bind(u"n"_s, number)).isValid())
         return sequence;
     // Highest first; a number whose last four are not digits is no sequence and is passed.
-    QSqlQuery q = db.exec(
-        SqlText(u"SELECT \"送货单号\" FROM shd WHERE substr(\"送货单号\", 1, :len) = :p"_s)
-            .add(u" AND length(\"送货单号\") = :full ORDER BY \"送货单号\" DESC"_s)
-            .bind(u"len"_s, prefix.size())
-            .bind(u"p"_s, prefix)
-            .bind(u"full"_s, number.size()));
+    QSqlQuery q = db.exec(SqlText(u"SELECT \"送货单号\" FROM shd WHERE substr(\"送货单号\", 1, :len) = :p"_s)
+                              .add(u" AND length(\"送货单号\") = :full ORDER BY \"送货单号\" DESC"_s)
+                              .bind(u"len"_s, prefix.size())
+                              .bind(u"p"_s, prefix)
+                              .bind(u"full"_s, number.size()));
     while (q.next()) {
         if (const std::optional<qint64> seq = core::sequenceFromNumber(q.value(0).toString())) {
             q.finish();
@@ -94,8 +92,8 @@ qint64 freeSequence(Database &db, const QString &prefix, qint64 sequence)
 
 std::pair<QString, QString> Numbering::noteFormat()
 {
-    QSqlQuery q = m_db.exec(SqlText(u"SELECT \"月天格式\", \"自定格式\" FROM \"销货单位\" ORDER BY "_s
-                                    + Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s));
+    QSqlQuery q = m_db.exec(SqlText(u"SELECT \"月天格式\", \"自定格式\" FROM \"销货单位\" ORDER BY "_s +
+                                    Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s));
     std::pair<QString, QString> format;
     if (q.next())
         format = {q.value(0).toString(), q.value(1).toString()};
@@ -134,10 +132,10 @@ QString Numbering::offerInTransaction(const QDate &today, const QString &monthDa
     }
     // Re-align with the notes delivered today, so numbers taken by another copy of the
     // program, or a counter reset by hand, are not handed out again.
-    const std::optional<qint64> next = nextAfterToday(
-        m_db, SqlText(u"SELECT max(\"送货单号\") AS djbh FROM shd"_s)
-                  .add(u" WHERE shd.\"日期\" = :today"_s)
-                  .bind(u"today"_s, core::deliveryDateText(today)));
+    const std::optional<qint64> next =
+        nextAfterToday(m_db, SqlText(u"SELECT max(\"送货单号\") AS djbh FROM shd"_s)
+                                 .add(u" WHERE shd.\"日期\" = :today"_s)
+                                 .bind(u"today"_s, core::deliveryDateText(today)));
     if (next)
         storeCounter(m_db, row.rid, counterField, *next);
     row = readCounter(m_db, keyField, counterField);
@@ -181,10 +179,10 @@ QString Numbering::startPurchaseNumber(const QDate &today)
         tx.commit();
         return prefix + period + core::sequenceText(1);
     }
-    const std::optional<qint64> next = nextAfterToday(
-        m_db, SqlText(u"SELECT max(\"单据编号\") AS djbh FROM purM"_s)
-                  .add(u" WHERE purm.\"日期\" = :today"_s)
-                  .bind(u"today"_s, m_db.dialect().dateValue(today)));
+    const std::optional<qint64> next =
+        nextAfterToday(m_db, SqlText(u"SELECT max(\"单据编号\") AS djbh FROM purM"_s)
+                                 .add(u" WHERE purm.\"日期\" = :today"_s)
+                                 .bind(u"today"_s, m_db.dialect().dateValue(today)));
     if (next)
         storeCounter(m_db, row.rid, counterField, *next);
     row = readCounter(m_db, keyField, counterField);

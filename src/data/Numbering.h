@@ -13,7 +13,7 @@ class Database;
 // characters are not digits makes re-alignment fail with DbError, and nothing is stored.
 // A missing djno row or an empty counter fails with DbError as well.
 class Numbering {
-public:
+  public:
     explicit Numbering(Database &db) : m_db(db) {}
 
     // The delivery-note number on offer: the period prefix from the company's 月天格式 and
@@ -22,8 +22,7 @@ public:
     QString offerNoteNumber(const QDate &today);
     // The same with the numbering settings given by the caller (the company window's
     // pending values).
-    QString offerNoteNumber(const QDate &today, const QString &monthDayFormat,
-                            const QString &customFormat);
+    QString offerNoteNumber(const QDate &today, const QString &monthDayFormat, const QString &customFormat);
 
     // After a note is saved: the counter moves on by one, then the next number is offered
     // (the result). Increment and offer are one transaction.
@@ -35,7 +34,7 @@ public:
     // the purchases dated today, and the number "JH" + yyyyMM + sequence is returned.
     QString startPurchaseNumber(const QDate &today);
 
-private:
+  private:
     QString offerInTransaction(const QDate &today, const QString &monthDayFormat,
                                const QString &customFormat);
     std::pair<QString, QString> noteFormat();

@@ -6,7 +6,7 @@ namespace velmora::data {
 
 // PostgreSQL: DATE, BOOLEAN, NUMERIC(19,4) for money, VARCHAR(n) for Text(n), ILIKE.
 class PostgresDialect final : public Dialect {
-public:
+  public:
     DbSettings::Driver driver() const override { return DbSettings::Driver::Postgres; }
     QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
     QString columnType(Type type, int width = 50) const override;

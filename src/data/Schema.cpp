@@ -11,28 +11,53 @@ namespace {
 using T = Dialect::Type;
 using Column = Schema::Column;
 
-Column text(const QString &name, int width = 50) { return {name, T::Text, width}; }
-Column dbl(const QString &name) { return {name, T::Double, 0}; }
-Column money(const QString &name) { return {name, T::Currency, 0}; }
-Column lng(const QString &name) { return {name, T::Long, 0}; }
-Column autoKey(const QString &name) { return {name, T::AutoNumber, 0}; }
-Column yesNo(const QString &name) { return {name, T::YesNo, 0}; }
-Column date(const QString &name) { return {name, T::DateTime, 0}; }
-Column memo(const QString &name) { return {name, T::Memo, 0}; }
-Column picture(const QString &name) { return {name, T::Picture, 0}; }
+Column text(const QString &name, int width = 50)
+{
+    return {name, T::Text, width};
+}
+Column dbl(const QString &name)
+{
+    return {name, T::Double, 0};
+}
+Column money(const QString &name)
+{
+    return {name, T::Currency, 0};
+}
+Column lng(const QString &name)
+{
+    return {name, T::Long, 0};
+}
+Column autoKey(const QString &name)
+{
+    return {name, T::AutoNumber, 0};
+}
+Column yesNo(const QString &name)
+{
+    return {name, T::YesNo, 0};
+}
+Column date(const QString &name)
+{
+    return {name, T::DateTime, 0};
+}
+Column memo(const QString &name)
+{
+    return {name, T::Memo, 0};
+}
+Column picture(const QString &name)
+{
+    return {name, T::Picture, 0};
+}
 
 // The line fields shared by the working list and the saved note lines, without the key.
 QList<Column> lineFields()
 {
     return {
-        text(u"商品编号"_s),     text(u"名称"_s, 100),   text(u"规格型号"_s),
-        text(u"类别"_s),         text(u"产地"_s),        text(u"单位"_s),
-        dbl(u"数量"_s),          dbl(u"售价"_s),         dbl(u"折扣"_s),
-        dbl(u"金额"_s),          dbl(u"散数"_s),         money(u"散数单价"_s),
-        dbl(u"税率"_s),          dbl(u"含税单价"_s),     money(u"税额"_s),
-        dbl(u"单位数量"_s),      dbl(u"其它3"_s),        text(u"散数单位"_s),
-        text(u"采购单号"_s),     text(u"条码"_s),        text(u"其它1"_s),
-        text(u"其它2"_s),        text(u"备注"_s, 200),   text(u"客户名称"_s, 250),
+        text(u"商品编号"_s), text(u"名称"_s, 100), text(u"规格型号"_s),  text(u"类别"_s),
+        text(u"产地"_s),     text(u"单位"_s),      dbl(u"数量"_s),       dbl(u"售价"_s),
+        dbl(u"折扣"_s),      dbl(u"金额"_s),       dbl(u"散数"_s),       money(u"散数单价"_s),
+        dbl(u"税率"_s),      dbl(u"含税单价"_s),   money(u"税额"_s),     dbl(u"单位数量"_s),
+        dbl(u"其它3"_s),     text(u"散数单位"_s),  text(u"采购单号"_s),  text(u"条码"_s),
+        text(u"其它1"_s),    text(u"其它2"_s),     text(u"备注"_s, 200), text(u"客户名称"_s, 250),
         lng(u"psid"_s),
     };
 }
@@ -46,10 +71,10 @@ QList<Schema::Table> buildTables()
     QList<Schema::Table> t;
 
     t.append({u"cust"_s,
-              {autoKey(u"psid"_s), lng(u"FatherId"_s), text(u"客户名称"_s, 250),
-               text(u"送货地址"_s, 255), text(u"联系电话"_s), text(u"送货车牌"_s),
-               text(u"开单人员"_s), text(u"发货方式"_s), text(u"业务员"_s), text(u"收款方式"_s),
-               text(u"客户编号"_s), text(u"备注"_s, 255), dbl(u"预存金额"_s)}});
+              {autoKey(u"psid"_s), lng(u"FatherId"_s), text(u"客户名称"_s, 250), text(u"送货地址"_s, 255),
+               text(u"联系电话"_s), text(u"送货车牌"_s), text(u"开单人员"_s), text(u"发货方式"_s),
+               text(u"业务员"_s), text(u"收款方式"_s), text(u"客户编号"_s), text(u"备注"_s, 255),
+               dbl(u"预存金额"_s)}});
 
     QList<Column> custSp{autoKey(u"id"_s)};
     custSp += lineFields();
@@ -57,52 +82,79 @@ QList<Schema::Table> buildTables()
 
     // Header texts are widened to the customer row they are copied from.
     t.append({u"shd"_s,
-              {rowKey, text(u"送货单号"_s), text(u"日期"_s), date(u"日期2"_s),
-               text(u"客户名称"_s, 250), text(u"送货地址"_s, 255), text(u"联系电话"_s),
-               text(u"送货车牌"_s), text(u"开单人员"_s), text(u"发货方式"_s), text(u"业务员"_s),
-               text(u"收款方式"_s), text(u"客户编号"_s), text(u"备注"_s, 255),
-               text(u"录入人员"_s), text(u"录入时间"_s), dbl(u"预存金额"_s), money(u"总金额"_s),
-               text(u"大写金额"_s, 255), text(u"状态"_s), text(u"签回人员"_s),
-               text(u"签回时间"_s), text(u"采购单号"_s)}});
+              {rowKey,
+               text(u"送货单号"_s),
+               text(u"日期"_s),
+               date(u"日期2"_s),
+               text(u"客户名称"_s, 250),
+               text(u"送货地址"_s, 255),
+               text(u"联系电话"_s),
+               text(u"送货车牌"_s),
+               text(u"开单人员"_s),
+               text(u"发货方式"_s),
+               text(u"业务员"_s),
+               text(u"收款方式"_s),
+               text(u"客户编号"_s),
+               text(u"备注"_s, 255),
+               text(u"录入人员"_s),
+               text(u"录入时间"_s),
+               dbl(u"预存金额"_s),
+               money(u"总金额"_s),
+               text(u"大写金额"_s, 255),
+               text(u"状态"_s),
+               text(u"签回人员"_s),
+               text(u"签回时间"_s),
+               text(u"采购单号"_s)}});
 
     QList<Column> shdsp{rowKey, lng(u"id"_s)};
     shdsp += lineFields();
     shdsp.append(text(u"送货单号"_s));
     t.append({u"shdsp"_s, shdsp});
 
-    t.append({u"sp"_s,
-              {autoKey(u"编号"_s), text(u"商品编号"_s), text(u"名称"_s, 100), text(u"规格型号"_s),
-               text(u"出片尺寸"_s), dbl(u"出片费"_s), dbl(u"制作费"_s), dbl(u"设计费"_s),
-               text(u"类别"_s), text(u"单位"_s), text(u"产地"_s), text(u"拼音码"_s),
-               text(u"五笔码"_s), money(u"进价"_s), dbl(u"售价"_s), dbl(u"含税单价"_s),
-               dbl(u"单位数量"_s), dbl(u"折扣"_s), dbl(u"库存"_s), dbl(u"库存下限"_s),
-               dbl(u"库存上限"_s), memo(u"备注"_s), picture(u"商品图标"_s)}});
+    t.append({u"sp"_s, {autoKey(u"编号"_s),  text(u"商品编号"_s), text(u"名称"_s, 100),  text(u"规格型号"_s),
+                        text(u"出片尺寸"_s), dbl(u"出片费"_s),    dbl(u"制作费"_s),      dbl(u"设计费"_s),
+                        text(u"类别"_s),     text(u"单位"_s),     text(u"产地"_s),       text(u"拼音码"_s),
+                        text(u"五笔码"_s),   money(u"进价"_s),    dbl(u"售价"_s),        dbl(u"含税单价"_s),
+                        dbl(u"单位数量"_s),  dbl(u"折扣"_s),      dbl(u"库存"_s),        dbl(u"库存下限"_s),
+                        dbl(u"库存上限"_s),  memo(u"备注"_s),     picture(u"商品图标"_s)}});
 
     t.append({u"purM"_s,
-              {rowKey, text(u"单据编号"_s), date(u"日期"_s), text(u"供应商"_s, 100),
-               text(u"仓库名称"_s), text(u"工号"_s), text(u"状态"_s)}});
+              {rowKey, text(u"单据编号"_s), date(u"日期"_s), text(u"供应商"_s, 100), text(u"仓库名称"_s),
+               text(u"工号"_s), text(u"状态"_s)}});
 
     t.append({u"purD"_s,
               {autoKey(u"ID"_s), text(u"单据编号"_s), text(u"商品编号"_s), text(u"规格型号"_s),
-               text(u"类别"_s), text(u"产地"_s), text(u"名称"_s), text(u"单位"_s, 10),
-               dbl(u"数量"_s), dbl(u"折扣"_s), dbl(u"金额"_s), money(u"进价"_s),
-               text(u"备注"_s, 100)}});
+               text(u"类别"_s), text(u"产地"_s), text(u"名称"_s), text(u"单位"_s, 10), dbl(u"数量"_s),
+               dbl(u"折扣"_s), dbl(u"金额"_s), money(u"进价"_s), text(u"备注"_s, 100)}});
 
     t.append({u"title"_s,
-              {autoKey(u"cid"_s), text(u"发票号码"_s), date(u"开票日期"_s),
-               text(u"购货单位名称"_s, 255), text(u"购货纳税人识别号"_s),
-               text(u"购货单位地址"_s, 255), text(u"购货单位银行"_s, 255),
-               text(u"销货单位名称"_s, 255), text(u"销货纳税人识别号"_s),
-               text(u"销货单位地址"_s, 255), text(u"销货单位银行"_s, 255), text(u"收款人"_s),
-               text(u"备注"_s, 255), dbl(u"小写金额"_s), text(u"大写金额"_s, 255),
-               yesNo(u"是否收款"_s), text(u"密码1"_s, 255), text(u"密码2"_s, 255),
-               text(u"密码3"_s, 255), text(u"密码4"_s, 255), text(u"密码5"_s, 255)}});
+              {autoKey(u"cid"_s),
+               text(u"发票号码"_s),
+               date(u"开票日期"_s),
+               text(u"购货单位名称"_s, 255),
+               text(u"购货纳税人识别号"_s),
+               text(u"购货单位地址"_s, 255),
+               text(u"购货单位银行"_s, 255),
+               text(u"销货单位名称"_s, 255),
+               text(u"销货纳税人识别号"_s),
+               text(u"销货单位地址"_s, 255),
+               text(u"销货单位银行"_s, 255),
+               text(u"收款人"_s),
+               text(u"备注"_s, 255),
+               dbl(u"小写金额"_s),
+               text(u"大写金额"_s, 255),
+               yesNo(u"是否收款"_s),
+               text(u"密码1"_s, 255),
+               text(u"密码2"_s, 255),
+               text(u"密码3"_s, 255),
+               text(u"密码4"_s, 255),
+               text(u"密码5"_s, 255)}});
 
     t.append({u"detail"_s,
               {autoKey(u"id"_s), lng(u"cid"_s), text(u"货物应税名称"_s, 250), text(u"规格型号"_s),
-               text(u"单位"_s, 20), dbl(u"数量"_s), dbl(u"单价"_s), dbl(u"税率"_s),
-               money(u"金额"_s), money(u"税额"_s), text(u"其它1"_s), text(u"其它2"_s),
-               text(u"其它3"_s), dbl(u"其它4"_s), dbl(u"其它5"_s), dbl(u"其它6"_s)}});
+               text(u"单位"_s, 20), dbl(u"数量"_s), dbl(u"单价"_s), dbl(u"税率"_s), money(u"金额"_s),
+               money(u"税额"_s), text(u"其它1"_s), text(u"其它2"_s), text(u"其它3"_s), dbl(u"其它4"_s),
+               dbl(u"其它5"_s), dbl(u"其它6"_s)}});
 
     const QList<Column> unitFields{text(u"单位名称"_s, 255), text(u"纳税人识别号"_s),
                                    text(u"地址电话"_s, 255), text(u"开户行及帐号"_s, 255)};
@@ -112,11 +164,11 @@ QList<Schema::Table> buildTables()
 
     QList<Column> sellers{rowKey};
     sellers += unitFields;
-    sellers += {text(u"中文名称"_s, 255), text(u"英文名称"_s, 255), text(u"中文简称"_s, 100),
-                text(u"公司地址"_s, 255), text(u"公司电话"_s, 100), text(u"公司传真"_s, 100),
-                text(u"公司网址"_s, 100), text(u"公司邮箱"_s, 100), text(u"手机"_s, 100),
-                text(u"经营范围"_s, 255), picture(u"公司图标"_s), text(u"月天格式"_s),
-                text(u"自定格式"_s), text(u"默认格式"_s, 100), yesNo(u"是否删除"_s),
+    sellers += {text(u"中文名称"_s, 255),   text(u"英文名称"_s, 255), text(u"中文简称"_s, 100),
+                text(u"公司地址"_s, 255),   text(u"公司电话"_s, 100), text(u"公司传真"_s, 100),
+                text(u"公司网址"_s, 100),   text(u"公司邮箱"_s, 100), text(u"手机"_s, 100),
+                text(u"经营范围"_s, 255),   picture(u"公司图标"_s),   text(u"月天格式"_s),
+                text(u"自定格式"_s),        text(u"默认格式"_s, 100), yesNo(u"是否删除"_s),
                 yesNo(u"是否按客户选择"_s), yesNo(u"是否自动追加"_s)};
     t.append({u"销货单位"_s, sellers});
 
@@ -125,27 +177,26 @@ QList<Schema::Table> buildTables()
               {rowKey, text(u"用户"_s), text(u"密码"_s, 255), text(u"职务"_s), text(u"权限"_s),
                yesNo(u"提示"_s)}});
 
-    t.append({u"djno"_s,
-              {rowKey, text(u"送货单日期"_s), lng(u"送货单号"_s), text(u"进仓单日期"_s),
-               lng(u"进仓单号"_s)}});
+    t.append(
+        {u"djno"_s,
+         {rowKey, text(u"送货单日期"_s), lng(u"送货单号"_s), text(u"进仓单日期"_s), lng(u"进仓单号"_s)}});
 
     t.append({u"bbmc"_s, {autoKey(u"编号"_s), text(u"报表名称"_s, 100)}});
 
     QList<Column> setlm{rowKey};
-    for (const QString &f : {u"采购单号"_s, u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"数量"_s,
-                             u"售价"_s, u"散数"_s, u"散数单价"_s, u"折扣"_s, u"税率"_s,
-                             u"含税单价"_s, u"税额"_s, u"金额"_s, u"单位"_s, u"产地"_s,
-                             u"类别"_s, u"备注"_s})
+    for (const QString &f : {u"采购单号"_s, u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"数量"_s, u"售价"_s,
+                             u"散数"_s, u"散数单价"_s, u"折扣"_s, u"税率"_s, u"含税单价"_s, u"税额"_s,
+                             u"金额"_s, u"单位"_s, u"产地"_s, u"类别"_s, u"备注"_s})
         setlm.append(yesNo(f));
     t.append({u"setlm"_s, setlm});
 
     QList<Column> zp{autoKey(u"编号"_s)};
-    for (const QString &f : {u"银行名称"_s, u"付款行名称"_s, u"出票人帐号"_s, u"存根银行"_s,
-                             u"收款人"_s, u"用途"_s, u"单位主管"_s, u"会计"_s, u"币别"_s,
-                             u"附加信息1"_s, u"附加信息2"_s, u"附加信息3"_s, u"金额大写"_s})
+    for (const QString &f :
+         {u"银行名称"_s, u"付款行名称"_s, u"出票人帐号"_s, u"存根银行"_s, u"收款人"_s, u"用途"_s,
+          u"单位主管"_s, u"会计"_s, u"币别"_s, u"附加信息1"_s, u"附加信息2"_s, u"附加信息3"_s, u"金额大写"_s})
         zp.append(text(f, 100));
-    for (const QString &f : {u"日期年大"_s, u"日期月大"_s, u"日期日大"_s, u"日期年小"_s,
-                             u"日期月小"_s, u"日期日小"_s})
+    for (const QString &f :
+         {u"日期年大"_s, u"日期月大"_s, u"日期日大"_s, u"日期年小"_s, u"日期月小"_s, u"日期日小"_s})
         zp.append(text(f, 20));
     zp.append(dbl(u"金额小写"_s));
     t.append({u"zp"_s, zp});
@@ -156,11 +207,10 @@ QList<Schema::Table> buildTables()
     // Invoice position settings: nothing reads them by field, so a key and a few texts.
     for (const QString &name : {u"fpset1"_s, u"fpset2"_s, u"fpset3"_s})
         t.append({name,
-                  {autoKey(u"id"_s), text(u"项目"_s), text(u"上边距"_s), text(u"左边距"_s),
-                   text(u"字体"_s), text(u"备注"_s, 255)}});
-    t.append({u"fpdz"_s,
-              {autoKey(u"id"_s), text(u"名称"_s, 100), text(u"内容"_s, 255),
-               text(u"备注"_s, 255)}});
+                  {autoKey(u"id"_s), text(u"项目"_s), text(u"上边距"_s), text(u"左边距"_s), text(u"字体"_s),
+                   text(u"备注"_s, 255)}});
+    t.append(
+        {u"fpdz"_s, {autoKey(u"id"_s), text(u"名称"_s, 100), text(u"内容"_s, 255), text(u"备注"_s, 255)}});
     return t;
 }
 
@@ -267,8 +317,8 @@ void Schema::createIndexes(Database &db)
         QStringList cols;
         for (const QString &c : ix.columns)
             cols << sqlName(c);
-        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table)
-                + u" ("_s + cols.join(u", "_s) + u')');
+        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table) + u" ("_s +
+                cols.join(u", "_s) + u')');
     }
 }
 
@@ -308,8 +358,8 @@ void Schema::seed(Database &db)
     QStringList marks;
     for (qsizetype i = 0; i < setlmCols.size(); ++i)
         marks << u":b"_s;
-    SqlText setlm(u"INSERT INTO setlm ("_s + setlmCols.join(u", "_s) + u") VALUES ("_s
-                  + marks.join(u", "_s) + u')');
+    SqlText setlm(u"INSERT INTO setlm ("_s + setlmCols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
+                  u')');
     db.exec(setlm.bind(u"b"_s, d.boolValue(true)));
 
     db.exec(SqlText(u"INSERT INTO \"销货单位\" (\"月天格式\", \"默认格式\", \"是否删除\", "

@@ -13,7 +13,7 @@ class Database;
 // new database. ASCII table and column names are created unquoted (so purM and purm
 // name the same table on both engines); Chinese names are always double-quoted.
 class Schema {
-public:
+  public:
     // The version this program writes into velmora_schema. A database with a higher
     // version is refused; a lower one is migrated step by step.
     static constexpr int currentVersion = 1;

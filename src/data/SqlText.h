@@ -10,7 +10,7 @@ namespace velmora::data {
 // A statement built line by line with values bound by ASCII names (":kh").
 // User text only ever travels as a bound value, never inside the text.
 class SqlText {
-public:
+  public:
     SqlText() = default;
     explicit SqlText(const QString &firstLine) { add(firstLine); }
 
@@ -35,7 +35,7 @@ public:
     const QVariantMap &params() const { return m_params; }
     const QStringList &lines() const { return m_lines; }
 
-private:
+  private:
     QStringList m_lines;
     QVariantMap m_params;
 };

@@ -67,8 +67,7 @@ QString SqliteDialect::tableCountSql() const
 
 QString SqliteDialect::tableExistsSql() const
 {
-    return QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:t)");
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:t)");
 }
 
 QString SqliteDialect::columnNamesSql() const

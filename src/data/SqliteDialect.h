@@ -6,7 +6,7 @@ namespace velmora::data {
 
 // SQLite: dates as ISO text (yyyy-MM-dd), booleans as 0/1, money as REAL.
 class SqliteDialect final : public Dialect {
-public:
+  public:
     DbSettings::Driver driver() const override { return DbSettings::Driver::Sqlite; }
     QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
     QString columnType(Type type, int width = 50) const override;

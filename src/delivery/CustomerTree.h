@@ -7,7 +7,9 @@
 #include <QVector>
 #include <optional>
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::delivery {
 
@@ -18,7 +20,7 @@ namespace velmora::delivery {
 // Refusals are core::UserError with the exact message and caption; database failures
 // are data::DbError. The database must outlive the service.
 class CustomerTree {
-public:
+  public:
     // Longest name stored: what the column holds, in characters.
     static constexpr int maxNameChars = 250;
 
@@ -61,7 +63,7 @@ public:
     // The whole row of one customer; an invalid row (psid 0) when there is none.
     CustomerRow loadRow(qint64 psid);
 
-private:
+  private:
     std::optional<CustomerNode> insert(qint64 fatherId, const QString &name);
     bool exists(qint64 psid);
 

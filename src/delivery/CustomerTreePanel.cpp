@@ -32,7 +32,6 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
     return b;
 }
 
-
 void collectExpanded(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out)
 {
     if (item->isExpanded())
@@ -256,9 +255,7 @@ void CustomerTreePanel::SpeedButton10Click()
         return;
     if (!ui::Dialogs::instance().question(this, u"提示"_s, u"是否删除客户及下级客户？"_s))
         return;
-    if (!ui::Dialogs::guarded(this, [&] {
-        m_tree.remove(psidOf(item));
-    }))
+    if (!ui::Dialogs::guarded(this, [&] { m_tree.remove(psidOf(item)); }))
         return;
     // The selection passes to the next sibling, else the previous one, else the parent.
     QTreeWidgetItem *parent = item->parent();

@@ -8,7 +8,9 @@
 class QToolButton;
 class QTreeWidgetItem;
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::delivery {
 
@@ -20,7 +22,7 @@ class CustomerTreeWidget;
 // (header, working list, note list) is the main window's wiring of the two signals.
 class CustomerTreePanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     // db must outlive the panel. The tree starts empty: call reload() and selectInitial().
     explicit CustomerTreePanel(data::Database &db, QWidget *parent = nullptr);
 
@@ -53,7 +55,7 @@ public:
     QToolButton *SpeedButton9 = nullptr;  // &C客户改名
     QToolButton *SpeedButton10 = nullptr; // &L删除客户
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void SpeedButton7Click();  // add a customer at the level of the selected one
     void SpeedButton8Click();  // add a customer under the selected one
     void SpeedButton9Click();  // rename the selected customer
@@ -62,14 +64,14 @@ public Q_SLOTS:
     bool trvDragOver(QTreeWidgetItem *dragged, QTreeWidgetItem *target) const;
     void trvDragDrop(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The selection moved to this customer; also sent again after the selected customer
     // was renamed, so that its header and working list are loaded under the new name.
     void customerSelected(qint64 psid);
     // A node was clicked (the note list and the 规格 pick list follow a click).
     void customerClicked(qint64 psid);
 
-private:
+  private:
     QTreeWidgetItem *selectedItem() const;
     QTreeWidgetItem *makeItem(const CustomerNode &node) const;
     void addCustomer(bool child);

@@ -10,7 +10,7 @@ namespace velmora::delivery {
 // itself moves nothing). There is no drop target for the top level.
 class CustomerTreeWidget : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     explicit CustomerTreeWidget(QWidget *parent = nullptr);
 
     // The drag-over rule: target exists and is neither dragged nor inside dragged's subtree.
@@ -19,17 +19,17 @@ public:
     // The node being dragged, while a drag from this tree is under way.
     QTreeWidgetItem *draggedItem() const { return m_dragged; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void customerDropped(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
 
-protected:
+  protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
-private:
+  private:
     QTreeWidgetItem *m_dragged = nullptr;
 };
 

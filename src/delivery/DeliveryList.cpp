@@ -387,7 +387,8 @@ QStringList DeliveryList::sizes(const QString &specification, const QString &cus
         sql.bind(u"xh"_s, specification);
         if (byCustomer)
             sql.add(u" AND ("_s + q(Name) + u" = :mc)"_s).bind(u"mc"_s, customerName);
-        sql.add(u" GROUP BY "_s + q(u"出片尺寸"_s) + u" ORDER BY "_s + m_db.dialect().byName(q(u"出片尺寸"_s)));
+        sql.add(u" GROUP BY "_s + q(u"出片尺寸"_s) + u" ORDER BY "_s +
+                m_db.dialect().byName(q(u"出片尺寸"_s)));
         QSqlQuery query = m_db.exec(sql);
         while (query.next())
             if (!query.value(0).isNull())

@@ -8,8 +8,8 @@
 #include "ui/AcceleratorArbiter.h"
 #include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
-#include "ui/GridDelegate.h"
 #include "ui/Dialogs.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 #include "ui/LookupButton.h"
@@ -41,7 +41,6 @@ const QString Size = u"类别"_s;
 const QString Quantity = u"数量"_s;
 const QString Amount = u"金额"_s;
 const QString Customer = u"客户名称"_s;
-
 
 // Focus that moves to another window or a popup is not "leaving" a box.
 bool leavesForAnotherControl(const QEvent *event)

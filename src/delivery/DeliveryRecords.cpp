@@ -3,12 +3,12 @@
 #include "core/Capitals.h"
 #include "core/DateText.h"
 #include "core/Money.h"
-#include "delivery/DeliveryList.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "data/Schema.h"
 #include "data/Session.h"
+#include "delivery/DeliveryList.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,7 +41,6 @@ const QString Balance = u"预存金额"_s;
 constexpr double AmountLimit = 1e12;
 const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
-
 
 QString q(const QString &name)
 {
@@ -226,8 +225,9 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const
 {
     // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
     // The page condition compares by the same expressions the ORDER BY sorts by.
-    static const QStringList names = {u"客户名称"_s, u"状态"_s,   u"签回人员"_s, u"送货地址"_s, u"开单人员"_s,
-                                      u"业务员"_s,   u"录入人员"_s, u"备注"_s,     u"收款方式"_s, u"发货方式"_s};
+    static const QStringList names = {u"客户名称"_s, u"状态"_s,    u"签回人员"_s, u"送货地址"_s,
+                                      u"开单人员"_s, u"业务员"_s,  u"录入人员"_s, u"备注"_s,
+                                      u"收款方式"_s, u"发货方式"_s};
     const auto sortExpr = [&](const QString &field) {
         return names.contains(field) ? m_db.dialect().byName(q(field)) : q(field);
     };
@@ -260,8 +260,8 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const
                 any << u"("_s + QStringList(equalBefore + QStringList{beyond}).join(u" AND "_s) + u")"_s;
             equalBefore << (null ? QString(e + u" IS NULL"_s) : QString(e + u" = :"_s + p));
         }
-        sql.add((hasWhere ? u"and ("_s : u"where ("_s) + (any.isEmpty() ? u"1=0"_s : any.join(u" OR "_s))
-                + u")"_s);
+        sql.add((hasWhere ? u"and ("_s : u"where ("_s) + (any.isEmpty() ? u"1=0"_s : any.join(u" OR "_s)) +
+                u")"_s);
     }
     QStringList orderBy;
     for (const RecordSortKey &k : keys)
@@ -371,8 +371,8 @@ QStringList DeliveryRecords::distinctValues(const QString &field)
         return {};
     QSqlQuery query =
         // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
-        m_db.exec(data::SqlText(u"select "_s + q(field) + u" from shd group by "_s + q(field) + u" order by "_s
-                                + m_db.dialect().byName(q(field))));
+        m_db.exec(data::SqlText(u"select "_s + q(field) + u" from shd group by "_s + q(field) +
+                                u" order by "_s + m_db.dialect().byName(q(field))));
     QStringList values;
     while (query.next()) {
         const QString v = textOf(query.value(0));

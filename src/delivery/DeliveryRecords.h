@@ -105,7 +105,6 @@ class DeliveryRecords {
                                    const NoteRow *after = nullptr, int limit = -1);
     double customerNotesTotal(const QString &customerName);
 
-
     // ---- reading ---------------------------------------------------------------------------
     // The note as stored now, or nothing when it is gone.
     std::optional<NoteRow> note(qint64 rid);

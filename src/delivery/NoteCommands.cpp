@@ -34,7 +34,6 @@ QPushButton *makeButton(const QString &name, const QString &caption, const QStri
     return b;
 }
 
-
 } // namespace
 
 NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString &templatesDir,
@@ -185,9 +184,10 @@ void NoteCommands::BitBtn10Click()
     const bool deduct = askDeduction();
     print::Report report;
     if (!ui::Dialogs::guarded(this, [&] {
-        NotePrinter(m_db, m_templatesDir)
-            .fillDefault(report, DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText(), m_page.listTotal()));
-    }))
+            NotePrinter(m_db, m_templatesDir)
+                .fillDefault(report, DeliveryNotes::pageNote(p->header, p->rows, m_page.capitalsText(),
+                                                             m_page.listTotal()));
+        }))
         return;
     QString error;
     if (!report.prepare())

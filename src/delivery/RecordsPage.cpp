@@ -45,7 +45,6 @@ const QString Amount = u"金额"_s;
 // Changing one of these recomputes the line amount.
 const QStringList AmountInputs = {u"数量"_s, u"售价"_s, u"散数"_s, u"散数单价"_s, u"折扣"_s};
 
-
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     const bool aEmpty = a.isNull() || !a.isValid();
@@ -758,11 +757,11 @@ void RecordsPage::BitBtn7Click()
         return;
     Reprint reprint;
     if (!ui::Dialogs::guarded(this, [&] {
-        bool deduct = false;
-        if (m_records.asksDeduction(rid))
-            deduct = ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
-        reprint = m_records.prepareReprint(rid, deduct);
-    }))
+            bool deduct = false;
+            if (m_records.asksDeduction(rid))
+                deduct = ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
+            reprint = m_records.prepareReprint(rid, deduct);
+        }))
         return;
     showNote(rowOfNote(rid), reprint.note);
     if (m_reprinter)

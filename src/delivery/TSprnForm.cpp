@@ -166,9 +166,7 @@ void TSprnForm::rlistClick(QListWidgetItem *item)
 
 void TSprnForm::addbtnClick()
 {
-    if (!ui::Dialogs::guarded(this, [&] {
-        NoteFormats(m_db).add(rmc->text());
-    }))
+    if (!ui::Dialogs::guarded(this, [&] { NoteFormats(m_db).add(rmc->text()); }))
         return;
     loadList();
     rmc->clear();
@@ -225,9 +223,9 @@ void TSprnForm::setbtnClick()
     if (!name)
         return;
     if (!ui::Dialogs::guarded(this, [&] {
-        // A format without a file yet is made here: the designer creates it on saving.
-        m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Design, true);
-    }))
+            // A format without a file yet is made here: the designer creates it on saving.
+            m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Design, true);
+        }))
         return;
     m_shown = true;
     m_designer(m_report, this);

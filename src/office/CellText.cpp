@@ -48,8 +48,8 @@ QString plainText(const QVariant &value)
 
 NumberKind builtinFormatKind(int id)
 {
-    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54)
-        || id == 57 || id == 58)
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) ||
+        id == 57 || id == 58)
         return NumberKind::Date;
     if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
         return NumberKind::Time;
@@ -82,8 +82,8 @@ NumberKind formatCodeKind(const QString &code)
             if (end < 0)
                 break;
             const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner.at(0) == u'h' || inner.at(0) == u'm' || inner.at(0) == u's')
-                && inner.count(inner.at(0)) == inner.size())
+            if (!inner.isEmpty() && (inner.at(0) == u'h' || inner.at(0) == u'm' || inner.at(0) == u's') &&
+                inner.count(inner.at(0)) == inner.size())
                 time = true;
             i = end;
             continue;
@@ -134,7 +134,8 @@ QString serialText(double serial, NumberKind kind, bool date1904)
         // (serial 60), so from serial 61 on the count starts one day earlier.
         if (days < 1)
             return core::shortestDecimal(serial);
-        date = days < 61 ? QDate(1899, 12, 31).addDays(qint64(days)) : QDate(1899, 12, 30).addDays(qint64(days));
+        date =
+            days < 61 ? QDate(1899, 12, 31).addDays(qint64(days)) : QDate(1899, 12, 30).addDays(qint64(days));
         if (days == 60)
             return u"1900-02-29"_s + (time == QTime(0, 0) ? QString() : u' ' + time.toString(u"HH:mm:ss"_s));
     }

@@ -60,7 +60,8 @@ CompoundFile::CompoundFile(const QByteArray &data) : m_data(data)
     for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
         fatSectors.push_back(u32(data, 0x4C + 4 * i));
     quint32 next = u32(data, 0x44);
-    for (quint64 steps = 0; fatSectors.size() < fatCount && next != EndOfChain && next != FreeSector; ++steps) {
+    for (quint64 steps = 0; fatSectors.size() < fatCount && next != EndOfChain && next != FreeSector;
+         ++steps) {
         if (steps > maxSectors || next >= maxSectors)
             damaged(u"sector table chain"_s);
         const qint64 base = qint64(next + 1) << m_sectorShift;
@@ -96,7 +97,8 @@ CompoundFile::CompoundFile(const QByteArray &data) : m_data(data)
         m_miniStream = readSectors(rootStart, rootSize);
 }
 
-std::vector<quint32> CompoundFile::chain(const std::vector<quint32> &table, quint32 start, quint64 maxSteps) const
+std::vector<quint32> CompoundFile::chain(const std::vector<quint32> &table, quint32 start,
+                                         quint64 maxSteps) const
 {
     std::vector<quint32> sectors;
     quint32 s = start;
@@ -143,7 +145,8 @@ QByteArray CompoundFile::stream(const QString &name, bool *found) const
         const quint16 nameBytes = qFromLittleEndian<quint16>(p + 0x40);
         if (nameBytes < 2 || nameBytes > 64)
             continue;
-        const QString entryName = QString::fromUtf16(reinterpret_cast<const char16_t *>(p), nameBytes / 2 - 1);
+        const QString entryName =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(p), nameBytes / 2 - 1);
         if (entryName.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         const quint32 start = qFromLittleEndian<quint32>(p + 0x74);

@@ -11,7 +11,7 @@ namespace velmora::office {
 // the real reader runs. Every sector chain is followed with a step bound, so loops,
 // stray sector numbers and short files end as WorkbookError, never as a hang.
 class CompoundFile {
-public:
+  public:
     // data: the whole file. Throws WorkbookError when the header or the sector
     // tables are damaged.
     explicit CompoundFile(const QByteArray &data);
@@ -20,7 +20,7 @@ public:
     // array with found == false when there is none.
     QByteArray stream(const QString &name, bool *found = nullptr) const;
 
-private:
+  private:
     std::vector<quint32> chain(const std::vector<quint32> &table, quint32 start, quint64 maxSteps) const;
     QByteArray readSectors(quint32 start, quint64 size) const;
 

@@ -37,8 +37,8 @@ Sheet CsvReader::read(const QByteArray &data, const QString &sheetName, const Re
     qint64 row = 0;
     qint64 column = 0;
     QString field;
-    bool quoted = false;      // inside a quoted field
-    bool wasQuoted = false;   // the current field began with a quote
+    bool quoted = false;    // inside a quoted field
+    bool wasQuoted = false; // the current field began with a quote
     const qsizetype n = text.size();
 
     auto endField = [&] {

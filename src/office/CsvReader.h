@@ -14,7 +14,7 @@ namespace velmora::office {
 // commas, line breaks and doubled quotes. Every cell is text, kept as written.
 // Throws WorkbookError for an unterminated quote or text beyond the limits.
 class CsvReader {
-public:
+  public:
     static Sheet read(const QByteArray &data, const QString &sheetName, const ReadLimits &limits);
     // The text of the file in the encoding above.
     static QString decode(const QByteArray &data);

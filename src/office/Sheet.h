@@ -28,7 +28,10 @@ struct Sheet {
     // Row i keyed by column name; of two columns with the same name the first counts.
     QVariantMap rowMap(qsizetype i) const;
     // The worksheet row of record i (from 1).
-    int rowNumber(qsizetype i) const { return i < rowNumbers.size() ? rowNumbers.at(i) : headerRow + int(i) + 1; }
+    int rowNumber(qsizetype i) const
+    {
+        return i < rowNumbers.size() ? rowNumbers.at(i) : headerRow + int(i) + 1;
+    }
 
     // True when the sheet has the layout WorkbookExport writes: the title alone in C1,
     // the column titles in row 2, the records from row 3.

@@ -13,7 +13,8 @@ SheetGrid::SheetGrid(const ReadLimits &limits) : m_limits(limits) {}
 void SheetGrid::setCell(qint64 row, qint64 column, const QString &text)
 {
     if (row < 0 || column < 0 || row >= m_limits.maxRows || column >= m_limits.maxColumns)
-        throw WorkbookError(u"cell outside the sheet bounds (row %1, column %2)"_s.arg(row + 1).arg(column + 1));
+        throw WorkbookError(
+            u"cell outside the sheet bounds (row %1, column %2)"_s.arg(row + 1).arg(column + 1));
     if (text.isEmpty())
         return;
     if (++m_cells > m_limits.maxCells)
@@ -35,7 +36,8 @@ Sheet SheetGrid::toSheet(const QString &name) const
     const int width = m_maxColumn - m_minColumn + 1;
     // Sparse cells far apart would become a huge table once laid out in rows.
     if (qint64(width) * qint64(m_rows.size()) > m_limits.maxCells)
-        throw WorkbookError(u"used range of %1 rows by %2 columns is too large"_s.arg(m_rows.size()).arg(width));
+        throw WorkbookError(
+            u"used range of %1 rows by %2 columns is too large"_s.arg(m_rows.size()).arg(width));
 
     auto layOut = [&](const std::vector<std::pair<int, QString>> &cells) {
         QVariantList values(width);

@@ -13,7 +13,7 @@ namespace velmora::office {
 // Enforces the row, column and cell bounds of ReadLimits as cells arrive, so a
 // crafted file is refused before it can fill memory. Throws WorkbookError.
 class SheetGrid {
-public:
+  public:
     explicit SheetGrid(const ReadLimits &limits);
 
     // row and column from 0. An empty text is an empty cell and is not kept; a cell
@@ -22,7 +22,7 @@ public:
 
     Sheet toSheet(const QString &name) const;
 
-private:
+  private:
     ReadLimits m_limits;
     std::map<int, std::vector<std::pair<int, QString>>> m_rows;
     qint64 m_cells = 0;

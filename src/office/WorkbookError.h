@@ -10,15 +10,14 @@ namespace velmora::office {
 // a technical detail for logs and tests; the user always sees the import's fixed
 // error message.
 class WorkbookError : public std::runtime_error {
-public:
-    explicit WorkbookError(const QString &detail)
-        : std::runtime_error(detail.toStdString()), m_detail(detail)
+  public:
+    explicit WorkbookError(const QString &detail) : std::runtime_error(detail.toStdString()), m_detail(detail)
     {
     }
 
     const QString &detail() const { return m_detail; }
 
-private:
+  private:
     QString m_detail;
 };
 

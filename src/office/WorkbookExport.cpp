@@ -60,7 +60,8 @@ QString reserveFile(const QString &folder, const QString &title)
     const QString stem = fileStem(title) + u'_' + QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss"_s);
     const QDir dir(folder);
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? QString(stem + u".xlsx"_s) : QString(stem + u'_' + QString::number(n) + u".xlsx"_s);
+        const QString name =
+            n == 1 ? QString(stem + u".xlsx"_s) : QString(stem + u'_' + QString::number(n) + u".xlsx"_s);
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return file.fileName();
@@ -165,7 +166,8 @@ qint64 WorkbookExport::writeCells(const QString &path, const QString &title, con
     if (!workbook)
         throw writeFailed(path);
     const QByteArray sheetBytes = sheetNameBytes(sheetName);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetBytes.isEmpty() ? nullptr : sheetBytes.constData());
+    lxw_worksheet *sheet =
+        workbook_add_worksheet(workbook, sheetBytes.isEmpty() ? nullptr : sheetBytes.constData());
     if (!sheet) {
         workbook_close(workbook);
         QFile::remove(path);
@@ -198,7 +200,8 @@ qint64 WorkbookExport::writeCells(const QString &path, const QString &title, con
                 for (qsizetype c = 0; c < columnTitles.size() && rc == LXW_NO_ERROR; ++c) {
                     const QString text = columnTitle(columnTitles.at(c));
                     if (!text.isEmpty())
-                        rc = worksheet_write_string(sheet, 1, lxw_col_t(c), cellBytes(text).constData(), nullptr);
+                        rc = worksheet_write_string(sheet, 1, lxw_col_t(c), cellBytes(text).constData(),
+                                                    nullptr);
                 }
             }
             const qsizetype width = std::min(row.size(), columnTitles.size());
@@ -208,9 +211,11 @@ qint64 WorkbookExport::writeCells(const QString &path, const QString &title, con
                     rc = worksheet_write_number(sheet, rowIndex, lxw_col_t(c), value.toDouble(), nullptr);
                     continue;
                 }
-                const QString text = value.typeId() == QMetaType::QString ? value.toString() : plainText(value);
+                const QString text =
+                    value.typeId() == QMetaType::QString ? value.toString() : plainText(value);
                 if (!text.isEmpty())
-                    rc = worksheet_write_string(sheet, rowIndex, lxw_col_t(c), cellBytes(text).constData(), nullptr);
+                    rc = worksheet_write_string(sheet, rowIndex, lxw_col_t(c), cellBytes(text).constData(),
+                                                nullptr);
             }
             ++records;
             ++rowIndex;
@@ -251,7 +256,8 @@ ExportResult WorkbookExport::exportCells(const QString &title, const QStringList
     if (path.isEmpty() && options.folder.isEmpty())
         path = reserveFile(QDir::tempPath(), title);
     if (path.isEmpty())
-        throw writeFailed(QDir(options.folder.isEmpty() ? defaultFolder() : options.folder).filePath(fileStem(title)));
+        throw writeFailed(
+            QDir(options.folder.isEmpty() ? defaultFolder() : options.folder).filePath(fileStem(title)));
 
     ExportResult result;
     result.filePath = path;

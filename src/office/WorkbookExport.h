@@ -44,14 +44,14 @@ struct ExportResult {
 // title row stands alone when there are no records. Rows stream to disk, so memory
 // stays flat however many records there are.
 class WorkbookExport {
-public:
+  public:
     // The whole export: writes a new file with a unique name in the chosen folder,
     // then opens it. Throws core::UserError when the file cannot be written (nothing
     // is left behind) or the list exceeds a sheet's 1,048,576 rows or 16,384 columns.
-    static ExportResult exportRows(const QString &title, const QStringList &columnTitles, const RowSource &rows,
-                                   const ExportOptions &options = {});
-    static ExportResult exportCells(const QString &title, const QStringList &columnTitles, const CellSource &rows,
-                                    const ExportOptions &options = {});
+    static ExportResult exportRows(const QString &title, const QStringList &columnTitles,
+                                   const RowSource &rows, const ExportOptions &options = {});
+    static ExportResult exportCells(const QString &title, const QStringList &columnTitles,
+                                    const CellSource &rows, const ExportOptions &options = {});
 
     // Writes the layout into `path`, replacing it; returns the number of records.
     // Throws core::UserError like exportRows.

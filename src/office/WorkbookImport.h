@@ -56,7 +56,8 @@ struct ImportResult {
 // Error: "无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致", caption
 // "错误提示", error icon; when a row failed, followed by the worksheet row ("第5行")
 // and, for a refusal (UserError), its text. Never throws.
-ImportResult importWorkbook(const QString &path, const ImportCallbacks &callbacks, const ReadLimits &limits = {});
+ImportResult importWorkbook(const QString &path, const ImportCallbacks &callbacks,
+                            const ReadLimits &limits = {});
 
 // The value of a row's column; throws WorkbookError when the sheet has no such
 // column, which an append callback lets through to fail the import. Names match

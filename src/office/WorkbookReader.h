@@ -13,7 +13,7 @@ namespace velmora::office {
 // read as text. Nothing beyond ReadLimits is unpacked or held.
 // Throws WorkbookError when the file, its sheet or its content cannot be read.
 class WorkbookReader {
-public:
+  public:
     explicit WorkbookReader(const ReadLimits &limits = {});
 
     // The sheet the import reads: the file's name without folder and extension
@@ -27,7 +27,7 @@ public:
     // The names of the workbook's worksheets, in workbook order.
     QStringList sheetNames(const QString &path) const;
 
-private:
+  private:
     enum class Kind { Xls, Xlsx, Csv };
     Kind kindOf(const QString &path) const;
 

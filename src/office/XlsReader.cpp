@@ -79,9 +79,11 @@ qint64 declaredCells(const QByteArray &file)
         } else if (type == 0x0809 && length >= 2) {
             biff8 = qFromLittleEndian<quint16>(p + body) == 0x0600;
         } else if (type == 0x0200 && biff8 && length >= 14) {
-            cells += qint64(qFromLittleEndian<quint32>(p + body + 4)) * qFromLittleEndian<quint16>(p + body + 10);
+            cells +=
+                qint64(qFromLittleEndian<quint32>(p + body + 4)) * qFromLittleEndian<quint16>(p + body + 10);
         } else if ((type == 0x0200 || type == 0x0000) && !biff8 && length >= 8) {
-            cells += qint64(qFromLittleEndian<quint16>(p + body + 2)) * qFromLittleEndian<quint16>(p + body + 6);
+            cells +=
+                qint64(qFromLittleEndian<quint16>(p + body + 2)) * qFromLittleEndian<quint16>(p + body + 6);
         }
         pos = body + length;
     }
@@ -134,11 +136,11 @@ Sheet XlsReader::read(const QString &sheetName)
 
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK
-        || freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
+    if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
+        freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
         throw WorkbookError(u"sheet %1 cannot be read"_s.arg(sheetName));
-    if (qint64(rows) > m_limits.maxRows || qint64(columns) > m_limits.maxColumns
-        || qint64(rows) * qint64(columns) > m_limits.maxCells)
+    if (qint64(rows) > m_limits.maxRows || qint64(columns) > m_limits.maxColumns ||
+        qint64(rows) * qint64(columns) > m_limits.maxCells)
         throw WorkbookError(u"sheet %1 claims %2 rows by %3 columns"_s.arg(sheetName).arg(rows).arg(columns));
 
     SheetGrid grid(m_limits);

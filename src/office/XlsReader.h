@@ -14,7 +14,7 @@ namespace velmora::office {
 // dates as yyyy-MM-dd [HH:mm:ss], times as HH:mm:ss.
 // Throws WorkbookError.
 class XlsReader {
-public:
+  public:
     XlsReader(const QString &path, const ReadLimits &limits);
     ~XlsReader();
     XlsReader(const XlsReader &) = delete;
@@ -24,7 +24,7 @@ public:
     // The worksheet whose name matches, ignoring case.
     Sheet read(const QString &sheetName);
 
-private:
+  private:
     ReadLimits m_limits;
     const void *m_handle = nullptr;
     QStringList m_names;

@@ -77,8 +77,9 @@ QString unescapeXString(const QString &text)
 // One part being streamed through an XML reader. Documents with a DTD are refused:
 // no spreadsheet program writes one, and entity tricks live there.
 class XmlPart {
-public:
-    XmlPart(ZipArchive &zip, const QString &name) : m_name(name), m_device(zip.open(name)), m_xml(m_device.get())
+  public:
+    XmlPart(ZipArchive &zip, const QString &name)
+        : m_name(name), m_device(zip.open(name)), m_xml(m_device.get())
     {
     }
 
@@ -101,10 +102,11 @@ public:
         if (!m_device->failure().isEmpty())
             throw WorkbookError(m_device->failure());
         if (m_xml.hasError())
-            throw WorkbookError(u"part %1: %2 (line %3)"_s.arg(m_name, m_xml.errorString()).arg(m_xml.lineNumber()));
+            throw WorkbookError(
+                u"part %1: %2 (line %3)"_s.arg(m_name, m_xml.errorString()).arg(m_xml.lineNumber()));
     }
 
-private:
+  private:
     QString m_name;
     std::unique_ptr<ZipEntryDevice> m_device;
     QXmlStreamReader m_xml;
@@ -125,7 +127,8 @@ QHash<QString, Relationship> readRelationships(ZipArchive &zip, const QString &s
             continue;
         const QString id = attrs.value(u"Id"_s).toString();
         if (!rels.contains(id))
-            rels.insert(id, {attrs.value(u"Type"_s).toString(), resolvePart(sourcePart, attrs.value(u"Target"_s).toString())});
+            rels.insert(id, {attrs.value(u"Type"_s).toString(),
+                             resolvePart(sourcePart, attrs.value(u"Target"_s).toString())});
     }
     part.finish();
     return rels;
@@ -388,8 +391,9 @@ Sheet XlsxReader::read(const QString &sheetName)
                     if (!ok) {
                         text = value;
                     } else {
-                        const NumberKind kind =
-                            style >= 0 && size_t(style) < xfKinds.size() ? xfKinds[size_t(style)] : NumberKind::Plain;
+                        const NumberKind kind = style >= 0 && size_t(style) < xfKinds.size()
+                                                    ? xfKinds[size_t(style)]
+                                                    : NumberKind::Plain;
                         text = serialText(number, kind, m_date1904);
                     }
                 }

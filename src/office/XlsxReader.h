@@ -21,7 +21,7 @@ class ZipArchive;
 // a date or time format as yyyy-MM-dd [HH:mm:ss] or HH:mm:ss.
 // Throws WorkbookError for anything damaged, missing or beyond the limits.
 class XlsxReader {
-public:
+  public:
     XlsxReader(QIODevice *device, const ReadLimits &limits);
     ~XlsxReader();
 
@@ -29,7 +29,7 @@ public:
     // The worksheet whose name matches, ignoring case.
     Sheet read(const QString &sheetName);
 
-private:
+  private:
     struct SheetRef {
         QString name;
         QString part;

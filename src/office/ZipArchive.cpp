@@ -118,7 +118,8 @@ ZipArchive::ZipArchive(QIODevice *device, const ReadLimits &limits) : m_limits(l
             throw WorkbookError(u"damaged zip directory"_s);
         }
         total += info.uncompressed_size;
-        if (info.uncompressed_size > quint64(m_limits.maxTotalBytes) || total > quint64(m_limits.maxTotalBytes)) {
+        if (info.uncompressed_size > quint64(m_limits.maxTotalBytes) ||
+            total > quint64(m_limits.maxTotalBytes)) {
             unzClose(m_zip);
             throw WorkbookError(u"zip container unpacks to more than %1 bytes"_s.arg(m_limits.maxTotalBytes));
         }
@@ -164,9 +165,10 @@ std::unique_ptr<ZipEntryDevice> ZipArchive::open(const QString &name)
         throw WorkbookError(u"part %1 is encrypted"_s.arg(name));
     if (entry.unpacked > quint64(m_limits.maxEntryBytes))
         throw WorkbookError(u"part %1 unpacks to %2 bytes"_s.arg(name).arg(entry.unpacked));
-    if (entry.unpacked > quint64(m_limits.ratioFloorBytes)
-        && entry.unpacked / std::max<quint64>(entry.packed, 1) > quint64(m_limits.maxRatio))
-        throw WorkbookError(u"part %1 is packed %2 times"_s.arg(name).arg(entry.unpacked / std::max<quint64>(entry.packed, 1)));
+    if (entry.unpacked > quint64(m_limits.ratioFloorBytes) &&
+        entry.unpacked / std::max<quint64>(entry.packed, 1) > quint64(m_limits.maxRatio))
+        throw WorkbookError(u"part %1 is packed %2 times"_s.arg(name).arg(
+            entry.unpacked / std::max<quint64>(entry.packed, 1)));
 
     unz64_file_pos pos{};
     pos.pos_in_zip_directory = entry.position;

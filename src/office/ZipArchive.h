@@ -19,7 +19,7 @@ class ZipEntryDevice;
 // the bytes actually unpacked are counted again while reading.
 // Throws WorkbookError. The device must outlive the archive.
 class ZipArchive {
-public:
+  public:
     ZipArchive(QIODevice *device, const ReadLimits &limits);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
@@ -33,10 +33,10 @@ public:
     // leaves the reason in ZipEntryDevice::failure().
     std::unique_ptr<ZipEntryDevice> open(const QString &name);
 
-private:
+  private:
     friend class ZipEntryDevice;
     struct Entry {
-        quint64 position = 0;    // offset of the central directory record
+        quint64 position = 0; // offset of the central directory record
         quint64 entryNumber = 0;
         quint64 packed = 0;
         quint64 unpacked = 0;

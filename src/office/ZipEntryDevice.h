@@ -10,7 +10,7 @@ class ZipArchive;
 // One part of a ZipArchive as a sequential, read-only device, so an XML reader can
 // stream it without holding it whole. Created by ZipArchive::open.
 class ZipEntryDevice : public QIODevice {
-public:
+  public:
     ZipEntryDevice(ZipArchive *archive, QString name, qint64 packedSize, qint64 declaredSize);
     ~ZipEntryDevice() override;
 
@@ -20,11 +20,11 @@ public:
     // Why the stream ended early ("" when it did not): damaged data or a broken bound.
     const QString &failure() const { return m_failure; }
 
-protected:
+  protected:
     qint64 readData(char *data, qint64 maxSize) override;
     qint64 writeData(const char *, qint64) override { return -1; }
 
-private:
+  private:
     void fail(const QString &why);
 
     ZipArchive *m_archive;

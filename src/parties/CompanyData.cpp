@@ -7,10 +7,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <vector>
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,15 +84,15 @@ CompanyData::CompanyData(data::Database &db) : m_db(db) {}
 bool CompanyData::productsByCustomer()
 {
     // One flag of the row, read on every code look-up: without the logo.
-    const QVariant v = m_db.scalar(data::SqlText(u"select \"是否按客户选择\" from \"销货单位\" order by "_s
-                                                 + data::Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s));
+    const QVariant v = m_db.scalar(data::SqlText(u"select \"是否按客户选择\" from \"销货单位\" order by "_s +
+                                                 data::Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s));
     return v.isValid() && !v.isNull() && v.toBool();
 }
 
 CompanyRecord CompanyData::load()
 {
-    QSqlQuery q = m_db.exec(u"select * from \"销货单位\" order by "_s
-                            + data::Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s);
+    QSqlQuery q = m_db.exec(u"select * from \"销货单位\" order by "_s +
+                            data::Dialect::orderBy(u"\"中文简称\""_s) + u", rid"_s);
     CompanyRecord r;
     if (!q.next())
         return r;
@@ -112,15 +112,15 @@ QVariant CompanyData::save(const CompanyRecord &record)
         const QString &value = record.*f.member;
         const int width = maxLength(f.name);
         if (width > 0 && value.size() > width)
-            throw core::UserError(f.name + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
-                                  + QString::number(value.size()) + u"个字符。"_s);
+            throw core::UserError(f.name + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
+                                  QString::number(value.size()) + u"个字符。"_s);
     }
     // A note number is the custom prefix and a four-digit sequence: both must fit 送货单号.
     const int prefixWidth = customFormatWidth();
     if (record.customFormat.size() > prefixWidth)
-        throw core::UserError(Custom + u"最多只能输入"_s + QString::number(prefixWidth) + u"个字符,现在是"_s
-                              + QString::number(record.customFormat.size())
-                              + u"个字符。送货单号由自定格式和4位序号组成。"_s);
+        throw core::UserError(Custom + u"最多只能输入"_s + QString::number(prefixWidth) + u"个字符,现在是"_s +
+                              QString::number(record.customFormat.size()) +
+                              u"个字符。送货单号由自定格式和4位序号组成。"_s);
 
     QStringList columns;
     QVariantMap params;
@@ -133,8 +133,8 @@ QVariant CompanyData::save(const CompanyRecord &record)
         add(f.name, record.*f.member);
     for (const BoolField &f : boolFields())
         add(f.name, m_db.dialect().boolValue(record.*f.member));
-    add(LogoField, record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
-                                            : QVariant(record.logoPng));
+    add(LogoField,
+        record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(record.logoPng));
 
     data::Database::Transaction transaction(m_db);
     if (record.key.isValid() && !record.key.isNull()) {
@@ -143,8 +143,8 @@ QVariant CompanyData::save(const CompanyRecord &record)
             sets << quoted(columns[c]) + u"=:f"_s + QString::number(c);
         QVariantMap update = params;
         update.insert(u":key"_s, record.key);
-        const QSqlQuery q = m_db.exec(u"update \"销货单位\" set "_s + sets.join(u", "_s) + u" where "_s
-                                          + quoted(KeyField) + u"=:key"_s,
+        const QSqlQuery q = m_db.exec(u"update \"销货单位\" set "_s + sets.join(u", "_s) + u" where "_s +
+                                          quoted(KeyField) + u"=:key"_s,
                                       update);
         if (q.numRowsAffected() > 0) {
             transaction.commit();
@@ -158,8 +158,8 @@ QVariant CompanyData::save(const CompanyRecord &record)
         names << quoted(columns[c]);
         values << u":f"_s + QString::number(c);
     }
-    m_db.exec(u"insert into \"销货单位\" ("_s + names.join(u", "_s) + u") values ("_s + values.join(u", "_s)
-                  + u')',
+    m_db.exec(u"insert into \"销货单位\" ("_s + names.join(u", "_s) + u") values ("_s + values.join(u", "_s) +
+                  u')',
               params);
     const QVariant key = m_db.scalar(data::SqlText(u"select max("_s + KeyField + u") from \"销货单位\""_s));
     transaction.commit();
@@ -169,8 +169,8 @@ QVariant CompanyData::save(const CompanyRecord &record)
 QStringList CompanyData::layoutNames()
 {
     // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
-    QSqlQuery q = m_db.exec(u"select \"报表名称\" from bbmc group by \"报表名称\" order by "_s
-                            + m_db.dialect().byName(u"\"报表名称\""_s));
+    QSqlQuery q = m_db.exec(u"select \"报表名称\" from bbmc group by \"报表名称\" order by "_s +
+                            m_db.dialect().byName(u"\"报表名称\""_s));
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

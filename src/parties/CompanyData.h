@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QStringList>
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::parties {
 
@@ -13,11 +15,11 @@ namespace velmora::parties {
 // layouts it may name as default. Refusals throw core::UserError with the text
 // to show; database failures throw data::DbError.
 class CompanyData {
-public:
+  public:
     // The three values of 月天格式, in the order the window offers them.
-    static const QString PerMonth;  // "每月从1开始"
-    static const QString PerDay;    // "每天从1开始"
-    static const QString Custom;    // "自定格式"
+    static const QString PerMonth; // "每月从1开始"
+    static const QString PerDay;   // "每天从1开始"
+    static const QString Custom;   // "自定格式"
 
     // Longest logo side kept; a larger picture is scaled down on import.
     static constexpr int MaxLogoSide = 1024;
@@ -59,7 +61,7 @@ public:
     // it as PNG bytes. Throws UserError when the file cannot be read or is not an image.
     static QByteArray logoFromFile(const QString &path);
 
-private:
+  private:
     data::Database &m_db;
 };
 

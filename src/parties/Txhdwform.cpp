@@ -31,7 +31,6 @@ namespace {
 
 const QString InfoCaption = u"信息"_s;
 
-
 } // namespace
 
 Txhdwform::Txhdwform(data::Database &db, const data::Session &session, QWidget *parent)

@@ -14,7 +14,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace velmora::ui { class LookupButton; }
+namespace velmora::ui {
+class LookupButton;
+}
 
 namespace velmora::data {
 class Database;
@@ -33,7 +35,7 @@ namespace velmora::parties {
 class Txhdwform : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // The database and the session must outlive the window; the session's role
     // is read when "编辑资料" is chosen, so it may be filled in after construction.
     Txhdwform(data::Database &db, const data::Session &session, QWidget *parent = nullptr);
@@ -50,11 +52,11 @@ public:
     // Reloads the company row into the window, dropping pending changes.
     void reload();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After the record was written; carries what is now stored.
     void saved(const velmora::parties::CompanyRecord &record);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void savebtnClick();
     void closebtnClick();
     void bjzlClick();
@@ -62,12 +64,12 @@ public Q_SLOTS:
     void sctbClick();
     void sbbPick(const QString &layoutName);
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
-private:
+  private:
     QLineEdit *addBox(const QString &objectName, const QString &label, const QString &field);
     void buildUi();
     void showRecord(const CompanyRecord &record);

@@ -18,10 +18,14 @@ namespace {
 int symbology(BarcodeType type)
 {
     switch (type) {
-    case BarcodeType::Code128: return BARCODE_CODE128;
-    case BarcodeType::Ean13: return BARCODE_EANX;
-    case BarcodeType::QrCode: return BARCODE_QRCODE;
-    case BarcodeType::Code39: return BARCODE_CODE39;
+    case BarcodeType::Code128:
+        return BARCODE_CODE128;
+    case BarcodeType::Ean13:
+        return BARCODE_EANX;
+    case BarcodeType::QrCode:
+        return BARCODE_QRCODE;
+    case BarcodeType::Code39:
+        return BARCODE_CODE39;
     }
     return BARCODE_CODE128;
 }
@@ -113,7 +117,8 @@ bool Barcode::paint(QPainter &painter, const ReportObject &object, const QRectF 
         painter.scale(1.0 / Renderer::FontUnitsPerMm, 1.0 / Renderer::FontUnitsPerMm);
         painter.setFont(font);
         painter.setPen(Qt::red);
-        const QRectF r(0, 0, rectMm.width() * Renderer::FontUnitsPerMm, rectMm.height() * Renderer::FontUnitsPerMm);
+        const QRectF r(0, 0, rectMm.width() * Renderer::FontUnitsPerMm,
+                       rectMm.height() * Renderer::FontUnitsPerMm);
         painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, symbol.error);
         painter.restore();
         return false;

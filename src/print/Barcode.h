@@ -23,7 +23,7 @@ struct BarcodeSymbol {
 };
 
 class Barcode {
-public:
+  public:
     // Encodes the data (UTF-8; QR codes of non-Latin text carry the UTF-8 ECI).
     static BarcodeSymbol encode(BarcodeType type, const QString &data);
 

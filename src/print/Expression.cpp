@@ -242,10 +242,11 @@ QString Expression::formatValue(const QVariant &value, const DisplayFormat &form
     if (!value.isValid() || value.isNull())
         return {};
     const int type = value.typeId();
-    const bool numericType = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
-                             type == QMetaType::UInt || type == QMetaType::LongLong ||
-                             type == QMetaType::ULongLong || type == QMetaType::Short ||
-                             type == QMetaType::UShort || type == QMetaType::Long || type == QMetaType::ULong;
+    const bool numericType = type == QMetaType::Double || type == QMetaType::Float ||
+                             type == QMetaType::Int || type == QMetaType::UInt ||
+                             type == QMetaType::LongLong || type == QMetaType::ULongLong ||
+                             type == QMetaType::Short || type == QMetaType::UShort ||
+                             type == QMetaType::Long || type == QMetaType::ULong;
     if (numericType || (format.kind == DisplayFormat::Kind::Number && type == QMetaType::QString)) {
         bool ok = false;
         const double v = toNumber(value, &ok);
@@ -255,7 +256,8 @@ QString Expression::formatValue(const QVariant &value, const DisplayFormat &form
             return formatNumber(v, format);
         }
     }
-    if (format.kind == DisplayFormat::Kind::Date || type == QMetaType::QDate || type == QMetaType::QDateTime) {
+    if (format.kind == DisplayFormat::Kind::Date || type == QMetaType::QDate ||
+        type == QMetaType::QDateTime) {
         const QString pattern = format.pattern.isEmpty() ? u"yyyy-MM-dd"_s : format.pattern;
         if (type == QMetaType::QDate)
             return value.toDate().toString(pattern);

@@ -22,12 +22,15 @@ struct ExprPart {
 // A text split into literal and expression parts, compiled once per object.
 struct CompiledText {
     QVector<ExprPart> parts;
-    bool isLiteral() const { return parts.isEmpty() || (parts.size() == 1 && parts[0].kind == ExprPart::Kind::Literal); }
+    bool isLiteral() const
+    {
+        return parts.isEmpty() || (parts.size() == 1 && parts[0].kind == ExprPart::Kind::Literal);
+    }
     bool usesTotalPages() const;
 };
 
 class Expression {
-public:
+  public:
     static CompiledText compile(const QString &text);
 
     // Formats one value as the object's display format says. Numbers (and number texts, when a

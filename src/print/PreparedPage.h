@@ -16,10 +16,10 @@ namespace velmora::print {
 struct PlacedObject {
     // The template object as it stood when the report was prepared, shared by all its printings.
     std::shared_ptr<const ReportObject> source;
-    QRectF pageRect;   // mm, from the sheet's top-left corner
-    QString value;     // texts and barcodes: the evaluated text
-    QImage picture;    // pictures: the image shown (set by the program, embedded or from its file)
-    QString band;      // name of the band it came from
+    QRectF pageRect;           // mm, from the sheet's top-left corner
+    QString value;             // texts and barcodes: the evaluated text
+    QImage picture;            // pictures: the image shown (set by the program, embedded or from its file)
+    QString band;              // name of the band it came from
     int bandInstance = 0;      // which printing of a band on the page it belongs to (0, 1, ...)
     bool barcodeError = false; // barcode data the symbology refused (painted as an error note)
 
@@ -33,9 +33,9 @@ struct PlacedObject {
 };
 
 struct PreparedPage {
-    int number = 0;        // 1-based
-    QSizeF size;           // sheet size, mm, orientation applied
-    QImage background;     // non-printing
+    int number = 0;    // 1-based
+    QSizeF size;       // sheet size, mm, orientation applied
+    QImage background; // non-printing
     QVector<PlacedObject> objects;
 
     // Texts of the visible text objects in placement order.

@@ -60,8 +60,8 @@ bool bindJsonData(Report &report, const QString &path, QString *error)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (doc.isNull()) {
-        *error = u"数据文件“%1”不是有效的 JSON：%2（位置 %3）"_s.arg(QDir::toNativeSeparators(path),
-                                                                   parseError.errorString())
+        *error = u"数据文件“%1”不是有效的 JSON：%2（位置 %3）"_s
+                     .arg(QDir::toNativeSeparators(path), parseError.errorString())
                      .arg(parseError.offset);
         return false;
     }

@@ -40,15 +40,29 @@ int textFlags(const ReportObject &o, bool wrap)
 {
     int flags = 0;
     switch (o.hAlign) {
-    case HAlign::Left: flags |= Qt::AlignLeft; break;
-    case HAlign::Center: flags |= Qt::AlignHCenter; break;
-    case HAlign::Right: flags |= Qt::AlignRight; break;
-    case HAlign::Justify: flags |= Qt::AlignJustify; break;
+    case HAlign::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        flags |= Qt::AlignRight;
+        break;
+    case HAlign::Justify:
+        flags |= Qt::AlignJustify;
+        break;
     }
     switch (o.vAlign) {
-    case VAlign::Top: flags |= Qt::AlignTop; break;
-    case VAlign::Center: flags |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: flags |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        flags |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        flags |= Qt::AlignBottom;
+        break;
     }
     if (wrap)
         flags |= Qt::TextWordWrap;
@@ -118,7 +132,8 @@ void paintPicture(QPainter &painter, const ReportObject &o, const QRectF &r, boo
         QRectF target = r;
         if (o.keepAspect) {
             const QSizeF s = QSizeF(o.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-            target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
+            target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(),
+                            s.height());
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(target, o.image);
@@ -167,7 +182,8 @@ QImage Renderer::loadPicture(const QString &file, const QString &baseDir)
 {
     if (file.isEmpty())
         return {};
-    const QString path = QDir::isAbsolutePath(file) || baseDir.isEmpty() ? file : QDir(baseDir).filePath(file);
+    const QString path =
+        QDir::isAbsolutePath(file) || baseDir.isEmpty() ? file : QDir(baseDir).filePath(file);
     // Only a regular file: reading a FIFO or a device would hang the report or never end.
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxPictureBytes)
@@ -182,12 +198,14 @@ QImage Renderer::loadPicture(const QString &file, const QString &baseDir)
     buffer.setData(data);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > TemplateXml::MaxImageSide || size.height() > TemplateXml::MaxImageSide))
+    if (size.isValid() &&
+        (size.width() > TemplateXml::MaxImageSide || size.height() > TemplateXml::MaxImageSide))
         return {};
     return reader.read();
 }
 
-void Renderer::paintObject(QPainter &painter, const ReportObject &object, QPointF origin, const PaintOptions &options)
+void Renderer::paintObject(QPainter &painter, const ReportObject &object, QPointF origin,
+                           const PaintOptions &options)
 {
     if (!object.visible && !options.designMode)
         return;

@@ -25,7 +25,7 @@ struct PaintOptions {
 };
 
 class Renderer {
-public:
+  public:
     // Paints one object whose rectangle is offset by `origin` (mm). Text objects paint their
     // `text` as it stands (a prepared page holds evaluated text; the designer holds the
     // expression). Invisible objects are skipped unless designMode.

@@ -1,8 +1,8 @@
 #include "print/Report.h"
 
+#include "print/Renderer.h"
 #include "print/ReportLayout.h"
 #include "print/ReportPreview.h"
-#include "print/Renderer.h"
 #include "print/TemplateXml.h"
 
 #include <QDir>
@@ -165,7 +165,8 @@ bool Report::forEachPage(const std::function<void(const PreparedPage &)> &output
         return true;
     }
     // Not prepared: page by page, so a long statement prints in the memory of one page.
-    return ReportLayout::stream(layoutInput(), [&output](PreparedPage &&page) { output(page); }, &m_error);
+    return ReportLayout::stream(
+        layoutInput(), [&output](PreparedPage &&page) { output(page); }, &m_error);
 }
 
 bool Report::ensurePrepared()
@@ -309,7 +310,8 @@ QImage Report::renderPage(int index, int dpi, bool drawBackground) const
     image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
     paintPage(painter, page, drawBackground);
     return image;

@@ -30,7 +30,7 @@ struct DataSet {
 // A report: a loaded template, the data and variables bound to it, and its prepared pages.
 // Not thread-safe; lives in the GUI thread. All paths are local file paths.
 class Report {
-public:
+  public:
     Report() = default;
 
     // Loads a template file, replacing the current template and any prepared pages; bound data
@@ -56,8 +56,7 @@ public:
     bool setPicture(const QString &name, const QImage &image);
     bool setVisible(const QString &name, bool visible);
 
-    void bindDataset(const QString &name, const QVector<QVariantMap> &rows,
-                     const QStringList &columns = {});
+    void bindDataset(const QString &name, const QVector<QVariantMap> &rows, const QStringList &columns = {});
     void bindDataset(const QString &name, const DataSet &data);
     void unbindDataset(const QString &name);
     const QHash<QString, DataSet> &datasets() const { return m_datasets; }
@@ -67,7 +66,11 @@ public:
     QVariant variable(const QString &name) const;
 
     // The moment [DATE] and [TIME] show; the current time when unset (tests fix it).
-    void setPrintDateTime(const QDateTime &when) { m_now = when; m_prepared = false; }
+    void setPrintDateTime(const QDateTime &when)
+    {
+        m_now = when;
+        m_prepared = false;
+    }
 
     // Lays the bound rows out into pages. Returns false (with errorString()) only when a limit
     // is reached (see MaxPreparedPages, MaxPreparedBytes); an empty template prepares zero pages.
@@ -99,7 +102,7 @@ public:
     // the print dialog, export to PDF. Prepares first when needed.
     void preview(QWidget *parent = nullptr);
 
-private:
+  private:
     ReportTemplate m_template;
     QString m_path;
     QString m_error;

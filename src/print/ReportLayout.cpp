@@ -39,11 +39,11 @@ struct PlacedBand {
 };
 
 class Engine {
-public:
+  public:
     // With a sink, each finished page is handed to it and not kept; totalPages is then the
     // count of a first pass (or empty in that first pass).
-    Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages, const ReportLayout::PageSink *sink = nullptr,
-           QString totalPages = {})
+    Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages,
+           const ReportLayout::PageSink *sink = nullptr, QString totalPages = {})
         : m_in(in), m_pages(pages), m_sink(sink), m_total(std::move(totalPages))
     {
         for (const DatasetDecl &d : in.tmpl->datasets) {
@@ -71,7 +71,7 @@ public:
                     o.value.replace(totalPagesMark(), total);
     }
 
-private:
+  private:
     // ---- data -------------------------------------------------------------------------------
 
     const DataSet *dataset(const QString &name)
@@ -363,8 +363,9 @@ private:
         const qsizetype first = put(std::move(built));
         m_hasBody = true;
         if (band.kind == BandKind::MasterData) {
-            m_lastData = {first, m_pages->last().objects.size(), y, m_cursor - y, ctx.dataset,
-                          ctx.dataset ? currentRow(ctx.dataset) : -1};
+            m_lastData = {first,       m_pages->last().objects.size(),
+                          y,           m_cursor - y,
+                          ctx.dataset, ctx.dataset ? currentRow(ctx.dataset) : -1};
             if (ctx.dataset) {
                 auto range = m_pageRange.value(ctx.dataset, {m_lastData.row, m_lastData.row - 1});
                 range.second = m_lastData.row;
@@ -411,8 +412,9 @@ private:
     void runPage(const ReportPage &page)
     {
         m_page = &page;
-        m_background = page.background.isNull() ? Renderer::loadPicture(page.backgroundFile, m_in.tmpl->baseDir)
-                                                 : page.background;
+        m_background = page.background.isNull()
+                           ? Renderer::loadPicture(page.backgroundFile, m_in.tmpl->baseDir)
+                           : page.background;
         const QSizeF sheet = page.pageSize();
         m_contentLeft = page.margins.left();
         m_contentTop = page.margins.top();
@@ -425,14 +427,22 @@ private:
             if (!b.visible)
                 continue;
             switch (b.kind) {
-            case BandKind::ReportTitle: m_titles << &b; break;
-            case BandKind::PageHeader: m_headers << &b; break;
-            case BandKind::MasterData: data << &b; break;
+            case BandKind::ReportTitle:
+                m_titles << &b;
+                break;
+            case BandKind::PageHeader:
+                m_headers << &b;
+                break;
+            case BandKind::MasterData:
+                data << &b;
+                break;
             case BandKind::PageFooter:
                 m_footers << &b;
                 footerHeight += b.height;
                 break;
-            case BandKind::ReportSummary: summaries << &b; break;
+            case BandKind::ReportSummary:
+                summaries << &b;
+                break;
             }
         }
         m_bodyBottom = sheet.height() - page.margins.bottom() - footerHeight;
@@ -535,8 +545,9 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
         pages->clear();
         pages->squeeze();
         if (error)
-            *error = u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s.arg(
-                input.maxBytes / (1024 * 1024));
+            *error =
+                u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s
+                    .arg(input.maxBytes / (1024 * 1024));
         return false;
     }
     return true;
@@ -569,8 +580,9 @@ bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *err
         return false;
     } catch (const MemoryLimit &) {
         if (error)
-            *error = u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s.arg(
-                input.maxBytes / (1024 * 1024));
+            *error =
+                u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s
+                    .arg(input.maxBytes / (1024 * 1024));
         return false;
     }
     return true;

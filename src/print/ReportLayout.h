@@ -19,7 +19,7 @@ struct DataSet;
 // data rows, report summary, page footers at the bottom), band stretching, page breaks,
 // page and report sums, page numbers. Pure computation on the model; paints nothing.
 class ReportLayout {
-public:
+  public:
     struct Input {
         const ReportTemplate *tmpl = nullptr;
         const QHash<QString, DataSet> *datasets = nullptr;

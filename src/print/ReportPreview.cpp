@@ -28,7 +28,7 @@ namespace velmora::print {
 
 // The sheet being shown: white paper on grey, drawn to scale.
 class PreviewPageView : public QWidget {
-public:
+  public:
     explicit PreviewPageView(const Report &report, QWidget *parent) : QWidget(parent), m_report(report)
     {
         setObjectName(u"pageView"_s);
@@ -53,7 +53,7 @@ public:
         return {210, 297};
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -66,14 +66,15 @@ protected:
         painter.fillRect(paper, Qt::white);
         if (m_page < 0 || m_page >= pages.size())
             return;
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
         painter.setClipRect(paper);
         painter.translate(paper.topLeft());
         painter.scale(s, s);
         Report::paintPage(painter, pages[m_page], true);
     }
 
-private:
+  private:
     static constexpr int Margin = 12;
     const Report &m_report;
     int m_page = 0;
@@ -91,7 +92,8 @@ ReportPreview::Hooks &hookStore()
 void fillDefaults(ReportPreview::Hooks &h)
 {
     if (!h.saveFileName)
-        h.saveFileName = [](QWidget *parent, const QString &caption, const QString &dir, const QString &filter) {
+        h.saveFileName = [](QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) {
             return QFileDialog::getSaveFileName(parent, caption, dir, filter);
         };
     if (!h.warning)
@@ -115,7 +117,7 @@ struct ZoomChoice {
     double zoom; // 0 = fit width, -1 = whole page
 };
 
-constexpr ZoomChoice zoomChoices[] = {{u"50%", 0.5},  {u"75%", 0.75},    {u"100%", 1.0},     {u"150%", 1.5},
+constexpr ZoomChoice zoomChoices[] = {{u"50%", 0.5},  {u"75%", 0.75}, {u"100%", 1.0}, {u"150%", 1.5},
                                       {u"200%", 2.0}, {u"页宽", 0.0}, {u"整页", -1.0}};
 
 QToolButton *navButton(const QString &name, const QString &text, QWidget *parent)

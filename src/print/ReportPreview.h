@@ -21,7 +21,7 @@ class PreviewPageView;
 // dialog, export to PDF. Paints through Report::paintPage, background picture included.
 class ReportPreview : public QDialog {
     Q_OBJECT
-public:
+  public:
     // How the preview talks to the user. The application routes these through its Dialogs;
     // tests script them. The defaults use Qt's own dialogs.
     struct Hooks {
@@ -50,10 +50,10 @@ public:
     void printClick();
     void pdfClick();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     void updateControls();
     void zoomChosen(int index);
 

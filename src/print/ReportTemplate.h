@@ -25,9 +25,9 @@ enum class BarcodeType { Code128, Ean13, QrCode, Code39 };
 
 // How a text object's height follows its content when its band is prepared.
 enum class StretchMode {
-    None,   // fixed height, text clipped
-    Fit,    // grows to fit its (word-wrapped) text, never shrinks
-    ToBand  // reaches the bottom of its band after the band has stretched
+    None,  // fixed height, text clipped
+    Fit,   // grows to fit its (word-wrapped) text, never shrinks
+    ToBand // reaches the bottom of its band after the band has stretched
 };
 
 // Which sides of an object's rectangle get a frame line.
@@ -52,10 +52,10 @@ struct DisplayFormat {
         Date    // QDate/QDateTime values (and ISO date texts) with a Qt date pattern
     };
     Kind kind = Kind::None;
-    int decimals = 2;         // Number: digits after the point (0..10)
-    bool thousands = false;   // Number: "1,234,567.00"
-    QString pattern;          // Date: e.g. "yyyy-MM-dd"
-    bool hideZeros = false;   // any kind: a numeric value of zero prints as nothing
+    int decimals = 2;       // Number: digits after the point (0..10)
+    bool thousands = false; // Number: "1,234,567.00"
+    QString pattern;        // Date: e.g. "yyyy-MM-dd"
+    bool hideZeros = false; // any kind: a numeric value of zero prints as nothing
     bool operator==(const DisplayFormat &) const = default;
 };
 
@@ -71,15 +71,15 @@ struct FontSpec {
 // One object of a band. Fields that do not apply to the object's kind are ignored.
 struct ReportObject {
     ObjectKind kind = ObjectKind::Text;
-    QString name;  // unique within the template; the program finds objects by it
-    QRectF rect;   // mm, relative to the band's top-left; a Line runs from topLeft to bottomRight
+    QString name; // unique within the template; the program finds objects by it
+    QRectF rect;  // mm, relative to the band's top-left; a Line runs from topLeft to bottomRight
     bool visible = true;
 
     // Text (and the human-readable line of a barcode)
-    QString text;  // may hold [expressions], see docs/templates.md
+    QString text; // may hold [expressions], see docs/templates.md
     FontSpec font;
     QColor color = Qt::black;
-    QColor fill;   // invalid = transparent
+    QColor fill; // invalid = transparent
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = false;
@@ -90,35 +90,35 @@ struct ReportObject {
     Frame frame;
 
     // Picture
-    QString pictureFile;      // relative paths resolve against the template's folder
-    QImage image;             // embedded (base64 PNG in XML) or set by the program; wins over the file
+    QString pictureFile; // relative paths resolve against the template's folder
+    QImage image;        // embedded (base64 PNG in XML) or set by the program; wins over the file
     bool keepAspect = true;
 
     // Barcode: `text` holds the data (expressions allowed)
     BarcodeType barcodeType = BarcodeType::Code128;
-    bool showText = true;     // human-readable line under 1D symbols
+    bool showText = true; // human-readable line under 1D symbols
 
     // Line and rectangle
-    double lineWidth = 0.3;   // mm
+    double lineWidth = 0.3; // mm
     QColor lineColor = Qt::black;
 
     bool operator==(const ReportObject &) const = default;
 };
 
 enum class BandKind {
-    ReportTitle,   // once, at the top of the first page
-    PageHeader,    // at the top of every page
-    MasterData,    // once per row of its data set (once when it has none)
-    PageFooter,    // at the bottom of every page
-    ReportSummary  // once, after the last data row
+    ReportTitle,  // once, at the top of the first page
+    PageHeader,   // at the top of every page
+    MasterData,   // once per row of its data set (once when it has none)
+    PageFooter,   // at the bottom of every page
+    ReportSummary // once, after the last data row
 };
 
 struct Band {
     BandKind kind = BandKind::MasterData;
     QString name;
-    double height = 10.0; // mm, before stretching
-    QString dataset;      // MasterData: the data set whose rows it repeats
-    bool stretch = false; // grows to its tallest Fit object
+    double height = 10.0;         // mm, before stretching
+    QString dataset;              // MasterData: the data set whose rows it repeats
+    bool stretch = false;         // grows to its tallest Fit object
     bool printOnFirstPage = true; // PageHeader and PageFooter
     bool printOnLastPage = true;  // PageHeader and PageFooter
     bool startNewPage = false;    // begin this band on a fresh page

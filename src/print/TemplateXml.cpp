@@ -33,7 +33,7 @@ QString colorName(const QColor &c)
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const QByteArray &xml) : m_xml(xml) {}
 
     ReportTemplate read()
@@ -68,7 +68,7 @@ public:
 
     int line() const { return int(m_xml.lineNumber()); }
 
-private:
+  private:
     [[noreturn]] void fail(const QString &what) const { throw XmlFault{what}; }
 
     // Advances to the next child element of the current one; false at its end tag.
@@ -94,7 +94,7 @@ private:
             fail(u"%1 的属性 %2 应为数字，实为“%3”"_s.arg(m_xml.name().toString(), name, s.left(40)));
         if (v < lo || v > hi)
             fail(u"%1 的属性 %2 = %3 超出范围（%4 至 %5）"_s.arg(m_xml.name().toString(), name, s.left(40),
-                                                              num(lo), num(hi)));
+                                                                 num(lo), num(hi)));
         return v;
     }
 
@@ -153,7 +153,8 @@ private:
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         const QSize size = reader.size();
-        if (size.isValid() && (size.width() > TemplateXml::MaxImageSide || size.height() > TemplateXml::MaxImageSide))
+        if (size.isValid() &&
+            (size.width() > TemplateXml::MaxImageSide || size.height() > TemplateXml::MaxImageSide))
             fail(u"图片太大（%1×%2 像素）"_s.arg(size.width()).arg(size.height()));
         QImage image = reader.read();
         if (image.isNull())
@@ -246,8 +247,10 @@ private:
     Band readBand()
     {
         static constexpr std::pair<QLatin1StringView, BandKind> kinds[] = {
-            {"reportTitle"_L1, BandKind::ReportTitle}, {"pageHeader"_L1, BandKind::PageHeader},
-            {"masterData"_L1, BandKind::MasterData},   {"pageFooter"_L1, BandKind::PageFooter},
+            {"reportTitle"_L1, BandKind::ReportTitle},
+            {"pageHeader"_L1, BandKind::PageHeader},
+            {"masterData"_L1, BandKind::MasterData},
+            {"pageFooter"_L1, BandKind::PageFooter},
             {"reportSummary"_L1, BandKind::ReportSummary}};
         Band b;
         if (!has("kind"_L1))
@@ -312,7 +315,8 @@ private:
         o.name = attr("name"_L1);
         if (kind == ObjectKind::Line) {
             const QPointF p1(number("x"_L1, 0, -maxLen, maxLen), number("y"_L1, 0, -maxLen, maxLen));
-            const QPointF p2(number("x2"_L1, p1.x(), -maxLen, maxLen), number("y2"_L1, p1.y(), -maxLen, maxLen));
+            const QPointF p2(number("x2"_L1, p1.x(), -maxLen, maxLen),
+                             number("y2"_L1, p1.y(), -maxLen, maxLen));
             o.rect = QRectF(p1, p2);
         } else {
             o.rect = QRectF(number("x"_L1, 0, -maxLen, maxLen), number("y"_L1, 0, -maxLen, maxLen),
@@ -381,10 +385,14 @@ private:
 QString alignName(HAlign a)
 {
     switch (a) {
-    case HAlign::Left: return u"left"_s;
-    case HAlign::Center: return u"center"_s;
-    case HAlign::Right: return u"right"_s;
-    case HAlign::Justify: return u"justify"_s;
+    case HAlign::Left:
+        return u"left"_s;
+    case HAlign::Center:
+        return u"center"_s;
+    case HAlign::Right:
+        return u"right"_s;
+    case HAlign::Justify:
+        return u"justify"_s;
     }
     return u"left"_s;
 }
@@ -392,9 +400,12 @@ QString alignName(HAlign a)
 QString vAlignName(VAlign a)
 {
     switch (a) {
-    case VAlign::Top: return u"top"_s;
-    case VAlign::Center: return u"center"_s;
-    case VAlign::Bottom: return u"bottom"_s;
+    case VAlign::Top:
+        return u"top"_s;
+    case VAlign::Center:
+        return u"center"_s;
+    case VAlign::Bottom:
+        return u"bottom"_s;
     }
     return u"top"_s;
 }
@@ -402,9 +413,12 @@ QString vAlignName(VAlign a)
 QString stretchName(StretchMode s)
 {
     switch (s) {
-    case StretchMode::None: return u"none"_s;
-    case StretchMode::Fit: return u"fit"_s;
-    case StretchMode::ToBand: return u"band"_s;
+    case StretchMode::None:
+        return u"none"_s;
+    case StretchMode::Fit:
+        return u"fit"_s;
+    case StretchMode::ToBand:
+        return u"band"_s;
     }
     return u"none"_s;
 }
@@ -412,9 +426,12 @@ QString stretchName(StretchMode s)
 QString formatName(DisplayFormat::Kind k)
 {
     switch (k) {
-    case DisplayFormat::Kind::None: return u"none"_s;
-    case DisplayFormat::Kind::Number: return u"number"_s;
-    case DisplayFormat::Kind::Date: return u"date"_s;
+    case DisplayFormat::Kind::None:
+        return u"none"_s;
+    case DisplayFormat::Kind::Number:
+        return u"number"_s;
+    case DisplayFormat::Kind::Date:
+        return u"date"_s;
     }
     return u"none"_s;
 }
@@ -429,7 +446,7 @@ QString pngBase64(const QImage &image)
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(QByteArray *out) : m_xml(out)
     {
         m_xml.setAutoFormatting(true);
@@ -471,7 +488,7 @@ public:
         m_xml.writeEndDocument();
     }
 
-private:
+  private:
     void attr(const QString &name, const QString &value) { m_xml.writeAttribute(name, value); }
     void attr(const QString &name, double value) { m_xml.writeAttribute(name, num(value)); }
     void flag(const QString &name, bool value, bool def)
@@ -492,7 +509,7 @@ private:
         }
         attr(u"orientation"_s, p.landscape ? u"landscape"_s : u"portrait"_s);
         attr(u"margins"_s, u"%1 %2 %3 %4"_s.arg(num(p.margins.left()), num(p.margins.top()),
-                                               num(p.margins.right()), num(p.margins.bottom())));
+                                                num(p.margins.right()), num(p.margins.bottom())));
         if (!p.backgroundFile.isEmpty() || !p.background.isNull()) {
             m_xml.writeStartElement(u"background"_s);
             if (!p.backgroundFile.isEmpty())

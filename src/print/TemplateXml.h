@@ -11,7 +11,7 @@
 namespace velmora::print {
 
 class TemplateXml {
-public:
+  public:
     // Limits applied while reading; exposed for tests and the designer.
     static constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
     static constexpr int MaxPages = 50;

@@ -9,11 +9,11 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
-#include <QSqlQuery>
-#include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
@@ -86,9 +86,8 @@ struct FindField {
 const QVector<FindField> &findFields()
 {
     static const QVector<FindField> f{
-        {u"商品编号"_s, u"bm"_s}, {u"名称"_s, u"mc"_s},   {u"出片尺寸"_s, u"cc"_s},
-        {u"类别"_s, u"lb"_s},     {u"规格型号"_s, u"xh"_s}, {u"单位"_s, u"dw"_s},
-        {u"拼音码"_s, u"pym"_s},  {u"五笔码"_s, u"wbm"_s},
+        {u"商品编号"_s, u"bm"_s}, {u"名称"_s, u"mc"_s}, {u"出片尺寸"_s, u"cc"_s}, {u"类别"_s, u"lb"_s},
+        {u"规格型号"_s, u"xh"_s}, {u"单位"_s, u"dw"_s}, {u"拼音码"_s, u"pym"_s},  {u"五笔码"_s, u"wbm"_s},
     };
     return f;
 }
@@ -119,7 +118,7 @@ ReadPlan planFor(const QSqlQuery &query)
     for (const QString &f : std::as_const(names)) {
         plan.positions << rec.indexOf(f);
         plan.names << f;
-        plan.kinds << (f == Catalogue::Key                ? ReadPlan::Kind::Key
+        plan.kinds << (f == Catalogue::Key           ? ReadPlan::Kind::Key
                        : Catalogue::isNumberField(f) ? ReadPlan::Kind::Number
                                                      : ReadPlan::Kind::Text);
     }
@@ -156,36 +155,23 @@ Product readProduct(const QSqlQuery &query, const ReadPlan &plan)
 
 } // namespace
 
-Catalogue::Catalogue(data::Database &db)
-    : m_db(db)
-{
-}
+Catalogue::Catalogue(data::Database &db) : m_db(db) {}
 
 const QVector<CatalogueColumn> &Catalogue::columns()
 {
     // This edition's titles: 名称 holds the customer, and the stock fields stand in for
     // the sizes and fees where the delivery grid reads them.
     static const QVector<CatalogueColumn> c{
-        {u"商品编号"_s, u"编号/条码"_s, 100, true, true},
-        {u"名称"_s, u"客户"_s, 100, true, true},
-        {u"规格型号"_s, u"产品规格"_s, 100, true, true},
-        {u"出片尺寸"_s, u"出片尺寸"_s, 120, true, false},
-        {u"出片费"_s, u"出片费"_s, 80, true, false},
-        {u"制作费"_s, u"制作费"_s, 80, true, false},
-        {u"设计费"_s, u"设计费"_s, 80, true, false},
-        {u"类别"_s, u"出片尺寸"_s, 120, false, true},
-        {u"进价"_s, u"出片费"_s, 80, false, true},
-        {u"售价"_s, u"制作费"_s, 80, false, true},
-        {u"含税单价"_s, u"设计费"_s, 80, false, true},
-        {u"单位"_s, u"单位"_s, 50, false, true},
-        {u"单位数量"_s, u"单位数量"_s, 80, false, true},
-        {u"折扣"_s, u"折扣(%)"_s, 60, false, true},
-        {u"库存"_s, u"库存"_s, 80, false, true},
-        {u"库存下限"_s, u"库存下限"_s, 80, false, true},
-        {u"库存上限"_s, u"库存上限"_s, 80, false, true},
-        {u"备注"_s, u"备注"_s, 100, true, true},
-        {u"拼音码"_s, u"拼音码"_s, 60, true, true},
-        {u"五笔码"_s, u"五笔码"_s, 60, true, true},
+        {u"商品编号"_s, u"编号/条码"_s, 100, true, true}, {u"名称"_s, u"客户"_s, 100, true, true},
+        {u"规格型号"_s, u"产品规格"_s, 100, true, true},  {u"出片尺寸"_s, u"出片尺寸"_s, 120, true, false},
+        {u"出片费"_s, u"出片费"_s, 80, true, false},      {u"制作费"_s, u"制作费"_s, 80, true, false},
+        {u"设计费"_s, u"设计费"_s, 80, true, false},      {u"类别"_s, u"出片尺寸"_s, 120, false, true},
+        {u"进价"_s, u"出片费"_s, 80, false, true},        {u"售价"_s, u"制作费"_s, 80, false, true},
+        {u"含税单价"_s, u"设计费"_s, 80, false, true},    {u"单位"_s, u"单位"_s, 50, false, true},
+        {u"单位数量"_s, u"单位数量"_s, 80, false, true},  {u"折扣"_s, u"折扣(%)"_s, 60, false, true},
+        {u"库存"_s, u"库存"_s, 80, false, true},          {u"库存下限"_s, u"库存下限"_s, 80, false, true},
+        {u"库存上限"_s, u"库存上限"_s, 80, false, true},  {u"备注"_s, u"备注"_s, 100, true, true},
+        {u"拼音码"_s, u"拼音码"_s, 60, true, true},       {u"五笔码"_s, u"五笔码"_s, 60, true, true},
     };
     return c;
 }
@@ -208,7 +194,8 @@ bool Catalogue::isNumberField(const QString &field)
     static const QSet<QString> numbers = [] {
         QSet<QString> out;
         for (const data::Schema::Column &c : spTable().columns)
-            if (c.name != Key && (c.type == data::Dialect::Type::Double || c.type == data::Dialect::Type::Currency))
+            if (c.name != Key &&
+                (c.type == data::Dialect::Type::Double || c.type == data::Dialect::Type::Currency))
                 out.insert(c.name);
         return out;
     }();
@@ -280,7 +267,8 @@ QVector<Product> Catalogue::list(const CatalogueQuery &query)
 
 Product Catalogue::product(qint64 key)
 {
-    QSqlQuery result = m_db.exec(data::SqlText(selectList()).add(u"where "_s + q(Key) + u" = :k"_s).bind(u"k"_s, key));
+    QSqlQuery result =
+        m_db.exec(data::SqlText(selectList()).add(u"where "_s + q(Key) + u" = :k"_s).bind(u"k"_s, key));
     if (!result.next())
         return {};
     return readProduct(result, planFor(result));
@@ -294,16 +282,16 @@ qint64 Catalogue::addByCode(const QString &typed)
     if (text.isEmpty())
         return -1;
     if (text.size() > maxLength(Code))
-        throw core::UserError(titleOf(Code) + u"最多只能输入"_s + QString::number(maxLength(Code))
-                              + u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
+        throw core::UserError(titleOf(Code) + u"最多只能输入"_s + QString::number(maxLength(Code)) +
+                              u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
 
     const data::Dialect &dialect = m_db.dialect();
     const QString pattern = data::Dialect::containsPattern(text);
     data::SqlText check(u"select "_s + q(Key) + u" from sp"_s);
-    check.add(u"where ("_s + dialect.likeContains(q(Code), u":bh"_s) + u")  or ("_s
-              + dialect.likeContains(q(u"名称"_s), u":mc"_s) + u") or ("_s
-              + dialect.likeContains(q(u"拼音码"_s), u":pym"_s) + u") or ("_s
-              + dialect.likeContains(q(u"五笔码"_s), u":wbm"_s) + u")"_s);
+    check.add(u"where ("_s + dialect.likeContains(q(Code), u":bh"_s) + u")  or ("_s +
+              dialect.likeContains(q(u"名称"_s), u":mc"_s) + u") or ("_s +
+              dialect.likeContains(q(u"拼音码"_s), u":pym"_s) + u") or ("_s +
+              dialect.likeContains(q(u"五笔码"_s), u":wbm"_s) + u")"_s);
     for (const QString &p : {u"bh"_s, u"mc"_s, u"pym"_s, u"wbm"_s})
         check.bind(p, pattern);
     if (m_db.scalar(check).isValid())
@@ -354,8 +342,8 @@ Product Catalogue::parseProduct(const Product &product)
             const QString text = v.isNull() ? QString() : v.toString();
             const int width = maxLength(field);
             if (width > 0 && text.size() > width)
-                throw core::UserError(titleOf(field) + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s
-                                      + QString::number(text.size()) + u"个字符。"_s);
+                throw core::UserError(titleOf(field) + u"最多只能输入"_s + QString::number(width) +
+                                      u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
             out.insert(field, v.isNull() ? nullText() : QVariant(text));
         }
     }
@@ -408,7 +396,8 @@ qint64 Catalogue::insert(const Product &parsed)
     if (columns.isEmpty())
         sql.add(u"INSERT INTO sp DEFAULT VALUES"_s);
     else
-        sql.add(u"INSERT INTO sp ("_s + columns.join(u", "_s) + u") VALUES ("_s + params.join(u", "_s) + u")"_s);
+        sql.add(u"INSERT INTO sp ("_s + columns.join(u", "_s) + u") VALUES ("_s + params.join(u", "_s) +
+                u")"_s);
     return m_db.insert(sql, Key).toLongLong();
 }
 
@@ -440,8 +429,9 @@ void Catalogue::remove(qint64 key)
 
 QByteArray Catalogue::picture(qint64 key)
 {
-    return m_db.scalar(data::SqlText(u"select "_s + q(Picture) + u" from sp where "_s + q(Key) + u" = :k"_s)
-                           .bind(u"k"_s, key))
+    return m_db
+        .scalar(data::SqlText(u"select "_s + q(Picture) + u" from sp where "_s + q(Key) + u" = :k"_s)
+                    .bind(u"k"_s, key))
         .toByteArray();
 }
 
@@ -480,7 +470,8 @@ QVariantMap Catalogue::deliveryFill(const Product &product, const QVariant &psid
 QVariantMap Catalogue::purchaseFill(const Product &product)
 {
     QVariantMap fill;
-    for (const QString &f : {u"商品编号"_s, u"名称"_s, u"类别"_s, u"规格型号"_s, u"单位"_s, u"进价"_s, u"折扣"_s, u"产地"_s})
+    for (const QString &f :
+         {u"商品编号"_s, u"名称"_s, u"类别"_s, u"规格型号"_s, u"单位"_s, u"进价"_s, u"折扣"_s, u"产地"_s})
         fill.insert(f, product.value(f));
     return fill;
 }
@@ -488,7 +479,8 @@ QVariantMap Catalogue::purchaseFill(const Product &product)
 // ---- workbooks -----------------------------------------------------------------------------
 
 office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shownColumns,
-                                           const QVector<QVariantMap> &rows, const office::ExportOptions &options)
+                                           const QVector<QVariantMap> &rows,
+                                           const office::ExportOptions &options)
 {
     QStringList titles;
     for (const CatalogueColumn &c : shownColumns)

@@ -12,7 +12,9 @@
 #include <QVector>
 #include <functional>
 
-namespace velmora::data { class Database; }
+namespace velmora::data {
+class Database;
+}
 
 namespace velmora::stock {
 
@@ -29,16 +31,16 @@ using Product = QVariantMap;
 // Refusals throw core::UserError with the text to show; database failures throw
 // data::DbError. The database must outlive the service.
 class Catalogue {
-public:
-    static const QString Key;          // "编号"
-    static const QString Code;         // "商品编号"
-    static const QString Picture;      // "商品图标"
-    static const QString Description;  // "备注"
-    static const QString ExportTitle;  // "货品资料"
-    static const QString DeleteQuestion;  // "是否删除此商品资料?"
+  public:
+    static const QString Key;               // "编号"
+    static const QString Code;              // "商品编号"
+    static const QString Picture;           // "商品图标"
+    static const QString Description;       // "备注"
+    static const QString ExportTitle;       // "货品资料"
+    static const QString DeleteQuestion;    // "是否删除此商品资料?"
     static const QString DuplicateQuestion; // the delivery list already holds the product
-    static const QString SavedMessage;    // "资料已保存!"
-    static const QString Exists;          // "已存在此商品!"
+    static const QString SavedMessage;      // "资料已保存!"
+    static const QString Exists;            // "已存在此商品!"
 
     // Longest picture side kept; a larger picture is scaled down when it is loaded.
     static constexpr int MaxPictureSide = 1024;
@@ -114,14 +116,15 @@ public:
     // 商品编号 column, a number column holding text or a text too long stops the import,
     // naming the row; the rows added before stay. The list's own export (sheet "货品资料",
     // titles in row 2) is read as well. Never throws.
-    office::ImportResult importFile(const QString &path,
-                                    const std::function<void(qsizetype done, qsizetype total)> &progress = {});
+    office::ImportResult
+    importFile(const QString &path,
+               const std::function<void(qsizetype done, qsizetype total)> &progress = {});
     // The stored field each sheet column fills (importColumnNames of the shared import):
     // field names, or the list's titles, in the order the layout suggests. A column that
     // names no field, or one already named, keeps its name and is ignored.
     static QStringList importColumnNames(const QStringList &columns, bool exportLayout);
 
-private:
+  private:
     bool codeExists(const QString &code);
     qint64 insert(const Product &parsed);
     void update(qint64 key, const Product &parsed);

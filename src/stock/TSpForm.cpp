@@ -48,8 +48,7 @@ QString labelText(QString text)
 
 } // namespace
 
-TSpForm::TSpForm(data::Database &db, QWidget *parent)
-    : QDialog(parent), m_catalogue(db)
+TSpForm::TSpForm(data::Database &db, QWidget *parent) : QDialog(parent), m_catalogue(db)
 {
     setObjectName(u"SpForm"_s);
     setWindowTitle(u"制作产品资料----导入Excel资料格式请参考标准导入格式或者请看帮助"_s);
@@ -112,7 +111,10 @@ void TSpForm::buildUi()
     locLabel->setBuddy(locedit);
     connect(locedit, &QLineEdit::textChanged, this, &TSpForm::loceditChange);
 
-    note = new QLabel(labelText(u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s), this);
+    note = new QLabel(
+        labelText(
+            u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s),
+        this);
     note->setObjectName(u"note"_s);
     // No accessible name of its own: a screen reader reads the hint itself.
     QPalette red = note->palette();
@@ -385,13 +387,13 @@ bool TSpForm::saveChanges()
     const int currentRow = spgrid->currentRow();
     qint64 currentKey = keyOf(currentRow);
     if (!ui::Dialogs::guarded(this, [&] {
-        const QVector<qint64> keys = m_catalogue.save(pending);
-        if (currentRow >= m_storedCount) {
-            const qsizetype i = storedPending + (currentRow - m_storedCount);
-            if (i < keys.size())
-                currentKey = keys.at(i);
-        }
-    }))
+            const QVector<qint64> keys = m_catalogue.save(pending);
+            if (currentRow >= m_storedCount) {
+                const qsizetype i = storedPending + (currentRow - m_storedCount);
+                if (i < keys.size())
+                    currentKey = keys.at(i);
+            }
+        }))
         return false;
     discardChanges();
     reload();
@@ -619,8 +621,8 @@ void TSpForm::spgridDblClick(int row)
     }
     if (m == ModePick) {
         try {
-            if (m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName)
-                && !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
+            if (m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName) &&
+                !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
                 return;
         } catch (const data::DbError &e) {
             ui::Dialogs::instance().show(this, e);

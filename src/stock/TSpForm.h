@@ -16,8 +16,12 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
-namespace velmora::data { class Database; }
-namespace velmora::ui { class DataGrid; }
+namespace velmora::data {
+class Database;
+}
+namespace velmora::ui {
+class DataGrid;
+}
 
 namespace velmora::stock {
 
@@ -33,7 +37,7 @@ namespace velmora::stock {
 class TSpForm : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     static const QString ModePick;         // "xz": pick for the delivery list
     static const QString ModePurchasePick; // "jhxz": pick for a purchase line
     static const QString ModeBrowse;       // "xg": double-click does nothing
@@ -60,11 +64,11 @@ public:
     // refused save keeps the window open), 否 drops them.
     void done(int result) override;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Emitted by a pick, just before the window closes.
     void productPicked(const QVariantMap &product);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void addbtnClick();
     void editbtnClick();
     void savebtnClick();
@@ -82,12 +86,12 @@ public Q_SLOTS:
     // Reads the list again with the current query; pending edits stay on top of it.
     void reload();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void buildUi();
     QPushButton *addButton(const QString &objectName, const QString &text);
     QVariantMap shownRow(Product product) const;

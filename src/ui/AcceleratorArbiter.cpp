@@ -62,8 +62,7 @@ QList<QAbstractButton *> AcceleratorArbiter::candidates(QWidget *window, const Q
     if (!window)
         return found;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        if (b->window() == window && b->isVisible() && b->isEnabled()
-            && b->shortcut() == key)
+        if (b->window() == window && b->isVisible() && b->isEnabled() && b->shortcut() == key)
             found << b;
     }
     return found;

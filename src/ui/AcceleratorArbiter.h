@@ -17,7 +17,7 @@ namespace velmora::ui {
 // button of a preferred panel, else the first in the window's order.
 class AcceleratorArbiter : public QObject {
     Q_OBJECT
-public:
+  public:
     // Installs one arbiter on the application (a second call does nothing).
     static void install(QApplication &application);
 
@@ -35,10 +35,10 @@ public:
     // The panel a button's accelerator belongs to (the window when none is marked).
     static QWidget *scopeOf(QWidget *widget);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     using QObject::QObject;
 };
 

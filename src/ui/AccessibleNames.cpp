@@ -12,7 +12,7 @@ namespace velmora::ui {
 namespace {
 
 class AccessibleComboBox final : public QAccessibleWidget {
-public:
+  public:
     explicit AccessibleComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QComboBox *combo() const { return static_cast<QComboBox *>(object()); }

@@ -10,8 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::ui {
 
 CalendarPopup::CalendarPopup(QWidget *parent)
-    : QFrame(parent, Qt::Popup)
-    , m_calendar(new QCalendarWidget(this))
+    : QFrame(parent, Qt::Popup), m_calendar(new QCalendarWidget(this))
 {
     setFrameShape(QFrame::Box);
     setObjectName(u"calendarPopup"_s);

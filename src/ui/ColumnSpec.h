@@ -12,28 +12,28 @@ namespace velmora::ui {
 struct ColumnSpec {
     enum class Footer { None, Sum, Count, Text };
 
-    QString field {};
-    QString title {};           // empty shows the field name; "a|b" shows two lines
-    int width = 80;          // pixels
+    QString field{};
+    QString title{}; // empty shows the field name; "a|b" shows two lines
+    int width = 80;  // pixels
     bool visible = true;
     bool readOnly = false;
-    QStringList pickList {};    // non-empty: edited through a combo box of these values
-    bool ellipsis = false;   // a "..." button that emits DataGrid::ellipsisClicked
+    QStringList pickList{}; // non-empty: edited through a combo box of these values
+    bool ellipsis = false;  // a "..." button that emits DataGrid::ellipsisClicked
     Footer footer = Footer::None;
-    QString footerText {};      // Footer::Text
-    int decimals = -1;       // fixed decimals; -1 shows the value as it is
-    QString displayFormat {};   // "0.00", "#,##0.00", "#,##0.00;-#,##0.00;#" (third section: zero)
+    QString footerText{};     // Footer::Text
+    int decimals = -1;        // fixed decimals; -1 shows the value as it is
+    QString displayFormat{};  // "0.00", "#,##0.00", "#,##0.00;-#,##0.00;#" (third section: zero)
     Qt::Alignment align = {}; // empty: numbers right, everything else left
 
     // Beyond the basics.
-    bool sortable = false;     // the title is a sort button (DataGrid::sortRequested)
+    bool sortable = false;       // the title is a sort button (DataGrid::sortRequested)
     bool pickListColumn = false; // combo editor even while pickList is still empty
-    bool freeText = true;      // a pick-list column also takes typed text
-    bool numeric = false;      // edits are stored as numbers (also implied by Sum, decimals, format)
-    bool hideZero = false;     // a value of 0 shows as an empty cell
-    bool code = false;         // codes and barcodes: typed with the input method off
-    QColor titleColor {};         // invalid: the normal text colour
-    QColor footerColor {};
+    bool freeText = true;        // a pick-list column also takes typed text
+    bool numeric = false;        // edits are stored as numbers (also implied by Sum, decimals, format)
+    bool hideZero = false;       // a value of 0 shows as an empty cell
+    bool code = false;           // codes and barcodes: typed with the input method off
+    QColor titleColor{};         // invalid: the normal text colour
+    QColor footerColor{};
     Qt::Alignment footerAlign = {}; // empty: as the column
 
     QString shownTitle() const { return title.isEmpty() ? field : title; }

@@ -20,18 +20,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::ui {
 
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent)
-    , m_model(new RowTableModel(this))
-    , m_view(new GridView(this))
-    , m_header(new GridHeader(m_view))
+    : QWidget(parent), m_model(new RowTableModel(this)), m_view(new GridView(this)),
+      m_header(new GridHeader(m_view))
 {
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
     m_view->setObjectName(u"gridView"_s);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->setWordWrap(false);
     m_view->setTabKeyNavigation(true);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -45,8 +43,7 @@ DataGrid::DataGrid(QWidget *parent)
     m_header->setStretchLastSection(false);
 
     m_delegate = new GridDelegate(
-        m_model,
-        [this](int row, int column) { Q_EMIT pickListOpening(row, m_model->column(column).field); },
+        m_model, [this](int row, int column) { Q_EMIT pickListOpening(row, m_model->column(column).field); },
         [this](int row, int column) {
             setCurrent(row, m_model->column(column).field);
             Q_EMIT ellipsisClicked(row, m_model->column(column).field);
@@ -113,8 +110,8 @@ DataGrid::DataGrid(QWidget *parent)
     });
     connect(m_view, &GridView::keyPressed, this, &DataGrid::keyPressed);
     connect(m_view, &GridView::findRequested, this, [this] {
-        const std::optional<QString> text
-            = Dialogs::instance().inputText(this, u"查找"_s, u"查找内容："_s, m_lastFind);
+        const std::optional<QString> text =
+            Dialogs::instance().inputText(this, u"查找"_s, u"查找内容："_s, m_lastFind);
         if (text && !text->isEmpty()) {
             m_lastFind = *text;
             if (!findNext(*text))
@@ -428,8 +425,7 @@ bool DataGrid::isReadOnly() const
 
 void DataGrid::setRowSelect(bool wholeRows)
 {
-    m_view->setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows
-                                           : QAbstractItemView::SelectItems);
+    m_view->setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
 void DataGrid::setRowHeight(int pixels)
@@ -472,9 +468,9 @@ void DataGrid::titleClicked(int section)
 {
     if (section < 0 || section >= m_model->columnCount() || !m_model->column(section).sortable)
         return;
-    const Qt::SortOrder order = m_header->hasMarker(section) && m_header->marker(section) == Qt::AscendingOrder
-        ? Qt::DescendingOrder
-        : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        m_header->hasMarker(section) && m_header->marker(section) == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                        : Qt::AscendingOrder;
     m_header->clearMarkers();
     m_header->setMarker(section, order);
     Q_EMIT sortRequested(m_model->column(section).field, order);

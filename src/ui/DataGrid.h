@@ -29,7 +29,7 @@ class RowTableModel;
 // after the value is stored, so the window can recompute the row with setValue.
 class DataGrid : public QWidget {
     Q_OBJECT
-public:
+  public:
     using RowColour = std::function<QColor(const QVariantMap &row)>;
 
     explicit DataGrid(QWidget *parent = nullptr);
@@ -107,7 +107,7 @@ public:
     GridHeader *header() const { return m_header; }
     GridFooter *footer() const { return m_footer; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void cellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
     // A user typed text that is not a number into a numeric cell; the cell kept its value.
     void editRefused(int row, const QString &field, const QString &text);
@@ -126,7 +126,7 @@ Q_SIGNALS:
     void focusEntered();
     void focusLeft();
 
-private:
+  private:
     void applyColumnsToView();
     void titleClicked(int section);
     void updateNames();

@@ -9,7 +9,9 @@
 
 class QWidget;
 
-namespace velmora::core { class UserError; }
+namespace velmora::core {
+class UserError;
+}
 
 namespace velmora::ui {
 
@@ -18,7 +20,7 @@ namespace velmora::ui {
 // double with Dialogs::setInstance so that no test blocks on a modal box.
 // Yes/No questions read 是 / 否.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     virtual void information(QWidget *parent, const QString &caption, const QString &text) = 0;
@@ -27,8 +29,8 @@ public:
     // Question icon, buttons 是 / 否. Returns true for 是.
     virtual bool question(QWidget *parent, const QString &caption, const QString &text) = 0;
     // A text input box; std::nullopt when cancelled.
-    virtual std::optional<QString> inputText(QWidget *parent, const QString &caption,
-                                             const QString &prompt, const QString &initial) = 0;
+    virtual std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                             const QString &initial) = 0;
     // File dialogs; an empty string when cancelled. filter uses Qt's "描述 (*.xls *.xlsx)" form.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
@@ -43,8 +45,7 @@ public:
 
     // Runs fn; a UserError or DbError it throws is shown (the one failure path of the
     // windows). Returns whether fn finished.
-    template<typename Fn>
-    static bool guarded(QWidget *parent, Fn &&fn)
+    template <typename Fn> static bool guarded(QWidget *parent, Fn &&fn)
     {
         try {
             fn();

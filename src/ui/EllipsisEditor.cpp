@@ -9,9 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::ui {
 
 EllipsisEditor::EllipsisEditor(QWidget *parent)
-    : QWidget(parent)
-    , m_edit(new QLineEdit(this))
-    , m_button(new QToolButton(this))
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,7 @@ namespace velmora::ui {
 // button at its right end.
 class EllipsisEditor : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit EllipsisEditor(QWidget *parent = nullptr);
 
     // The column's name for screen readers: the editor and its text carry it, the
@@ -22,10 +22,10 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QToolButton *button() const { return m_button; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void buttonClicked();
 
-private:
+  private:
     QLineEdit *m_edit;
     QToolButton *m_button;
 };

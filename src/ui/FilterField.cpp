@@ -14,11 +14,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::ui {
 
 FilterField::FilterField(Mode mode, QWidget *parent)
-    : QWidget(parent)
-    , m_mode(mode)
-    , m_edit(new QLineEdit(this))
-    , m_button(new QToolButton(this))
-    , m_calendarDate(QDate::currentDate())
+    : QWidget(parent), m_mode(mode), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
+      m_calendarDate(QDate::currentDate())
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -18,7 +18,7 @@ class ListPopup;
 // Typing stays free; an empty box means "no condition" to the caller.
 class FilterField : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Mode { Date, List };
 
     explicit FilterField(Mode mode, QWidget *parent = nullptr);
@@ -48,14 +48,14 @@ public:
 
     void showDropDown();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void textChanged(const QString &text);
     // After a pick has written the box.
     void picked(const QString &value);
     // Date mode, with picked: the day chosen.
     void datePicked(const QDate &date);
 
-private:
+  private:
     void take(const QString &value);
 
     Mode m_mode;

@@ -6,8 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,10 +17,8 @@ namespace velmora::ui {
 
 GridDelegate::GridDelegate(RowTableModel *model, std::function<void(int, int)> opening,
                            std::function<void(int, int)> ellipsis, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_model(model)
-    , m_opening(std::move(opening))
-    , m_ellipsis(std::move(ellipsis))
+    : QStyledItemDelegate(parent), m_model(model), m_opening(std::move(opening)),
+      m_ellipsis(std::move(ellipsis))
 {
 }
 
@@ -43,9 +41,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         m_openEditor = combo;
         // A value picked from the list counts at once, so the window can fill the row
         // (fees for a size) while the editor is still open.
-        connect(combo, &QComboBox::activated, this, [this, combo] {
-            Q_EMIT const_cast<GridDelegate *>(this)->picked(combo);
-        });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { Q_EMIT const_cast<GridDelegate *>(this)->picked(combo); });
         setLatinInput(combo, col.latinInput());
         combo->setOpening([this, row, column] {
             if (m_opening)
@@ -90,8 +87,7 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         edit->setText(text);
 }
 
-void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
-                                const QModelIndex &index) const
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     QString text;
     if (auto *combo = qobject_cast<PickListEditor *>(editor))
@@ -115,8 +111,7 @@ void GridDelegate::setLatinInput(QWidget *editor, bool latin)
 {
     const auto apply = [latin](QWidget *w) {
         w->setAttribute(Qt::WA_InputMethodEnabled, !latin);
-        w->setInputMethodHints(latin ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText
-                                     : Qt::ImhNone);
+        w->setInputMethodHints(latin ? Qt::ImhPreferLatin | Qt::ImhNoPredictiveText : Qt::ImhNone);
     };
     apply(editor);
     for (QLineEdit *inner : editor->findChildren<QLineEdit *>())
@@ -131,8 +126,8 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         auto *editor = qobject_cast<QWidget *>(object);
-        if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (editor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             Q_EMIT enterPressed(editor);
             return true;
         }
@@ -170,9 +165,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     if (ellipsis)
-        painter->fillRect(option.rect, opt.backgroundBrush.style() != Qt::NoBrush
-                                           ? opt.backgroundBrush
-                                           : option.palette.base());
+        painter->fillRect(option.rect, opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush
+                                                                                  : option.palette.base());
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     if (selected && rowColour.isValid()) {
@@ -200,15 +194,15 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
 }
 
-bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                               const QStyleOptionViewItem &option, const QModelIndex &index)
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
 {
-    if (showsEllipsis(index)
-        && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress
-            || event->type() == QEvent::MouseButtonDblClick)) {
+    if (showsEllipsis(index) &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton
-            && ellipsisRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            ellipsisRect(option.rect).contains(mouse->position().toPoint())) {
             if (event->type() == QEvent::MouseButtonRelease && m_ellipsis)
                 m_ellipsis(index.row(), index.column());
             return true; // the button takes the click; no editor opens under it

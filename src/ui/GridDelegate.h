@@ -14,7 +14,7 @@ class RowTableModel;
 // a plain text box otherwise.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     // opening(row, column) runs before a pick list opens; ellipsis(row, column)
     // when a "..." button is pressed.
     GridDelegate(RowTableModel *model, std::function<void(int, int)> opening,
@@ -23,8 +23,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -38,16 +37,16 @@ public:
     // The editor last opened, while it exists.
     QWidget *openEditor() const { return m_openEditor; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Enter in an open editor: the grid stores, closes and moves one column on.
     void enterPressed(QWidget *editor);
     // A value picked from a list counts at once; the editor stays open.
     void picked(QWidget *editor);
 
-protected:
+  protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
-private:
+  private:
     bool showsEllipsis(const QModelIndex &index) const;
 
     RowTableModel *m_model;

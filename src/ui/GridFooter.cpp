@@ -8,9 +8,7 @@
 namespace velmora::ui {
 
 GridFooter::GridFooter(QTableView *view, CellProvider cells, QWidget *parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_cells(std::move(cells))
+    : QWidget(parent), m_view(view), m_cells(std::move(cells))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto repaint = [this] { update(); };

@@ -11,7 +11,7 @@ namespace velmora::ui {
 // column titles and following the grid's horizontal scrolling.
 class GridFooter : public QWidget {
     Q_OBJECT
-public:
+  public:
     struct Cell {
         QString text;
         QColor colour;
@@ -24,10 +24,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     QTableView *m_view;
     CellProvider m_cells;
 };

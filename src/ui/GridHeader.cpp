@@ -5,8 +5,7 @@
 
 namespace velmora::ui {
 
-GridHeader::GridHeader(QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent)
+GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     setHighlightSections(false);

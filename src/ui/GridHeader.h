@@ -9,7 +9,7 @@ namespace velmora::ui {
 // the caller sets (Ascending draws the "down" marker, Descending the "up" one).
 class GridHeader : public QHeaderView {
     Q_OBJECT
-public:
+  public:
     explicit GridHeader(QWidget *parent = nullptr);
 
     void setMarker(int section, Qt::SortOrder order);
@@ -20,10 +20,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
-private:
+  private:
     QHash<int, Qt::SortOrder> m_markers;
 };
 

@@ -5,10 +5,7 @@
 
 namespace velmora::ui {
 
-GridView::GridView(QWidget *parent)
-    : QTableView(parent)
-{
-}
+GridView::GridView(QWidget *parent) : QTableView(parent) {}
 
 void GridView::moveToNextColumn()
 {
@@ -110,9 +107,8 @@ void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     m_closed = editor;
     // Enter is handled by the grid itself (one column on); Qt's own Enter path must not
     // move the current cell a second time.
-    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache
-                                        ? QAbstractItemDelegate::NoHint
-                                        : hint);
+    QTableView::closeEditor(
+        editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
     if (m_awaitingClose == editor)
         endCommit();
 }

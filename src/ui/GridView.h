@@ -16,7 +16,7 @@ namespace velmora::ui {
 // closed (editEnded), so that windows show their messages with no editor open.
 class GridView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit GridView(QWidget *parent = nullptr);
 
     void moveToNextColumn();
@@ -30,19 +30,19 @@ public:
     // True from the start of a commit until its editor is closed (or stays open).
     bool isCommitting() const { return m_committing || m_awaitingClose; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Every key that reaches the grid, before the grid acts on it.
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void findRequested();
     // A commit is over: its editor is closed, or stays open on purpose.
     void editEnded();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
-private:
+  private:
     void endCommit();
 
     QPointer<QWidget> m_committing;    // inside the model write

@@ -9,9 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
 
-ListPopup::ListPopup(QWidget *parent)
-    : QFrame(parent, Qt::Popup)
-    , m_list(new QListWidget(this))
+ListPopup::ListPopup(QWidget *parent) : QFrame(parent, Qt::Popup), m_list(new QListWidget(this))
 {
     setFrameShape(QFrame::Box);
     setObjectName(u"listPopup"_s);

@@ -10,7 +10,7 @@ namespace velmora::ui {
 // closes it and emits picked.
 class ListPopup : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ListPopup(QWidget *parent = nullptr);
 
     void setItems(const QStringList &items);
@@ -21,10 +21,10 @@ public:
     // right edge on the anchor's right edge when alignRight, else its left edge.
     void popup(QWidget *anchor, int width, bool alignRight);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void picked(const QString &value);
 
-private:
+  private:
     QListWidget *m_list;
 };
 

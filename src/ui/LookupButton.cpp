@@ -10,9 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
 
-LookupButton::LookupButton(QWidget *parent)
-    : QToolButton(parent)
-    , m_popup(new ListPopup(this))
+LookupButton::LookupButton(QWidget *parent) : QToolButton(parent), m_popup(new ListPopup(this))
 {
     setArrowType(Qt::DownArrow);
     setFixedWidth(23);

@@ -15,7 +15,7 @@ class ListPopup;
 // sits inside the box's right end and a pick writes the box first.
 class LookupButton : public QToolButton {
     Q_OBJECT
-public:
+  public:
     explicit LookupButton(QWidget *parent = nullptr);
 
     void setItems(const QStringList &items);
@@ -30,13 +30,13 @@ public:
     ListPopup *listPopup() const { return m_popup; }
     void showList();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void picked(const QString &value);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void place();
 
     ListPopup *m_popup;

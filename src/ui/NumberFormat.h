@@ -10,7 +10,7 @@ struct ColumnSpec;
 // Display texts of grid values. Pure functions; no locale: the decimal point is
 // "." and the thousands separator "," as the shop's printed forms use them.
 class NumberFormat {
-public:
+  public:
     // The shortest decimal form: up to 15 significant digits, no trailing zeros: 11.25, 0.1, 3.
     static QString shortest(double v);
 

@@ -4,8 +4,7 @@
 
 namespace velmora::ui {
 
-PickListEditor::PickListEditor(QWidget *parent)
-    : QComboBox(parent)
+PickListEditor::PickListEditor(QWidget *parent) : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(16);

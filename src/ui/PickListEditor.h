@@ -10,7 +10,7 @@ namespace velmora::ui {
 // grid back, so a window can rebuild the list (and reset the row) first.
 class PickListEditor : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit PickListEditor(QWidget *parent = nullptr);
 
     // Called before the list opens; returns the values to offer.
@@ -21,7 +21,7 @@ public:
 
     void showPopup() override;
 
-private:
+  private:
     std::function<QStringList()> m_opening;
 };
 

@@ -7,7 +7,7 @@ namespace velmora::ui {
 // Where a drop-down opens: under its anchor (above it when the screen ends),
 // left- or right-aligned to it, kept on the screen.
 class PopupPlacement {
-public:
+  public:
     static void place(QWidget *popup, QWidget *anchor, bool alignRight);
 };
 

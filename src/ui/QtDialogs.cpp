@@ -48,8 +48,8 @@ void QtDialogs::error(QWidget *parent, const QString &caption, const QString &te
 
 bool QtDialogs::question(QWidget *parent, const QString &caption, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, caption, displayText(text),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, caption, displayText(text), QMessageBox::Yes | QMessageBox::No,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(u"是"_s);
     box.button(QMessageBox::No)->setText(u"否"_s);
@@ -58,8 +58,8 @@ bool QtDialogs::question(QWidget *parent, const QString &caption, const QString 
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtDialogs::inputText(QWidget *parent, const QString &caption,
-                                            const QString &prompt, const QString &initial)
+std::optional<QString> QtDialogs::inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                            const QString &initial)
 {
     QInputDialog dlg(parent);
     dlg.setInputMode(QInputDialog::TextInput);

@@ -8,7 +8,7 @@ namespace velmora::ui {
 // explicitly (是 / 否, 确定 / 取消) so they read Chinese even without Qt's
 // translations installed.
 class QtDialogs final : public Dialogs {
-public:
+  public:
     void information(QWidget *parent, const QString &caption, const QString &text) override;
     void warning(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &caption, const QString &text) override;

@@ -12,10 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
 
-RowTableModel::RowTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+RowTableModel::RowTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void RowTableModel::setColumns(QVector<ColumnSpec> columns)
 {
@@ -312,12 +309,12 @@ bool RowTableModel::setData(const QModelIndex &index, const QVariant &value, int
         }
     }
     // Nothing changed: no edit to report (an editor closing on an untouched cell).
-    const bool bothEmpty = (oldValue.isNull() || oldValue.toString().isEmpty())
-        && (newValue.isNull() || newValue.toString().isEmpty());
+    const bool bothEmpty = (oldValue.isNull() || oldValue.toString().isEmpty()) &&
+                           (newValue.isNull() || newValue.toString().isEmpty());
     if (bothEmpty || (oldValue.typeId() == newValue.typeId() && oldValue == newValue))
         return true;
-    if (NumberFormat::isNumber(oldValue) && NumberFormat::isNumber(newValue)
-        && oldValue.toDouble() == newValue.toDouble())
+    if (NumberFormat::isNumber(oldValue) && NumberFormat::isNumber(newValue) &&
+        oldValue.toDouble() == newValue.toDouble())
         return true;
 
     m_rows[index.row()].insert(col.field, newValue);

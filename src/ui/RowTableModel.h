@@ -16,7 +16,7 @@ namespace velmora::ui {
 // costs no more than the caller's own vector; the view asks only for visible cells.
 class RowTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     using RowColour = std::function<QColor(const QVariantMap &row)>;
 
     explicit RowTableModel(QObject *parent = nullptr);
@@ -64,14 +64,13 @@ public:
     // Edits of the column are stored as numbers (by its spec, or because it holds one).
     bool isNumericColumn(int column, const QVariant &current) const;
 
-Q_SIGNALS:
-    void cellEdited(int row, const QString &field, const QVariant &oldValue,
-                    const QVariant &newValue);
+  Q_SIGNALS:
+    void cellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
     void columnsChanged();
     // A user edit of a numeric column that is not a number: nothing was stored.
     void editRefused(int row, const QString &field, const QString &text);
 
-private:
+  private:
     QVector<ColumnSpec> m_columns;
     QHash<QString, int> m_fieldIndex;
     QVector<QVariantMap> m_rows;

@@ -16,7 +16,7 @@ namespace velmora::ui {
 // only growing it is refused. The validator is owned by the box.
 class WidthValidator final : public QValidator {
     Q_OBJECT
-public:
+  public:
     WidthValidator(QLineEdit *box, const QString &field, int width);
 
     State validate(QString &input, int &pos) const override;
@@ -25,7 +25,7 @@ public:
     // maxLength, so that a paste reaches the validator uncut.
     static void install(QLineEdit *box, const QString &field, int width);
 
-private:
+  private:
     void tellRefused(qsizetype refusedLength) const;
 
     QLineEdit *m_box;

@@ -77,9 +77,8 @@ void expectNamedControls(QWidget *window)
     const QList<Exposed> nodes = exposed(window);
     ASSERT_FALSE(nodes.isEmpty());
     for (const Exposed &n : nodes) {
-        const std::string where = window->objectName().toStdString() + "/" + n.objectName.toStdString() + " "
-                                  + n.className.toStdString() + " role "
-                                  + std::to_string(int(n.role));
+        const std::string where = window->objectName().toStdString() + "/" + n.objectName.toStdString() +
+                                  " " + n.className.toStdString() + " role " + std::to_string(int(n.role));
         if (controls.contains(n.role) && n.focusable) {
             EXPECT_FALSE(n.name.trimmed().isEmpty()) << where << " has no name";
         }
@@ -93,12 +92,13 @@ void expectNamedControls(QWidget *window)
 bool exposesText(QWidget *window, const QString &part)
 {
     const QList<Exposed> nodes = exposed(window);
-    return std::any_of(nodes.cbegin(), nodes.cend(),
-                       [&](const Exposed &n) { return n.role == QAccessible::StaticText && n.name.contains(part); });
+    return std::any_of(nodes.cbegin(), nodes.cend(), [&](const Exposed &n) {
+        return n.role == QAccessible::StaticText && n.name.contains(part);
+    });
 }
 
 class AccessibilityTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -114,7 +114,7 @@ protected:
 
     velmora::test::ScriptedDialogs dialogs;
 
-private:
+  private:
     QTemporaryDir m_home;
     std::unique_ptr<TForm1> m_window;
 };
@@ -141,7 +141,8 @@ TEST_F(AccessibilityTest, NoticeAndUsersWindows)
     window().setSession(sessionFor(u"操作"_s, u"B"_s));
     users->show();
     for (const Exposed &n : exposed(users))
-        EXPECT_FALSE(n.name.startsWith(u"职务"_s) || n.name.startsWith(u"权限"_s)) << n.objectName.toStdString();
+        EXPECT_FALSE(n.name.startsWith(u"职务"_s) || n.name.startsWith(u"权限"_s))
+            << n.objectName.toStdString();
     users->hide();
 }
 
@@ -169,7 +170,8 @@ TEST_F(AccessibilityTest, DeliveryPageAndDesigner)
     designer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&designer));
     expectNamedControls(&designer);
-    const QList<QToolButton *> buttons = designer.findChild<QToolBar *>(u"toolBar"_s)->findChildren<QToolButton *>();
+    const QList<QToolButton *> buttons =
+        designer.findChild<QToolBar *>(u"toolBar"_s)->findChildren<QToolButton *>();
     ASSERT_FALSE(buttons.isEmpty());
     EXPECT_FALSE(nameOf(buttons.first()).isEmpty()) << "the toolbar's first button";
 }

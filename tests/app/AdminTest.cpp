@@ -106,7 +106,7 @@ TEST(Admin, TheCommandWordIsTheFirstArgumentThatIsNoOption)
     const QList<std::pair<QStringList, QString>> cases = {
         {{u"print-note"_s, u"--number"_s, u"5"_s}, u"print-note"_s},
         {{u"--home"_s, u"print-note"_s, u"backup"_s, u"x.db"_s}, u"backup"_s}, // a folder named print-note
-        {{u"backup"_s, u"print-note"_s}, u"backup"_s},                          // a file named print-note
+        {{u"backup"_s, u"print-note"_s}, u"backup"_s},                         // a file named print-note
         {{u"capitals"_s, u"1"_s, u"print-note"_s}, u"capitals"_s},
         {{u"--home=/x"_s, u"init"_s}, u"init"_s},
         {{u"--home"_s}, QString()},
@@ -131,7 +131,8 @@ TEST(Admin, BackupAndRestoreInTheHomeFolder)
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains(u"不是数据库文件"_s)) << refused.err.toStdString();
     // The backup target is the live database through another path.
-    const AdminRun self = admin({u"--home"_s, home.path(), u"backup"_s, home.path() + u"/backup/../trfp.db"_s});
+    const AdminRun self =
+        admin({u"--home"_s, home.path(), u"backup"_s, home.path() + u"/backup/../trfp.db"_s});
     EXPECT_EQ(self.code, 1);
     EXPECT_TRUE(self.err.contains(u"备份文件不能是正在使用的数据库文件本身"_s)) << self.err.toStdString();
 }

@@ -41,7 +41,7 @@ using velmora::ui::AcceleratorArbiter;
 namespace {
 
 class DeliveryRoadTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -70,8 +70,9 @@ protected:
 
     qint64 addCustomer(const QString &name)
     {
-        return db().insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (0, :n)"_s).bind(u"n"_s, name),
-                           u"psid"_s)
+        return db()
+            .insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (0, :n)"_s).bind(u"n"_s, name),
+                    u"psid"_s)
             .toLongLong();
     }
     QString custValue(qint64 psid, const QString &field)
@@ -98,7 +99,7 @@ protected:
     qint64 m_jia = 0;
     qint64 m_yi = 0;
 
-private:
+  private:
     QTemporaryDir m_home;
     std::unique_ptr<TForm1> m_window;
 };
@@ -204,12 +205,13 @@ TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
                 // With the focus in the button's panel (not on a button), the key runs it.
                 QWidget *place = nullptr;
                 for (QWidget *child : scope->findChildren<QWidget *>())
-                    if (child->isVisible() && child->isEnabled() && child->focusPolicy() != Qt::NoFocus
-                        && !qobject_cast<QAbstractButton *>(child)) {
+                    if (child->isVisible() && child->isEnabled() && child->focusPolicy() != Qt::NoFocus &&
+                        !qobject_cast<QAbstractButton *>(child)) {
                         place = child;
                         break;
                     }
-                ASSERT_NE(place, nullptr) << "nowhere to put the focus in the panel of " << b->text().toStdString();
+                ASSERT_NE(place, nullptr)
+                    << "nowhere to put the focus in the panel of " << b->text().toStdString();
                 place->setFocus();
                 EXPECT_EQ(AcceleratorArbiter::choose(window, it.key()), b)
                     << it.key().toString().toStdString() << " does not run " << b->text().toStdString();
@@ -221,8 +223,8 @@ TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
     check(&w());
     w().pgc->setCurrentIndex(0);
 
-    const QList<QWidget *> dialogs = {w().SpForm, w().SprnForm, w().xhdwform, w().epassForm(), w().loginForm(),
-                                      page().columnSettingsForm()};
+    const QList<QWidget *> dialogs = {w().SpForm,      w().SprnForm,    w().xhdwform,
+                                      w().epassForm(), w().loginForm(), page().columnSettingsForm()};
     for (QWidget *d : dialogs) {
         d->show();
         QApplication::setActiveWindow(d);

@@ -1,6 +1,6 @@
 // The gate table: which role passes which gated command, and the exact refusal.
-#include "Printers.h"
 #include "data/Gates.h"
+#include "Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,13 @@ TEST(Gates, RoleByCommand)
     const Row rows[] = {
         {Gate::Reports, "统计报表", true, true, false, false, noRight},
         {Gate::ProductData, "产品资料", true, true, false, false, noRight},
-        {Gate::StateUnprinted, "未打印", true, false, false, false, u"管理权限才能将送货单改为未打印状态,!"_s},
+        {Gate::StateUnprinted, "未打印", true, false, false, false,
+         u"管理权限才能将送货单改为未打印状态,!"_s},
         {Gate::StatePrinted, "已打印", true, false, false, false, u"管理权限才能将送货单改为已打印状态,!"_s},
-        {Gate::StatePosted, "已过账", true, true, false, false, u"管理或财务权限才能将送货单改为已过账状态,!"_s},
-        {Gate::StatePaid, "已收款", true, true, false, false, u"管理或财务权限才能将送货单改为已收款状态,!"_s},
+        {Gate::StatePosted, "已过账", true, true, false, false,
+         u"管理或财务权限才能将送货单改为已过账状态,!"_s},
+        {Gate::StatePaid, "已收款", true, true, false, false,
+         u"管理或财务权限才能将送货单改为已收款状态,!"_s},
         {Gate::StateVoid, "已作废", true, false, false, false, u"管理权限才能将送货单改为已作废状态,!"_s},
     };
     auto session = [](const QString &role) {
@@ -36,9 +39,13 @@ TEST(Gates, RoleByCommand)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         const std::pair<QString, bool> roles[] = {
-            {u"管理"_s, r.manager}, {u"财务"_s, r.finance}, {u"操作"_s, r.operatorRole}, {QString(), r.empty},
+            {u"管理"_s, r.manager},
+            {u"财务"_s, r.finance},
+            {u"操作"_s, r.operatorRole},
+            {QString(), r.empty},
             // The role must equal a gate's role exactly.
-            {u"管理 "_s, false}, {u"经理"_s, false},
+            {u"管理 "_s, false},
+            {u"经理"_s, false},
         };
         for (const auto &[role, passes] : roles) {
             SCOPED_TRACE(role.toStdString());

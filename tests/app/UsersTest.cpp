@@ -1,7 +1,7 @@
 // The user table service: the login check, and the changes of user maintenance
 // (hashing, removing and keeping passwords, names, rights).
-#include "Printers.h"
 #include "app/Users.h"
+#include "Printers.h"
 #include "core/PasswordHash.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
@@ -26,7 +26,7 @@ struct StoredUser {
 };
 
 class UsersTest : public velmora::test::DbTest {
-protected:
+  protected:
     // Replaces the table's rows, in this order.
     void setUsers(const QList<StoredUser> &users)
     {
@@ -126,7 +126,8 @@ TEST_F(UsersTest, LoginCases)
         } catch (const LoginRefused &e) {
             EXPECT_EQ(e.message(), c.error);
             EXPECT_EQ(e.caption(), u"信息"_s);
-            EXPECT_EQ(e.field(), c.name.isEmpty() ? LoginRefused::Field::Name : LoginRefused::Field::Password);
+            EXPECT_EQ(e.field(),
+                      c.name.isEmpty() ? LoginRefused::Field::Name : LoginRefused::Field::Password);
         }
     }
     // The session keeps the stored name and role, the login name as typed.
@@ -180,9 +181,9 @@ TEST_F(UsersTest, SavingPasswords)
     added.password = UserChange::Password::Set;
     added.typedPassword = u"  new pass "_s;
     users.save(sessionFor(u"管理"_s), u"A"_s,
-               {change(u"A"_s, UserChange::Password::Set, u" top "_s), change(u"Keep"_s, UserChange::Password::Keep),
-                change(u"Plain"_s, UserChange::Password::Keep), change(u"Clear"_s, UserChange::Password::Clear),
-                added});
+               {change(u"A"_s, UserChange::Password::Set, u" top "_s),
+                change(u"Keep"_s, UserChange::Password::Keep), change(u"Plain"_s, UserChange::Password::Keep),
+                change(u"Clear"_s, UserChange::Password::Clear), added});
 
     const QString a = storedPassword(u"A"_s).toString();
     EXPECT_TRUE(velmora::core::isPasswordHash(a));

@@ -7,11 +7,11 @@
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
 #include "app/Users.h"
-#include "delivery/CustomerTreePanel.h"
-#include "delivery/DeliveryPage.h"
 #include "core/PasswordHash.h"
 #include "data/Backup.h"
 #include "data/Database.h"
+#include "delivery/CustomerTreePanel.h"
+#include "delivery/DeliveryPage.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
@@ -23,15 +23,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextBrowser>
 #include <QLabel>
-#include <QTabWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 namespace {
 
 class WindowsTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -86,7 +86,7 @@ protected:
         return form;
     }
 
-private:
+  private:
     QTemporaryDir m_home;
     std::unique_ptr<TForm1> m_window;
 };
@@ -157,10 +157,11 @@ TEST_F(WindowsTest, UsersWindowByRole)
         SCOPED_TRACE(c.role.toStdString());
         TepassForm *form = openUsers(c.role, c.login);
         EXPECT_EQ(gridNames(form), c.names);
-        for (QWidget *w : std::initializer_list<QWidget *>{form->zwlab, form->zwedit, form->qxlab, form->qxedit,
-                                                           form->addbtn, form->delbtn})
+        for (QWidget *w : std::initializer_list<QWidget *>{form->zwlab, form->zwedit, form->qxlab,
+                                                           form->qxedit, form->addbtn, form->delbtn})
             EXPECT_EQ(!w->isHidden(), c.roleControls) << w->objectName().toStdString();
-        for (QWidget *w : std::initializer_list<QWidget *>{form->uedit, form->DBEdit2, form->BitBtn2, form->BitBtn3})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{form->uedit, form->DBEdit2, form->BitBtn2, form->BitBtn3})
             EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
         form->BitBtn5Click();
     }
@@ -348,7 +349,8 @@ TEST_F(WindowsTest, AutomaticBackupInTheBackground)
     QStatusBar *bar = window().statusBar();
     window().startAutoBackup();
     EXPECT_EQ(bar->currentMessage(), u"正在备份数据库……"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().startsWith(u"数据库已自动备份到"_s); }, 20000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bar->currentMessage().startsWith(u"数据库已自动备份到"_s); }, 20000))
         << bar->currentMessage().toStdString();
     EXPECT_TRUE(QFile::exists(today));
     bar->clearMessage();
@@ -400,7 +402,8 @@ TEST_F(WindowsTest, HelpShowsInTheProgramsOwnViewer)
     ScriptedDialogs dialogs;
     const QString help = velmora::app::AppHome::helpDocument(home());
     QDir().mkpath(QFileInfo(help).path());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/templates/") + QFileInfo(help).fileName(), help));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/templates/") + QFileInfo(help).fileName(), help));
 
     window().helpActClick();
     auto *viewer = window().findChild<HelpViewer *>(u"helpViewer"_s);

@@ -1,5 +1,5 @@
-#include "QStringPrinter.h"
 #include "core/Capitals.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 #include <limits>

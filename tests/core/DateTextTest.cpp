@@ -1,5 +1,5 @@
-#include "QStringPrinter.h"
 #include "core/DateText.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -35,16 +35,11 @@ TEST(DateText, ParseAccepts)
         QDate out;
     };
     const std::vector<Case> cases = {
-        {u"2024-05-03"_s, QDate(2024, 5, 3)},
-        {u"2024-5-3"_s, QDate(2024, 5, 3)},
-        {u"2024/5/3"_s, QDate(2024, 5, 3)},
-        {u"2024/05/03"_s, QDate(2024, 5, 3)},
-        {u"2024.5.3"_s, QDate(2024, 5, 3)},
-        {u"2024年5月3日"_s, QDate(2024, 5, 3)},
-        {u"2024年05月03日"_s, QDate(2024, 5, 3)},
-        {u"  2024-12-31 "_s, QDate(2024, 12, 31)},
-        {u"２０２４年５月３日"_s, QDate(2024, 5, 3)},
-        {u"2024-02-29"_s, QDate(2024, 2, 29)},
+        {u"2024-05-03"_s, QDate(2024, 5, 3)},         {u"2024-5-3"_s, QDate(2024, 5, 3)},
+        {u"2024/5/3"_s, QDate(2024, 5, 3)},           {u"2024/05/03"_s, QDate(2024, 5, 3)},
+        {u"2024.5.3"_s, QDate(2024, 5, 3)},           {u"2024年5月3日"_s, QDate(2024, 5, 3)},
+        {u"2024年05月03日"_s, QDate(2024, 5, 3)},     {u"  2024-12-31 "_s, QDate(2024, 12, 31)},
+        {u"２０２４年５月３日"_s, QDate(2024, 5, 3)}, {u"2024-02-29"_s, QDate(2024, 2, 29)},
     };
     for (const Case &c : cases) {
         const auto d = parseDateText(c.in);
@@ -58,11 +53,29 @@ TEST(DateText, ParseAccepts)
 TEST(DateText, ParseRejects)
 {
     const std::vector<QString> cases = {
-        u""_s,           u"abc"_s,          u"2024"_s,          u"2024-05"_s,        u"24-05-03"_s,
-        u"02024-05-03"_s, u"2024-005-03"_s, u"2024-05-003"_s,   u"2024-05/03"_s,     u"2024/05-03"_s,
-        u"2024年5月3"_s, u"2024年5-3日"_s,  u"2024-05-03日"_s,  u"2024 - 05 - 03"_s, u"2024-05-03 10:00"_s,
-        u"2023-02-29"_s, u"2024-13-01"_s,   u"2024-04-31"_s,    u"2024-00-10"_s,     u"2024-01-00"_s,
-        u"0000-01-01"_s, u"2024--05-03"_s,  u"2024-5-"_s,
+        u""_s,
+        u"abc"_s,
+        u"2024"_s,
+        u"2024-05"_s,
+        u"24-05-03"_s,
+        u"02024-05-03"_s,
+        u"2024-005-03"_s,
+        u"2024-05-003"_s,
+        u"2024-05/03"_s,
+        u"2024/05-03"_s,
+        u"2024年5月3"_s,
+        u"2024年5-3日"_s,
+        u"2024-05-03日"_s,
+        u"2024 - 05 - 03"_s,
+        u"2024-05-03 10:00"_s,
+        u"2023-02-29"_s,
+        u"2024-13-01"_s,
+        u"2024-04-31"_s,
+        u"2024-00-10"_s,
+        u"2024-01-00"_s,
+        u"0000-01-01"_s,
+        u"2024--05-03"_s,
+        u"2024-5-"_s,
     };
     for (const QString &c : cases)
         EXPECT_FALSE(parseDateText(c).has_value()) << c.toStdString();

@@ -1,5 +1,5 @@
-#include "QStringPrinter.h"
 #include "core/NumberRules.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -24,8 +24,8 @@ TEST(NumberRules, NotePrefixPerFormat)
 TEST(NumberRules, SequenceText)
 {
     const std::vector<std::pair<qint64, QString>> cases = {
-        {0, u"0000"_s},   {1, u"0001"_s},     {9, u"0009"_s},       {10, u"0010"_s},
-        {99, u"0099"_s},  {100, u"0100"_s},   {999, u"0999"_s},     {1000, u"1000"_s},
+        {0, u"0000"_s},    {1, u"0001"_s},      {9, u"0009"_s},        {10, u"0010"_s},
+        {99, u"0099"_s},   {100, u"0100"_s},    {999, u"0999"_s},      {1000, u"1000"_s},
         {9999, u"9999"_s}, {10000, u"10000"_s}, {123456, u"123456"_s}, {-3, u"-0003"_s},
     };
     for (const auto &[n, text] : cases)
@@ -53,7 +53,8 @@ TEST(NumberRules, SequenceFromNumber)
 TEST(NumberRules, OfferedNumberReadsBackToItsSequence)
 {
     for (const qint64 n : {1, 42, 999, 1000, 9999})
-        EXPECT_EQ(sequenceFromNumber(notePrefix(QDate(2024, 5, 3), u"每月从1开始"_s, {}) + sequenceText(n)), n);
+        EXPECT_EQ(sequenceFromNumber(notePrefix(QDate(2024, 5, 3), u"每月从1开始"_s, {}) + sequenceText(n)),
+                  n);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "QStringPrinter.h"
 #include "core/PasswordHash.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -52,8 +52,7 @@ DbSettings sqliteAt(const QString &path)
 }
 
 // The message of the DbError `f` throws, or "" when it throws none.
-template <typename F>
-QString errorOf(F &&f)
+template <typename F> QString errorOf(F &&f)
 {
     try {
         f();
@@ -70,7 +69,8 @@ void addCustomer(Database &db, const QString &name)
 
 qint64 customersNamed(Database &db, const QString &name)
 {
-    return db.scalar(SqlText(u"SELECT count(*) FROM cust WHERE \"客户名称\" = :n"_s).bind(u"n"_s, name)).toLongLong();
+    return db.scalar(SqlText(u"SELECT count(*) FROM cust WHERE \"客户名称\" = :n"_s).bind(u"n"_s, name))
+        .toLongLong();
 }
 
 int permissionBits(const QString &path)
@@ -126,11 +126,11 @@ TEST(BackupTest, TargetsThatAreTheLiveFileAreRefused)
     ASSERT_TRUE(QFile::exists(live + u"-wal"_s));
 
     const QStringList targets = {
-        dir.filePath(u"link.db"_s),                    // a symbolic link to it
-        dir.filePath(u"sub/../"_s + liveName),         // through ..
-        dir.filePath(u"linkdir/"_s + liveName),        // through a linked folder
-        dir.filePath(u"hard.db"_s),                    // a second name of the same file
-        live + u"-wal"_s,                              // its write-ahead log
+        dir.filePath(u"link.db"_s),                             // a symbolic link to it
+        dir.filePath(u"sub/../"_s + liveName),                  // through ..
+        dir.filePath(u"linkdir/"_s + liveName),                 // through a linked folder
+        dir.filePath(u"hard.db"_s),                             // a second name of the same file
+        live + u"-wal"_s,                                       // its write-ahead log
         dir.filePath(u"linkdir/"_s + liveName + u"-journal"_s), // a journal that may appear
     };
     for (const QString &target : targets) {
@@ -168,8 +168,9 @@ TEST(BackupTest, TargetsThatAreNotRegularFilesAreLeftAlone)
     ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readAll(other), "someone's file");
-    EXPECT_FALSE(errorOf([&] { velmora::data::backupTo(store.settings(), dir.filePath(u"no/such/dir/b.db"_s)); })
-                     .isEmpty());
+    EXPECT_FALSE(errorOf([&] {
+                     velmora::data::backupTo(store.settings(), dir.filePath(u"no/such/dir/b.db"_s));
+                 }).isEmpty());
 }
 
 // A backup only reads: a write-protected database, an empty file and another program's file
@@ -181,7 +182,11 @@ TEST(BackupTest, SourcesAreOnlyRead)
 
     const QString ours = dir.filePath(u"trfp.db"_s);
     {
-        auto db = Database::open([&] { DbSettings s = sqliteAt(ours); s.createIfMissing = true; return s; }());
+        auto db = Database::open([&] {
+            DbSettings s = sqliteAt(ours);
+            s.createIfMissing = true;
+            return s;
+        }());
         addCustomer(*db, u"甲"_s);
     }
     for (const QString &suffix : {u"-wal"_s, u"-shm"_s})
@@ -206,8 +211,8 @@ TEST(BackupTest, SourcesAreOnlyRead)
     QSqlDatabase::removeDatabase(u"foreign"_s);
     const QByteArray foreignBefore = readAll(foreign);
     const QByteArray targetBefore = readAll(target);
-    const QList<std::pair<QString, QString>> refused = {
-        {empty, u"空文件"_s}, {foreign, u"不是本系统的数据库"_s}};
+    const QList<std::pair<QString, QString>> refused = {{empty, u"空文件"_s},
+                                                        {foreign, u"不是本系统的数据库"_s}};
     for (const auto &[source, expected] : refused) {
         const QString message = errorOf([&] { velmora::data::backupTo(sqliteAt(source), target); });
         EXPECT_TRUE(message.contains(expected)) << message.toStdString();
@@ -292,12 +297,16 @@ TEST(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
     writeFile(text, "不是数据库");
 
     const QList<std::pair<QString, QString>> cases = {
-        {damaged, u"损坏"_s},       {newer, u"版本"_s},
-        {foreign, u"不是本系统"_s}, {text, u"不是数据库文件"_s},
-        {dir.filePath(u"missing.db"_s), u"找不到"_s}, {store.settings().path, u"本身"_s},
+        {damaged, u"损坏"_s},
+        {newer, u"版本"_s},
+        {foreign, u"不是本系统"_s},
+        {text, u"不是数据库文件"_s},
+        {dir.filePath(u"missing.db"_s), u"找不到"_s},
+        {store.settings().path, u"本身"_s},
     };
     for (const auto &[file, expected] : cases) {
-        const QString message = errorOf([&] { velmora::data::restoreFrom(store.settings(), file, dir.filePath(u"k"_s)); });
+        const QString message =
+            errorOf([&] { velmora::data::restoreFrom(store.settings(), file, dir.filePath(u"k"_s)); });
         EXPECT_TRUE(message.contains(expected)) << file.toStdString() << ": " << message.toStdString();
     }
     EXPECT_EQ(customersNamed(store.db(), u"现在"_s), 1);
@@ -394,8 +403,9 @@ TEST(BackupTest, PostgresPointsToItsOwnTools)
     TestDatabase store(Engine::Postgres);
     const QString file = QDir(store.folder()).filePath(u"b.db"_s);
     EXPECT_TRUE(errorOf([&] { velmora::data::backupTo(store.db(), file); }).contains(u"pg_dump"_s));
-    EXPECT_TRUE(errorOf([&] { velmora::data::restoreFrom(store.settings(), file, store.folder()); })
-                    .contains(u"pg_restore"_s));
+    EXPECT_TRUE(errorOf([&] {
+                    velmora::data::restoreFrom(store.settings(), file, store.folder());
+                }).contains(u"pg_restore"_s));
     EXPECT_FALSE(QFile::exists(file));
 }
 

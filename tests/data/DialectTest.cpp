@@ -10,18 +10,20 @@ using velmora::data::SqlText;
 namespace {
 
 class DialectTest : public velmora::test::DbEngineTest {
-protected:
+  protected:
     void addNote(const QString &number, const QString &customer, const QDate &saved, double total,
                  const QString &state = u"未打印"_s)
     {
-        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\", \"日期\", \"日期2\", \"总金额\", \"状态\") "
-                          u"VALUES (:no, :kh, :rq, :rq2, :je, :zt)"_s)
-                      .bind(u"no"_s, number)
-                      .bind(u"kh"_s, customer)
-                      .bind(u"rq"_s, saved.toString(u"yyyy年MM月dd日"_s))
-                      .bind(u"rq2"_s, db().dialect().dateValue(saved))
-                      .bind(u"je"_s, total)
-                      .bind(u"zt"_s, state));
+        db().exec(
+            SqlText(
+                u"INSERT INTO shd (\"送货单号\", \"客户名称\", \"日期\", \"日期2\", \"总金额\", \"状态\") "
+                u"VALUES (:no, :kh, :rq, :rq2, :je, :zt)"_s)
+                .bind(u"no"_s, number)
+                .bind(u"kh"_s, customer)
+                .bind(u"rq"_s, saved.toString(u"yyyy年MM月dd日"_s))
+                .bind(u"rq2"_s, db().dialect().dateValue(saved))
+                .bind(u"je"_s, total)
+                .bind(u"zt"_s, state));
     }
     int count(const SqlText &sql) { return db().scalar(sql).toInt(); }
 };
@@ -69,16 +71,18 @@ TEST_P(DialectTest, MonthOfDateGroupsByMonth)
     addNote(u"2024050002"_s, u"乙"_s, QDate(2024, 5, 31), 30);
     const Dialect &d = db().dialect();
     const QString month = d.monthOf(u"shd.\"日期2\""_s);
-    QSqlQuery q = db().exec(SqlText(u"SELECT "_s + month + u" AS 月份, sum(shd.\"总金额\") AS 金额 FROM shd"_s)
-                                .add(u"WHERE shd.\"日期2\" BETWEEN :f AND :t"_s)
-                                .add(u"GROUP BY "_s + month + u" ORDER BY 1"_s)
-                                .bind(u"f"_s, d.dateValue(QDate(2024, 4, 1)))
-                                .bind(u"t"_s, d.dateValue(QDate(2024, 5, 31))));
+    QSqlQuery q =
+        db().exec(SqlText(u"SELECT "_s + month + u" AS 月份, sum(shd.\"总金额\") AS 金额 FROM shd"_s)
+                      .add(u"WHERE shd.\"日期2\" BETWEEN :f AND :t"_s)
+                      .add(u"GROUP BY "_s + month + u" ORDER BY 1"_s)
+                      .bind(u"f"_s, d.dateValue(QDate(2024, 4, 1)))
+                      .bind(u"t"_s, d.dateValue(QDate(2024, 5, 31))));
     QList<std::pair<int, double>> rows;
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toDouble()});
     EXPECT_EQ(rows, (QList<std::pair<int, double>>{{4, 10.0}, {5, 50.0}}));
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT "_s + d.yearOf(u"\"日期2\""_s) + u" FROM shd LIMIT 1"_s)).toInt(), 2024);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT "_s + d.yearOf(u"\"日期2\""_s) + u" FROM shd LIMIT 1"_s)).toInt(),
+              2024);
 }
 
 TEST_P(DialectTest, DatesComeBackAsDates)
@@ -105,10 +109,15 @@ TEST_P(DialectTest, BooleansBindAndCompare)
     db().exec(SqlText(add).bind(u"no"_s, u"001"_s).bind(u"paid"_s, d.boolValue(true)));
     db().exec(SqlText(add).bind(u"no"_s, u"002"_s).bind(u"paid"_s, d.boolValue(false)));
     // The payment summary writes the literal false, the windows bind values.
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE 1=1 and title.是否收款=false"_s)).toString(), u"002"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE 1=1 and title.是否收款=false"_s))
+                  .toString(),
+              u"002"_s);
     EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE \"是否收款\" = :p"_s)
-                              .bind(u"p"_s, d.boolValue(true))).toString(), u"001"_s);
-    EXPECT_TRUE(db().scalar(SqlText(u"SELECT \"是否收款\" FROM title WHERE \"发票号码\" = '001'"_s)).toBool());
+                              .bind(u"p"_s, d.boolValue(true)))
+                  .toString(),
+              u"001"_s);
+    EXPECT_TRUE(
+        db().scalar(SqlText(u"SELECT \"是否收款\" FROM title WHERE \"发票号码\" = '001'"_s)).toBool());
 }
 
 TEST_P(DialectTest, EmptyValuesSortFirstAscendingAndLastDescending)
@@ -116,8 +125,10 @@ TEST_P(DialectTest, EmptyValuesSortFirstAscendingAndLastDescending)
     db().exec(u"INSERT INTO \"销货单位\" (\"中文简称\", \"中文名称\") VALUES ('甲', '第二行')"_s);
     // The seeded company row has no short name: it stays the first row, as on the original engine.
     const auto first = [&](Qt::SortOrder order) {
-        return db().scalar(SqlText(u"SELECT \"默认格式\" FROM \"销货单位\" ORDER BY "_s
-                                   + Dialect::orderBy(u"\"中文简称\""_s, order))).toString();
+        return db()
+            .scalar(SqlText(u"SELECT \"默认格式\" FROM \"销货单位\" ORDER BY "_s +
+                            Dialect::orderBy(u"\"中文简称\""_s, order)))
+            .toString();
     };
     EXPECT_EQ(first(Qt::AscendingOrder), u"三联送货单"_s);
     EXPECT_EQ(first(Qt::DescendingOrder), QString());
@@ -126,7 +137,8 @@ TEST_P(DialectTest, EmptyValuesSortFirstAscendingAndLastDescending)
 TEST_P(DialectTest, NamesSortInPinyinOrder)
 {
     // Code-point order would give 北京, 大华, 张三, 阿里 (阿 is U+963F).
-    const QStringList names{u"张三影楼"_s, u"阿里广告"_s, u"北京图文"_s, u"大华影楼"_s, u"宏图装饰"_s, u"星光影楼"_s};
+    const QStringList names{u"张三影楼"_s, u"阿里广告"_s, u"北京图文"_s,
+                            u"大华影楼"_s, u"宏图装饰"_s, u"星光影楼"_s};
     int n = 0;
     for (const QString &name : names)
         addNote(u"20240500%1"_s.arg(++n, 2, 10, QChar(u'0')), name, QDate(2024, 5, 3), 1);
@@ -134,19 +146,20 @@ TEST_P(DialectTest, NamesSortInPinyinOrder)
     EXPECT_FALSE(d.nameCollation().isEmpty()) << "this engine has no pinyin collation";
     const QString name = d.byName(u"\"客户名称\""_s);
     for (const auto &[order, expected] :
-         {std::pair{Qt::AscendingOrder, QStringList{u"阿里广告"_s, u"北京图文"_s, u"大华影楼"_s, u"宏图装饰"_s,
-                                                    u"星光影楼"_s, u"张三影楼"_s}},
-          std::pair{Qt::DescendingOrder, QStringList{u"张三影楼"_s, u"星光影楼"_s, u"宏图装饰"_s, u"大华影楼"_s,
-                                                     u"北京图文"_s, u"阿里广告"_s}}}) {
-        QSqlQuery q = db().exec(
-            SqlText(u"SELECT \"客户名称\" FROM shd ORDER BY "_s + Dialect::orderBy(name, order) + u", rid"_s));
+         {std::pair{Qt::AscendingOrder, QStringList{u"阿里广告"_s, u"北京图文"_s, u"大华影楼"_s,
+                                                    u"宏图装饰"_s, u"星光影楼"_s, u"张三影楼"_s}},
+          std::pair{Qt::DescendingOrder, QStringList{u"张三影楼"_s, u"星光影楼"_s, u"宏图装饰"_s,
+                                                     u"大华影楼"_s, u"北京图文"_s, u"阿里广告"_s}}}) {
+        QSqlQuery q = db().exec(SqlText(u"SELECT \"客户名称\" FROM shd ORDER BY "_s +
+                                        Dialect::orderBy(name, order) + u", rid"_s));
         QStringList sorted;
         while (q.next())
             sorted << q.value(0).toString();
         EXPECT_EQ(sorted, expected);
     }
     // Grouped (a pick list of distinct names) in the same order.
-    QSqlQuery grouped = db().exec(SqlText(u"SELECT \"客户名称\" FROM shd GROUP BY \"客户名称\" ORDER BY "_s + name));
+    QSqlQuery grouped =
+        db().exec(SqlText(u"SELECT \"客户名称\" FROM shd GROUP BY \"客户名称\" ORDER BY "_s + name));
     ASSERT_TRUE(grouped.next());
     EXPECT_EQ(grouped.value(0).toString(), u"阿里广告"_s);
 }
@@ -155,7 +168,8 @@ TEST_P(DialectTest, ChineseIdentifiersWorkQuotedAndBare)
 {
     addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 10);
     EXPECT_EQ(count(SqlText(u"select count(*) from shd where 客户名称=:kh"_s).bind(u"kh"_s, u"甲"_s)), 1);
-    EXPECT_EQ(count(SqlText(u"select count(*) from shd where shd.\"客户名称\"=:kh"_s).bind(u"kh"_s, u"甲"_s)), 1);
+    EXPECT_EQ(count(SqlText(u"select count(*) from shd where shd.\"客户名称\"=:kh"_s).bind(u"kh"_s, u"甲"_s)),
+              1);
     EXPECT_EQ(Dialect::quote(u"a\"b"_s), u"\"a\"\"b\""_s);
 }
 

@@ -1,7 +1,7 @@
 // Delivery-note and purchase numbers: periods, sequence texts, re-alignment with the
 // documents saved today, failures that store nothing, and two writers at once.
-#include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Database.h"
 #include "support/TestDatabase.h"
 
 #include <QSet>
@@ -21,7 +21,7 @@ const QString daily = u"每天从1开始"_s;
 const QString custom = u"自定格式"_s;
 
 class NumberingTest : public velmora::test::DbEngineTest {
-protected:
+  protected:
     void setCompany(const QString &monthDay, const QString &customFormat = {})
     {
         db().exec(SqlText(u"UPDATE \"销货单位\" SET \"月天格式\" = :m, \"自定格式\" = :c"_s)
@@ -30,28 +30,36 @@ protected:
     }
     void setNoteCounter(const QString &key, qint64 n)
     {
-        db().exec(SqlText(u"UPDATE djno SET \"送货单日期\" = :k, \"送货单号\" = :n"_s).bind(u"k"_s, key).bind(u"n"_s, n));
+        db().exec(SqlText(u"UPDATE djno SET \"送货单日期\" = :k, \"送货单号\" = :n"_s)
+                      .bind(u"k"_s, key)
+                      .bind(u"n"_s, n));
     }
     void setPurchaseCounter(const QString &key, qint64 n)
     {
-        db().exec(SqlText(u"UPDATE djno SET \"进仓单日期\" = :k, \"进仓单号\" = :n"_s).bind(u"k"_s, key).bind(u"n"_s, n));
+        db().exec(SqlText(u"UPDATE djno SET \"进仓单日期\" = :k, \"进仓单号\" = :n"_s)
+                      .bind(u"k"_s, key)
+                      .bind(u"n"_s, n));
     }
     // The whole djno row as text, to show that a failure stored nothing.
     QString djnoRow()
     {
-        QSqlQuery q = db().exec(u"SELECT \"送货单日期\", \"送货单号\", \"进仓单日期\", \"进仓单号\" FROM djno"_s);
+        QSqlQuery q =
+            db().exec(u"SELECT \"送货单日期\", \"送货单号\", \"进仓单日期\", \"进仓单号\" FROM djno"_s);
         q.next();
         return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                           q.value(3).toString()}.join(u'|');
+                           q.value(3).toString()}
+            .join(u'|');
     }
     qint64 noteCounter() { return db().scalar(SqlText(u"SELECT \"送货单号\" FROM djno"_s)).toLongLong(); }
     // A saved note delivered on `delivered`.
     void saveNote(const QString &number, const QDate &delivered)
     {
-        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\", \"日期2\", \"状态\") VALUES (:no, :rq, :rq2, '未打印')"_s)
-                      .bind(u"no"_s, number)
-                      .bind(u"rq"_s, delivered.toString(u"yyyy年MM月dd日"_s))
-                      .bind(u"rq2"_s, db().dialect().dateValue(delivered)));
+        db().exec(
+            SqlText(
+                u"INSERT INTO shd (\"送货单号\", \"日期\", \"日期2\", \"状态\") VALUES (:no, :rq, :rq2, '未打印')"_s)
+                .bind(u"no"_s, number)
+                .bind(u"rq"_s, delivered.toString(u"yyyy年MM月dd日"_s))
+                .bind(u"rq2"_s, db().dialect().dateValue(delivered)));
     }
     void savePurchase(const QString &number, const QDate &dated)
     {

@@ -35,15 +35,20 @@ TEST_P(SchemaTest, SpecifiedFieldsArePresent)
     const QList<std::pair<QString, QStringList>> expected = {
         {u"cust"_s, {u"psid"_s, u"FatherId"_s, u"客户名称"_s, u"预存金额"_s, u"客户编号"_s}},
         {u"cust_sp"_s, {u"id"_s, u"散数单价"_s, u"含税单价"_s, u"其它3"_s, u"psid"_s, u"客户名称"_s}},
-        {u"shd"_s, {u"送货单号"_s, u"日期"_s, u"日期2"_s, u"录入时间"_s, u"大写金额"_s, u"签回时间"_s, u"采购单号"_s}},
+        {u"shd"_s,
+         {u"送货单号"_s, u"日期"_s, u"日期2"_s, u"录入时间"_s, u"大写金额"_s, u"签回时间"_s, u"采购单号"_s}},
         {u"shdsp"_s, {u"id"_s, u"送货单号"_s, u"条码"_s, u"其它1"_s, u"其它2"_s}},
-        {u"sp"_s, {u"编号"_s, u"出片尺寸"_s, u"出片费"_s, u"制作费"_s, u"设计费"_s, u"五笔码"_s, u"库存上限"_s, u"商品图标"_s}},
+        {u"sp"_s,
+         {u"编号"_s, u"出片尺寸"_s, u"出片费"_s, u"制作费"_s, u"设计费"_s, u"五笔码"_s, u"库存上限"_s,
+          u"商品图标"_s}},
         {u"purm"_s, {u"单据编号"_s, u"日期"_s, u"供应商"_s, u"仓库名称"_s, u"工号"_s, u"状态"_s}},
         {u"PURD"_s, {u"ID"_s, u"进价"_s, u"备注"_s}},
         {u"title"_s, {u"cid"_s, u"开票日期"_s, u"是否收款"_s, u"密码5"_s}},
         {u"detail"_s, {u"货物应税名称"_s, u"其它4"_s, u"其它6"_s}},
         {u"购货单位"_s, {u"单位名称"_s, u"纳税人识别号"_s, u"地址电话"_s, u"开户行及帐号"_s}},
-        {u"销货单位"_s, {u"中文简称"_s, u"公司图标"_s, u"月天格式"_s, u"自定格式"_s, u"默认格式"_s, u"是否删除"_s, u"是否按客户选择"_s, u"是否自动追加"_s}},
+        {u"销货单位"_s,
+         {u"中文简称"_s, u"公司图标"_s, u"月天格式"_s, u"自定格式"_s, u"默认格式"_s, u"是否删除"_s,
+          u"是否按客户选择"_s, u"是否自动追加"_s}},
         {u"usertable"_s, {u"用户"_s, u"密码"_s, u"职务"_s, u"权限"_s, u"提示"_s}},
         {u"djno"_s, {u"送货单日期"_s, u"送货单号"_s, u"进仓单日期"_s, u"进仓单号"_s}},
         {u"bbmc"_s, {u"编号"_s, u"报表名称"_s}},
@@ -51,7 +56,10 @@ TEST_P(SchemaTest, SpecifiedFieldsArePresent)
         {u"zp"_s, {u"编号"_s, u"日期日小"_s, u"金额小写"_s, u"附加信息3"_s}},
         {u"qry1"_s, {u"cid"_s, u"hcom"_s, u"tje"_s}},
         {u"qry3"_s, {u"cid"_s, u"hcom"_s, u"tje"_s}},
-        {u"fpset1"_s, {}}, {u"fpset2"_s, {}}, {u"fpset3"_s, {}}, {u"fpdz"_s, {}},
+        {u"fpset1"_s, {}},
+        {u"fpset2"_s, {}},
+        {u"fpset3"_s, {}},
+        {u"fpdz"_s, {}},
     };
     for (const auto &[table, fields] : expected) {
         ASSERT_TRUE(db().tableExists(table)) << table.toStdString();
@@ -65,7 +73,8 @@ TEST_P(SchemaTest, SpecifiedFieldsArePresent)
 
 TEST_P(SchemaTest, NewDatabaseIsSeeded)
 {
-    QSqlQuery users = db().exec(u"SELECT \"用户\", \"密码\", \"权限\", \"提示\" FROM usertable ORDER BY \"用户\""_s);
+    QSqlQuery users =
+        db().exec(u"SELECT \"用户\", \"密码\", \"权限\", \"提示\" FROM usertable ORDER BY \"用户\""_s);
     ASSERT_TRUE(users.next());
     EXPECT_EQ(users.value(0).toString(), u"A"_s);
     EXPECT_TRUE(users.value(1).isNull());
@@ -116,8 +125,8 @@ TEST_P(SchemaTest, NewDatabaseIsSeeded)
         layouts << bbmc.value(1).toString();
     EXPECT_EQ(layouts, (QStringList{u"三联送货单"_s, u"A5送货单"_s, u"A4送货单"_s}));
 
-    for (const QString &empty : {u"cust"_s, u"cust_sp"_s, u"shd"_s, u"shdsp"_s, u"sp"_s, u"purM"_s,
-                                 u"purD"_s, u"title"_s, u"detail"_s, u"购货单位"_s, u"zp"_s})
+    for (const QString &empty : {u"cust"_s, u"cust_sp"_s, u"shd"_s, u"shdsp"_s, u"sp"_s, u"purM"_s, u"purD"_s,
+                                 u"title"_s, u"detail"_s, u"购货单位"_s, u"zp"_s})
         EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM "_s + Schema::sqlName(empty))).toInt(), 0)
             << empty.toStdString();
     EXPECT_EQ(Schema::storedVersion(db()), Schema::currentVersion);
@@ -130,8 +139,13 @@ TEST_P(SchemaTest, AsciiTableNamesAnswerInAnyCase)
                   .bind(u"no"_s, u"JH2024050001"_s)
                   .bind(u"d"_s, db().dialect().dateValue(QDate(2024, 5, 3))));
     db().exec(u"INSERT INTO purd (\"单据编号\", \"数量\") VALUES ('JH2024050001', 2)"_s);
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM purm WHERE purm.单据编号 = 'JH2024050001'"_s)).toInt(), 1);
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT sum(purD.数量) FROM purM LEFT JOIN purD ON purM.单据编号 = purD.单据编号"_s)).toDouble(), 2.0);
+    EXPECT_EQ(
+        db().scalar(SqlText(u"SELECT count(*) FROM purm WHERE purm.单据编号 = 'JH2024050001'"_s)).toInt(), 1);
+    EXPECT_EQ(
+        db().scalar(
+                SqlText(u"SELECT sum(purD.数量) FROM purM LEFT JOIN purD ON purM.单据编号 = purD.单据编号"_s))
+            .toDouble(),
+        2.0);
     EXPECT_EQ(db().scalar(SqlText(u"select fatherId from cust where FATHERID = 1"_s)), QVariant());
 }
 

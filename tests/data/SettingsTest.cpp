@@ -27,11 +27,39 @@ TEST(SettingsTest, ConnectionTexts)
         {u"sqlite:/srv/shop/trfp.db"_s, Driver::Sqlite, u"/srv/shop/trfp.db"_s, {}, 5432, {}, {}, {}},
         {u"sqlite:///srv/shop/trfp.db"_s, Driver::Sqlite, u"/srv/shop/trfp.db"_s, {}, 5432, {}, {}, {}},
         {u"/srv/共享/trfp.db"_s, Driver::Sqlite, u"/srv/共享/trfp.db"_s, {}, 5432, {}, {}, {}},
-        {u"postgres://velmora@192.168.1.10:5433/shop"_s, Driver::Postgres, {}, u"192.168.1.10"_s, 5433, u"shop"_s, u"velmora"_s, {}},
+        {u"postgres://velmora@192.168.1.10:5433/shop"_s,
+         Driver::Postgres,
+         {},
+         u"192.168.1.10"_s,
+         5433,
+         u"shop"_s,
+         u"velmora"_s,
+         {}},
         {u"postgresql://db.local/shop"_s, Driver::Postgres, {}, u"db.local"_s, 5432, u"shop"_s, {}, {}},
-        {u"host=127.0.0.1 port=55432 dbname=velmora_test user=postgres"_s, Driver::Postgres, {}, u"127.0.0.1"_s, 55432, u"velmora_test"_s, u"postgres"_s, {}},
-        {u" host = 'my host'  dbname='shop \\'a\\'' sslmode=require connect_timeout=3 "_s, Driver::Postgres, {}, u"my host"_s, 5432, u"shop 'a'"_s, {}, u"sslmode=require;connect_timeout=3"_s},
-        {u"service=shop options='-c statement_timeout=5000'"_s, Driver::Postgres, {}, {}, 5432, {}, {}, u"service=shop;options='-c statement_timeout=5000'"_s},
+        {u"host=127.0.0.1 port=55432 dbname=velmora_test user=postgres"_s,
+         Driver::Postgres,
+         {},
+         u"127.0.0.1"_s,
+         55432,
+         u"velmora_test"_s,
+         u"postgres"_s,
+         {}},
+        {u" host = 'my host'  dbname='shop \\'a\\'' sslmode=require connect_timeout=3 "_s,
+         Driver::Postgres,
+         {},
+         u"my host"_s,
+         5432,
+         u"shop 'a'"_s,
+         {},
+         u"sslmode=require;connect_timeout=3"_s},
+        {u"service=shop options='-c statement_timeout=5000'"_s,
+         Driver::Postgres,
+         {},
+         {},
+         5432,
+         {},
+         {},
+         u"service=shop;options='-c statement_timeout=5000'"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -49,11 +77,16 @@ TEST(SettingsTest, ConnectionTexts)
 TEST(SettingsTest, MalformedTextsAndPasswordsAreRefused)
 {
     const QStringList bad = {
-        u""_s, u"   "_s, u"sqlite:"_s,
+        u""_s,
+        u"   "_s,
+        u"sqlite:"_s,
         u"postgres://velmora:secret@host/shop"_s, // a password never goes into our settings
         u"host=h dbname=shop password=secret"_s,
-        u"host=h port=abc dbname=shop"_s, u"host=h port=70000 dbname=shop"_s,
-        u"host=h dbname"_s, u"host='h dbname=shop"_s, u"postgres://host/"_s,
+        u"host=h port=abc dbname=shop"_s,
+        u"host=h port=70000 dbname=shop"_s,
+        u"host=h dbname"_s,
+        u"host='h dbname=shop"_s,
+        u"postgres://host/"_s,
         u"host=h dbname=shop colour=blue"_s,
     };
     for (const QString &text : bad)
@@ -61,7 +94,7 @@ TEST(SettingsTest, MalformedTextsAndPasswordsAreRefused)
 }
 
 class IniTest : public ::testing::Test {
-protected:
+  protected:
     void writeIni(const QByteArray &content)
     {
         QFile f(QDir(m_home.path()).filePath(u"velmora.ini"_s));
@@ -132,8 +165,8 @@ TEST_F(IniTest, PasswordsInAnySpellingAreRefused)
             EXPECT_FALSE(e.message().contains(u"secret"_s));
         }
     }
-    for (const QString &text : {u"host=h dbname=d Password=secret"_s, u"host=h dbname=d options='password=secret'"_s,
-                                u"password=secret host"_s})
+    for (const QString &text : {u"host=h dbname=d Password=secret"_s,
+                                u"host=h dbname=d options='password=secret'"_s, u"password=secret host"_s})
         try {
             DbSettings::fromConnectionString(text);
             ADD_FAILURE() << "accepted: " << text.toStdString();
@@ -157,7 +190,8 @@ TEST_F(IniTest, UnreadableIniIsRefusedNamingTheFile)
             velmora::data::loadDbSettings(m_home.path());
             ADD_FAILURE() << "read";
         } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(QDir(m_home.path()).filePath(u"velmora.ini"_s))))
+            EXPECT_TRUE(e.message().contains(
+                QDir::toNativeSeparators(QDir(m_home.path()).filePath(u"velmora.ini"_s))))
                 << e.message().toStdString();
         }
     }

@@ -1,6 +1,6 @@
 // Which line fields the delivery grids show: the one row of setlm.
-#include "data/Database.h"
 #include "delivery/ColumnSettings.h"
+#include "data/Database.h"
 #include "support/TestDatabase.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -87,12 +87,14 @@ TEST_F(CrashSave, KilledWhileSavingLeavesOnlyWholeNotes)
         env.insert(QString::fromLatin1(WorkerCustomer), customer);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         copy.setProcessEnvironment(env);
-        copy.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=CrashSaveWorker.SavesUntilKilled"_s});
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {u"--gtest_filter=CrashSaveWorker.SavesUntilKilled"_s});
         // Killed once it is saving, somewhere inside or between transactions.
         QByteArray output;
         while (!output.contains("saving") && copy.waitForReadyRead(30000))
             output += copy.readAllStandardOutput();
-        ASSERT_TRUE(output.contains("saving")) << output.toStdString() << copy.readAllStandardError().toStdString();
+        ASSERT_TRUE(output.contains("saving"))
+            << output.toStdString() << copy.readAllStandardError().toStdString();
         QThread::usleep(random.bounded(150000));
         copy.kill();
         ASSERT_TRUE(copy.waitForFinished(10000));
@@ -107,12 +109,15 @@ TEST_F(CrashSave, KilledWhileSavingLeavesOnlyWholeNotes)
         EXPECT_GT(notes, notesBefore);
         notesBefore = notes;
         // No header without all its lines, no line without its header, no number twice.
-        EXPECT_EQ(scalar(u"SELECT count(*) FROM shd WHERE (SELECT count(*) FROM shdsp WHERE shdsp.\"送货单号\" = "
-                         u"shd.\"送货单号\") <> "_s + QString::number(LinesPerNote)),
-                  0);
-        EXPECT_EQ(scalar(u"SELECT count(*) FROM shdsp WHERE NOT EXISTS (SELECT 1 FROM shd WHERE shd.\"送货单号\" = "
-                         u"shdsp.\"送货单号\")"_s),
-                  0);
+        EXPECT_EQ(
+            scalar(u"SELECT count(*) FROM shd WHERE (SELECT count(*) FROM shdsp WHERE shdsp.\"送货单号\" = "
+                   u"shd.\"送货单号\") <> "_s +
+                   QString::number(LinesPerNote)),
+            0);
+        EXPECT_EQ(
+            scalar(u"SELECT count(*) FROM shdsp WHERE NOT EXISTS (SELECT 1 FROM shd WHERE shd.\"送货单号\" = "
+                   u"shdsp.\"送货单号\")"_s),
+            0);
         EXPECT_EQ(scalar(u"SELECT count(DISTINCT \"送货单号\") FROM shd"_s), notes);
         if (HasFailure())
             break;

@@ -448,8 +448,9 @@ TEST_P(DeliveryListTest, PrepaidDeduction)
 
 TEST_P(DeliveryListTest, UsedValuesOfSavedNotes)
 {
-    for (const QVariant &plate : {QVariant(u"粤B123"_s), QVariant(u"京A1"_s), QVariant(u"粤B123"_s),
-                                  QVariant(u"沪C9"_s), QVariant(u""_s), QVariant(QMetaType::fromType<QString>())})
+    for (const QVariant &plate :
+         {QVariant(u"粤B123"_s), QVariant(u"京A1"_s), QVariant(u"粤B123"_s), QVariant(u"沪C9"_s),
+          QVariant(u""_s), QVariant(QMetaType::fromType<QString>())})
         db().exec(
             SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', :p)"_s).bind(u"p"_s, plate));
     // In pinyin order: 沪 hu, 京 jing, 粤 yue (by character code 京 would come first).

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ReadLimits limits;
     limits.maxCells = 200000;
     try {
-        CsvReader::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), QStringLiteral("fuzz"),
-                        limits);
+        CsvReader::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
+                        QStringLiteral("fuzz"), limits);
     } catch (const WorkbookError &) {
     }
     return 0;

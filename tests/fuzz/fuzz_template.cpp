@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QString error;
-    const ReportTemplate t =
-        TemplateXml::fromXml(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), &error);
+    const ReportTemplate t = TemplateXml::fromXml(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), &error);
     if (t.isEmpty())
         return 0;
 
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const ReportPage &page : t.pages)
         for (const Band &band : page.bands)
             if (!band.dataset.isEmpty())
-                report.bindDataset(band.dataset, QVector<QVariantMap>(3, QVariantMap{{u"a"_s, 1.5}, {u"名称"_s, u"甲"_s}}));
+                report.bindDataset(band.dataset,
+                                   QVector<QVariantMap>(3, QVariantMap{{u"a"_s, 1.5}, {u"名称"_s, u"甲"_s}}));
     if (report.prepare() && !report.pages().isEmpty())
         report.renderPage(0, 10);
     return 0;

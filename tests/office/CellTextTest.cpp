@@ -19,8 +19,8 @@ TEST(CellText, FormatCodesTellDatesAndTimesFromNumbers)
         {u"0.00E+00"_s, NumberKind::Plain},
         {u"#,##0.00_);[Red](#,##0.00)"_s, NumberKind::Plain},
         {u"0%"_s, NumberKind::Plain},
-        {u"\"d\"0"_s, NumberKind::Plain},          // a quoted d is text
-        {u"\\d0"_s, NumberKind::Plain},            // so is an escaped one
+        {u"\"d\"0"_s, NumberKind::Plain}, // a quoted d is text
+        {u"\\d0"_s, NumberKind::Plain},   // so is an escaped one
         {u"yyyy/m/d"_s, NumberKind::Date},
         {u"yyyy\\-mm\\-dd\\ hh:mm:ss"_s, NumberKind::Date},
         {u"yyyy\"年\"m\"月\"d\"日\""_s, NumberKind::Date},
@@ -38,8 +38,8 @@ TEST(CellText, FormatCodesTellDatesAndTimesFromNumbers)
     EXPECT_EQ(builtinFormatKind(14), NumberKind::Date);
     EXPECT_EQ(builtinFormatKind(22), NumberKind::Date);
     EXPECT_EQ(builtinFormatKind(20), NumberKind::Time);
-    EXPECT_EQ(builtinFormatKind(31), NumberKind::Date); // yyyy"年"m"月"d"日"
-    EXPECT_EQ(builtinFormatKind(33), NumberKind::Time); // h"时"mm"分"ss"秒"
+    EXPECT_EQ(builtinFormatKind(31), NumberKind::Date);  // yyyy"年"m"月"d"日"
+    EXPECT_EQ(builtinFormatKind(33), NumberKind::Time);  // h"时"mm"分"ss"秒"
     EXPECT_EQ(builtinFormatKind(49), NumberKind::Plain); // @ (text)
 }
 

@@ -55,17 +55,25 @@ inline void writeXlsx(const QString &path, const QString &sheetName, const QByte
 {
     const QByteArray ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     QList<std::pair<QString, QByteArray>> parts;
-    parts.append({QStringLiteral("_rels/.rels"),
-                  "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                  "relationships\"><Relationship Id=\"rId1\" Type=\"" + ns + "/officeDocument\" "
-                  "Target=\"xl/workbook.xml\"/></Relationships>"});
+    parts.append(
+        {QStringLiteral("_rels/.rels"),
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+         "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+             ns +
+             "/officeDocument\" "
+             "Target=\"xl/workbook.xml\"/></Relationships>"});
     parts.append({QStringLiteral("xl/workbook.xml"),
-                  "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                  "xmlns:r=\"" + ns + "\"><sheets><sheet name=\"" + sheetName.toUtf8() +
+                  "<?xml version=\"1.0\"?><workbook "
+                  "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                  "xmlns:r=\"" +
+                      ns + "\"><sheets><sheet name=\"" + sheetName.toUtf8() +
                       "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"});
-    QByteArray rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                      "relationships\"><Relationship Id=\"rId1\" Type=\"" + ns + "/worksheet\" "
-                      "Target=\"worksheets/sheet1.xml\"/>";
+    QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+        "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+        ns +
+        "/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/>";
     if (!sharedStrings.isEmpty())
         rels += "<Relationship Id=\"rId2\" Type=\"" + ns + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
     if (!styles.isEmpty())
@@ -83,8 +91,10 @@ inline void writeXlsx(const QString &path, const QString &sheetName, const QByte
 // A worksheet part around the given <sheetData> content.
 inline QByteArray sheetXml(const QByteArray &sheetData)
 {
-    return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-           "<sheetData>" + sheetData + "</sheetData></worksheet>";
+    return "<?xml version=\"1.0\"?><worksheet "
+           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<sheetData>" +
+           sheetData + "</sheetData></worksheet>";
 }
 
 } // namespace officetest

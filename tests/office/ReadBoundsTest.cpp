@@ -1,6 +1,6 @@
+#include "OfficeTestSupport.h"
 #include "office/WorkbookError.h"
 #include "office/WorkbookReader.h"
-#include "OfficeTestSupport.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -59,7 +59,8 @@ TEST(ReadBounds, AbsurdSheetDimensionsAreRefused)
     // laid out as a table.
     QByteArray wide;
     for (int r = 1; r <= 300; ++r)
-        wide += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        wide += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                "\"><v>1</v></c></row>";
     wide += "<row r=\"301\"><c r=\"XFD301\"><v>2</v></c></row>";
     const QByteArray cases[] = {
         wide,
@@ -83,7 +84,8 @@ TEST(ReadBounds, AbsurdSheetDimensionsAreRefused)
     limits.maxRows = 100;
     QByteArray rows;
     for (int r = 1; r <= 101; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                "\"><v>1</v></c></row>";
     const QString path = dir.filePath(u"行.xlsx"_s);
     officetest::writeXlsx(path, u"行"_s, officetest::sheetXml(rows));
     EXPECT_THROW(WorkbookReader(limits).readSheetNamedLikeFile(path), WorkbookError);
@@ -129,7 +131,7 @@ TEST(ReadBounds, DamagedFilesGiveAnErrorNotACrash)
         {u"购货单位.xls"_s, xls.left(600)},
         {u"购货单位.xls"_s, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, '\xff')},
         {u"购货单位.xlsx"_s, QByteArray()},
-        {u"购货单位.txt"_s, "单位名称\n甲"},  // neither a workbook nor named .csv
+        {u"购货单位.txt"_s, "单位名称\n甲"},                     // neither a workbook nor named .csv
         {u"购货单位.csv"_s, QByteArray("\x80\xff\x81,\xff", 5)}, // neither UTF-8 nor GB18030
     };
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -140,22 +142,27 @@ TEST(ReadBounds, DamagedFilesGiveAnErrorNotACrash)
 
     // Well-packed containers with bad XML inside.
     const QByteArray sheets[] = {
-        officetest::sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c>"),            // unclosed elements
-        "<?xml version=\"1.0\"?><!DOCTYPE lol [<!ENTITY a \"aaaa\">]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&a;</t></is></c></row></sheetData></worksheet>",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>\xff\xfe</t></is></c></row></sheetData></worksheet>",
+        officetest::sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c>"), // unclosed elements
+        "<?xml version=\"1.0\"?><!DOCTYPE lol [<!ENTITY a \"aaaa\">]><worksheet><sheetData><row><c "
+        "t=\"inlineStr\"><is><t>&a;</t></is></c></row></sheetData></worksheet>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData><row><c "
+        "t=\"inlineStr\"><is><t>\xff\xfe</t></is></c></row></sheetData></worksheet>",
         officetest::sheetXml(QByteArray(200000, '<')),
     };
     for (const QByteArray &sheet : sheets) {
         const QString path = dir.filePath(u"表.xlsx"_s);
         QFile::remove(path);
         officetest::writeXlsx(path, u"表"_s, sheet);
-        EXPECT_THROW(WorkbookReader().readSheetNamedLikeFile(path), WorkbookError) << sheet.left(80).constData();
+        EXPECT_THROW(WorkbookReader().readSheetNamedLikeFile(path), WorkbookError)
+            << sheet.left(80).constData();
     }
 
     // Nesting a hundred thousand levels deep neither overflows the stack nor hangs.
     const QString deep = dir.filePath(u"深.xlsx"_s);
-    officetest::writeXlsx(deep, u"深"_s,
-                          officetest::sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + QByteArray(100000 * 3, 'x').replace("xxx", "<a>")
-                                               + "<t>深</t>" + QByteArray(100000 * 4, 'x').replace("xxxx", "</a>") + "</is></c></row>"));
+    officetest::writeXlsx(
+        deep, u"深"_s,
+        officetest::sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" +
+                             QByteArray(100000 * 3, 'x').replace("xxx", "<a>") + "<t>深</t>" +
+                             QByteArray(100000 * 4, 'x').replace("xxxx", "</a>") + "</is></c></row>"));
     EXPECT_EQ(WorkbookReader().readSheetNamedLikeFile(deep).columns, QStringList{u"深"_s});
 }

@@ -1,9 +1,9 @@
-#include "office/WorkbookError.h"
 #include "office/WorkbookExport.h"
+#include "OfficeTestSupport.h"
+#include "office/WorkbookError.h"
 #include "office/WorkbookReader.h"
 #include "office/ZipArchive.h"
 #include "office/ZipEntryDevice.h"
-#include "OfficeTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +67,8 @@ TEST(WorkbookExport, WithoutRecordsOnlyTheTitleIsWritten)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"空.xlsx"_s);
-    EXPECT_EQ(WorkbookExport::writeFile(path, u"低于库存下限产品"_s, {u"名称"_s, u"库存"_s}, fromList({})), 0);
+    EXPECT_EQ(WorkbookExport::writeFile(path, u"低于库存下限产品"_s, {u"名称"_s, u"库存"_s}, fromList({})),
+              0);
     const Sheet sheet = WorkbookReader().read(path, u"Sheet1"_s);
     EXPECT_EQ(sheet.columns, QStringList{u"低于库存下限产品"_s});
     EXPECT_TRUE(sheet.rows.isEmpty());
@@ -90,8 +91,10 @@ TEST(WorkbookExport, ExportWritesANewFileAndOpensIt)
         opened.append(path);
         return true;
     };
-    const ExportResult first = WorkbookExport::exportRows(u"货品资料"_s, {u"名称"_s}, fromList({{u"甲"_s}}), options);
-    const ExportResult second = WorkbookExport::exportRows(u"货品资料"_s, {u"名称"_s}, fromList({{u"乙"_s}}), options);
+    const ExportResult first =
+        WorkbookExport::exportRows(u"货品资料"_s, {u"名称"_s}, fromList({{u"甲"_s}}), options);
+    const ExportResult second =
+        WorkbookExport::exportRows(u"货品资料"_s, {u"名称"_s}, fromList({{u"乙"_s}}), options);
 
     // Two exports in the same second still get two files.
     EXPECT_NE(first.filePath, second.filePath);
@@ -139,7 +142,8 @@ TEST(WorkbookExport, TypedCellsWriteNumbersAsNumbersAndCodesAsText)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"货品资料.xlsx"_s);
-    const QList<QVariantList> records = {{u"0012"_s, 12.5, qlonglong(3), QVariant(QMetaType::fromType<double>())}};
+    const QList<QVariantList> records = {
+        {u"0012"_s, 12.5, qlonglong(3), QVariant(QMetaType::fromType<double>())}};
     qsizetype next = 0;
     const CellSource source = [&](QVariantList &row) {
         if (next >= records.size())
@@ -149,7 +153,8 @@ TEST(WorkbookExport, TypedCellsWriteNumbersAsNumbersAndCodesAsText)
     };
     WorkbookExport::writeCells(path, u"货品资料"_s, {u"编号"_s, u"出片费"_s, u"数量"_s, u"空"_s}, source,
                                u"货品:资料"_s);
-    EXPECT_EQ(WorkbookReader().sheetNames(path), QStringList{u"货品资料"_s}) << "a name the spreadsheet takes";
+    EXPECT_EQ(WorkbookReader().sheetNames(path), QStringList{u"货品资料"_s})
+        << "a name the spreadsheet takes";
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,6 @@
-#include "office/WorkbookExport.h"
 #include "office/WorkbookImport.h"
 #include "OfficeTestSupport.h"
+#include "office/WorkbookExport.h"
 
 #include <QFile>
 #include <QSet>
@@ -55,20 +55,23 @@ TEST(WorkbookImport, ImportsEachFixtureAndSkipsWhatIsStored)
     for (const QString &ext : {u"xls"_s, u"xlsx"_s, u"csv"_s}) {
         BuyerTable table;
         table.stored = {u"广州图文 50%"_s};
-        const ImportResult result = importWorkbook(officetest::fixture(u"购货单位."_s + ext), table.callbacks());
+        const ImportResult result =
+            importWorkbook(officetest::fixture(u"购货单位."_s + ext), table.callbacks());
         EXPECT_TRUE(result.ok) << result.detail.toStdString();
         EXPECT_EQ(result.message, u"导入操作成功！"_s);
         EXPECT_EQ(result.caption, u"操作提示"_s);
         EXPECT_EQ(result.icon, UserError::Icon::Information);
         EXPECT_EQ(result.appended, 3);
         EXPECT_EQ(result.skipped, 1);
-        EXPECT_EQ(table.stored, (QStringList{u"广州图文 50%"_s, u"上海光影图像有限公司"_s, u"北京\"星光\"影像"_s,
-                                             u"深圳快印"_s}));
+        EXPECT_EQ(table.stored, (QStringList{u"广州图文 50%"_s, u"上海光影图像有限公司"_s,
+                                             u"北京\"星光\"影像"_s, u"深圳快印"_s}));
         // The bar gets its maximum first, then moves one step per row, skipped or not.
-        EXPECT_EQ(table.progress, (QList<std::pair<qsizetype, qsizetype>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+        EXPECT_EQ(table.progress,
+                  (QList<std::pair<qsizetype, qsizetype>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 
         // A second import of the same workbook adds nothing and still succeeds.
-        const ImportResult again = importWorkbook(officetest::fixture(u"购货单位."_s + ext), table.callbacks());
+        const ImportResult again =
+            importWorkbook(officetest::fixture(u"购货单位."_s + ext), table.callbacks());
         EXPECT_TRUE(again.ok);
         EXPECT_EQ(again.appended, 0);
         EXPECT_EQ(again.skipped, 4);
@@ -132,8 +135,8 @@ TEST(WorkbookImport, TakesBackItsOwnExportAndNamesTheRowOfARefusal)
         row = records.at(next++);
         return true;
     };
-    ASSERT_EQ(WorkbookExport::writeCells(path, u"货品资料"_s, {u"编号/条码"_s, u"客 户"_s, u"出片费"_s}, source,
-                                         u"货品资料"_s),
+    ASSERT_EQ(WorkbookExport::writeCells(path, u"货品资料"_s, {u"编号/条码"_s, u"客 户"_s, u"出片费"_s},
+                                         source, u"货品资料"_s),
               3);
 
     QList<QVariantMap> stored;
@@ -154,7 +157,9 @@ TEST(WorkbookImport, TakesBackItsOwnExportAndNamesTheRowOfARefusal)
     const ImportResult result = importWorkbook(path, cb);
     EXPECT_EQ(layouts, QList<bool>{true});
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored.at(0), (QVariantMap{{u"商品编号"_s, u"0012"_s}, {u"客户"_s, u"星光影楼"_s}, {u"出片费"_s, u"12.5"_s}}));
+    EXPECT_EQ(
+        stored.at(0),
+        (QVariantMap{{u"商品编号"_s, u"0012"_s}, {u"客户"_s, u"星光影楼"_s}, {u"出片费"_s, u"12.5"_s}}));
     EXPECT_EQ(stored.at(1).value(u"出片费"_s), u"3"_s);
     EXPECT_TRUE(stored.at(1).value(u"客户"_s).isNull());
     // Rows 1 and 2 hold the title and the titles, so the third record stands in row 5.

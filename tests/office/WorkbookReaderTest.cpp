@@ -1,7 +1,7 @@
-#include "office/CsvReader.h"
-#include "office/WorkbookError.h"
 #include "office/WorkbookReader.h"
 #include "OfficeTestSupport.h"
+#include "office/CsvReader.h"
+#include "office/WorkbookError.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -41,7 +41,8 @@ TEST_P(FixtureTest, ReadsTheSheetNamedLikeTheFile)
     const QVariant no = xls ? QVariant(u"0"_s) : QVariant(u"FALSE"_s);
     const QList<QVariantList> expected = {
         texts({u"上海光影图像有限公司"_s, u"91310000123456789X"_s, u"上海市徐汇区漕溪北路1号 021-12345678"_s,
-               u"工商银行徐汇支行 1001234567890"_s, u"12.5"_s, u"2024-05-03"_s, u"2024-05-03 14:30:00"_s, yes}),
+               u"工商银行徐汇支行 1001234567890"_s, u"12.5"_s, u"2024-05-03"_s, u"2024-05-03 14:30:00"_s,
+               yes}),
         texts({u"北京\"星光\"影像"_s, u"91110000987654321A"_s, u"北京市朝阳区 010-87654321"_s, null, u"3"_s,
                u"2023-12-31"_s, null, no}),
         texts({u"广州图文 50%"_s, null, null, null, u"-4"_s, null, null, null}),
@@ -81,9 +82,11 @@ TEST(WorkbookReader, AWorkbookWithoutTheSheetNamedLikeTheFileIsAnError)
         EXPECT_EQ(WorkbookReader().sheetNames(copy), QStringList{u"购货单位"_s});
     }
     // The sheet matches whatever the case of the file name.
-    officetest::writeXlsx(dir.filePath(u"buyers.xlsx"_s), u"BUYERS"_s,
-                          officetest::sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c></row>"));
-    EXPECT_EQ(WorkbookReader().readSheetNamedLikeFile(dir.filePath(u"buyers.xlsx"_s)).columns, QStringList{u"名称"_s});
+    officetest::writeXlsx(
+        dir.filePath(u"buyers.xlsx"_s), u"BUYERS"_s,
+        officetest::sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c></row>"));
+    EXPECT_EQ(WorkbookReader().readSheetNamedLikeFile(dir.filePath(u"buyers.xlsx"_s)).columns,
+              QStringList{u"名称"_s});
 }
 
 TEST(WorkbookReader, XlsxCellKindsAndLayout)
@@ -98,12 +101,14 @@ TEST(WorkbookReader, XlsxCellKindsAndLayout)
         "</sst>";
     const QByteArray styles =
         "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<numFmts><numFmt numFmtId=\"170\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/></numFmts>"
+        "<numFmts><numFmt numFmtId=\"170\" "
+        "formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/></numFmts>"
         "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"170\"/><xf numFmtId=\"21\"/></cellXfs></styleSheet>";
     // Columns start at B; the header has a gap (C) and cells come without references.
     const QByteArray data =
-        "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c><c r=\"D2\" t=\"inlineStr\"><is><t>数</t></is></c></row>"
+        "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c><c r=\"D2\" "
+        "t=\"inlineStr\"><is><t>数</t></is></c></row>"
         "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c><c t=\"b\"><v>1</v></c><c><v>1.5E-3</v></c></row>"
         "<row><c r=\"B4\" t=\"s\"><v>2</v></c><c t=\"e\"><v>#N/A</v></c><c s=\"1\"><v>45415</v></c></row>"
         "<row r=\"9\"><c r=\"B9\" t=\"str\"><f>A1</f><v>公式</v></c><c r=\"D9\" s=\"2\"><v>0.25</v></c></row>"

@@ -1,8 +1,8 @@
 // The company row: load and save on both engines (texts, booleans, the logo), the
 // column widths, the layout names, and turning picked files into a bounded PNG logo.
+#include "parties/CompanyData.h"
 #include "core/UserError.h"
 #include "data/Database.h"
-#include "parties/CompanyData.h"
 #include "support/TestDatabase.h"
 
 #include <QBuffer>
@@ -147,7 +147,8 @@ TEST_P(CompanyDataTest, TheCustomPrefixLeavesRoomForTheSequence)
         data.save(r);
         FAIL() << "a prefix that leaves no room for the sequence was accepted";
     } catch (const UserError &e) {
-        EXPECT_TRUE(e.message().startsWith(u"自定格式最多只能输入%1个字符"_s.arg(room))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(u"自定格式最多只能输入%1个字符"_s.arg(room)))
+            << e.message().toStdString();
     }
 }
 

@@ -1,10 +1,10 @@
 // The company window: read-only identity, the manager-only edit mode, pending changes
 // kept or written on close, and the numbering setting reaching the next note number.
+#include "parties/Txhdwform.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Session.h"
 #include "parties/CompanyData.h"
-#include "parties/Txhdwform.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/ListPopup.h"
@@ -35,9 +35,9 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-const QStringList identityBoxes = {u"zwmc"_s, u"ywmc"_s, u"zwjc"_s, u"gsdz"_s, u"gsdh"_s, u"sj"_s,
-                                   u"gscz"_s, u"gswz"_s, u"gsyx"_s, u"jyfw"_s, u"dwmc"_s, u"nsrsbh"_s,
-                                   u"dzdh"_s, u"khhzh"_s};
+const QStringList identityBoxes = {u"zwmc"_s, u"ywmc"_s,   u"zwjc"_s, u"gsdz"_s, u"gsdh"_s,
+                                   u"sj"_s,   u"gscz"_s,   u"gswz"_s, u"gsyx"_s, u"jyfw"_s,
+                                   u"dwmc"_s, u"nsrsbh"_s, u"dzdh"_s, u"khhzh"_s};
 
 // Types text as key presses; QTest::keyClicks only knows ASCII.
 void type(QWidget *widget, const QString &text)
@@ -47,7 +47,7 @@ void type(QWidget *widget, const QString &text)
 }
 
 class TxhdwformTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
@@ -69,8 +69,7 @@ protected:
         return *m_window;
     }
 
-    template <typename T = QWidget>
-    T *child(const QString &name)
+    template <typename T = QWidget> T *child(const QString &name)
     {
         T *w = m_window->findChild<T *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();

@@ -21,8 +21,7 @@ Report barcodeReport(const QString &type, const QString &data, double w, double 
     report.setTemplate(TemplateXml::fromXml(
         u"<report><page paper=\"custom\" width=\"%1\" height=\"%2\" margins=\"5 5 5 5\">"
         "<band kind=\"reportTitle\" height=\"%4\"><barcode name=\"barcode1\" w=\"%3\" h=\"%4\" type=\"%5\">"
-        "[tmbdst.\"条码\"]</barcode></band></page></report>"_s
-            .arg(w + 10)
+        "[tmbdst.\"条码\"]</barcode></band></page></report>"_s.arg(w + 10)
             .arg(h + 10)
             .arg(w)
             .arg(h)
@@ -64,7 +63,8 @@ TEST(Barcode, PrintedSymbolsScanBack)
         QProcess zbar;
         zbar.start(zbarimg, {u"--raw"_s, u"-q"_s, file});
         ASSERT_TRUE(zbar.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed().toStdString(), c.decoded.toStdString())
+        EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed().toStdString(),
+                  c.decoded.toStdString())
             << c.type.toStdString();
     }
 }
@@ -72,11 +72,9 @@ TEST(Barcode, PrintedSymbolsScanBack)
 TEST(Barcode, RefusedDataIsFlaggedNotFatal)
 {
     const std::vector<std::pair<BarcodeType, QString>> bad = {
-        {BarcodeType::Ean13, u"69012345678X"_s},
-        {BarcodeType::Ean13, u"123"_s},
+        {BarcodeType::Ean13, u"69012345678X"_s},    {BarcodeType::Ean13, u"123"_s},
         {BarcodeType::Ean13, u"6901234567890"_s}, // wrong check digit
-        {BarcodeType::Code128, u"送货单"_s},
-        {BarcodeType::Code128, QString()},
+        {BarcodeType::Code128, u"送货单"_s},        {BarcodeType::Code128, QString()},
         {BarcodeType::QrCode, QString(5000, u'9')},
     };
     for (const auto &[type, data] : bad)

@@ -16,16 +16,36 @@ QString describe(const CompiledText &c)
     QString out;
     for (const ExprPart &p : c.parts) {
         switch (p.kind) {
-        case ExprPart::Kind::Literal: out += u"L(" + p.text + u')'; break;
-        case ExprPart::Kind::Field: out += u"F(" + p.dataset + u'.' + p.field + u')'; break;
-        case ExprPart::Kind::Sum: out += u"S(" + p.dataset + u'.' + p.field + u')'; break;
-        case ExprPart::Kind::Count: out += u"C(" + p.dataset + u')'; break;
-        case ExprPart::Kind::Page: out += u"P"_s; break;
-        case ExprPart::Kind::TotalPages: out += u"T"_s; break;
-        case ExprPart::Kind::Date: out += u"D"_s; break;
-        case ExprPart::Kind::Time: out += u"H"_s; break;
-        case ExprPart::Kind::Line: out += u"N"_s; break;
-        case ExprPart::Kind::Variable: out += u"V(" + p.text + u')'; break;
+        case ExprPart::Kind::Literal:
+            out += u"L(" + p.text + u')';
+            break;
+        case ExprPart::Kind::Field:
+            out += u"F(" + p.dataset + u'.' + p.field + u')';
+            break;
+        case ExprPart::Kind::Sum:
+            out += u"S(" + p.dataset + u'.' + p.field + u')';
+            break;
+        case ExprPart::Kind::Count:
+            out += u"C(" + p.dataset + u')';
+            break;
+        case ExprPart::Kind::Page:
+            out += u"P"_s;
+            break;
+        case ExprPart::Kind::TotalPages:
+            out += u"T"_s;
+            break;
+        case ExprPart::Kind::Date:
+            out += u"D"_s;
+            break;
+        case ExprPart::Kind::Time:
+            out += u"H"_s;
+            break;
+        case ExprPart::Kind::Line:
+            out += u"N"_s;
+            break;
+        case ExprPart::Kind::Variable:
+            out += u"V(" + p.text + u')';
+            break;
         }
     }
     return out;
@@ -54,7 +74,8 @@ TEST(Expression, CompilesTheTemplateLanguage)
         {QString(), QString()},
     };
     for (const auto &[text, expected] : cases)
-        EXPECT_EQ(describe(Expression::compile(text)).toStdString(), expected.toStdString()) << text.toStdString();
+        EXPECT_EQ(describe(Expression::compile(text)).toStdString(), expected.toStdString())
+            << text.toStdString();
 }
 
 TEST(Expression, FormatsValues)
@@ -75,13 +96,13 @@ TEST(Expression, FormatsValues)
         {1234567.5, money, u"1,234,567.50"_s},
         {-1234.5, money, u"-1,234.50"_s},
         {999.995, money, u"1,000.00"_s},
-        {2.675, plain2, u"2.68"_s},        // the system's fen rounding, not binary truncation
-        {0.125, plain2, u"0.12"_s},        // exact half goes to even
-        {-0.001, plain2, u"0.00"_s},       // never "-0.00"
+        {2.675, plain2, u"2.68"_s},  // the system's fen rounding, not binary truncation
+        {0.125, plain2, u"0.12"_s},  // exact half goes to even
+        {-0.001, plain2, u"0.00"_s}, // never "-0.00"
         {0.0, money, u"0.00"_s},
         {0.0, moneyHide, QString()},
         {0, hide, QString()},
-        {u"0.00"_s, hide, QString()},      // number texts from the database count as numbers
+        {u"0.00"_s, hide, QString()}, // number texts from the database count as numbers
         {u"1234.5"_s, money, u"1,234.50"_s},
         {u"abc"_s, money, u"abc"_s},
         {12.0, none, u"12"_s},

@@ -38,7 +38,8 @@ Report chineseReport(bool withBackground = false)
     if (withBackground) {
         QImage red(20, 20, QImage::Format_RGB32);
         red.fill(Qt::red);
-        background = TemplateXml::toXml(ReportTemplate{{}, {}, {}, {ReportPage{{}, PaperSize::A4, {}, false, {}, {}, red, {}}}, {}});
+        background = TemplateXml::toXml(
+            ReportTemplate{{}, {}, {}, {ReportPage{{}, PaperSize::A4, {}, false, {}, {}, red, {}}}, {}});
         const qsizetype from = background.indexOf("<background>") + 12;
         background = background.mid(from, background.indexOf("</background>") - from);
     }
@@ -47,7 +48,8 @@ Report chineseReport(bool withBackground = false)
     Report report;
     report.setTemplate(TemplateXml::fromXml(xml, &error));
     EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
-    report.bindDataset(u"sdbst"_s, QVector<QVariantMap>{{{u"名称"_s, u"写真喷绘（户外）"_s}, {u"金额"_s, 1234.5}}});
+    report.bindDataset(u"sdbst"_s,
+                       QVector<QVariantMap>{{{u"名称"_s, u"写真喷绘（户外）"_s}, {u"金额"_s, 1234.5}}});
     EXPECT_TRUE(report.prepare());
     return report;
 }
@@ -80,8 +82,8 @@ TEST(Output, PdfCarriesChineseTextThatExtractsExactly)
     Report report = chineseReport(true);
     ASSERT_TRUE(report.exportPdf(pdf)) << qPrintable(report.errorString());
     const QString text = pdfText(pdf);
-    for (const QString &expected : {u"星光影像制作有限公司"_s, u"人民币壹仟贰佰叁拾肆元伍角整"_s,
-                                    u"写真喷绘（户外）"_s, u"1,234.50"_s})
+    for (const QString &expected :
+         {u"星光影像制作有限公司"_s, u"人民币壹仟贰佰叁拾肆元伍角整"_s, u"写真喷绘（户外）"_s, u"1,234.50"_s})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in:\n" << text.toStdString();
 
     // The same pages through a QPrinter (here writing PDF), as the print dialog path does.
@@ -174,13 +176,16 @@ TEST(Output, RenderCommandArguments)
         {{tmpl, u"--texts"_s, u"--picture"_s, u"gsbz=/nonexistent.png"_s}, 1, u"无法读取图片"_s, {}},
         {{u"render"_s, tmpl, u"--texts"_s, u"--data"_s, good.fileName(), u"--text"_s, u"gsmc=甲=乙"_s,
           u"--text"_s, u"nosuch=1"_s},
-         0, u"nosuch"_s, u"甲=乙\n人民币壹仟贰佰叁拾肆元伍角整\nA | 1.00\nB | 2.50\n"_s},
+         0,
+         u"nosuch"_s,
+         u"甲=乙\n人民币壹仟贰佰叁拾肆元伍角整\nA | 1.00\nB | 2.50\n"_s},
     };
     for (const Case &c : cases) {
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         EXPECT_EQ(runRenderCommand(c.args, out, err), c.code) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(errText.contains(c.inErr)) << c.args.join(u' ').toStdString() << ": " << errText.toStdString();
+        EXPECT_TRUE(errText.contains(c.inErr))
+            << c.args.join(u' ').toStdString() << ": " << errText.toStdString();
         EXPECT_TRUE(outText.contains(c.inOut)) << outText.toStdString();
     }
 

@@ -29,7 +29,8 @@ Report threePages()
       <band kind="masterData" height="150" dataset="ds"><text name="n" w="100" h="10">[ds."名称"] [PAGE]/[TOTALPAGES]</text></band>
     </page></report>)",
                                             &error));
-    report.bindDataset(u"ds"_s, QVector<QVariantMap>{{{u"名称"_s, u"甲"_s}}, {{u"名称"_s, u"乙"_s}}, {{u"名称"_s, u"丙"_s}}});
+    report.bindDataset(u"ds"_s, QVector<QVariantMap>{
+                                    {{u"名称"_s, u"甲"_s}}, {{u"名称"_s, u"乙"_s}}, {{u"名称"_s, u"丙"_s}}});
     EXPECT_TRUE(report.prepare());
     return report;
 }

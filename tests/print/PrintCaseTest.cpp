@@ -27,7 +27,8 @@ QString readText(const QString &path)
 std::vector<std::string> caseNames()
 {
     std::vector<std::string> names;
-    for (const QString &n : QDir(QStringLiteral(PRINT_CASES_DIR)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QString &n :
+         QDir(QStringLiteral(PRINT_CASES_DIR)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         names.push_back(n.toStdString());
     return names;
 }

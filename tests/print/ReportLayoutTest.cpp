@@ -1,7 +1,7 @@
 // Loading, named objects, data binding and the layout of prepared pages.
+#include "print/ReportLayout.h"
 #include "print/Renderer.h"
 #include "print/Report.h"
-#include "print/ReportLayout.h"
 #include "print/TemplateXml.h"
 
 #include <QElapsedTimer>
@@ -166,8 +166,9 @@ TEST(ReportLayout, SummaryKeptWithTheLastRow)
 
     // A single row on its page is never carried (that would only move the problem).
     report.bindDataset(u"ds"_s, amounts(4));
-    report.setTemplate(parse(QByteArray(smallStatement("keepWithData=\"true\"")).replace(
-        "kind=\"reportSummary\" height=\"10\"", "kind=\"reportSummary\" height=\"30\"")));
+    report.setTemplate(
+        parse(QByteArray(smallStatement("keepWithData=\"true\""))
+                  .replace("kind=\"reportSummary\" height=\"10\"", "kind=\"reportSummary\" height=\"30\"")));
     ASSERT_TRUE(report.prepare());
     ASSERT_EQ(report.pages().size(), 3);
     EXPECT_EQ(lines(report.pages()[1]), "第2页/共3页\n第4行 | 4.00\n本页4");
@@ -209,8 +210,10 @@ TEST(ReportLayout, DataSetsAliasesVariablesAndDates)
       <band kind="masterData" height="5" dataset="unbound"><text name="u" w="190">never</text></band>
       <band kind="masterData" height="5"><text name="once" w="190">共[COUNT(细表)]行</text></band>
     </page></report>)"));
-    report.bindDataset(u"dqry"_s, QVector<QVariantMap>{{{u"hcom"_s, u"甲"_s}, {u"tje"_s, 1.5}}, {{u"hcom"_s, u"乙"_s}, {u"tje"_s, 2}}},
-                       {u"hcom"_s, u"tje"_s});
+    report.bindDataset(
+        u"dqry"_s,
+        QVector<QVariantMap>{{{u"hcom"_s, u"甲"_s}, {u"tje"_s, 1.5}}, {{u"hcom"_s, u"乙"_s}, {u"tje"_s, 2}}},
+        {u"hcom"_s, u"tje"_s});
     report.bindDataset(u"xhbdbst"_s, QVector<QVariantMap>{{{u"客户名称"_s, u"华彩广告"_s}}});
     report.setVariable(u"TD"_s, u"2024-03-31"_s);
     report.setPrintDateTime(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
@@ -281,7 +284,8 @@ TEST(ReportLayout, PicturesAreReadOnlyFromRegularFiles)
     report.setTemplate(parse(R"(<report><page>
       <band kind="reportTitle" height="30"><picture name="p" w="20" h="20" file="logo.png"/>
         <picture name="q" x="30" w="20" h="20" file="real.png"/></band>
-    </page></report>)"), dir.filePath(u"t.fr3"_s));
+    </page></report>)"),
+                       dir.filePath(u"t.fr3"_s));
     report.templ().baseDir = dir.path();
     ASSERT_TRUE(report.prepare());
     ASSERT_EQ(report.pages().size(), 1);
@@ -295,8 +299,8 @@ TEST(ReportLayout, PreparationIsBoundedInMemory)
 {
     QByteArray band = R"(<report><page><band kind="masterData" height="4" dataset="ds">)";
     for (int i = 0; i < 100; ++i)
-        band += QByteArray(R"(<text name="t)") + QByteArray::number(i) + R"(" x=")" + QByteArray::number(i % 10 * 18)
-                + R"(" w="18" h="4">[ds."名称"]</text>)";
+        band += QByteArray(R"(<text name="t)") + QByteArray::number(i) + R"(" x=")" +
+                QByteArray::number(i % 10 * 18) + R"(" w="18" h="4">[ds."名称"]</text>)";
     band += "</band></page></report>";
     const ReportTemplate tmpl = parse(band);
     const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000)}}};
@@ -334,12 +338,15 @@ TEST(ReportLayout, StreamedPagesStayWithinTheBound)
 
     int count = 0;
     std::string first, last;
-    const bool ok = ReportLayout::stream(in, [&](PreparedPage &&page) {
-        EXPECT_EQ(page.number, ++count);
-        if (count == 1)
-            first = lines(page);
-        last = lines(page);
-    }, &error);
+    const bool ok = ReportLayout::stream(
+        in,
+        [&](PreparedPage &&page) {
+            EXPECT_EQ(page.number, ++count);
+            if (count == 1)
+                first = lines(page);
+            last = lines(page);
+        },
+        &error);
     ASSERT_TRUE(ok) << error.toStdString();
     // Three rows a page; the summary goes with the last row.
     ASSERT_EQ(count, 33334);

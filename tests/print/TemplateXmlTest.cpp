@@ -182,39 +182,47 @@ QByteArray nested(int depth, bool closed)
 
 TEST(TemplateXml, HostileFilesAreRefusedWithAMessage)
 {
-    const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY a \"aaaaaaaaaa\">"
-                              "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                              "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                              "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>"
-                              "<report><page><band kind=\"masterData\"><text>&g;</text></band></page></report>";
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE report [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]>"
+        "<report><page><band kind=\"masterData\"><text>&g;</text></band></page></report>";
     const std::vector<Hostile> cases = {
         {"empty", "", u"第 "},
         {"not xml", "PK\x03\x04\x00\x00binary", u"第 "},
         {"wrong root", "<html><body/></html>", u"不是报表模板"},
         {"truncated", "<report><page><band kind=\"masterData\"><text name=\"a\">ab", u"第 1 行"},
-        {"number is text", "<report><page><band kind=\"masterData\" height=\"abc\"/></page></report>", u"height"},
-        {"not finite", "<report><page><band kind=\"masterData\"><text w=\"nan\"/></band></page></report>", u"w"},
-        {"huge dimension", "<report><page><band kind=\"masterData\"><text w=\"1e308\"/></band></page></report>",
+        {"number is text", "<report><page><band kind=\"masterData\" height=\"abc\"/></page></report>",
+         u"height"},
+        {"not finite", "<report><page><band kind=\"masterData\"><text w=\"nan\"/></band></page></report>",
+         u"w"},
+        {"huge dimension",
+         "<report><page><band kind=\"masterData\"><text w=\"1e308\"/></band></page></report>", u"超出范围"},
+        {"huge paper", "<report><page paper=\"custom\" width=\"100000\" height=\"10\"/></report>",
          u"超出范围"},
-        {"huge paper", "<report><page paper=\"custom\" width=\"100000\" height=\"10\"/></report>", u"超出范围"},
-        {"negative height", "<report><page><band kind=\"pageHeader\" height=\"-5\"/></page></report>", u"超出范围"},
+        {"negative height", "<report><page><band kind=\"pageHeader\" height=\"-5\"/></page></report>",
+         u"超出范围"},
         {"unknown band", "<report><page><band kind=\"groupHeader\"/></page></report>", u"kind"},
         {"band without kind", "<report><page><band/></page></report>", u"kind"},
-        {"bad bool", "<report><page><band kind=\"masterData\" stretch=\"maybe\"/></page></report>", u"stretch"},
+        {"bad bool", "<report><page><band kind=\"masterData\" stretch=\"maybe\"/></page></report>",
+         u"stretch"},
         {"bad colour", "<report><page><band kind=\"masterData\"><text color=\"#zz\"/></band></page></report>",
          u"颜色"},
-        {"bad frame", "<report><page><band kind=\"masterData\"><text frame=\"diagonal\"/></band></page></report>",
+        {"bad frame",
+         "<report><page><band kind=\"masterData\"><text frame=\"diagonal\"/></band></page></report>",
          u"frame"},
         {"margins over paper", "<report><page paper=\"A5\" margins=\"100 0 100 0\"/></report>", u"页边距"},
         {"margins wrong count", "<report><page margins=\"1 2 3\"/></report>", u"margins"},
-        {"bad picture", "<report><page><band kind=\"masterData\"><picture>AAAAAAAA</picture></band></page></report>",
+        {"bad picture",
+         "<report><page><band kind=\"masterData\"><picture>AAAAAAAA</picture></band></page></report>",
          u"图片"},
         {"too many objects", objects(TemplateXml::MaxObjects + 1), u"对象太多"},
         {"too many pages", pages(TemplateXml::MaxPages + 1), u"页面太多"},
         {"deep unclosed nesting", nested(100000, false), u"第 "},
         {"entity expansion", laughs, u"第 "},
-        {"not utf-8", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><report title=\"\xff\xfe\x80\"/>"),
-         u"第 "},
+        {"not utf-8",
+         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><report title=\"\xff\xfe\x80\"/>"), u"第 "},
         {"trailing garbage", "<report/><report/>", u"第 "},
         {"too big", QByteArray(TemplateXml::MaxFileBytes + 1, ' '), u"太大"},
     };

@@ -1,9 +1,9 @@
 // The catalogue service: smart find, sorting, adding by code, saving, the picks for
 // delivery lists and purchases, pictures, and the workbook export and import.
+#include "stock/Catalogue.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "office/WorkbookReader.h"
-#include "stock/Catalogue.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -51,21 +51,31 @@ QStringList codes(const QVector<Product> &rows)
 }
 
 class CatalogueTest : public velmora::test::DbEngineTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbEngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         // Inserted out of name order, so the orders by 编号 and by 名称 differ.
-        addProduct(db(), {{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s}, {u"规格型号"_s, u"水晶相册"_s},
-                          {u"出片尺寸"_s, u"80×180cm"_s}, {u"类别"_s, u"6寸"_s}, {u"单位"_s, u"本"_s},
-                          {u"拼音码"_s, u"sjxc"_s}, {u"五笔码"_s, u"ijsc"_s}, {u"出片费"_s, 12.5},
+        addProduct(db(), {{u"商品编号"_s, u"A123"_s},
+                          {u"名称"_s, u"星光影楼"_s},
+                          {u"规格型号"_s, u"水晶相册"_s},
+                          {u"出片尺寸"_s, u"80×180cm"_s},
+                          {u"类别"_s, u"6寸"_s},
+                          {u"单位"_s, u"本"_s},
+                          {u"拼音码"_s, u"sjxc"_s},
+                          {u"五笔码"_s, u"ijsc"_s},
+                          {u"出片费"_s, 12.5},
                           {u"库存"_s, 3.0}});
-        addProduct(db(), {{u"商品编号"_s, u"B_1"_s}, {u"名称"_s, u"阿里广告"_s}, {u"规格型号"_s, u"写真"_s},
+        addProduct(db(), {{u"商品编号"_s, u"B_1"_s},
+                          {u"名称"_s, u"阿里广告"_s},
+                          {u"规格型号"_s, u"写真"_s},
                           {u"库存"_s, 7.0}});
         addProduct(db(), {{u"商品编号"_s, u"C%2"_s}, {u"名称"_s, u"宏图装饰"_s}, {u"规格型号"_s, u"喷绘"_s}});
-        addProduct(db(), {{u"商品编号"_s, u"BX1"_s}, {u"名称"_s, u"大华影楼"_s}, {u"规格型号"_s, u"写真"_s},
+        addProduct(db(), {{u"商品编号"_s, u"BX1"_s},
+                          {u"名称"_s, u"大华影楼"_s},
+                          {u"规格型号"_s, u"写真"_s},
                           {u"库存"_s, 1.0}});
         // A product with none of the eight smart-find fields filled.
         addProduct(db(), {{u"备注"_s, u"只有说明"_s}});
@@ -80,17 +90,17 @@ TEST_P(CatalogueTest, SmartFindMatchesTheEightFieldsLiterallyByNumber)
         QStringList expected;
     };
     const QVector<Case> cases{
-        {u""_s, {u"A123"_s, u"B_1"_s, u"C%2"_s, u"BX1"_s}},  // every product with a value in one of them
-        {u"12"_s, {u"A123"_s}},                               // inside the code
-        {u"影楼"_s, {u"A123"_s, u"BX1"_s}},                   // inside the name, by 编号
-        {u"SJXC"_s, {u"A123"_s}},                             // pinyin, ignoring case
-        {u"ijs"_s, {u"A123"_s}},                              // wubi
-        {u"80×180"_s, {u"A123"_s}},                           // output size
-        {u"6寸"_s, {u"A123"_s}},                              // category
-        {u"写真"_s, {u"B_1"_s, u"BX1"_s}},                    // specification
-        {u"本"_s, {u"A123"_s}},                               // unit
-        {u"_"_s, {u"B_1"_s}},                                 // "_" is no wildcard
-        {u"%"_s, {u"C%2"_s}},                                 // nor is "%"
+        {u""_s, {u"A123"_s, u"B_1"_s, u"C%2"_s, u"BX1"_s}}, // every product with a value in one of them
+        {u"12"_s, {u"A123"_s}},                             // inside the code
+        {u"影楼"_s, {u"A123"_s, u"BX1"_s}},                 // inside the name, by 编号
+        {u"SJXC"_s, {u"A123"_s}},                           // pinyin, ignoring case
+        {u"ijs"_s, {u"A123"_s}},                            // wubi
+        {u"80×180"_s, {u"A123"_s}},                         // output size
+        {u"6寸"_s, {u"A123"_s}},                            // category
+        {u"写真"_s, {u"B_1"_s, u"BX1"_s}},                  // specification
+        {u"本"_s, {u"A123"_s}},                             // unit
+        {u"_"_s, {u"B_1"_s}},                               // "_" is no wildcard
+        {u"%"_s, {u"C%2"_s}},                               // nor is "%"
         {u"B_"_s, {u"B_1"_s}},
         {u"\\"_s, {}},
         {u"没有这个"_s, {}},
@@ -183,7 +193,8 @@ TEST_P(CatalogueTest, AddByCodeRefusesATextContainedInACodeNamePinyinOrWubi)
 TEST_P(CatalogueTest, SaveWritesChangedAndNewProductsAndRefusesTextInANumberColumn)
 {
     Catalogue catalogue(db());
-    const qint64 a = catalogue.list(CatalogueQuery::find(u"A123"_s)).first().value(Catalogue::Key).toLongLong();
+    const qint64 a =
+        catalogue.list(CatalogueQuery::find(u"A123"_s)).first().value(Catalogue::Key).toLongLong();
 
     // A text in a number column refuses the whole save, naming the column.
     const QVector<Product> bad{
@@ -207,7 +218,10 @@ TEST_P(CatalogueTest, SaveWritesChangedAndNewProductsAndRefusesTextInANumberColu
 
     // Numbers typed as text are read as an operator types them; an emptied one is no value.
     const QVector<qint64> keys = catalogue.save({
-        {{Catalogue::Key, a}, {u"规格型号"_s, u"新规格"_s}, {u"制作费"_s, u" 1,234.5 "_s}, {u"出片费"_s, u""_s},
+        {{Catalogue::Key, a},
+         {u"规格型号"_s, u"新规格"_s},
+         {u"制作费"_s, u" 1,234.5 "_s},
+         {u"出片费"_s, u""_s},
          {u"备注"_s, u"说明 '%_\""_s}},
         {{u"商品编号"_s, u"N1"_s}, {u"设计费"_s, u"３"_s}, {u"折扣"_s, 90.0}},
         {}, // a new product left blank
@@ -242,20 +256,31 @@ TEST_P(CatalogueTest, DeliveryPickChecksTheCustomersListAndFillsTheLine)
     EXPECT_FALSE(catalogue.onDeliveryList(u"A123"_s, u"大华影楼"_s));
     EXPECT_FALSE(catalogue.onDeliveryList(u"A12"_s, u"星光影楼"_s)); // equal, not contained
 
-    const Product p{{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s}, {u"规格型号"_s, u"水晶相册"_s},
-                    {u"出片尺寸"_s, u"80×180cm"_s}, {u"类别"_s, u"6寸"_s}, {u"单位"_s, u"本"_s},
-                    {u"产地"_s, u"广州"_s}, {u"出片费"_s, 12.5}, {u"制作费"_s, 30.0}, {u"设计费"_s, 5.0},
-                    {u"进价"_s, 8.0}, {u"折扣"_s, 95.0}, {u"售价"_s, 99.0}};
-    const QVariantMap delivery{
-        {u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s}, {u"类别"_s, u"80×180cm"_s},
-        {u"规格型号"_s, u"水晶相册"_s}, {u"单位"_s, u"本"_s}, {u"售价"_s, 30.0}, {u"产地"_s, u"广州"_s},
-        {u"散数单价"_s, 5.0}, {u"散数"_s, 12.5}, {u"psid"_s, 42}};
+    const Product p{{u"商品编号"_s, u"A123"_s},
+                    {u"名称"_s, u"星光影楼"_s},
+                    {u"规格型号"_s, u"水晶相册"_s},
+                    {u"出片尺寸"_s, u"80×180cm"_s},
+                    {u"类别"_s, u"6寸"_s},
+                    {u"单位"_s, u"本"_s},
+                    {u"产地"_s, u"广州"_s},
+                    {u"出片费"_s, 12.5},
+                    {u"制作费"_s, 30.0},
+                    {u"设计费"_s, 5.0},
+                    {u"进价"_s, 8.0},
+                    {u"折扣"_s, 95.0},
+                    {u"售价"_s, 99.0}};
+    const QVariantMap delivery{{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s},
+                               {u"类别"_s, u"80×180cm"_s}, {u"规格型号"_s, u"水晶相册"_s},
+                               {u"单位"_s, u"本"_s},       {u"售价"_s, 30.0},
+                               {u"产地"_s, u"广州"_s},     {u"散数单价"_s, 5.0},
+                               {u"散数"_s, 12.5},          {u"psid"_s, 42}};
     EXPECT_EQ(Catalogue::deliveryFill(p, 42), delivery);
     EXPECT_FALSE(Catalogue::deliveryFill(p).contains(u"psid"_s));
 
-    const QVariantMap purchase{
-        {u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s}, {u"类别"_s, u"6寸"_s}, {u"规格型号"_s, u"水晶相册"_s},
-        {u"单位"_s, u"本"_s}, {u"进价"_s, 8.0}, {u"折扣"_s, 95.0}, {u"产地"_s, u"广州"_s}};
+    const QVariantMap purchase{{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s},
+                               {u"类别"_s, u"6寸"_s},      {u"规格型号"_s, u"水晶相册"_s},
+                               {u"单位"_s, u"本"_s},       {u"进价"_s, 8.0},
+                               {u"折扣"_s, 95.0},          {u"产地"_s, u"广州"_s}};
     EXPECT_EQ(Catalogue::purchaseFill(p), purchase);
 }
 
@@ -278,13 +303,15 @@ TEST_P(CatalogueTest, PictureIsStoredAsABoundedPngAndCleared)
     EXPECT_THROW(Catalogue::pictureFromFile(dir.filePath(u"missing.png"_s)), UserError);
 
     Catalogue catalogue(db());
-    const qint64 a = catalogue.list(CatalogueQuery::find(u"A123"_s)).first().value(Catalogue::Key).toLongLong();
+    const qint64 a =
+        catalogue.list(CatalogueQuery::find(u"A123"_s)).first().value(Catalogue::Key).toLongLong();
     catalogue.save({{{Catalogue::Key, a}, {Catalogue::Picture, png}}});
     QImage stored;
     ASSERT_TRUE(stored.loadFromData(catalogue.picture(a)));
     EXPECT_EQ(stored.size(), QSize(1024, 512));
 
-    catalogue.save({{{Catalogue::Key, a}, {Catalogue::Picture, QVariant(QMetaType::fromType<QByteArray>())}}});
+    catalogue.save(
+        {{{Catalogue::Key, a}, {Catalogue::Picture, QVariant(QMetaType::fromType<QByteArray>())}}});
     EXPECT_TRUE(catalogue.picture(a).isEmpty());
 }
 
@@ -353,8 +380,7 @@ TEST_P(CatalogueTest, ImportSkipsExistingCodesAndKeepsRowsBeforeAnError)
     EXPECT_EQ(productCount(db()), 7);
 
     // A text in a number column stops the import; the rows before it stay.
-    const QString bad = writeSheet(dir, u"产品2.csv"_s,
-                                   u"商品编号,出片费\nM1,1\nM2,二元\nM3,3\n"_s);
+    const QString bad = writeSheet(dir, u"产品2.csv"_s, u"商品编号,出片费\nM1,1\nM2,二元\nM3,3\n"_s);
     const velmora::office::ImportResult failed = catalogue.importFile(bad);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.message, u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致\r\r第3行: "
@@ -383,7 +409,8 @@ TEST_P(CatalogueTest, ItsOwnExportImportsBack)
             shown.append(c);
     QVector<Product> rows = catalogue.list(CatalogueQuery::find(u"A123"_s));
     rows += catalogue.list(CatalogueQuery::find(u"C%2"_s));
-    rows.append({{u"商品编号"_s, u"0012"_s}, {u"名称"_s, u"新客户"_s}, {u"出片费"_s, 0.1}, {u"制作费"_s, 1e6}});
+    rows.append(
+        {{u"商品编号"_s, u"0012"_s}, {u"名称"_s, u"新客户"_s}, {u"出片费"_s, 0.1}, {u"制作费"_s, 1e6}});
     velmora::office::ExportOptions options;
     options.folder = dir.path();
     options.open = [](const QString &) { return false; };
@@ -401,7 +428,8 @@ TEST_P(CatalogueTest, ItsOwnExportImportsBack)
     const QVector<Product> back = catalogue.list(CatalogueQuery::find(u"A123"_s));
     ASSERT_EQ(back.size(), 1);
     const Product &a = back.first();
-    for (const QString &f : {u"名称"_s, u"规格型号"_s, u"出片尺寸"_s, u"类别"_s, u"出片费"_s, u"拼音码"_s, u"五笔码"_s})
+    for (const QString &f :
+         {u"名称"_s, u"规格型号"_s, u"出片尺寸"_s, u"类别"_s, u"出片费"_s, u"拼音码"_s, u"五笔码"_s})
         EXPECT_EQ(a.value(f), rows.first().value(f)) << f.toStdString();
     EXPECT_TRUE(a.value(u"库存"_s).isNull()) << "a column not exported is not invented";
     const Product zero = catalogue.list(CatalogueQuery::find(u"0012"_s)).first();

@@ -1,8 +1,8 @@
 // The catalogue window: picking in the three modes, the code entry, editing and saving,
 // and the smart-find filter kept between showings.
+#include "stock/TSpForm.h"
 #include "data/Database.h"
 #include "stock/Catalogue.h"
-#include "stock/TSpForm.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
@@ -28,16 +28,29 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 namespace {
 
 class TSpFormTest : public velmora::test::DbTest {
-protected:
+  protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        const SqlText add(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
-                          u"\"设计费\") VALUES (:c, :n, :x, :s, :o, :m, :d)"_s);
-        db().exec(SqlText(add).bind(u"c"_s, u"SP1"_s).bind(u"n"_s, u"星光影楼"_s).bind(u"x"_s, u"水晶相册"_s)
-                      .bind(u"s"_s, u"6寸"_s).bind(u"o"_s, 1.5).bind(u"m"_s, 2.0).bind(u"d"_s, 0.25));
-        db().exec(SqlText(add).bind(u"c"_s, u"SP2"_s).bind(u"n"_s, u"大华影楼"_s).bind(u"x"_s, u"写真"_s)
-                      .bind(u"s"_s, u"80×180cm"_s).bind(u"o"_s, 30.0).bind(u"m"_s, 10.0).bind(u"d"_s, 0.0));
+        const SqlText add(
+            u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
+            u"\"设计费\") VALUES (:c, :n, :x, :s, :o, :m, :d)"_s);
+        db().exec(SqlText(add)
+                      .bind(u"c"_s, u"SP1"_s)
+                      .bind(u"n"_s, u"星光影楼"_s)
+                      .bind(u"x"_s, u"水晶相册"_s)
+                      .bind(u"s"_s, u"6寸"_s)
+                      .bind(u"o"_s, 1.5)
+                      .bind(u"m"_s, 2.0)
+                      .bind(u"d"_s, 0.25));
+        db().exec(SqlText(add)
+                      .bind(u"c"_s, u"SP2"_s)
+                      .bind(u"n"_s, u"大华影楼"_s)
+                      .bind(u"x"_s, u"写真"_s)
+                      .bind(u"s"_s, u"80×180cm"_s)
+                      .bind(u"o"_s, 30.0)
+                      .bind(u"m"_s, 10.0)
+                      .bind(u"d"_s, 0.0));
         // SP1 already stands on 星光影楼's delivery list.
         db().exec(SqlText(u"INSERT INTO cust_sp (\"商品编号\", \"客户名称\", \"数量\") VALUES (:c, :k, 2)"_s)
                       .bind(u"c"_s, u"SP1"_s)
@@ -51,8 +64,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    template <typename T = QWidget>
-    T *child(const QString &name)
+    template <typename T = QWidget> T *child(const QString &name)
     {
         T *w = m_window->findChild<T *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -85,10 +97,7 @@ protected:
                           QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
     }
 
-    void click(const QString &name)
-    {
-        QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
-    }
+    void click(const QString &name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
 
     qint64 count(const QString &sql) { return db().scalar(SqlText(sql)).toLongLong(); }
 
@@ -112,8 +121,8 @@ TEST_F(TSpFormTest, OpensWithTheCatalogueByNameAndTheSpecifiedColumns)
     for (const auto &c : grid()->columns())
         if (grid()->isColumnVisible(c.field))
             shown << c.shownTitle();
-    EXPECT_EQ(shown, (QStringList{u"编号/条码"_s, u"客户"_s, u"产品规格"_s, u"出片尺寸"_s, u"出片费"_s, u"制作费"_s,
-                                  u"设计费"_s, u"备注"_s, u"拼音码"_s, u"五笔码"_s}));
+    EXPECT_EQ(shown, (QStringList{u"编号/条码"_s, u"客户"_s, u"产品规格"_s, u"出片尺寸"_s, u"出片费"_s,
+                                  u"制作费"_s, u"设计费"_s, u"备注"_s, u"拼音码"_s, u"五笔码"_s}));
     EXPECT_EQ(grid()->columns().size(), 20);
 
     // A sortable title sorts; the marker shows the direction.
@@ -238,7 +247,8 @@ TEST_F(TSpFormTest, SaveRefusesATextFeeAndKeepsTheEditThenWritesTheCorrection)
     const int row = rowOf(u"SP1"_s);
     click(u"editbtn"_s);
     EXPECT_FALSE(grid()->isReadOnly());
-    grid()->model()->setData(grid()->model()->index(row, grid()->columnIndex(u"出片费"_s)), u"一元"_s, Qt::EditRole);
+    grid()->model()->setData(grid()->model()->index(row, grid()->columnIndex(u"出片费"_s)), u"一元"_s,
+                             Qt::EditRole);
     EXPECT_TRUE(m_window->hasPendingChanges());
 
     click(u"savebtn"_s);
@@ -246,15 +256,18 @@ TEST_F(TSpFormTest, SaveRefusesATextFeeAndKeepsTheEditThenWritesTheCorrection)
     EXPECT_EQ(dialogs.last().kind, Kind::Warning);
     EXPECT_EQ(dialogs.last().text, u"出片费必须输入数字,“一元”不是数字!"_s);
     EXPECT_FALSE(grid()->isReadOnly());
-    EXPECT_EQ(db().scalar(SqlText(u"select \"出片费\" from sp where \"商品编号\" = 'SP1'"_s)).toDouble(), 1.5);
+    EXPECT_EQ(db().scalar(SqlText(u"select \"出片费\" from sp where \"商品编号\" = 'SP1'"_s)).toDouble(),
+              1.5);
 
-    grid()->model()->setData(grid()->model()->index(row, grid()->columnIndex(u"出片费"_s)), u"4.5"_s, Qt::EditRole);
+    grid()->model()->setData(grid()->model()->index(row, grid()->columnIndex(u"出片费"_s)), u"4.5"_s,
+                             Qt::EditRole);
     click(u"savebtn"_s);
     EXPECT_EQ(dialogs.last().kind, Kind::Information);
     EXPECT_EQ(dialogs.last().text, u"资料已保存!"_s);
     EXPECT_TRUE(grid()->isReadOnly());
     EXPECT_FALSE(m_window->hasPendingChanges());
-    EXPECT_EQ(db().scalar(SqlText(u"select \"出片费\" from sp where \"商品编号\" = 'SP1'"_s)).toDouble(), 4.5);
+    EXPECT_EQ(db().scalar(SqlText(u"select \"出片费\" from sp where \"商品编号\" = 'SP1'"_s)).toDouble(),
+              4.5);
 
     // An added product left pending: closing asks, and 否 drops it.
     click(u"addbtn"_s);

@@ -28,28 +28,53 @@ ScriptedDialogs::~ScriptedDialogs()
 QString ScriptedDialogs::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Information: return u"information"_s;
-    case Kind::Warning: return u"warning"_s;
-    case Kind::Error: return u"error"_s;
-    case Kind::Question: return u"question"_s;
-    case Kind::Input: return u"input"_s;
-    case Kind::OpenFile: return u"open file"_s;
-    case Kind::SaveFile: return u"save file"_s;
+    case Kind::Information:
+        return u"information"_s;
+    case Kind::Warning:
+        return u"warning"_s;
+    case Kind::Error:
+        return u"error"_s;
+    case Kind::Question:
+        return u"question"_s;
+    case Kind::Input:
+        return u"input"_s;
+    case Kind::OpenFile:
+        return u"open file"_s;
+    case Kind::SaveFile:
+        return u"save file"_s;
     }
     return {};
 }
 
-void ScriptedDialogs::answerYes() { m_answers.push_back({Kind::Question, true, {}}); }
-void ScriptedDialogs::answerNo() { m_answers.push_back({Kind::Question, false, {}}); }
-void ScriptedDialogs::answerInput(const QString &text) { m_answers.push_back({Kind::Input, true, text}); }
-void ScriptedDialogs::cancelInput() { m_answers.push_back({Kind::Input, false, std::nullopt}); }
-void ScriptedDialogs::answerOpenFile(const QString &path) { m_answers.push_back({Kind::OpenFile, true, path}); }
-void ScriptedDialogs::answerSaveFile(const QString &path) { m_answers.push_back({Kind::SaveFile, true, path}); }
+void ScriptedDialogs::answerYes()
+{
+    m_answers.push_back({Kind::Question, true, {}});
+}
+void ScriptedDialogs::answerNo()
+{
+    m_answers.push_back({Kind::Question, false, {}});
+}
+void ScriptedDialogs::answerInput(const QString &text)
+{
+    m_answers.push_back({Kind::Input, true, text});
+}
+void ScriptedDialogs::cancelInput()
+{
+    m_answers.push_back({Kind::Input, false, std::nullopt});
+}
+void ScriptedDialogs::answerOpenFile(const QString &path)
+{
+    m_answers.push_back({Kind::OpenFile, true, path});
+}
+void ScriptedDialogs::answerSaveFile(const QString &path)
+{
+    m_answers.push_back({Kind::SaveFile, true, path});
+}
 
 int ScriptedDialogs::count(Kind kind) const
 {
-    return int(std::count_if(m_calls.begin(), m_calls.end(),
-                             [kind](const Call &c) { return c.kind == kind; }));
+    return int(
+        std::count_if(m_calls.begin(), m_calls.end(), [kind](const Call &c) { return c.kind == kind; }));
 }
 
 const ScriptedDialogs::Call &ScriptedDialogs::last() const
@@ -74,18 +99,17 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const QS
                                                              const QString &text)
 {
     if (m_answers.empty()) {
-        ADD_FAILURE() << "ScriptedDialogs: unscripted " << kindName(kind).toStdString()
-                      << " box, caption \"" << caption.toStdString() << "\", text \""
-                      << text.toStdString() << "\"";
+        ADD_FAILURE() << "ScriptedDialogs: unscripted " << kindName(kind).toStdString() << " box, caption \""
+                      << caption.toStdString() << "\", text \"" << text.toStdString() << "\"";
         return std::nullopt;
     }
     Answer a = m_answers.front();
     m_answers.pop_front(); // a mismatched answer is dropped too, so one fault gives one failure
     if (a.kind != kind) {
-        ADD_FAILURE() << "ScriptedDialogs: a " << kindName(kind).toStdString()
-                      << " box was shown (caption \"" << caption.toStdString() << "\", text \""
-                      << text.toStdString() << "\") but the next scripted answer is for a "
-                      << kindName(a.kind).toStdString() << " box";
+        ADD_FAILURE() << "ScriptedDialogs: a " << kindName(kind).toStdString() << " box was shown (caption \""
+                      << caption.toStdString() << "\", text \"" << text.toStdString()
+                      << "\") but the next scripted answer is for a " << kindName(a.kind).toStdString()
+                      << " box";
         return std::nullopt;
     }
     return a;
@@ -113,8 +137,8 @@ bool ScriptedDialogs::question(QWidget *, const QString &caption, const QString 
     return a && a->yes;
 }
 
-std::optional<QString> ScriptedDialogs::inputText(QWidget *, const QString &caption,
-                                                  const QString &prompt, const QString &initial)
+std::optional<QString> ScriptedDialogs::inputText(QWidget *, const QString &caption, const QString &prompt,
+                                                  const QString &initial)
 {
     m_calls.push_back({Kind::Input, caption, prompt, initial});
     const auto a = take(Kind::Input, caption, prompt);

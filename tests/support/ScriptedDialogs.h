@@ -21,7 +21,7 @@ namespace velmora::test {
 //   window.N19Click();
 //   EXPECT_EQ(dialogs.lastText(), u"..."_s);
 class ScriptedDialogs final : public ui::Dialogs {
-public:
+  public:
     enum class Kind { Information, Warning, Error, Question, Input, OpenFile, SaveFile };
 
     struct Call {
@@ -68,7 +68,7 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
 
-private:
+  private:
     struct Answer {
         Kind kind;
         bool yes = false;

@@ -34,7 +34,7 @@ bool postgresAvailable();
 Engine defaultEngine();
 
 class TestDatabase {
-public:
+  public:
     // Creates and seeds the store; throws DbError when it cannot (a PostgreSQL engine without
     // VELMORA_TEST_PG included).
     explicit TestDatabase(Engine engine = Engine::Sqlite);
@@ -53,7 +53,7 @@ public:
     // Closes the connection early (files can then be inspected or removed).
     void close() { m_db.reset(); }
 
-private:
+  private:
     Engine m_engine;
     QTemporaryDir m_dir;
     QString m_schema;
@@ -64,26 +64,26 @@ private:
 
 // Fixture: a fresh database on defaultEngine() per test.
 class DbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     data::Database &db() { return m_store->db(); }
     TestDatabase &store() { return *m_store; }
 
-private:
+  private:
     std::unique_ptr<TestDatabase> m_store;
 };
 
 // Fixture with the engine as parameter; PostgreSQL cases are skipped when VELMORA_TEST_PG is unset.
 class DbEngineTest : public ::testing::TestWithParam<Engine> {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     data::Database &db() { return m_store->db(); }
     TestDatabase &store() { return *m_store; }
     Engine engine() const { return GetParam(); }
 
-private:
+  private:
     std::unique_ptr<TestDatabase> m_store;
 };
 
@@ -99,8 +99,8 @@ data::Session sessionFor(const QString &role, const QString &loginName = {});
 
 } // namespace velmora::test
 
-#define VELMORA_INSTANTIATE_ENGINES(Suite)                                                         \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                       \
-                             ::testing::Values(::velmora::test::Engine::Sqlite,                    \
-                                               ::velmora::test::Engine::Postgres),                 \
-                             ::velmora::test::engineName)
+#define VELMORA_INSTANTIATE_ENGINES(Suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Engines, Suite,                                                                                      \
+        ::testing::Values(::velmora::test::Engine::Sqlite, ::velmora::test::Engine::Postgres),               \
+        ::velmora::test::engineName)

@@ -46,30 +46,45 @@ QVector<ColumnSpec> deliveryColumns()
 {
     return {
         {.field = u"商品编号"_s, .title = u"编号/条码"_s, .width = 100, .ellipsis = true},
-        {.field = u"规格型号"_s, .title = u"产品规格"_s, .width = 100, .pickList = {u"海报"_s, u"写真"_s},
-         .footer = ColumnSpec::Footer::Text, .footerText = u"合计："_s, .footerColor = kRed,
+        {.field = u"规格型号"_s,
+         .title = u"产品规格"_s,
+         .width = 100,
+         .pickList = {u"海报"_s, u"写真"_s},
+         .footer = ColumnSpec::Footer::Text,
+         .footerText = u"合计："_s,
+         .footerColor = kRed,
          .footerAlign = Qt::AlignRight},
         {.field = u"类别"_s, .title = u"出片|尺寸"_s, .width = 150, .pickListColumn = true},
-        {.field = u"数量"_s, .title = u"数量"_s, .width = 50, .footer = ColumnSpec::Footer::Sum,
-         .titleColor = kRed, .footerColor = kRed},
+        {.field = u"数量"_s,
+         .title = u"数量"_s,
+         .width = 50,
+         .footer = ColumnSpec::Footer::Sum,
+         .titleColor = kRed,
+         .footerColor = kRed},
         {.field = u"散数"_s, .title = u"出片费"_s, .width = 60, .readOnly = true},
         {.field = u"售价"_s, .title = u"制作费"_s, .width = 60, .readOnly = true},
         {.field = u"散数单价"_s, .title = u"设计费"_s, .width = 60, .readOnly = true},
-        {.field = u"金额"_s, .title = u"金额"_s, .width = 80, .readOnly = true,
-         .footer = ColumnSpec::Footer::Sum, .displayFormat = u"#,##0.00"_s, .footerColor = kRed},
+        {.field = u"金额"_s,
+         .title = u"金额"_s,
+         .width = 80,
+         .readOnly = true,
+         .footer = ColumnSpec::Footer::Sum,
+         .displayFormat = u"#,##0.00"_s,
+         .footerColor = kRed},
         {.field = u"备注"_s, .title = u"备注"_s, .width = 90},
     };
 }
 
 QVariantMap line(const QString &code, double qty, double fee1, double fee2, double fee3)
 {
-    return {{u"商品编号"_s, code}, {u"规格型号"_s, u"海报"_s}, {u"类别"_s, u"A3"_s},
-            {u"数量"_s, qty}, {u"散数"_s, fee1}, {u"售价"_s, fee2}, {u"散数单价"_s, fee3},
-            {u"金额"_s, (fee1 + fee2 + fee3) * qty}};
+    return {{u"商品编号"_s, code}, {u"规格型号"_s, u"海报"_s},
+            {u"类别"_s, u"A3"_s},  {u"数量"_s, qty},
+            {u"散数"_s, fee1},     {u"售价"_s, fee2},
+            {u"散数单价"_s, fee3}, {u"金额"_s, (fee1 + fee2 + fee3) * qty}};
 }
 
 class DataGridTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         grid.setObjectName(u"hgrid"_s);
@@ -146,9 +161,9 @@ TEST_F(DataGridTest, FooterSumsFollowEditsAndProgramWrites)
                      [this](int row, const QString &field, const QVariant &, const QVariant &) {
                          if (field != u"数量"_s)
                              return;
-                         const double fees = grid.value(row, u"散数"_s).toDouble()
-                             + grid.value(row, u"售价"_s).toDouble()
-                             + grid.value(row, u"散数单价"_s).toDouble();
+                         const double fees = grid.value(row, u"散数"_s).toDouble() +
+                                             grid.value(row, u"售价"_s).toDouble() +
+                                             grid.value(row, u"散数单价"_s).toDouble();
                          grid.setValue(row, u"金额"_s, fees * grid.value(row, u"数量"_s).toDouble());
                      });
     QSignalSpy edited(&grid, &DataGrid::cellEdited);
@@ -256,7 +271,7 @@ TEST_F(DataGridTest, PickListEditsThroughAComboRebuiltWhenOpened)
     EXPECT_EQ(grid.cellEditor(), combo);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(grid.value(0, u"规格型号"_s).toString(), u"灯箱"_s);
-    EXPECT_EQ(edited.count(), 1); // closing the editor on the same value is no second edit
+    EXPECT_EQ(edited.count(), 1);              // closing the editor on the same value is no second edit
     EXPECT_EQ(grid.currentField(), u"类别"_s); // Enter moved on
 
     // Free text is taken too, unless the column forbids it.
@@ -557,23 +572,25 @@ TEST_F(DataGridTest, AMessageShownForACommittedValueNeverBreaksTheEditor)
     // confirmed with Enter, Tab or a click elsewhere: the message comes while the editor is
     // still on screen, and the program must survive 确定.
     QStringList shown;
-    QObject::connect(&grid, &DataGrid::editRefused, &grid, [&](int, const QString &field, const QString &text) {
-        shown << field + u':' + text + (grid.isEditing() ? u" editing"_s : QString());
-        showRealMessage(&grid);
-    });
+    QObject::connect(&grid, &DataGrid::editRefused, &grid,
+                     [&](int, const QString &field, const QString &text) {
+                         shown << field + u':' + text + (grid.isEditing() ? u" editing"_s : QString());
+                         showRealMessage(&grid);
+                     });
     QObject::connect(&grid, &DataGrid::cellEdited, &grid,
-            [&](int row, const QString &field, const QVariant &old, const QVariant &now) {
-                if (field == u"备注"_s && now.toString().size() > 5) {
-                    shown << field + u':' + now.toString() + (grid.isEditing() ? u" editing"_s : QString());
-                    showRealMessage(&grid);
-                    grid.setValue(row, field, old);
-                }
-            });
+                     [&](int row, const QString &field, const QVariant &old, const QVariant &now) {
+                         if (field == u"备注"_s && now.toString().size() > 5) {
+                             shown << field + u':' + now.toString() +
+                                          (grid.isEditing() ? u" editing"_s : QString());
+                             showRealMessage(&grid);
+                             grid.setValue(row, field, old);
+                         }
+                     });
     struct Case {
         const char *name;
         QString field;
         QString text;
-        int endKey; // 0: click another cell
+        int endKey;            // 0: click another cell
         QString expectedField; // current field afterwards
     };
     const Case cases[] = {

@@ -1,5 +1,5 @@
-#include "ui/CalendarPopup.h"
 #include "ui/FilterField.h"
+#include "ui/CalendarPopup.h"
 #include "ui/ListPopup.h"
 #include "ui/LookupButton.h"
 #include "ui/Theme.h"
@@ -154,8 +154,8 @@ TEST(LookupButton, OpensRightAlignedAtItsWidthAndFillsItsBox)
 TEST(Theme, ChineseStandardButtonsAndACjkFont)
 {
     ASSERT_TRUE(velmora::ui::installChineseTranslations(*qApp));
-    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
-                         | QDialogButtonBox::No);
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                         QDialogButtonBox::No);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), u"取消"_s);
     EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(u'&').left(1), u"是"_s);
 

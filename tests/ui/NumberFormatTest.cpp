@@ -1,5 +1,5 @@
-#include "ui/ColumnSpec.h"
 #include "ui/NumberFormat.h"
+#include "ui/ColumnSpec.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ TEST(NumberFormat, Patterns)
         {-1234.5, u"#,##0.00"_s, u"-1,234.50"_s},
         {0.5, u"#,##0.00"_s, u"0.50"_s},
         {999.995, u"#,##0.00"_s, u"1,000.00"_s}, // rounding carries into a new group
-        {-0.001, u"0.00"_s, u"0.00"_s},           // no "-0.00"
-        {2.675, u"0.00"_s, u"2.68"_s},            // rounded as typed, not as stored in binary
+        {-0.001, u"0.00"_s, u"0.00"_s},          // no "-0.00"
+        {2.675, u"0.00"_s, u"2.68"_s},           // rounded as typed, not as stored in binary
         {0.125, u"0.00"_s, u"0.13"_s},
         {-2.675, u"0.00"_s, u"-2.68"_s},
         {0.000123, u"0.0000"_s, u"0.0001"_s},

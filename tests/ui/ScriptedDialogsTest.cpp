@@ -3,8 +3,8 @@
 #include "core/UserError.h"
 #include "ui/Dialogs.h"
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::test::ScriptedDialogs;
@@ -45,7 +45,8 @@ TEST(ScriptedDialogs, ShowMapsTheUserErrorIcon)
     ScriptedDialogs dialogs;
     using velmora::core::UserError;
     Dialogs::instance().show(nullptr, UserError(u"客户不能为空!"_s));
-    Dialogs::instance().show(nullptr, UserError(u"导入操作成功！"_s, u"操作提示"_s, UserError::Icon::Information));
+    Dialogs::instance().show(nullptr,
+                             UserError(u"导入操作成功！"_s, u"操作提示"_s, UserError::Icon::Information));
     Dialogs::instance().show(nullptr, UserError(u"无效的数据文件"_s, u"错误提示"_s, UserError::Icon::Error));
     ASSERT_EQ(dialogs.count(), 3);
     EXPECT_EQ(dialogs.calls()[0].kind, Kind::Warning);
@@ -70,7 +71,12 @@ TEST(ScriptedDialogs, UnscriptedOrMismatchedAnswersFailInsteadOfBlocking)
             EXPECT_FALSE(Dialogs::instance().question(nullptr, u"信息"_s, u"?"_s));
         },
         "next scripted answer is for a open file box");
-    EXPECT_NONFATAL_FAILURE({ ScriptedDialogs dialogs; dialogs.answerYes(); }, "never asked for");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerYes();
+        },
+        "never asked for");
 }
 
 TEST(ScriptedDialogs, UninstallsOnDestruction)

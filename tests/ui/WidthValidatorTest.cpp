@@ -1,5 +1,5 @@
-#include "support/ScriptedDialogs.h"
 #include "ui/WidthValidator.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

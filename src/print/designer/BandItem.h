@@ -10,10 +10,9 @@ namespace velmora::print {
 // the band's content and still shows on pages without margins. Its objects are separate
 // items; the strip paints no report content.
 class BandItem : public QGraphicsItem {
-public:
+  public:
     // `rect` in scene millimetres; the sheet's left edge is at x = 0.
-    BandItem(int bandIndex, const QRectF &rect, const QString &kind, const QString &detail,
-             bool bandVisible);
+    BandItem(int bandIndex, const QRectF &rect, const QString &kind, const QString &detail, bool bandVisible);
 
     static constexpr double LabelWidthMm = 24.0;
 
@@ -30,7 +29,7 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-private:
+  private:
     int m_index;
     QRectF m_rect;
     QString m_kind;

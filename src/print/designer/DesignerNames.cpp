@@ -12,11 +12,16 @@ QString DesignerNames::bandKind(BandKind kind)
 QString DesignerNames::objectKind(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return u"文本"_s;
-    case ObjectKind::Picture: return u"图片"_s;
-    case ObjectKind::Barcode: return u"条码"_s;
-    case ObjectKind::Line: return u"直线"_s;
-    case ObjectKind::Rect: return u"矩形"_s;
+    case ObjectKind::Text:
+        return u"文本"_s;
+    case ObjectKind::Picture:
+        return u"图片"_s;
+    case ObjectKind::Barcode:
+        return u"条码"_s;
+    case ObjectKind::Line:
+        return u"直线"_s;
+    case ObjectKind::Rect:
+        return u"矩形"_s;
     }
     return {};
 }
@@ -63,11 +68,16 @@ QString DesignerNames::freeName(const QString &prefix, const QStringList &taken)
 QString DesignerNames::namePrefix(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return u"Memo"_s;
-    case ObjectKind::Picture: return u"Picture"_s;
-    case ObjectKind::Barcode: return u"Barcode"_s;
-    case ObjectKind::Line: return u"Line"_s;
-    case ObjectKind::Rect: return u"Rect"_s;
+    case ObjectKind::Text:
+        return u"Memo"_s;
+    case ObjectKind::Picture:
+        return u"Picture"_s;
+    case ObjectKind::Barcode:
+        return u"Barcode"_s;
+    case ObjectKind::Line:
+        return u"Line"_s;
+    case ObjectKind::Rect:
+        return u"Rect"_s;
     }
     return u"Object"_s;
 }
@@ -75,11 +85,16 @@ QString DesignerNames::namePrefix(ObjectKind kind)
 QString DesignerNames::namePrefix(BandKind kind)
 {
     switch (kind) {
-    case BandKind::ReportTitle: return u"ReportTitle"_s;
-    case BandKind::PageHeader: return u"PageHeader"_s;
-    case BandKind::MasterData: return u"MasterData"_s;
-    case BandKind::PageFooter: return u"PageFooter"_s;
-    case BandKind::ReportSummary: return u"ReportSummary"_s;
+    case BandKind::ReportTitle:
+        return u"ReportTitle"_s;
+    case BandKind::PageHeader:
+        return u"PageHeader"_s;
+    case BandKind::MasterData:
+        return u"MasterData"_s;
+    case BandKind::PageFooter:
+        return u"PageFooter"_s;
+    case BandKind::ReportSummary:
+        return u"ReportSummary"_s;
     }
     return u"Band"_s;
 }

@@ -10,7 +10,7 @@ namespace velmora::print {
 // The Chinese words the designer shows for the model's kinds and choices, in one place so the
 // labels on the page, the property panel and the menus agree.
 class DesignerNames {
-public:
+  public:
     static QString bandKind(BandKind kind);
     static QString objectKind(ObjectKind kind);
 

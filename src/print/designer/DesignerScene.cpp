@@ -18,11 +18,16 @@ namespace {
 int stackRank(BandKind kind)
 {
     switch (kind) {
-    case BandKind::ReportTitle: return 0;
-    case BandKind::PageHeader: return 1;
-    case BandKind::MasterData: return 2;
-    case BandKind::ReportSummary: return 3;
-    case BandKind::PageFooter: return 4;
+    case BandKind::ReportTitle:
+        return 0;
+    case BandKind::PageHeader:
+        return 1;
+    case BandKind::MasterData:
+        return 2;
+    case BandKind::ReportSummary:
+        return 3;
+    case BandKind::PageFooter:
+        return 4;
     }
     return 2;
 }
@@ -97,7 +102,8 @@ void DesignerScene::setPage(const ReportPage &page, const QImage &background)
         QString kind = DesignerNames::bandKind(band.kind);
         if (!band.visible)
             kind += u"(隐藏)"_s;
-        const QString detail = band.kind == BandKind::MasterData && !band.dataset.isEmpty() ? band.dataset : band.name;
+        const QString detail =
+            band.kind == BandKind::MasterData && !band.dataset.isEmpty() ? band.dataset : band.name;
         auto *bandItem = new BandItem(b, m_bandRects[b], kind, detail, band.visible);
         addItem(bandItem);
         m_bandItems.append(bandItem);
@@ -214,16 +220,27 @@ void DesignerScene::updateCursor(const QPointF &scenePos)
         if (const ObjectItem *item = objectItem(m_selectedObjects.first())) {
             switch (item->handleAt(scenePos)) {
             case ObjectItem::TopLeft:
-            case ObjectItem::BottomRight: shape = Qt::SizeFDiagCursor; break;
+            case ObjectItem::BottomRight:
+                shape = Qt::SizeFDiagCursor;
+                break;
             case ObjectItem::TopRight:
-            case ObjectItem::BottomLeft: shape = Qt::SizeBDiagCursor; break;
+            case ObjectItem::BottomLeft:
+                shape = Qt::SizeBDiagCursor;
+                break;
             case ObjectItem::Top:
-            case ObjectItem::Bottom: shape = Qt::SizeVerCursor; break;
+            case ObjectItem::Bottom:
+                shape = Qt::SizeVerCursor;
+                break;
             case ObjectItem::Left:
-            case ObjectItem::Right: shape = Qt::SizeHorCursor; break;
+            case ObjectItem::Right:
+                shape = Qt::SizeHorCursor;
+                break;
             case ObjectItem::LineStart:
-            case ObjectItem::LineEnd: shape = Qt::CrossCursor; break;
-            case ObjectItem::NoHandle: break;
+            case ObjectItem::LineEnd:
+                shape = Qt::CrossCursor;
+                break;
+            case ObjectItem::NoHandle:
+                break;
             }
         }
     }
@@ -325,7 +342,8 @@ void DesignerScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         if (BandItem *item = bandItem(m_selectedBand))
             item->setPreviewHeight(std::max(0.0, m_startRect.height() + d.y()));
         break;
-    case Gesture::None: break;
+    case Gesture::None:
+        break;
     }
 }
 
@@ -360,7 +378,8 @@ void DesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
                 Q_EMIT bandResized(m_selectedBand, height);
         }
         break;
-    case Gesture::None: break;
+    case Gesture::None:
+        break;
     }
 }
 

@@ -20,7 +20,7 @@ class BandItem;
 // turns each signal into one undoable edit and rebuilds the scene from the edited template.
 class DesignerScene : public QGraphicsScene {
     Q_OBJECT
-public:
+  public:
     explicit DesignerScene(QObject *parent = nullptr);
 
     // Rebuilds every item from the page. `background` is the picture to show behind the page
@@ -49,20 +49,20 @@ public:
     // Movements and sizes from the mouse are rounded to this step (mm).
     static constexpr double MouseStepMm = 0.1;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void selectionEdited(); // the user changed the selection with the mouse
     void objectsMoved(const QList<ObjectRef> &objects, QPointF deltaMm);
     void objectResized(ObjectRef object, QRectF rectMm); // band-relative
     void bandResized(int band, double heightMm);
     void cursorMoved(QPointF sceneMm);
 
-protected:
+  protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
-private:
+  private:
     enum class Gesture { None, Move, Resize, BandResize };
 
     ObjectItem *objectAt(const QPointF &scenePos) const;

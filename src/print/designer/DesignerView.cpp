@@ -38,12 +38,23 @@ void DesignerView::keyPressEvent(QKeyEvent *event)
 {
     const double step = event->modifiers() & Qt::ShiftModifier ? BigNudgeMm : NudgeMm;
     switch (event->key()) {
-    case Qt::Key_Left: Q_EMIT nudgeRequested(-step, 0); return;
-    case Qt::Key_Right: Q_EMIT nudgeRequested(step, 0); return;
-    case Qt::Key_Up: Q_EMIT nudgeRequested(0, -step); return;
-    case Qt::Key_Down: Q_EMIT nudgeRequested(0, step); return;
-    case Qt::Key_Delete: Q_EMIT deleteRequested(); return;
-    default: break;
+    case Qt::Key_Left:
+        Q_EMIT nudgeRequested(-step, 0);
+        return;
+    case Qt::Key_Right:
+        Q_EMIT nudgeRequested(step, 0);
+        return;
+    case Qt::Key_Up:
+        Q_EMIT nudgeRequested(0, -step);
+        return;
+    case Qt::Key_Down:
+        Q_EMIT nudgeRequested(0, step);
+        return;
+    case Qt::Key_Delete:
+        Q_EMIT deleteRequested();
+        return;
+    default:
+        break;
     }
     QGraphicsView::keyPressEvent(event);
 }

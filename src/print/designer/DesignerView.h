@@ -10,7 +10,7 @@ class DesignerScene;
 // the selection (0.5 mm; with Shift 5 mm), Delete removes it, Ctrl+wheel zooms.
 class DesignerView : public QGraphicsView {
     Q_OBJECT
-public:
+  public:
     explicit DesignerView(DesignerScene *scene, QWidget *parent = nullptr);
 
     static constexpr double NudgeMm = 0.5;
@@ -22,16 +22,16 @@ public:
     void setZoom(double zoom); // 1.0 = 100 %
     double pixelsPerMm() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void nudgeRequested(double dxMm, double dyMm);
     void deleteRequested();
     void zoomChanged(double zoom);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
-private:
+  private:
     DesignerScene *m_scene;
     double m_zoom = 1.0;
 };

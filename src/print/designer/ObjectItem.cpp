@@ -49,9 +49,8 @@ QVector<QPointF> ObjectItem::handlePoints() const
         return {r.topLeft(), r.bottomRight()};
     const QRectF n = r.normalized();
     const QPointF c = n.center();
-    return {n.topLeft(),    QPointF(c.x(), n.top()),    n.topRight(),
-            QPointF(n.right(), c.y()), n.bottomRight(), QPointF(c.x(), n.bottom()),
-            n.bottomLeft(), QPointF(n.left(), c.y())};
+    return {n.topLeft(),     QPointF(c.x(), n.top()),    n.topRight(),   QPointF(n.right(), c.y()),
+            n.bottomRight(), QPointF(c.x(), n.bottom()), n.bottomLeft(), QPointF(n.left(), c.y())};
 }
 
 ObjectItem::Handle ObjectItem::handleAt(const QPointF &scenePos) const
@@ -77,10 +76,16 @@ QRectF ObjectItem::resized(const QRectF &rect, Handle handle, QPointF delta)
 {
     QRectF r = rect;
     switch (handle) {
-    case LineStart: r.setTopLeft(r.topLeft() + delta); return r;
-    case LineEnd: r.setBottomRight(r.bottomRight() + delta); return r;
-    case NoHandle: return r;
-    default: break;
+    case LineStart:
+        r.setTopLeft(r.topLeft() + delta);
+        return r;
+    case LineEnd:
+        r.setBottomRight(r.bottomRight() + delta);
+        return r;
+    case NoHandle:
+        return r;
+    default:
+        break;
     }
     r = r.normalized();
     double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
@@ -121,8 +126,8 @@ QPainterPath ObjectItem::shape() const
     }
     if (m_handles)
         for (const QPointF &p : handlePoints())
-            path.addRect(QRectF(p - QPointF(m_handleMm, m_handleMm) * 0.75,
-                                QSizeF(m_handleMm, m_handleMm) * 1.5));
+            path.addRect(
+                QRectF(p - QPointF(m_handleMm, m_handleMm) * 0.75, QSizeF(m_handleMm, m_handleMm) * 1.5));
     return path;
 }
 

@@ -13,11 +13,19 @@ namespace velmora::print {
 // the resize handles on top. The item sits at its band's origin; the object's own rectangle is
 // band-relative, as in the model.
 class ObjectItem : public QGraphicsItem {
-public:
+  public:
     enum Handle {
         NoHandle = -1,
-        TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left,
-        LineStart, LineEnd // the two ends of a line object
+        TopLeft,
+        Top,
+        TopRight,
+        Right,
+        BottomRight,
+        Bottom,
+        BottomLeft,
+        Left,
+        LineStart,
+        LineEnd // the two ends of a line object
     };
 
     ObjectItem(ObjectRef ref, const ReportObject &object, QPointF bandOrigin);
@@ -44,7 +52,7 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-private:
+  private:
     QVector<QPointF> handlePoints() const; // item coordinates, indexed like Handle (lines: 2)
     QRectF outline() const;
 

@@ -34,8 +34,7 @@ QDoubleSpinBox *mmBox(const QString &objectName, const QString &label, double mi
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const ReportPage &page, QWidget *parent)
-    : QDialog(parent), m_page(page)
+PageSetupDialog::PageSetupDialog(const ReportPage &page, QWidget *parent) : QDialog(parent), m_page(page)
 {
     setObjectName(u"PageSetupDialog"_s);
     setWindowTitle(u"页面设置"_s);
@@ -48,7 +47,8 @@ PageSetupDialog::PageSetupDialog(const ReportPage &page, QWidget *parent)
     m_paper->addItems(DesignerNames::paperSizes());
     m_paper->setCurrentIndex(int(page.paper));
     paperForm->addRow(u"纸张大小"_s, m_paper);
-    const QSizeF custom = page.paper == PaperSize::Custom ? page.customSize : ReportPage::paperSizeMm(page.paper);
+    const QSizeF custom =
+        page.paper == PaperSize::Custom ? page.customSize : ReportPage::paperSizeMm(page.paper);
     m_paperWidth = mmBox(u"paperWidth"_s, u"宽度"_s, 10, TemplateXml::MaxLengthMm, custom.width());
     m_paperHeight = mmBox(u"paperHeight"_s, u"高度"_s, 10, TemplateXml::MaxLengthMm, custom.height());
     paperForm->addRow(u"宽度"_s, m_paperWidth);

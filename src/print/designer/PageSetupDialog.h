@@ -13,7 +13,7 @@ namespace velmora::print {
 // "页面设置": paper size (or a custom size in mm), orientation and margins of one page.
 class PageSetupDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit PageSetupDialog(const ReportPage &page, QWidget *parent = nullptr);
 
     // The page with the dialog's values applied (bands and background untouched).
@@ -24,7 +24,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     void updateCustomBoxes();
 
     ReportPage m_page;

@@ -256,9 +256,10 @@ void PropertyPanel::buildObjectPage()
     m_frameBottom = checkBox(u"frameBottom"_s, u"下"_s);
     m_frameRow = row({m_frameLeft, m_frameTop, m_frameRight, m_frameBottom});
     addRow(form, u"边框"_s, m_frameRow);
-    const std::pair<QCheckBox *, bool Frame::*> sides[] = {
-        {m_frameLeft, &Frame::left}, {m_frameTop, &Frame::top},
-        {m_frameRight, &Frame::right}, {m_frameBottom, &Frame::bottom}};
+    const std::pair<QCheckBox *, bool Frame::*> sides[] = {{m_frameLeft, &Frame::left},
+                                                           {m_frameTop, &Frame::top},
+                                                           {m_frameRight, &Frame::right},
+                                                           {m_frameBottom, &Frame::bottom}};
     for (const auto &[box, side] : sides)
         connect(box, &QCheckBox::toggled, this, [this, side = side](bool on) {
             emitObject(u"边框"_s, u"frame"_s, [on, side](ReportObject &o) { o.frame.*side = on; });
@@ -301,7 +302,8 @@ void PropertyPanel::buildObjectPage()
     addRow(form, u"日期格式"_s, m_formatPattern);
     connect(m_formatPattern, &QLineEdit::editingFinished, this, [this] {
         const QString pattern = m_formatPattern->text();
-        emitObject(u"日期格式"_s, u"formatPattern"_s, [pattern](ReportObject &o) { o.format.pattern = pattern; });
+        emitObject(u"日期格式"_s, u"formatPattern"_s,
+                   [pattern](ReportObject &o) { o.format.pattern = pattern; });
     });
 
     m_lineWidth = mmBox(u"lineWidth"_s, 0, 50);
@@ -353,9 +355,8 @@ void PropertyPanel::buildBandPage()
 
     m_bandKind = combo(u"bandKind"_s, DesignerNames::bandKinds());
     addRow(form, u"栏类型"_s, m_bandKind);
-    connect(m_bandKind, &QComboBox::activated, this, [this](int i) {
-        emitBand(u"类型"_s, u"kind"_s, [i](Band &b) { b.kind = BandKind(i); });
-    });
+    connect(m_bandKind, &QComboBox::activated, this,
+            [this](int i) { emitBand(u"类型"_s, u"kind"_s, [i](Band &b) { b.kind = BandKind(i); }); });
     m_bandName = new QLineEdit;
     m_bandName->setObjectName(u"bandName"_s);
     addRow(form, u"栏名称"_s, m_bandName);
@@ -366,9 +367,8 @@ void PropertyPanel::buildBandPage()
     });
     m_bandHeight = mmBox(u"bandHeight"_s, 0, TemplateLimit);
     addRow(form, u"栏高度"_s, m_bandHeight);
-    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitBand(u"高度"_s, u"height"_s, [v](Band &b) { b.height = v; });
-    });
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { emitBand(u"高度"_s, u"height"_s, [v](Band &b) { b.height = v; }); });
     m_bandDataset = new QLineEdit;
     m_bandDataset->setObjectName(u"bandDataset"_s);
     addRow(form, u"数据集"_s, m_bandDataset);

@@ -25,7 +25,7 @@ namespace velmora::print {
 // so that several changes of one property in a row can merge into one undo step.
 class PropertyPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     using ObjectChange = std::function<void(ReportObject &)>;
     using BandChange = std::function<void(Band &)>;
 
@@ -36,7 +36,7 @@ public:
     void showObject(const ReportObject &object);
     void showBand(const Band &band);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void objectChanged(const QString &undoText, const QString &property, const ObjectChange &change);
     // Names must stay unique: the designer checks before it renames.
     void objectRenamed(const QString &name);
@@ -44,7 +44,7 @@ Q_SIGNALS:
     void choosePictureRequested();
     void clearPictureRequested();
 
-private:
+  private:
     void buildObjectPage();
     void buildBandPage();
     void emitObject(const QString &label, const QString &property, ObjectChange change);

@@ -13,12 +13,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
@@ -50,8 +50,8 @@ QRectF tidy(const QRectF &r, ObjectKind kind)
     const QPointF topLeft(clampPos(r.left()), clampPos(r.top()));
     if (kind == ObjectKind::Line)
         return QRectF(topLeft, QPointF(clampPos(r.right()), clampPos(r.bottom())));
-    return QRectF(topLeft, QSizeF(std::clamp(tidy(r.width()), 0.0, limit),
-                                  std::clamp(tidy(r.height()), 0.0, limit)));
+    return QRectF(topLeft,
+                  QSizeF(std::clamp(tidy(r.width()), 0.0, limit), std::clamp(tidy(r.height()), 0.0, limit)));
 }
 
 // The template reader refuses embedded pictures above its limit; shrink rather than write a
@@ -67,11 +67,16 @@ QImage withinLimits(const QImage &image)
 QSizeF defaultSize(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return {40, 6};
-    case ObjectKind::Picture: return {30, 20};
-    case ObjectKind::Barcode: return {50, 15};
-    case ObjectKind::Line: return {40, 0};
-    case ObjectKind::Rect: return {40, 20};
+    case ObjectKind::Text:
+        return {40, 6};
+    case ObjectKind::Picture:
+        return {30, 20};
+    case ObjectKind::Barcode:
+        return {50, 15};
+    case ObjectKind::Line:
+        return {40, 0};
+    case ObjectKind::Rect:
+        return {40, 20};
     }
     return {40, 6};
 }
@@ -80,10 +85,13 @@ double defaultHeight(BandKind kind)
 {
     switch (kind) {
     case BandKind::ReportTitle:
-    case BandKind::ReportSummary: return 20;
+    case BandKind::ReportSummary:
+        return 20;
     case BandKind::PageHeader:
-    case BandKind::PageFooter: return 10;
-    case BandKind::MasterData: return 8;
+    case BandKind::PageFooter:
+        return 10;
+    case BandKind::MasterData:
+        return 8;
     }
     return 10;
 }
@@ -271,9 +279,8 @@ void ReportDesigner::buildUi()
         else
             m_zoomBox->setEditText(u"%1%"_s.arg(std::lround(m_view->zoom() * 100)));
     });
-    connect(m_view, &DesignerView::zoomChanged, this, [this](double zoom) {
-        m_zoomBox->setEditText(u"%1%"_s.arg(std::lround(zoom * 100)));
-    });
+    connect(m_view, &DesignerView::zoomChanged, this,
+            [this](double zoom) { m_zoomBox->setEditText(u"%1%"_s.arg(std::lround(zoom * 100))); });
     m_zoomBox->setEditText(u"100%"_s);
     connect(m_view, &DesignerView::nudgeRequested, this, &ReportDesigner::nudge);
     connect(m_view, &DesignerView::deleteRequested, this, &ReportDesigner::deleteSelection);
@@ -297,20 +304,24 @@ void ReportDesigner::buildUi()
                 const QList<ObjectRef> refs = m_scene->selectedObjects();
                 if (refs.size() != 1)
                     return;
-                edit(text, [&](ReportTemplate &t, DesignerSelection &) {
-                    ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
-                    change(o);
-                    o.rect = tidy(o.rect, o.kind);
-                }, tagFor(u"prop:"_s + property, refs));
+                edit(
+                    text,
+                    [&](ReportTemplate &t, DesignerSelection &) {
+                        ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
+                        change(o);
+                        o.rect = tidy(o.rect, o.kind);
+                    },
+                    tagFor(u"prop:"_s + property, refs));
             });
     connect(m_panel, &PropertyPanel::bandChanged, this,
             [this](const QString &text, const QString &property, const PropertyPanel::BandChange &change) {
                 const int band = m_scene->selectedBand();
                 if (band < 0)
                     return;
-                edit(text, [&](ReportTemplate &t, DesignerSelection &) {
-                    change(t.pages[m_page].bands[band]);
-                }, tagFor(u"band:%1:"_s.arg(band) + property, {}));
+                edit(
+                    text,
+                    [&](ReportTemplate &t, DesignerSelection &) { change(t.pages[m_page].bands[band]); },
+                    tagFor(u"band:%1:"_s.arg(band) + property, {}));
             });
     connect(m_panel, &PropertyPanel::objectRenamed, this, &ReportDesigner::onObjectRenamed);
     connect(m_panel, &PropertyPanel::choosePictureRequested, this, &ReportDesigner::onChoosePicture);
@@ -356,8 +367,9 @@ bool ReportDesigner::openFile(const QString &path)
     if (!path.isEmpty()) {
         tmpl = TemplateXml::readFile(path, &error, &missing);
         if (!error.isEmpty()) {
-            ui::Dialogs::instance().error(parentWidget(), Caption,
-                                          u"无法读取报表模板 %1：\n%2"_s.arg(QFileInfo(path).fileName(), error));
+            ui::Dialogs::instance().error(
+                parentWidget(), Caption,
+                u"无法读取报表模板 %1：\n%2"_s.arg(QFileInfo(path).fileName(), error));
             return false;
         }
         if (missing)
@@ -465,8 +477,8 @@ void ReportDesigner::edit(const QString &undoText, const Change &change, const Q
         return;
     }
     auto apply = [this](const ReportTemplate &tmpl, const DesignerSelection &sel) { applyState(tmpl, sel); };
-    m_undo->push(new TemplateEditCommand(undoText, m_template, std::move(after), before,
-                                         selectionAfter, apply, mergeTag));
+    m_undo->push(new TemplateEditCommand(undoText, m_template, std::move(after), before, selectionAfter,
+                                         apply, mergeTag));
 }
 
 void ReportDesigner::applyState(const ReportTemplate &tmpl, const DesignerSelection &sel)
@@ -533,7 +545,8 @@ void ReportDesigner::updateStatus()
     if (refs.size() == 1) {
         const QRectF r = m_template.pages[m_page].bands[refs[0].band].objects[refs[0].index].rect;
         const QPointF onSheet = m_scene->bandRect(refs[0].band).topLeft() + r.topLeft();
-        text += u"      选中对象距纸张左边 %1 mm，上边 %2 mm"_s.arg(onSheet.x(), 0, 'f', 1).arg(onSheet.y(), 0, 'f', 1);
+        text += u"      选中对象距纸张左边 %1 mm，上边 %2 mm"_s.arg(onSheet.x(), 0, 'f', 1)
+                    .arg(onSheet.y(), 0, 'f', 1);
     }
     if (!m_cursorText.isEmpty())
         text += u"      "_s + m_cursorText;
@@ -607,12 +620,15 @@ void ReportDesigner::nudge(double dxMm, double dyMm)
     const QList<ObjectRef> refs = m_scene->selectedObjects();
     if (refs.isEmpty())
         return;
-    edit(u"微调位置"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        for (const ObjectRef &ref : refs) {
-            ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
-            o.rect = tidy(o.rect.translated(dxMm, dyMm), o.kind);
-        }
-    }, tagFor(u"nudge"_s, refs));
+    edit(
+        u"微调位置"_s,
+        [&](ReportTemplate &t, DesignerSelection &) {
+            for (const ObjectRef &ref : refs) {
+                ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
+                o.rect = tidy(o.rect.translated(dxMm, dyMm), o.kind);
+            }
+        },
+        tagFor(u"nudge"_s, refs));
 }
 
 void ReportDesigner::addObject(ObjectKind kind)
@@ -758,15 +774,16 @@ QString ReportDesigner::dialogDir() const
 
 QImage ReportDesigner::askForPicture(const QString &caption)
 {
-    const QString file = ui::Dialogs::instance().openFileName(
-        this, caption, dialogDir(), u"图片 (*.png *.jpg *.jpeg *.bmp *.gif)"_s);
+    const QString file = ui::Dialogs::instance().openFileName(this, caption, dialogDir(),
+                                                              u"图片 (*.png *.jpg *.jpeg *.bmp *.gif)"_s);
     if (file.isEmpty())
         return {};
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
-        ui::Dialogs::instance().warning(this, Caption, u"无法读取图片文件 %1"_s.arg(QFileInfo(file).fileName()));
+        ui::Dialogs::instance().warning(this, Caption,
+                                        u"无法读取图片文件 %1"_s.arg(QFileInfo(file).fileName()));
     return image;
 }
 

@@ -28,7 +28,7 @@ class Report;
 // atomically; closing with unsaved changes asks "报表已修改，是否保存？".
 class ReportDesigner : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ReportDesigner(QWidget *parent = nullptr);
     ~ReportDesigner() override;
 
@@ -87,7 +87,7 @@ public:
     // Closing asks to save unsaved changes; "是" saves first and stays open when that fails.
     void done(int result) override;
 
-private:
+  private:
     using Change = std::function<void(ReportTemplate &, DesignerSelection &)>;
 
     void buildUi();

@@ -6,17 +6,12 @@ namespace {
 constexpr int MergeableId = 0x5644; // any fixed value; the tag decides what merges
 }
 
-TemplateEditCommand::TemplateEditCommand(const QString &text, ReportTemplate before,
-                                         ReportTemplate after, DesignerSelection selectionBefore,
-                                         DesignerSelection selectionAfter, Apply apply,
-                                         QString mergeTag)
-    : QUndoCommand(text),
-      m_before(std::move(before)),
-      m_after(std::move(after)),
-      m_selectionBefore(std::move(selectionBefore)),
-      m_selectionAfter(std::move(selectionAfter)),
-      m_apply(std::move(apply)),
-      m_mergeTag(std::move(mergeTag))
+TemplateEditCommand::TemplateEditCommand(const QString &text, ReportTemplate before, ReportTemplate after,
+                                         DesignerSelection selectionBefore, DesignerSelection selectionAfter,
+                                         Apply apply, QString mergeTag)
+    : QUndoCommand(text), m_before(std::move(before)), m_after(std::move(after)),
+      m_selectionBefore(std::move(selectionBefore)), m_selectionAfter(std::move(selectionAfter)),
+      m_apply(std::move(apply)), m_mergeTag(std::move(mergeTag))
 {
 }
 

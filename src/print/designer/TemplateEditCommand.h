@@ -14,13 +14,13 @@ namespace velmora::print {
 // than the parts that changed. Commands with the same non-empty merge tag that follow each
 // other merge into one step (nudges with the arrow keys, typing into one property).
 class TemplateEditCommand : public QUndoCommand {
-public:
+  public:
     // Called on undo and redo with the state to show.
     using Apply = std::function<void(const ReportTemplate &, const DesignerSelection &)>;
 
     TemplateEditCommand(const QString &text, ReportTemplate before, ReportTemplate after,
-                        DesignerSelection selectionBefore, DesignerSelection selectionAfter,
-                        Apply apply, QString mergeTag = {});
+                        DesignerSelection selectionBefore, DesignerSelection selectionAfter, Apply apply,
+                        QString mergeTag = {});
 
     void undo() override;
     void redo() override;
@@ -29,7 +29,7 @@ public:
 
     const QString &mergeTag() const { return m_mergeTag; }
 
-private:
+  private:
     ReportTemplate m_before;
     ReportTemplate m_after;
     DesignerSelection m_selectionBefore;

@@ -31,9 +31,9 @@ ReportPage page(QVector<Band> bands, double sheetHeight = 100)
 TEST(DesignerGeometry, BandsStackAsOnTheFirstPrintedPage)
 {
     // Model order deliberately scrambled: footer first, data before title.
-    const ReportPage p = page({band(BandKind::PageFooter, 8), band(BandKind::MasterData, 6),
-                               band(BandKind::ReportTitle, 20), band(BandKind::PageHeader, 5),
-                               band(BandKind::ReportSummary, 12)});
+    const ReportPage p =
+        page({band(BandKind::PageFooter, 8), band(BandKind::MasterData, 6), band(BandKind::ReportTitle, 20),
+              band(BandKind::PageHeader, 5), band(BandKind::ReportSummary, 12)});
     const QVector<QRectF> r = DesignerScene::bandRects(p);
     ASSERT_EQ(r.size(), 5);
     EXPECT_EQ(r[2], QRectF(5, 10, 190, 20)); // title at the top margin
@@ -61,9 +61,9 @@ TEST(DesignerGeometry, HandlesResize)
     const Case cases[] = {
         {ObjectItem::BottomRight, {5, 2}, QRectF(10, 10, 25, 8)},
         {ObjectItem::TopLeft, {2, 1}, QRectF(12, 11, 18, 5)},
-        {ObjectItem::Right, {-3, 7}, QRectF(10, 10, 17, 6)},     // side handles move one edge
+        {ObjectItem::Right, {-3, 7}, QRectF(10, 10, 17, 6)}, // side handles move one edge
         {ObjectItem::Top, {4, -2}, QRectF(10, 8, 20, 8)},
-        {ObjectItem::Left, {25, 0}, QRectF(30, 10, 5, 6)},       // past the other edge: flipped
+        {ObjectItem::Left, {25, 0}, QRectF(30, 10, 5, 6)},        // past the other edge: flipped
         {ObjectItem::LineEnd, {-30, 4}, QRectF(10, 10, -10, 10)}, // lines keep their direction
         {ObjectItem::LineStart, {0, 6}, QRectF(10, 16, 20, 0)},
     };

@@ -1,19 +1,19 @@
 // The designer driven through its real widgets: mouse drags, arrow keys, the property panel,
 // undo and redo, and saving back to the template file.
+#include "print/designer/ReportDesigner.h"
 #include "print/Report.h"
 #include "print/TemplateXml.h"
 #include "print/designer/DesignerScene.h"
 #include "print/designer/DesignerView.h"
-#include "print/designer/ReportDesigner.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,7 +27,7 @@ using velmora::test::ScriptedDialogs;
 namespace {
 
 class ReportDesignerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -57,10 +57,7 @@ protected:
         return o ? *o : none;
     }
 
-    QPoint viewPoint(const QPointF &sceneMm) const
-    {
-        return m_designer.view()->mapFromScene(sceneMm);
-    }
+    QPoint viewPoint(const QPointF &sceneMm) const { return m_designer.view()->mapFromScene(sceneMm); }
 
     QPoint centreOf(const QString &name) const
     {
@@ -78,8 +75,7 @@ protected:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     }
 
-    template<typename T>
-    T *child(const QString &name) const
+    template <typename T> T *child(const QString &name) const
     {
         T *w = m_designer.findChild<T *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -232,7 +228,7 @@ TEST_F(ReportDesignerTest, PropertyPanelEditsTextAsOneStep)
     QTest::keyClicks(text, u"Velmora"_s);
     EXPECT_EQ(object(u"gsmc"_s).text, u"Velmora"_s);
     EXPECT_EQ(m_designer.undoStack()->count(), 1); // the typing, not one step per letter
-    EXPECT_EQ(text->toPlainText(), u"Velmora"_s); // the panel did not reset the box while typing
+    EXPECT_EQ(text->toPlainText(), u"Velmora"_s);  // the panel did not reset the box while typing
 
     m_designer.undo();
     EXPECT_EQ(object(u"gsmc"_s).text, u"公司名称"_s);
@@ -292,8 +288,8 @@ TEST_F(ReportDesignerTest, AddAndDeleteObjects)
 
     ASSERT_TRUE(m_designer.save());
     const ReportTemplate saved = read(m_path);
-    EXPECT_EQ(saved.objectNames(), (QStringList{u"je"_s, u"Line1"_s, u"barcode1"_s, u"mc"_s,
-                                                u"Barcode1"_s, u"page"_s}));
+    EXPECT_EQ(saved.objectNames(),
+              (QStringList{u"je"_s, u"Line1"_s, u"barcode1"_s, u"mc"_s, u"Barcode1"_s, u"page"_s}));
 }
 
 TEST_F(ReportDesignerTest, AddAndDeleteBands)
