@@ -26,6 +26,9 @@ function(add_app_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} velmora_testsupport)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Test sources are a large share of a clean build: precompile what nearly all include.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QString> <QVariant> <QVector> <QWidget>
+                            <QApplication> <QTest> <QTemporaryDir>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -9,7 +9,7 @@ PKGS=(
   libgtest-dev libbenchmark-dev libsqlite3-dev
   fonts-noto-cjk fonts-wqy-zenhei
   xvfb xauth poppler-utils zbar-tools postgresql
-  cmake ninja-build pkg-config g++ ccache
+  cmake ninja-build pkg-config g++ ccache clang-format
 )
 
 missing=()

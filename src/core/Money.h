@@ -19,6 +19,10 @@ double round2(double value);
 // judged on the 15-significant-digit form; from 10^10 on on the binary value.
 double round4(double value);
 
+// Amounts from here on no longer round to the fen in a double and do not fit the money
+// columns: typed values, line amounts and totals are refused beyond it.
+constexpr double AmountLimit = 1e12;
+
 // The value with up to 15 significant digits, no trailing zeros and no exponent for
 // ordinary amounts ("12.5", "0.3", "1200", "-4"); exponent form only below 10^-10 or
 // from 10^15 on. Zero is "0", never "-0".

@@ -2,6 +2,7 @@
 
 #include "core/Capitals.h"
 #include "core/Money.h"
+#include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -35,8 +36,7 @@ const QString Tax = u"税额"_s;
 const QString Customer = u"客户名称"_s;
 const QString Psid = u"psid"_s;
 
-// Amounts from 10^12 on no longer round to the fen (see core::round2).
-constexpr double AmountLimit = 1e12;
+using core::AmountLimit;
 
 const QString OutOfRange = u"输入的数值超出范围!"_s;
 
@@ -81,10 +81,7 @@ namespace {
 
 void checkWidth(const QString &table, const QString &field, const QString &value)
 {
-    const int width = DeliveryList::maxLength(table, field);
-    if (width > 0 && value.size() > width)
-        throw core::UserError(field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
-                              QString::number(value.size()) + u"个字符。"_s);
+    core::checkWidth(field, DeliveryList::maxLength(table, field), value);
 }
 
 // The value bound for a stored field of a list row.

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/NumberRules.h"
+#include "core/TextWidth.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Schema.h"
@@ -56,10 +57,7 @@ QVariant textValue(const QString &text)
 
 void checkWidth(const QString &field, const QString &value)
 {
-    const int width = DeliveryList::maxLength(u"shd"_s, field);
-    if (width > 0 && value.size() > width)
-        throw core::UserError(field + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
-                              QString::number(value.size()) + u"个字符。"_s);
+    core::checkWidth(field, DeliveryList::maxLength(u"shd"_s, field), value);
 }
 
 struct HeaderField {

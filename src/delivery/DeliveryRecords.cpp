@@ -3,6 +3,7 @@
 #include "core/Capitals.h"
 #include "core/DateText.h"
 #include "core/Money.h"
+#include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
@@ -37,8 +38,7 @@ const QString Total = u"总金额"_s;
 const QString Capitals = u"大写金额"_s;
 const QString Balance = u"预存金额"_s;
 
-// Amounts beyond this lose the fen in a double and no longer fit the money columns.
-constexpr double AmountLimit = 1e12;
+using core::AmountLimit;
 const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 
@@ -480,9 +480,7 @@ void DeliveryRecords::checkLine(const NoteLine &line)
         if (c.type == data::Dialect::Type::Text) {
             const QString text = textOf(v);
             if (text.size() > c.width)
-                throw core::UserError(c.name + u"最多只能输入"_s + QString::number(c.width) +
-                                          u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s,
-                                      Caption);
+                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()), Caption);
         } else if (isNumberType(c.type)) {
             const QString typed = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
             const std::optional<double> d = numberOf(v);

@@ -1,5 +1,6 @@
 #include "delivery/NoteFormats.h"
 
+#include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "delivery/DeliveryList.h"
@@ -27,9 +28,7 @@ qint64 NoteFormats::add(const QString &typed)
     if (name.isEmpty())
         throw core::UserError(u"请输入报表名称"_s);
     const int width = DeliveryList::maxLength(u"bbmc"_s, u"报表名称"_s);
-    if (name.size() > width)
-        throw core::UserError(u"报表名称最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
-                              QString::number(name.size()) + u"个字符。"_s);
+    core::checkWidth(u"报表名称"_s, width, name);
     NotePrinter::checkFormatName(name);
     return m_db
         .insert(data::SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES (:n)"_s).bind(u"n"_s, name), u"编号"_s)

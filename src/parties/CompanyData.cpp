@@ -1,6 +1,7 @@
 #include "parties/CompanyData.h"
 #include "ui/ImageFile.h"
 
+#include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -111,16 +112,13 @@ QVariant CompanyData::save(const CompanyRecord &record)
     for (const TextField &f : textFields()) {
         const QString &value = record.*f.member;
         const int width = maxLength(f.name);
-        if (width > 0 && value.size() > width)
-            throw core::UserError(f.name + u"最多只能输入"_s + QString::number(width) + u"个字符,现在是"_s +
-                                  QString::number(value.size()) + u"个字符。"_s);
+        core::checkWidth(f.name, width, value);
     }
     // A note number is the custom prefix and a four-digit sequence: both must fit 送货单号.
     const int prefixWidth = customFormatWidth();
     if (record.customFormat.size() > prefixWidth)
-        throw core::UserError(Custom + u"最多只能输入"_s + QString::number(prefixWidth) + u"个字符,现在是"_s +
-                              QString::number(record.customFormat.size()) +
-                              u"个字符。送货单号由自定格式和4位序号组成。"_s);
+        throw core::UserError(core::tooLongMessage(Custom, prefixWidth, record.customFormat.size()) +
+                              u"送货单号由自定格式和4位序号组成。"_s);
 
     QStringList columns;
     QVariantMap params;

@@ -2,6 +2,7 @@
 #include "ui/ImageFile.h"
 
 #include "core/Money.h"
+#include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -281,9 +282,7 @@ qint64 Catalogue::addByCode(const QString &typed)
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return -1;
-    if (text.size() > maxLength(Code))
-        throw core::UserError(titleOf(Code) + u"最多只能输入"_s + QString::number(maxLength(Code)) +
-                              u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
+    core::checkWidth(titleOf(Code), maxLength(Code), text);
 
     const data::Dialect &dialect = m_db.dialect();
     const QString pattern = data::Dialect::containsPattern(text);
@@ -341,9 +340,7 @@ Product Catalogue::parseProduct(const Product &product)
         } else if (isWritable(field)) {
             const QString text = v.isNull() ? QString() : v.toString();
             const int width = maxLength(field);
-            if (width > 0 && text.size() > width)
-                throw core::UserError(titleOf(field) + u"最多只能输入"_s + QString::number(width) +
-                                      u"个字符,现在是"_s + QString::number(text.size()) + u"个字符。"_s);
+            core::checkWidth(titleOf(field), width, text);
             out.insert(field, v.isNull() ? nullText() : QVariant(text));
         }
     }
@@ -449,22 +446,6 @@ bool Catalogue::onDeliveryList(const QString &code, const QString &customerName)
     sql.bind(u"spno"_s, code).bind(u"kf"_s, customerName);
     QSqlQuery result = m_db.exec(sql);
     return result.next();
-}
-
-QVariantMap Catalogue::deliveryFill(const Product &product, const QVariant &psid)
-{
-    // In this edition the line's 类别 is the output size, and the three fees go to the
-    // fields the delivery grid titles 出片费, 制作费 and 设计费.
-    QVariantMap fill{
-        {u"商品编号"_s, product.value(u"商品编号"_s)}, {u"名称"_s, product.value(u"名称"_s)},
-        {u"类别"_s, product.value(u"出片尺寸"_s)},     {u"规格型号"_s, product.value(u"规格型号"_s)},
-        {u"单位"_s, product.value(u"单位"_s)},         {u"售价"_s, product.value(u"制作费"_s)},
-        {u"产地"_s, product.value(u"产地"_s)},         {u"散数单价"_s, product.value(u"设计费"_s)},
-        {u"散数"_s, product.value(u"出片费"_s)},
-    };
-    if (psid.isValid() && !psid.isNull())
-        fill.insert(u"psid"_s, psid);
-    return fill;
 }
 
 QVariantMap Catalogue::purchaseFill(const Product &product)

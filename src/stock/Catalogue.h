@@ -96,9 +96,6 @@ class Catalogue {
     // ---- picks ---------------------------------------------------------------------------
     // True when the customer's working delivery list holds a row with that product code.
     bool onDeliveryList(const QString &code, const QString &customerName);
-    // The fields a pick fills into a delivery list row (cust_sp), by that row's field
-    // names; "psid" only when psid is valid.
-    static QVariantMap deliveryFill(const Product &product, const QVariant &psid = {});
     // The fields a pick fills into a purchase line (purD).
     static QVariantMap purchaseFill(const Product &product);
 

@@ -269,13 +269,7 @@ TEST_P(CatalogueTest, DeliveryPickChecksTheCustomersListAndFillsTheLine)
                     {u"进价"_s, 8.0},
                     {u"折扣"_s, 95.0},
                     {u"售价"_s, 99.0}};
-    const QVariantMap delivery{{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s},
-                               {u"类别"_s, u"80×180cm"_s}, {u"规格型号"_s, u"水晶相册"_s},
-                               {u"单位"_s, u"本"_s},       {u"售价"_s, 30.0},
-                               {u"产地"_s, u"广州"_s},     {u"散数单价"_s, 5.0},
-                               {u"散数"_s, 12.5},          {u"psid"_s, 42}};
-    EXPECT_EQ(Catalogue::deliveryFill(p, 42), delivery);
-    EXPECT_FALSE(Catalogue::deliveryFill(p).contains(u"psid"_s));
+    // The delivery list's own fill (DeliveryList::withProduct) is tested with the list.
 
     const QVariantMap purchase{{u"商品编号"_s, u"A123"_s}, {u"名称"_s, u"星光影楼"_s},
                                {u"类别"_s, u"6寸"_s},      {u"规格型号"_s, u"水晶相册"_s},

@@ -161,7 +161,7 @@ TEST_F(TSpFormTest, PickModeAsksBeforeADuplicateAndNoKeepsTheWindowOpen)
     EXPECT_EQ(picked.value(u"商品编号"_s), u"SP1"_s);
     EXPECT_EQ(picked.value(u"出片费"_s).typeId(), QMetaType::Double);
     EXPECT_EQ(picked.value(u"设计费"_s).toDouble(), 0.25);
-    EXPECT_EQ(Catalogue::deliveryFill(picked).value(u"散数"_s).toDouble(), 1.5);
+    EXPECT_EQ(picked.value(u"出片费"_s).toDouble(), 1.5);
 
     // A product not on the list is taken without a question.
     dialogs.clear();
