@@ -8,6 +8,7 @@
 #include "ui/AcceleratorArbiter.h"
 #include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
+#include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridHeader.h"
@@ -129,7 +130,10 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
 
 // What is pending is stored by the main window before it closes (storePending), where a
 // refusal can still be shown and the close cancelled.
-DeliveryPage::~DeliveryPage() = default;
+DeliveryPage::~DeliveryPage()
+{
+    ui::detachChildren(this);
+}
 
 // ---- construction --------------------------------------------------------------------------------
 

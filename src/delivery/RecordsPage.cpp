@@ -6,6 +6,7 @@
 #include "data/Gates.h"
 #include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
+#include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterField.h"
 #include "ui/GridView.h"
@@ -90,7 +91,10 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
     connect(m_totalTimer, &QTimer::timeout, this, &RecordsPage::updateTotal);
 }
 
-RecordsPage::~RecordsPage() = default;
+RecordsPage::~RecordsPage()
+{
+    ui::detachChildren(this);
+}
 
 // ---- construction ------------------------------------------------------------------------------
 

@@ -132,6 +132,8 @@ DataGrid::~DataGrid()
     // children; an editor committed or closed then must not reach what is held here.
     disconnect(m_view, nullptr, this, nullptr);
     disconnect(m_model, nullptr, this, nullptr);
+    // QWidget's destructor moves the focus out of the grid: focusMoved must not run then.
+    disconnect(qApp, nullptr, this, nullptr);
     m_held.clear();
 }
 

@@ -299,12 +299,12 @@ TEST_F(DeliveryPageTest, ScanTypeTheCountEnter)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
     QWidget *editor = grid().cellEditor();
     ASSERT_NE(editor, nullptr) << "typing starts the edit";
-    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClick(editor, Qt::Key_Return); // the editor is closed and deleted
     QTest::qWait(10);
     EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 18.75);
     EXPECT_EQ(grid().currentField(), u"散数"_s);
-    EXPECT_FALSE(editor->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_FALSE(page().sp->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_FALSE(page().shdno->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(page().bz->testAttribute(Qt::WA_InputMethodEnabled));

@@ -131,6 +131,10 @@ ReportDesigner::~ReportDesigner()
 {
     // The commands call back into the designer; drop them before the members go.
     m_undo->clear();
+    // Children losing the focus while QWidget deletes them (the zoom box commits its
+    // text) must not reach this object any more.
+    m_zoomBox->disconnect(this);
+    m_view->disconnect(this);
 }
 
 void ReportDesigner::buildUi()
