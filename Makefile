@@ -24,8 +24,8 @@ deps:
 
 # The configuration is run again when CMAKE_FLAGS differ from the last run's: the stamp
 # file is rewritten (and so made newer) only when they differ.
-$(shell mkdir -p $(BUILD) && if [ "$$(cat $(BUILD)/.cmake-flags 2>/dev/null)" != "$(CMAKE_FLAGS)" ]; then \
-  echo "$(CMAKE_FLAGS)" > $(BUILD)/.cmake-flags; fi)
+$(shell mkdir -p $(BUILD) && if [ ! -f $(BUILD)/.cmake-flags ] \
+  || [ "$$(cat $(BUILD)/.cmake-flags)" != "$(CMAKE_FLAGS)" ]; then echo "$(CMAKE_FLAGS)" > $(BUILD)/.cmake-flags; fi)
 
 $(BUILD)/build.ninja: $(BUILD)/.cmake-flags
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
