@@ -295,23 +295,16 @@ void TForm1::closeBackup()
 
 void TForm1::offerNoteNumber()
 {
-    try {
-        dlPage->offerNoteNumber(data::Numbering(m_db).offerNoteNumber(QDate::currentDate()));
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    ui::Dialogs::guarded(
+        this, [&] { dlPage->offerNoteNumber(data::Numbering(m_db).offerNoteNumber(QDate::currentDate())); });
 }
 
 void TForm1::customerSelected(qint64 psid)
 {
     dlPage->setSelectedPsid(psid);
-    try {
+    ui::Dialogs::guarded(this, [&] {
         dlPage->loadCustomer(psid, psid > 0 ? trvPanel->customers().loadRow(psid) : delivery::CustomerRow{});
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void TForm1::customerClicked(qint64 psid)

@@ -188,11 +188,7 @@ void TepassForm::FormShow()
 void TepassForm::reload(const QVariant &keepKey, const QString &keepName)
 {
     QList<UserRow> rows;
-    try {
-        rows = m_users.list(m_session, m_ownName);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    ui::Dialogs::guarded(this, [&] { rows = m_users.list(m_session, m_ownName); });
     m_entries.clear();
     int keep = rows.isEmpty() ? -1 : 0;
     for (const UserRow &row : rows) {

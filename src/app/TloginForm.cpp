@@ -178,12 +178,8 @@ void TloginForm::FormActivate()
 {
     if (m_opened)
         return;
-    try {
-        m_rows = m_users.all();
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { m_rows = m_users.all(); }))
         return;
-    }
     m_opened = true;
     m_picked.reset();
     SUID->setItems(pickNames());

@@ -70,12 +70,8 @@ bool TtsForm::wanted() const
 
 void TtsForm::BitBtn1Click()
 {
-    try {
-        m_users.setNoNotice(m_userName, DBCheckBox1->isChecked());
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { m_users.setNoNotice(m_userName, DBCheckBox1->isChecked()); }))
         return;
-    }
     accept();
 }
 

@@ -13,13 +13,14 @@ namespace velmora::data {
 // anything else; a refusal is a warning box with the caption "信息" after which
 // the command does nothing. The gates test only the role kept at login.
 enum class Gate {
-    Reports,        // "统计报表 &R": the reports menu
-    ProductData,    // "产品资料": the product catalogue from the system menu
-    StateUnprinted, // "未打印 &W" of the note records
-    StatePrinted,   // "已打印 &Y"
-    StatePosted,    // "已过账 &G"
-    StatePaid,      // "已收款 &S"
-    StateVoid,      // "已作废 &F"
+    Reports,         // "统计报表 &R": the reports menu
+    ProductData,     // "产品资料": the product catalogue from the system menu
+    StateUnprinted,  // "未打印 &W" of the note records
+    StatePrinted,    // "已打印 &Y"
+    StatePosted,     // "已过账 &G"
+    StatePaid,       // "已收款 &S"
+    StateVoid,       // "已作废 &F"
+    CompanyIdentity, // the company window's edit of the own company's identity
 };
 
 struct GateRule {
@@ -37,6 +38,8 @@ class Gates {
         case Gate::Reports:
         case Gate::ProductData:
             return {{manager, finance}, QStringLiteral("您没有权限使用此功能！")};
+        case Gate::CompanyIdentity:
+            return {{manager}, QStringLiteral("您没有权限使用此功能！")};
         case Gate::StateUnprinted:
             return {{manager}, QStringLiteral("管理权限才能将送货单改为未打印状态,!")};
         case Gate::StatePrinted:

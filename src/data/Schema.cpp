@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "core/Money.h"
+
 #include "data/Database.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -272,6 +274,46 @@ int Schema::textWidth(const QString &table, const QString &field)
         return 0;
     }
     return 0;
+}
+
+const Schema::Column *Schema::column(const QString &table, const QString &field)
+{
+    for (const Table &t : tables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Column &c : t.columns)
+            if (c.name == field)
+                return &c;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QVariant Schema::storedValue(const Column &column, const QVariant &value)
+{
+    switch (column.type) {
+    case T::AutoNumber:
+    case T::Long: {
+        const std::optional<double> d = core::numberOf(value);
+        return d ? QVariant(qint64(*d)) : QVariant(QMetaType::fromType<qint64>());
+    }
+    case T::Double:
+    case T::Currency: {
+        const std::optional<double> d = core::numberOf(value);
+        if (!d)
+            return QVariant(QMetaType::fromType<double>());
+        return column.type == T::Currency ? core::round4(*d) : *d;
+    }
+    case T::Picture:
+    case T::YesNo:
+    case T::DateTime:
+        return value; // bytes, truth values and dates are bound as they come
+    case T::Text:
+    case T::Memo:
+        break;
+    }
+    const QString text = value.isNull() ? QString() : value.toString();
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
 QString Schema::sqlName(const QString &name)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace velmora::data {
 
@@ -36,6 +37,14 @@ class Schema {
     static const QList<Index> &indexes();
     // The width in characters of a Text field; 0 for any other field or an unknown one.
     static int textWidth(const QString &table, const QString &field);
+    // A stored field, or nullptr when the table (matched without case) has no such field.
+    static const Column *column(const QString &table, const QString &field);
+
+    // The value a field is written with, by its stored type: whole-number fields as integers,
+    // numbers as doubles, money rounded to four decimals (core::round4, so that REAL on SQLite
+    // holds what NUMERIC(19,4) holds on PostgreSQL), empty texts and numbers as typed nulls;
+    // pictures, truth values and dates unchanged.
+    static QVariant storedValue(const Column &column, const QVariant &value);
 
     // A name as it is written in SQL: Chinese (non-ASCII) names double-quoted, ASCII names bare.
     static QString sqlName(const QString &name);

@@ -106,12 +106,8 @@ void CustomerTreePanel::reload()
 {
     trv->clear();
     QVector<CustomerNode> nodes;
-    try {
-        nodes = m_tree.loadAll();
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { nodes = m_tree.loadAll(); }))
         return;
-    }
     // Built off the view and handed over in one piece: thousands of customers appear at once.
     QList<QTreeWidgetItem *> topLevel;
     QVector<QTreeWidgetItem *> chain; // the last node seen at each depth
@@ -234,18 +230,14 @@ void CustomerTreePanel::SpeedButton9Click()
         ui::Dialogs::instance().inputText(this, u"修改客户名称"_s, u"请输入新的客户名称： "_s, QString());
     if (!typed)
         return;
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const qint64 psid = psidOf(item);
         const std::optional<QString> stored = m_tree.rename(psid, *typed);
         if (!stored)
             return;
         item->setText(0, *stored);
         Q_EMIT customerSelected(psid);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void CustomerTreePanel::SpeedButton10Click()
@@ -283,20 +275,15 @@ void CustomerTreePanel::trvDragDrop(QTreeWidgetItem *dragged, QTreeWidgetItem *t
     if (!trvDragOver(dragged, target) || !beforeCommand())
         return;
     const qint64 targetPsid = psidOf(target);
-    try {
-        if (!m_tree.move(psidOf(dragged), targetPsid)) {
-            // One of the two is gone (another copy of the program deleted it): show the
-            // tree as it is stored now.
-            reload();
-            if (!selectPsid(targetPsid))
-                selectInitial();
-            return;
-        }
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    bool moved = false;
+    if (!ui::Dialogs::guarded(this, [&] { moved = m_tree.move(psidOf(dragged), targetPsid); }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!moved) {
+        // One of the two is gone (another copy of the program deleted it): show the
+        // tree as it is stored now.
+        reload();
+        if (!selectPsid(targetPsid))
+            selectInitial();
         return;
     }
 
@@ -304,9 +291,9 @@ void CustomerTreePanel::trvDragDrop(QTreeWidgetItem *dragged, QTreeWidgetItem *t
     collectExpanded(dragged, expanded);
     trv->setUpdatesEnabled(false);
     QTreeWidgetItem *oldParent = dragged->parent();
-    QTreeWidgetItem *moved = oldParent ? oldParent->takeChild(oldParent->indexOfChild(dragged))
+    QTreeWidgetItem *taken = oldParent ? oldParent->takeChild(oldParent->indexOfChild(dragged))
                                        : trv->takeTopLevelItem(trv->indexOfTopLevelItem(dragged));
-    target->insertChild(0, moved);
+    target->insertChild(0, taken);
     for (QTreeWidgetItem *e : std::as_const(expanded))
         e->setExpanded(true);
     target->setExpanded(true);

@@ -87,16 +87,9 @@ void checkWidth(const QString &table, const QString &field, const QString &value
 // The value bound for a stored field of a list row.
 QVariant storedValue(const QString &field, const QVariant &v)
 {
-    if (field == Psid) {
-        const std::optional<double> d = numberOf(v);
-        return d ? QVariant(qint64(*d)) : QVariant(QMetaType::fromType<qint64>());
-    }
-    if (DeliveryList::isNumberField(field)) {
-        const std::optional<double> d = numberOf(v);
-        return d ? QVariant(*d) : nullNumber();
-    }
-    const QString text = v.isNull() ? QString() : v.toString();
-    return text.isEmpty() ? nullText() : QVariant(text);
+    static const data::Schema::Column other{QString(), data::Dialect::Type::Text};
+    const data::Schema::Column *column = data::Schema::column(u"cust_sp"_s, field);
+    return data::Schema::storedValue(column ? *column : other, v);
 }
 
 // A stored row as the grid holds it: numbers as doubles (PostgreSQL returns money

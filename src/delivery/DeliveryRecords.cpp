@@ -63,11 +63,6 @@ bool isNumberType(data::Dialect::Type type)
 
 using core::numberOf;
 
-double numberOr0(const QVariantMap &row, const QString &field)
-{
-    return numberOf(row.value(field)).value_or(0.0);
-}
-
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -80,23 +75,6 @@ QVariantMap rowOf(const QSqlQuery &query)
     for (int i = 0; i < rec.count(); ++i)
         row.insert(rec.fieldName(i), query.value(i));
     return row;
-}
-
-// The value a line field is written with: numbers as doubles (Long as integers), empty
-// texts and numbers as typed nulls.
-QVariant storedValue(const data::Schema::Column &column, const QVariant &v)
-{
-    using T = data::Dialect::Type;
-    if (column.type == T::Long) {
-        const std::optional<double> d = numberOf(v);
-        return d ? QVariant(qint64(*d)) : QVariant(QMetaType::fromType<qint64>());
-    }
-    if (isNumberType(column.type)) {
-        const std::optional<double> d = numberOf(v);
-        return d ? QVariant(*d) : QVariant(QMetaType::fromType<double>());
-    }
-    const QString text = textOf(v);
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
 // The smart query's twelve fields with their parameter names, in statement order.
@@ -537,7 +515,7 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
             const QString mark = u"v%1"_s.arg(i++);
             cols << q(c.name);
             marks << u':' + mark;
-            sql.bind(mark, storedValue(c, row.value(c.name)));
+            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
         }
         sql.add(u"insert into shdsp ("_s + cols.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
         row.insert(Key, m_db.insert(sql, Key));
@@ -550,7 +528,7 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
                 continue;
             const QString mark = u"v%1"_s.arg(i++);
             sets << q(c.name) + u" = :"_s + mark;
-            sql.bind(mark, storedValue(c, row.value(c.name)));
+            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
         }
         sql.add(u"update shdsp set "_s + sets.join(u", "_s));
         sql.add(u" where rid = :lrid and "_s + q(Number) + u" = :sno"_s);

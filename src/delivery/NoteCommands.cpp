@@ -133,15 +133,13 @@ void NoteCommands::reloadPage(const QString &nextNumber)
 {
     // The customer's row again (the prepaid balance after a deduction), its list (emptied or
     // kept) and the drop-downs that now know this note's values.
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const qint64 psid = m_page.customerPsid();
         if (psid > 0)
             m_page.loadCustomer(psid, m_page.list().loadHeader(psid));
         else
             m_page.reloadList();
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     m_page.reloadUsedValues();
     m_page.offerNoteNumber(nextNumber);
 }

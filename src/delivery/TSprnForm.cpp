@@ -122,11 +122,7 @@ QString TSprnForm::mode() const
 void TSprnForm::loadList()
 {
     QVector<NoteFormats::Format> formats;
-    try {
-        formats = NoteFormats(m_db).list();
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    ui::Dialogs::guarded(this, [&] { formats = NoteFormats(m_db).list(); });
     rlist->clear();
     for (const NoteFormats::Format &f : std::as_const(formats)) {
         auto *item = new QListWidgetItem(f.name, rlist);
@@ -137,13 +133,11 @@ void TSprnForm::loadList()
 void TSprnForm::showEvent(QShowEvent *event)
 {
     loadList();
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const QString fallback = m_printer.defaultFormat();
         if (!fallback.isEmpty())
             REdit->setText(fallback);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -179,12 +173,8 @@ void TSprnForm::delbtnClick()
         return;
     if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您确定要删除这个报表格式吗?"_s))
         return;
-    try {
-        NoteFormats(m_db).remove(item->data(Qt::UserRole).toLongLong());
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { NoteFormats(m_db).remove(item->data(Qt::UserRole).toLongLong()); }))
         return;
-    }
     loadList();
 }
 

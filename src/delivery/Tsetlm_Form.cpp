@@ -83,12 +83,8 @@ Tsetlm_Form::Tsetlm_Form(data::Database &db, QWidget *parent) : QDialog(parent),
 void Tsetlm_Form::loadRow()
 {
     ColumnSettings::Flags stored;
-    try {
-        stored = m_settings.load();
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { stored = m_settings.load(); }))
         return;
-    }
     for (QCheckBox *box : std::as_const(checkBoxes))
         box->setChecked(stored.value(box->property("field").toString(), true));
 }
@@ -125,12 +121,8 @@ ColumnSettings::Flags Tsetlm_Form::flags() const
 void Tsetlm_Form::BitBtn1Click()
 {
     const ColumnSettings::Flags shown = flags();
-    try {
-        m_settings.store(shown);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { m_settings.store(shown); }))
         return;
-    }
     // Each grid shows or hides the columns it has; other fields leave it as it is.
     for (ui::DataGrid *grid : grids())
         for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)

@@ -18,6 +18,19 @@ namespace velmora::office {
 
 namespace {
 
+// Rows of texts as rows of cells, each text a text cell.
+CellSource cellsOf(const RowSource &rows)
+{
+    return [rows, texts = QStringList()](QVariantList &row) mutable {
+        texts.clear();
+        if (!rows || !rows(texts))
+            return false;
+        for (const QString &t : std::as_const(texts))
+            row.append(t);
+        return true;
+    };
+}
+
 constexpr int MaxSheetRows = 1048576;
 constexpr int MaxSheetColumns = 16384;
 constexpr qsizetype MaxCellChars = 32767;
@@ -140,16 +153,7 @@ QString WorkbookExport::defaultFolder()
 qint64 WorkbookExport::writeFile(const QString &path, const QString &title, const QStringList &columnTitles,
                                  const RowSource &rows)
 {
-    QStringList texts;
-    const CellSource cells = [&](QVariantList &row) {
-        texts.clear();
-        if (!rows || !rows(texts))
-            return false;
-        for (const QString &t : std::as_const(texts))
-            row.append(t);
-        return true;
-    };
-    return writeCells(path, title, columnTitles, cells);
+    return writeCells(path, title, columnTitles, cellsOf(rows));
 }
 
 qint64 WorkbookExport::writeCells(const QString &path, const QString &title, const QStringList &columnTitles,
@@ -236,16 +240,7 @@ qint64 WorkbookExport::writeCells(const QString &path, const QString &title, con
 ExportResult WorkbookExport::exportRows(const QString &title, const QStringList &columnTitles,
                                         const RowSource &rows, const ExportOptions &options)
 {
-    QStringList texts;
-    const CellSource cells = [&](QVariantList &row) {
-        texts.clear();
-        if (!rows || !rows(texts))
-            return false;
-        for (const QString &t : std::as_const(texts))
-            row.append(t);
-        return true;
-    };
-    return exportCells(title, columnTitles, cells, options);
+    return exportCells(title, columnTitles, cellsOf(rows), options);
 }
 
 ExportResult WorkbookExport::exportCells(const QString &title, const QStringList &columnTitles,

@@ -1,14 +1,10 @@
 #include "parties/CompanyData.h"
-#include "ui/ImageFile.h"
 
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 
-#include <QBuffer>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <vector>
@@ -220,11 +216,6 @@ QImage CompanyData::logoImage(const CompanyRecord &record)
     if (!record.logoPng.isEmpty())
         image.loadFromData(record.logoPng);
     return image;
-}
-
-QByteArray CompanyData::logoFromFile(const QString &path)
-{
-    return ui::pngFromImageFile(path, MaxLogoSide);
 }
 
 } // namespace velmora::parties

@@ -57,9 +57,6 @@ class CompanyData {
 
     // The logo as an image; a null image when there is none or it cannot be decoded.
     static QImage logoImage(const CompanyRecord &record);
-    // Reads any image file Qt can decode, scales it down to MaxLogoSide and returns
-    // it as PNG bytes. Throws UserError when the file cannot be read or is not an image.
-    static QByteArray logoFromFile(const QString &path);
 
   private:
     data::Database &m_db;

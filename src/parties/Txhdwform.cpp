@@ -2,8 +2,10 @@
 
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/Gates.h"
 #include "data/Session.h"
 #include "ui/Dialogs.h"
+#include "ui/ImageFile.h"
 #include "ui/LookupButton.h"
 #include "ui/WidthValidator.h"
 
@@ -329,21 +331,13 @@ void Txhdwform::showLogo()
 
 void Txhdwform::reload()
 {
-    try {
-        showRecord(m_data.load());
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    ui::Dialogs::guarded(this, [&] { showRecord(m_data.load()); });
 }
 
 void Txhdwform::loadLayoutNames()
 {
-    try {
-        sbb->setItems(m_data.layoutNames());
-    } catch (const data::DbError &e) {
+    if (!ui::Dialogs::guarded(this, [&] { sbb->setItems(m_data.layoutNames()); }))
         sbb->setItems({});
-        ui::Dialogs::instance().show(this, e);
-    }
 }
 
 void Txhdwform::setIdentityEditable(bool editable)
@@ -380,18 +374,12 @@ void Txhdwform::showEvent(QShowEvent *event)
 
 bool Txhdwform::write()
 {
-    try {
+    return ui::Dialogs::guarded(this, [&] {
         CompanyRecord r = record();
         r.key = m_data.save(r);
         showRecord(r);
         Q_EMIT saved(r);
-        return true;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
-    return false;
+    });
 }
 
 void Txhdwform::savebtnClick()
@@ -433,8 +421,8 @@ void Txhdwform::reject()
 
 void Txhdwform::bjzlClick()
 {
-    if (!m_session.isManager()) {
-        ui::Dialogs::instance().warning(this, InfoCaption, u"您没有权限使用此功能！"_s);
+    if (auto refusal = data::Gates::check(m_session, data::Gate::CompanyIdentity)) {
+        ui::Dialogs::instance().show(this, *refusal);
         return;
     }
     setIdentityEditable(true);
@@ -448,12 +436,10 @@ void Txhdwform::jrtbClick()
         this, u"加入图标"_s, dir, u"图片文件 (*.png *.jpg *.jpeg *.bmp *.gif);;所有文件 (*)"_s);
     if (path.isEmpty())
         return;
-    try {
-        m_logoPng = CompanyData::logoFromFile(path);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    // The picture is decoded here, where pictures are shown; the service stores PNG bytes.
+    if (!ui::Dialogs::guarded(this,
+                              [&] { m_logoPng = ui::pngFromImageFile(path, CompanyData::MaxLogoSide); }))
         return;
-    }
     showLogo();
     markEditing();
 }

@@ -3,6 +3,7 @@
 #include "print/Renderer.h"
 #include "print/ReportLayout.h"
 #include "print/ReportPreview.h"
+#include "ui/Dialogs.h"
 #include "print/TemplateXml.h"
 
 #include <QDir>
@@ -320,7 +321,7 @@ QImage Report::renderPage(int index, int dpi, bool drawBackground) const
 void Report::preview(QWidget *parent)
 {
     if (!ensurePrepared())
-        ReportPreview::hooks().warning(parent, u"信息"_s, m_error);
+        ui::Dialogs::instance().warning(parent, u"信息"_s, m_error);
     ReportPreview dialog(*this, parent);
     dialog.exec();
 }

@@ -1,17 +1,15 @@
 #include "print/ReportPreview.h"
 
 #include "print/Report.h"
+#include "ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -83,35 +81,6 @@ class PreviewPageView : public QWidget {
 
 namespace {
 
-ReportPreview::Hooks &hookStore()
-{
-    static ReportPreview::Hooks hooks;
-    return hooks;
-}
-
-void fillDefaults(ReportPreview::Hooks &h)
-{
-    if (!h.saveFileName)
-        h.saveFileName = [](QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) {
-            return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-        };
-    if (!h.warning)
-        h.warning = [](QWidget *parent, const QString &caption, const QString &text) {
-            QMessageBox::warning(parent, caption, text);
-        };
-    if (!h.information)
-        h.information = [](QWidget *parent, const QString &caption, const QString &text) {
-            QMessageBox::information(parent, caption, text);
-        };
-    if (!h.printDialog)
-        h.printDialog = [](QWidget *parent, QPrinter &printer) {
-            QPrintDialog dialog(&printer, parent);
-            dialog.setWindowTitle(u"打印"_s);
-            return dialog.exec() == QDialog::Accepted;
-        };
-}
-
 struct ZoomChoice {
     const char16_t *text;
     double zoom; // 0 = fit width, -1 = whole page
@@ -131,18 +100,6 @@ QToolButton *navButton(const QString &name, const QString &text, QWidget *parent
 }
 
 } // namespace
-
-const ReportPreview::Hooks &ReportPreview::hooks()
-{
-    fillDefaults(hookStore());
-    return hookStore();
-}
-
-void ReportPreview::setHooks(const Hooks &hooks)
-{
-    hookStore() = hooks;
-    fillDefaults(hookStore());
-}
 
 ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent), m_report(report)
 {
@@ -280,10 +237,10 @@ void ReportPreview::printClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, pageCount());
-    if (!hooks().printDialog(this, printer))
+    if (!ui::Dialogs::instance().printSetup(this, printer))
         return;
     if (!m_report.print(printer))
-        hooks().warning(this, u"信息"_s, m_report.errorString());
+        ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
 }
 
 void ReportPreview::pdfClick()
@@ -291,15 +248,15 @@ void ReportPreview::pdfClick()
     const QString base = QFileInfo(m_report.fileName()).completeBaseName();
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(dir).filePath((base.isEmpty() ? u"报表"_s : base) + u".pdf"_s);
-    QString path = hooks().saveFileName(this, u"导出PDF"_s, suggested, u"PDF 文件 (*.pdf)"_s);
+    QString path = ui::Dialogs::instance().saveFileName(this, u"导出PDF"_s, suggested, u"PDF 文件 (*.pdf)"_s);
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
         path += u".pdf"_s;
     if (!m_report.exportPdf(path))
-        hooks().warning(this, u"信息"_s, m_report.errorString());
+        ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
     else
-        hooks().information(this, u"信息"_s, u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
+        ui::Dialogs::instance().information(this, u"信息"_s, u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)

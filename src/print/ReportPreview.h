@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -19,23 +18,10 @@ class PreviewPageView;
 
 // The modal preview of a prepared report: page navigation, zoom, print through the print
 // dialog, export to PDF. Paints through Report::paintPage, background picture included.
+// Every box it shows goes through ui::Dialogs.
 class ReportPreview : public QDialog {
     Q_OBJECT
   public:
-    // How the preview talks to the user. The application routes these through its Dialogs;
-    // tests script them. The defaults use Qt's own dialogs.
-    struct Hooks {
-        std::function<QString(QWidget *, const QString &caption, const QString &dir, const QString &filter)>
-            saveFileName;
-        std::function<void(QWidget *, const QString &caption, const QString &text)> warning;
-        std::function<void(QWidget *, const QString &caption, const QString &text)> information;
-        // Shows the print dialog on the printer; true to print.
-        std::function<bool(QWidget *, QPrinter &)> printDialog;
-    };
-    static const Hooks &hooks();
-    // Replaces the hooks; empty members keep Qt's dialogs.
-    static void setHooks(const Hooks &hooks);
-
     // The report must be prepared and outlive the dialog.
     explicit ReportPreview(Report &report, QWidget *parent = nullptr);
     ~ReportPreview() override;

@@ -57,10 +57,14 @@ const data::Schema::Table &spTable()
 
 const data::Schema::Column *spColumn(const QString &field)
 {
-    for (const data::Schema::Column &c : spTable().columns)
-        if (c.name == field)
-            return &c;
-    return nullptr;
+    return data::Schema::column(Table, field);
+}
+
+// A parsed value as it is bound: money rounded as every money column is stored.
+QVariant boundValue(const QString &field, const QVariant &v)
+{
+    const data::Schema::Column *c = spColumn(field);
+    return c && c->type == data::Dialect::Type::Currency ? data::Schema::storedValue(*c, v) : v;
 }
 
 QVariant nullNumber()
@@ -388,7 +392,7 @@ qint64 Catalogue::insert(const Product &parsed)
         const QString param = u"p"_s + QString::number(i++);
         columns << q(it.key());
         params << u":"_s + param;
-        sql.bind(param, it.value());
+        sql.bind(param, boundValue(it.key(), it.value()));
     }
     if (columns.isEmpty())
         sql.add(u"INSERT INTO sp DEFAULT VALUES"_s);
@@ -408,7 +412,7 @@ void Catalogue::update(qint64 key, const Product &parsed)
             continue;
         const QString param = u"p"_s + QString::number(i++);
         sets << q(it.key()) + u" = :"_s + param;
-        sql.bind(param, it.value());
+        sql.bind(param, boundValue(it.key(), it.value()));
     }
     if (sets.isEmpty())
         return;

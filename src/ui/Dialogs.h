@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace velmora::core {
@@ -36,6 +37,8 @@ class Dialogs {
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
+    // The print dialog on the printer (pages, copies, which printer); true to print.
+    virtual bool printSetup(QWidget *parent, QPrinter &printer) = 0;
 
     // Shows a UserError with its own caption and icon.
     void show(QWidget *parent, const core::UserError &e);

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -83,6 +85,13 @@ QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const Q
                                 const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+bool QtDialogs::printSetup(QWidget *parent, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(u"打印"_s);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace velmora::ui

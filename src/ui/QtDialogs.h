@@ -19,6 +19,7 @@ class QtDialogs final : public Dialogs {
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
+    bool printSetup(QWidget *parent, QPrinter &printer) override;
 };
 
 } // namespace velmora::ui

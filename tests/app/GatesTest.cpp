@@ -29,6 +29,7 @@ TEST(Gates, RoleByCommand)
         {Gate::StatePaid, "已收款", true, true, false, false,
          u"管理或财务权限才能将送货单改为已收款状态,!"_s},
         {Gate::StateVoid, "已作废", true, false, false, false, u"管理权限才能将送货单改为已作废状态,!"_s},
+        {Gate::CompanyIdentity, "编辑资料", true, false, false, false, noRight},
     };
     auto session = [](const QString &role) {
         Session s;

@@ -162,6 +162,46 @@ TEST_P(SchemaTest, AutoNumbersCountOnAndAreReturned)
     EXPECT_EQ(third.toLongLong(), second.toLongLong() + 1);
 }
 
+TEST_P(SchemaTest, BoundValuesFollowTheStoredType)
+{
+    // Money is rounded to four decimals before it is stored, so that both engines hold the same
+    // value; other numbers are stored as they come; empty values become nulls.
+    const Schema::Column *tax = Schema::column(u"shdsp"_s, u"税额"_s);
+    const Schema::Column *qty = Schema::column(u"SHDSP"_s, u"数量"_s);
+    const Schema::Column *psid = Schema::column(u"cust_sp"_s, u"psid"_s);
+    const Schema::Column *name = Schema::column(u"shdsp"_s, u"名称"_s);
+    ASSERT_TRUE(tax && qty && psid && name);
+    EXPECT_EQ(Schema::column(u"shdsp"_s, u"没有"_s), nullptr);
+    struct Case {
+        const Schema::Column *column;
+        QVariant in;
+        QVariant out;
+    };
+    const Case cases[] = {
+        {tax, 1.234567, 1.2346},
+        {tax, u"-0.00005"_s, 0.0},
+        {tax, 2.5, 2.5},
+        {qty, 1.234567, 1.234567},
+        {psid, u"12"_s, qint64(12)},
+        {name, u"相纸"_s, u"相纸"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in.toString().toStdString());
+        EXPECT_EQ(Schema::storedValue(*c.column, c.in), c.out);
+    }
+    for (const Schema::Column *c : {tax, qty, psid, name}) {
+        const QVariant empty = Schema::storedValue(*c, QString());
+        EXPECT_TRUE(empty.isNull());
+        EXPECT_EQ(Schema::storedValue(*c, QVariant()).isNull(), true);
+    }
+
+    // The same stored value on either engine.
+    db().exec(SqlText(u"INSERT INTO shdsp (\"送货单号\", \"税额\") VALUES ('S1', :v)"_s)
+                  .bind(u"v"_s, Schema::storedValue(*tax, 0.123456789)));
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"税额\" FROM shdsp WHERE \"送货单号\" = 'S1'"_s)).toDouble(),
+              0.1235);
+}
+
 VELMORA_INSTANTIATE_ENGINES(SchemaTest);
 
 } // namespace

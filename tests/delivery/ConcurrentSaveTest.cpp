@@ -4,67 +4,31 @@
 #include "delivery/DeliveryNotes.h"
 
 #include "NoteFixture.h"
-#include "data/DbSettings.h"
+#include "SavingCopy.h"
 
-#include "core/DateText.h"
-
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::SqlText;
-using velmora::delivery::DeliveryNotes;
-using velmora::delivery::NumberTakenError;
 
 namespace {
 
 constexpr int NotesPerCopy = 200;
 constexpr int LinesPerNote = 3;
 
-// The store of the copies: the SQLite file, or host|port|database|user|schema of PostgreSQL.
-const char *const WorkerDb = "VELMORA_SAVE_WORKER_DB";
-const char *const WorkerCustomer = "VELMORA_SAVE_WORKER_CUSTOMER";
-
-// One copy of the program: saves NotesPerCopy notes of its customer, taking the number the
-// page would offer next, or the one offered by a refusal when the other copy took it first.
+// One copy of the program: saves NotesPerCopy notes of its customer.
 TEST(ConcurrentSaveWorker, SavesNotes)
 {
-    const QString path = qEnvironmentVariable(WorkerDb);
-    if (path.isEmpty())
+    if (velmora::test::SavingCopy::address().isEmpty())
         GTEST_SKIP() << "started only by ConcurrentSave";
-    velmora::data::DbSettings settings;
-    const QStringList pg = path.split(u'|');
-    if (pg.size() == 5) {
-        settings.driver = velmora::data::DbSettings::Driver::Postgres;
-        settings.host = pg[0];
-        settings.port = pg[1].toInt();
-        settings.databaseName = pg[2];
-        settings.user = pg[3];
-        settings.schema = pg[4];
-    } else {
-        settings.path = path;
-    }
-    settings.createIfMissing = false;
-    settings.busyTimeoutMs = 30000;
-    auto db = velmora::data::Database::open(settings);
-    DeliveryNotes notes(*db);
-    const velmora::data::Session session{u"B"_s, u"B"_s, u"操作"_s};
-    velmora::delivery::DeliveryListHeader header;
-    header.name = qEnvironmentVariable(WorkerCustomer);
-    header.dateText = velmora::core::deliveryDateText(QDate::currentDate());
-    header.noteNumber = notes.nextFreeNumber(QDate::currentDate());
+    velmora::test::SavingCopy copy(30000);
     int refusals = 0;
     for (int saved = 0; saved < NotesPerCopy;) {
-        try {
-            header.noteNumber =
-                notes.save(header, header.name, false, session, QDateTime::currentDateTime()).nextNumber;
+        if (copy.saveOne())
             ++saved;
-        } catch (const NumberTakenError &e) {
-            header.noteNumber = e.suggestion();
+        else
             ASSERT_LT(++refusals, 10 * NotesPerCopy) << "no progress";
-        }
     }
     std::printf("refusals: %d\n", refusals);
 }
@@ -73,12 +37,7 @@ class ConcurrentSave : public velmora::test::NoteFixture {};
 
 TEST_F(ConcurrentSave, TwoCopiesNeverShareANumberNorLoseALine)
 {
-    const velmora::data::DbSettings &settings = store().settings();
-    const QString where = settings.driver == velmora::data::DbSettings::Driver::Sqlite
-                              ? settings.path
-                              : QStringList{settings.host, QString::number(settings.port),
-                                            settings.databaseName, settings.user, settings.schema}
-                                    .join(u'|');
+    const QString where = velmora::test::storeAddress(store().settings());
     const QStringList customers{u"甲客户"_s, u"乙客户"_s};
     for (const QString &c : customers) {
         addCustomer(c);
@@ -89,15 +48,7 @@ TEST_F(ConcurrentSave, TwoCopiesNeverShareANumberNorLoseALine)
 
     std::vector<std::unique_ptr<QProcess>> copies;
     for (const QString &c : customers) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(WorkerDb), where);
-        env.insert(QString::fromLatin1(WorkerCustomer), c);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {u"--gtest_filter=ConcurrentSaveWorker.SavesNotes"_s});
+        auto p = velmora::test::startSavingCopy(where, c, u"ConcurrentSaveWorker.SavesNotes"_s);
         copies.push_back(std::move(p));
     }
     for (auto &p : copies) {

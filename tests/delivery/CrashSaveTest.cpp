@@ -5,55 +5,32 @@
 #include "delivery/DeliveryNotes.h"
 
 #include "NoteFixture.h"
-#include "core/DateText.h"
+#include "SavingCopy.h"
 #include "data/DbSettings.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::SqlText;
-using velmora::delivery::DeliveryNotes;
-using velmora::delivery::NumberTakenError;
 
 namespace {
 
 constexpr int Kills = 25;
 constexpr int LinesPerNote = 6;
 
-const char *const WorkerDb = "VELMORA_CRASH_WORKER_DB";
-const char *const WorkerCustomer = "VELMORA_CRASH_WORKER_CUSTOMER";
-
 // Saves notes until it is killed (or, as a safety net, for a minute).
 TEST(CrashSaveWorker, SavesUntilKilled)
 {
-    const QString path = qEnvironmentVariable(WorkerDb);
-    if (path.isEmpty())
+    if (velmora::test::SavingCopy::address().isEmpty())
         GTEST_SKIP() << "started only by CrashSave";
-    velmora::data::DbSettings settings;
-    settings.path = path;
-    settings.createIfMissing = false;
-    auto db = velmora::data::Database::open(settings);
-    DeliveryNotes notes(*db);
-    const velmora::data::Session session{u"B"_s, u"B"_s, u"操作"_s};
-    velmora::delivery::DeliveryListHeader header;
-    header.name = qEnvironmentVariable(WorkerCustomer);
-    header.dateText = velmora::core::deliveryDateText(QDate::currentDate());
-    header.noteNumber = notes.nextFreeNumber(QDate::currentDate());
+    velmora::test::SavingCopy copy;
     const QDeadlineTimer deadline(60000);
     bool announced = false;
     while (!deadline.hasExpired()) {
-        try {
-            header.noteNumber =
-                notes.save(header, header.name, false, session, QDateTime::currentDateTime()).nextNumber;
-        } catch (const NumberTakenError &e) {
-            header.noteNumber = e.suggestion();
-        }
+        copy.saveOne();
         if (!announced) {
             std::printf("saving\n");
             std::fflush(stdout);
@@ -81,23 +58,16 @@ TEST_F(CrashSave, KilledWhileSavingLeavesOnlyWholeNotes)
     int notesBefore = 0;
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        QProcess copy;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(WorkerDb), path);
-        env.insert(QString::fromLatin1(WorkerCustomer), customer);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        copy.setProcessEnvironment(env);
-        copy.start(QCoreApplication::applicationFilePath(),
-                   {u"--gtest_filter=CrashSaveWorker.SavesUntilKilled"_s});
+        const auto copy = velmora::test::startSavingCopy(path, customer, u"CrashSaveWorker.SavesUntilKilled"_s);
         // Killed once it is saving, somewhere inside or between transactions.
         QByteArray output;
-        while (!output.contains("saving") && copy.waitForReadyRead(30000))
-            output += copy.readAllStandardOutput();
+        while (!output.contains("saving") && copy->waitForReadyRead(30000))
+            output += copy->readAllStandardOutput();
         ASSERT_TRUE(output.contains("saving"))
-            << output.toStdString() << copy.readAllStandardError().toStdString();
+            << output.toStdString() << copy->readAllStandardError().toStdString();
         QThread::usleep(random.bounded(150000));
-        copy.kill();
-        ASSERT_TRUE(copy.waitForFinished(10000));
+        copy->kill();
+        ASSERT_TRUE(copy->waitForFinished(10000));
 
         velmora::data::DbSettings settings;
         settings.path = path;

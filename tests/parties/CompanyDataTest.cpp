@@ -4,6 +4,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "ui/ImageFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -211,7 +212,7 @@ TEST(CompanyDataRules, PickedFilesBecomeBoundedPngLogos)
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(testPicture(c.size.width(), c.size.height()).save(path, c.format)) << c.name;
-        const QByteArray png = CompanyData::logoFromFile(path);
+        const QByteArray png = velmora::ui::pngFromImageFile(path, CompanyData::MaxLogoSide);
         EXPECT_TRUE(png.startsWith("\x89PNG")) << c.name;
         QImage back;
         ASSERT_TRUE(back.loadFromData(png, "PNG")) << c.name;
@@ -224,7 +225,7 @@ TEST(CompanyDataRules, PickedFilesBecomeBoundedPngLogos)
     text.close();
     for (const QString &path : {text.fileName(), dir.filePath(u"missing.png"_s), dir.path()}) {
         try {
-            CompanyData::logoFromFile(path);
+            velmora::ui::pngFromImageFile(path, CompanyData::MaxLogoSide);
             ADD_FAILURE() << "accepted " << path.toStdString();
         } catch (const UserError &e) {
             EXPECT_FALSE(e.message().isEmpty());

@@ -1,7 +1,8 @@
-// The preview window: navigation, zoom, export and print through its hooks, and the modal run.
+// The preview window: navigation, zoom, export and print through the dialogs, and the modal run.
 #include "print/Report.h"
 #include "print/ReportPreview.h"
 #include "print/TemplateXml.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,31 +36,13 @@ Report threePages()
     return report;
 }
 
-// Restores Qt's own dialogs after a test replaced them.
-struct HookGuard {
-    ~HookGuard() { ReportPreview::setHooks({}); }
-};
-
 TEST(Preview, NavigatesZoomsExportsAndPrints)
 {
-    HookGuard guard;
+    velmora::test::ScriptedDialogs dialogs;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"导出"_s); // no extension: .pdf is added
-    QStringList said;
-    int printDialogs = 0;
-    ReportPreview::setHooks({
-        [&](QWidget *, const QString &caption, const QString &, const QString &) {
-            said << caption;
-            return pdf;
-        },
-        [&](QWidget *, const QString &, const QString &text) { said << u"warning: "_s + text; },
-        [&](QWidget *, const QString &, const QString &text) { said << text; },
-        [&](QWidget *, QPrinter &printer) {
-            ++printDialogs;
-            EXPECT_EQ(printer.toPage(), 3);
-            return false; // cancelled
-        },
-    });
+    dialogs.answerSaveFile(pdf);
+    dialogs.answerPrint(false); // cancelled
 
     Report report = threePages();
     ReportPreview preview(report);
@@ -93,13 +76,15 @@ TEST(Preview, NavigatesZoomsExportsAndPrints)
 
     preview.findChild<QPushButton *>(u"pdfButton"_s)->click();
     EXPECT_TRUE(QFile::exists(pdf + u".pdf"_s));
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said[0], u"导出PDF"_s);
-    EXPECT_TRUE(said[1].contains(u"已导出"_s)) << said[1].toStdString();
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.calls()[0].caption, u"导出PDF"_s);
+    EXPECT_TRUE(dialogs.calls()[1].text.contains(u"已导出"_s)) << dialogs.calls()[1].text.toStdString();
 
     preview.findChild<QPushButton *>(u"printButton"_s)->click();
-    EXPECT_EQ(printDialogs, 1);
-    EXPECT_EQ(said.size(), 2); // a cancelled print says nothing
+    ASSERT_EQ(dialogs.count(), 3);
+    EXPECT_EQ(dialogs.last().kind, velmora::test::ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(dialogs.last().detail, u"1-3"_s); // every page offered
+    EXPECT_EQ(dialogs.pendingAnswers(), 0);     // a cancelled print says nothing
 }
 
 TEST(Preview, ModalRunReturnsAndAnEmptyReportShowsNoPages)

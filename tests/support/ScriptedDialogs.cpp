@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ QString ScriptedDialogs::kindName(Kind kind)
         return u"open file"_s;
     case Kind::SaveFile:
         return u"save file"_s;
+    case Kind::Print:
+        return u"print"_s;
     }
     return {};
 }
@@ -69,6 +72,11 @@ void ScriptedDialogs::answerOpenFile(const QString &path)
 void ScriptedDialogs::answerSaveFile(const QString &path)
 {
     m_answers.push_back({Kind::SaveFile, true, path});
+}
+
+void ScriptedDialogs::answerPrint(bool print)
+{
+    m_answers.push_back({Kind::Print, print, {}});
 }
 
 int ScriptedDialogs::count(Kind kind) const
@@ -159,6 +167,14 @@ QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const Q
     m_calls.push_back({Kind::SaveFile, caption, filter, dir});
     const auto a = take(Kind::SaveFile, caption, filter);
     return a ? a->text.value_or(QString()) : QString();
+}
+
+bool ScriptedDialogs::printSetup(QWidget *, QPrinter &printer)
+{
+    const QString pages = QString::number(printer.fromPage()) + u'-' + QString::number(printer.toPage());
+    m_calls.push_back({Kind::Print, QString(), QString(), pages});
+    const auto a = take(Kind::Print, QString(), pages);
+    return a && a->yes;
 }
 
 } // namespace velmora::test

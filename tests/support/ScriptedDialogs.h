@@ -22,13 +22,13 @@ namespace velmora::test {
 //   EXPECT_EQ(dialogs.lastText(), u"..."_s);
 class ScriptedDialogs final : public ui::Dialogs {
   public:
-    enum class Kind { Information, Warning, Error, Question, Input, OpenFile, SaveFile };
+    enum class Kind { Information, Warning, Error, Question, Input, OpenFile, SaveFile, Print };
 
     struct Call {
         Kind kind;
         QString caption;
         QString text;   // message, question or input prompt; the filter for file dialogs
-        QString detail; // input: the initial text; file dialogs: the directory
+        QString detail; // input: the initial text; file dialogs: the directory; print: "from-to" pages
     };
 
     ScriptedDialogs();
@@ -43,6 +43,7 @@ class ScriptedDialogs final : public ui::Dialogs {
     void cancelInput();
     void answerOpenFile(const QString &path); // empty path = cancelled
     void answerSaveFile(const QString &path);
+    void answerPrint(bool print); // false = the print dialog cancelled
     int pendingAnswers() const { return int(m_answers.size()); }
 
     // Record.
@@ -67,6 +68,7 @@ class ScriptedDialogs final : public ui::Dialogs {
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
+    bool printSetup(QWidget *parent, QPrinter &printer) override;
 
   private:
     struct Answer {
