@@ -3,8 +3,8 @@
 #include "print/Renderer.h"
 #include "print/ReportLayout.h"
 #include "print/ReportPreview.h"
-#include "ui/Dialogs.h"
 #include "print/TemplateXml.h"
+#include "ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -256,7 +256,8 @@ void ReportPreview::pdfClick()
     if (!m_report.exportPdf(path))
         ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
     else
-        ui::Dialogs::instance().information(this, u"信息"_s, u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
+        ui::Dialogs::instance().information(this, u"信息"_s,
+                                            u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-
 class QComboBox;
 class QLabel;
 class QPrinter;

@@ -2,10 +2,10 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 using namespace Qt::Literals::StringLiterals;
 

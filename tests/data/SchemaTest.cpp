@@ -178,12 +178,8 @@ TEST_P(SchemaTest, BoundValuesFollowTheStoredType)
         QVariant out;
     };
     const Case cases[] = {
-        {tax, 1.234567, 1.2346},
-        {tax, u"-0.00005"_s, 0.0},
-        {tax, 2.5, 2.5},
-        {qty, 1.234567, 1.234567},
-        {psid, u"12"_s, qint64(12)},
-        {name, u"相纸"_s, u"相纸"_s},
+        {tax, 1.234567, 1.2346},   {tax, u"-0.00005"_s, 0.0},   {tax, 2.5, 2.5},
+        {qty, 1.234567, 1.234567}, {psid, u"12"_s, qint64(12)}, {name, u"相纸"_s, u"相纸"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in.toString().toStdString());

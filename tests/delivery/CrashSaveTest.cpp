@@ -58,7 +58,8 @@ TEST_F(CrashSave, KilledWhileSavingLeavesOnlyWholeNotes)
     int notesBefore = 0;
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        const auto copy = velmora::test::startSavingCopy(path, customer, u"CrashSaveWorker.SavesUntilKilled"_s);
+        const auto copy =
+            velmora::test::startSavingCopy(path, customer, u"CrashSaveWorker.SavesUntilKilled"_s);
         // Killed once it is saving, somewhere inside or between transactions.
         QByteArray output;
         while (!output.contains("saving") && copy->waitForReadyRead(30000))

@@ -84,7 +84,8 @@ class SavingCopy {
     {
         try {
             m_header.noteNumber =
-                m_notes->save(m_header, m_header.name, false, m_session, QDateTime::currentDateTime()).nextNumber;
+                m_notes->save(m_header, m_header.name, false, m_session, QDateTime::currentDateTime())
+                    .nextNumber;
             return true;
         } catch (const delivery::NumberTakenError &e) {
             m_header.noteNumber = e.suggestion();
