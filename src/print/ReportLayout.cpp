@@ -518,6 +518,40 @@ class Engine {
     qint64 m_bytes = 0;
 };
 
+// The input with what the caller left out filled in.
+ReportLayout::Input completed(const ReportLayout::Input &input)
+{
+    static const QHash<QString, DataSet> noData;
+    static const QVariantMap noVariables;
+    ReportLayout::Input in = input;
+    if (!in.datasets)
+        in.datasets = &noData;
+    if (!in.variables)
+        in.variables = &noVariables;
+    if (!in.now.isValid())
+        in.now = QDateTime::currentDateTime();
+    return in;
+}
+
+// Runs the layout; a page or memory limit it reaches becomes *error and false.
+template <typename Layout>
+bool withinLimits(const ReportLayout::Input &input, QString *error, Layout &&layout)
+{
+    try {
+        layout(completed(input));
+        return true;
+    } catch (const PageLimit &) {
+        if (error)
+            *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
+    } catch (const MemoryLimit &) {
+        if (error)
+            *error =
+                u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s
+                    .arg(input.maxBytes / (1024 * 1024));
+    }
+    return false;
+}
+
 } // namespace
 
 bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString *error)
@@ -525,67 +559,27 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
     pages->clear();
     if (!input.tmpl || input.tmpl->isEmpty())
         return true;
-    static const QHash<QString, DataSet> noData;
-    static const QVariantMap noVariables;
-    Input in = input;
-    if (!in.datasets)
-        in.datasets = &noData;
-    if (!in.variables)
-        in.variables = &noVariables;
-    if (!in.now.isValid())
-        in.now = QDateTime::currentDateTime();
-    try {
-        Engine(in, pages).run();
-    } catch (const PageLimit &) {
-        pages->clear();
-        if (error)
-            *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
-        return false;
-    } catch (const MemoryLimit &) {
-        pages->clear();
-        pages->squeeze();
-        if (error)
-            *error =
-                u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s
-                    .arg(input.maxBytes / (1024 * 1024));
-        return false;
-    }
-    return true;
+    if (withinLimits(input, error, [pages](const Input &in) { Engine(in, pages).run(); }))
+        return true;
+    // No half report, and the memory of the pages laid out so far back.
+    pages->clear();
+    pages->squeeze();
+    return false;
 }
 
 bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *error)
 {
     if (!input.tmpl || input.tmpl->isEmpty())
         return true;
-    static const QHash<QString, DataSet> noData;
-    static const QVariantMap noVariables;
-    Input in = input;
-    if (!in.datasets)
-        in.datasets = &noData;
-    if (!in.variables)
-        in.variables = &noVariables;
-    if (!in.now.isValid())
-        in.now = QDateTime::currentDateTime();
-    QVector<PreparedPage> kept;
-    try {
+    return withinLimits(input, error, [&sink](const Input &in) {
         // A first pass counts the pages for [TOTALPAGES]; the second hands them out.
+        QVector<PreparedPage> kept;
         int total = 0;
         const PageSink count = [&total](PreparedPage &&) { ++total; };
         Engine(in, &kept, &count, {}).run();
         kept.clear();
         Engine(in, &kept, &sink, QString::number(total)).run();
-    } catch (const PageLimit &) {
-        if (error)
-            *error = u"报表超过 %1 页，已停止生成。请检查模板的栏高度和数据。"_s.arg(input.maxPages);
-        return false;
-    } catch (const MemoryLimit &) {
-        if (error)
-            *error =
-                u"报表内容太多（超过约 %1 MB），已停止生成，以免电脑内存不足。请缩小查询范围（例如按日期分段）后再打印。"_s
-                    .arg(input.maxBytes / (1024 * 1024));
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace velmora::print

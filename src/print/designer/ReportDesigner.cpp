@@ -9,6 +9,7 @@
 #include "print/designer/PageSetupDialog.h"
 #include "print/designer/PropertyPanel.h"
 #include "print/designer/TemplateEditCommand.h"
+#include "print/designer/TemplateEdits.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -34,78 +35,6 @@ namespace velmora::print {
 namespace {
 
 const QString Caption = u"信息"_s;
-
-// Arithmetic on tenths of a millimetre leaves binary noise (12.799999); keep files tidy.
-double tidy(double mm)
-{
-    return std::round(mm * 1000.0) / 1000.0;
-}
-
-// Also keeps the rectangle inside what the template reader accepts, so that a saved file
-// always loads again (a far-flung nudge or a huge typed size would otherwise be refused).
-QRectF tidy(const QRectF &r, ObjectKind kind)
-{
-    const double limit = TemplateXml::MaxLengthMm;
-    auto clampPos = [limit](double v) { return std::clamp(tidy(v), -limit, limit); };
-    const QPointF topLeft(clampPos(r.left()), clampPos(r.top()));
-    if (kind == ObjectKind::Line)
-        return QRectF(topLeft, QPointF(clampPos(r.right()), clampPos(r.bottom())));
-    return QRectF(topLeft,
-                  QSizeF(std::clamp(tidy(r.width()), 0.0, limit), std::clamp(tidy(r.height()), 0.0, limit)));
-}
-
-// The template reader refuses embedded pictures above its limit; shrink rather than write a
-// file that would not load again.
-QImage withinLimits(const QImage &image)
-{
-    const int side = TemplateXml::MaxImageSide;
-    if (image.width() <= side && image.height() <= side)
-        return image;
-    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-QSizeF defaultSize(ObjectKind kind)
-{
-    switch (kind) {
-    case ObjectKind::Text:
-        return {40, 6};
-    case ObjectKind::Picture:
-        return {30, 20};
-    case ObjectKind::Barcode:
-        return {50, 15};
-    case ObjectKind::Line:
-        return {40, 0};
-    case ObjectKind::Rect:
-        return {40, 20};
-    }
-    return {40, 6};
-}
-
-double defaultHeight(BandKind kind)
-{
-    switch (kind) {
-    case BandKind::ReportTitle:
-    case BandKind::ReportSummary:
-        return 20;
-    case BandKind::PageHeader:
-    case BandKind::PageFooter:
-        return 10;
-    case BandKind::MasterData:
-        return 8;
-    }
-    return 10;
-}
-
-ReportPage defaultPage()
-{
-    ReportPage page;
-    Band title;
-    title.kind = BandKind::ReportTitle;
-    title.name = u"ReportTitle1"_s;
-    title.height = 40;
-    page.bands.append(title);
-    return page;
-}
 
 QAction *makeAction(QObject *parent, const QString &objectName, const QString &text)
 {
@@ -305,28 +234,21 @@ void ReportDesigner::buildUi()
 
     connect(m_panel, &PropertyPanel::objectChanged, this,
             [this](const QString &text, const QString &property, const PropertyPanel::ObjectChange &change) {
-                const QList<ObjectRef> refs = m_scene->selectedObjects();
-                if (refs.size() != 1)
-                    return;
                 edit(
-                    text,
-                    [&](ReportTemplate &t, DesignerSelection &) {
-                        ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
-                        change(o);
-                        o.rect = tidy(o.rect, o.kind);
+                    Kind::ChangeObject, text,
+                    [&](ReportTemplate &t, DesignerSelection &sel) {
+                        TemplateEdits::changeObject(t, sel, change);
                     },
-                    tagFor(u"prop:"_s + property, refs));
+                    tagFor(u"prop:"_s + property, m_scene->selectedObjects()));
             });
-    connect(m_panel, &PropertyPanel::bandChanged, this,
-            [this](const QString &text, const QString &property, const PropertyPanel::BandChange &change) {
-                const int band = m_scene->selectedBand();
-                if (band < 0)
-                    return;
-                edit(
-                    text,
-                    [&](ReportTemplate &t, DesignerSelection &) { change(t.pages[m_page].bands[band]); },
-                    tagFor(u"band:%1:"_s.arg(band) + property, {}));
-            });
+    connect(
+        m_panel, &PropertyPanel::bandChanged, this,
+        [this](const QString &text, const QString &property, const PropertyPanel::BandChange &change) {
+            edit(
+                Kind::ChangeBand, text,
+                [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::changeBand(t, sel, change); },
+                tagFor(u"band:%1:"_s.arg(m_scene->selectedBand()) + property, {}));
+        });
     connect(m_panel, &PropertyPanel::objectRenamed, this, &ReportDesigner::onObjectRenamed);
     connect(m_panel, &PropertyPanel::choosePictureRequested, this, &ReportDesigner::onChoosePicture);
     connect(m_panel, &PropertyPanel::clearPictureRequested, this, [this] { setPicture(QImage()); });
@@ -388,20 +310,13 @@ void ReportDesigner::setTemplate(const ReportTemplate &tmpl, const QString &path
     m_undo->clear();
     m_template = tmpl;
     if (m_template.pages.isEmpty())
-        m_template.pages.append(defaultPage());
+        m_template.pages.append(TemplateEdits::defaultPage());
     m_savedTemplate = m_template;
     m_path = path;
     m_saved = false;
-    m_page = 0;
     m_backgroundFiles.clear();
     ++m_session;
-    m_scene->setSelection({}, -1);
-    rebuildScene();
-    updatePageBox();
-    refreshPanel();
-    updateActions();
-    updateTitle();
-    updateStatus();
+    showState({0, {}, -1});
 }
 
 // --- state ---------------------------------------------------------------------------------
@@ -415,14 +330,8 @@ void ReportDesigner::setCurrentPage(int page)
 {
     if (page < 0 || page >= m_template.pages.size() || page == m_page)
         return;
-    m_page = page;
     ++m_session;
-    m_scene->setSelection({}, -1);
-    rebuildScene();
-    updatePageBox();
-    refreshPanel();
-    updateActions();
-    updateStatus();
+    showState({page, {}, -1});
 }
 
 DesignerSelection ReportDesigner::selection() const
@@ -469,25 +378,23 @@ bool ReportDesigner::selectObject(const QString &name)
     return true;
 }
 
-void ReportDesigner::edit(const QString &undoText, const Change &change, const QString &mergeTag)
+void ReportDesigner::edit(Kind kind, const QString &undoText, const TemplateEditCommand::Edit &change,
+                          const QString &mergeTag)
 {
-    ReportTemplate after = m_template;
-    const DesignerSelection before = selection();
-    DesignerSelection selectionAfter = before;
-    change(after, selectionAfter);
-    if (after == m_template) {
-        if (selectionAfter != before)
-            setSelection(selectionAfter);
-        return;
-    }
     auto apply = [this](const ReportTemplate &tmpl, const DesignerSelection &sel) { applyState(tmpl, sel); };
-    m_undo->push(new TemplateEditCommand(undoText, m_template, std::move(after), before, selectionAfter,
-                                         apply, mergeTag));
+    if (auto command =
+            TemplateEditCommand::create(kind, undoText, m_template, selection(), change, apply, mergeTag))
+        m_undo->push(command.release());
 }
 
 void ReportDesigner::applyState(const ReportTemplate &tmpl, const DesignerSelection &sel)
 {
     m_template = tmpl;
+    showState(sel);
+}
+
+void ReportDesigner::showState(const DesignerSelection &sel)
+{
     m_page = std::clamp(sel.page, 0, int(m_template.pages.size()) - 1);
     rebuildScene();
     m_scene->setSelection(sel.objects, sel.band);
@@ -535,7 +442,7 @@ void ReportDesigner::updateActions()
     m_undoAction->setEnabled(m_undo->canUndo());
     m_redoAction->setEnabled(m_undo->canRedo());
     m_deleteAction->setEnabled(!m_scene->selectedObjects().isEmpty() || m_scene->selectedBand() >= 0);
-    m_deleteBandAction->setEnabled(targetBand() >= 0);
+    m_deleteBandAction->setEnabled(TemplateEdits::targetBand(selection()) >= 0);
     const ReportPage &page = m_template.pages[m_page];
     m_clearBackgroundAction->setEnabled(!page.background.isNull() || !page.backgroundFile.isEmpty());
 }
@@ -584,39 +491,24 @@ QString ReportDesigner::tagFor(const QString &what, const QList<ObjectRef> &refs
     return tag;
 }
 
-int ReportDesigner::targetBand() const
-{
-    const QList<ObjectRef> refs = m_scene->selectedObjects();
-    if (!refs.isEmpty())
-        return refs.first().band;
-    return m_scene->selectedBand();
-}
-
 // --- edits ---------------------------------------------------------------------------------
 
 void ReportDesigner::onObjectsMoved(const QList<ObjectRef> &refs, QPointF delta)
 {
-    edit(u"移动"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        for (const ObjectRef &ref : refs) {
-            ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
-            o.rect = tidy(o.rect.translated(delta), o.kind);
-        }
-    });
+    edit(Kind::MoveObjects, u"移动"_s,
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::moveObjects(t, sel, refs, delta); });
 }
 
 void ReportDesigner::onObjectResized(ObjectRef ref, QRectF rect)
 {
-    edit(u"调整大小"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
-        o.rect = tidy(rect, o.kind);
-    });
+    edit(Kind::ResizeObject, u"调整大小"_s,
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::resizeObject(t, sel, ref, rect); });
 }
 
 void ReportDesigner::onBandResized(int band, double height)
 {
-    edit(u"调整栏高度"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        t.pages[m_page].bands[band].height = tidy(std::max(0.0, height));
-    });
+    edit(Kind::ResizeBand, u"调整栏高度"_s,
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::resizeBand(t, sel, band, height); });
 }
 
 void ReportDesigner::nudge(double dxMm, double dyMm)
@@ -625,108 +517,44 @@ void ReportDesigner::nudge(double dxMm, double dyMm)
     if (refs.isEmpty())
         return;
     edit(
-        u"微调位置"_s,
-        [&](ReportTemplate &t, DesignerSelection &) {
-            for (const ObjectRef &ref : refs) {
-                ReportObject &o = t.pages[m_page].bands[ref.band].objects[ref.index];
-                o.rect = tidy(o.rect.translated(dxMm, dyMm), o.kind);
-            }
+        Kind::MoveObjects, u"微调位置"_s,
+        [&](ReportTemplate &t, DesignerSelection &sel) {
+            TemplateEdits::moveObjects(t, sel, refs, QPointF(dxMm, dyMm));
         },
         tagFor(u"nudge"_s, refs));
 }
 
 void ReportDesigner::addObject(ObjectKind kind)
 {
-    edit(u"增加%1"_s.arg(DesignerNames::objectKind(kind)), [&](ReportTemplate &t, DesignerSelection &sel) {
-        ReportPage &page = t.pages[m_page];
-        int band = targetBand();
-        if (band < 0) {
-            // The first band down the page, or a new title band on a page without any.
-            const QVector<QRectF> rects = DesignerScene::bandRects(page);
-            for (int b = 0; b < rects.size(); ++b)
-                if (band < 0 || rects[b].top() < rects[band].top())
-                    band = b;
-        }
-        if (band < 0) {
-            Band title;
-            title.kind = BandKind::ReportTitle;
-            title.name = DesignerNames::namePrefix(BandKind::ReportTitle) + u'1';
-            title.height = 40;
-            page.bands.prepend(title);
-            band = 0;
-        }
-        ReportObject o;
-        o.kind = kind;
-        o.name = DesignerNames::freeName(DesignerNames::namePrefix(kind), t.objectNames());
-        // Cascade new objects so that they do not hide each other.
-        const double step = 3.0 * (page.bands[band].objects.size() % 8);
-        o.rect = QRectF(QPointF(2 + step, 2 + step), defaultSize(kind));
-        if (kind == ObjectKind::Text)
-            o.text = u"文本"_s;
-        else if (kind == ObjectKind::Barcode)
-            o.text = u"123456789012"_s;
-        page.bands[band].objects.append(o);
-        sel.objects = {{band, int(page.bands[band].objects.size()) - 1}};
-        sel.band = -1;
-    });
+    edit(Kind::AddObject, u"增加%1"_s.arg(DesignerNames::objectKind(kind)),
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::addObject(t, sel, kind); });
 }
 
 void ReportDesigner::deleteSelection()
 {
-    QList<ObjectRef> refs = m_scene->selectedObjects();
-    if (refs.isEmpty()) {
+    if (m_scene->selectedObjects().isEmpty()) {
         if (m_scene->selectedBand() >= 0)
             deleteBand();
         return;
     }
-    // From the back, so that the indexes still to remove stay valid.
-    std::sort(refs.begin(), refs.end(), std::greater<>());
-    edit(u"删除对象"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
-        for (const ObjectRef &ref : std::as_const(refs))
-            t.pages[m_page].bands[ref.band].objects.removeAt(ref.index);
-        sel.objects.clear();
-        sel.band = -1;
-    });
+    edit(Kind::DeleteObjects, u"删除对象"_s, &TemplateEdits::deleteObjects);
 }
 
 void ReportDesigner::addBand(BandKind kind)
 {
-    edit(u"增加栏"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
-        ReportPage &page = t.pages[m_page];
-        QStringList names;
-        for (const ReportPage &p : std::as_const(t.pages))
-            for (const Band &b : p.bands)
-                names << b.name;
-        Band band;
-        band.kind = kind;
-        band.name = DesignerNames::freeName(DesignerNames::namePrefix(kind), names);
-        band.height = defaultHeight(kind);
-        page.bands.append(band);
-        sel.objects.clear();
-        sel.band = int(page.bands.size()) - 1;
-    });
+    edit(Kind::AddBand, u"增加栏"_s,
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::addBand(t, sel, kind); });
 }
 
 void ReportDesigner::deleteBand()
 {
-    const int band = targetBand();
-    if (band < 0)
-        return;
-    edit(u"删除栏"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
-        t.pages[m_page].bands.removeAt(band);
-        sel.objects.clear();
-        sel.band = -1;
-    });
+    edit(Kind::DeleteBand, u"删除栏"_s, &TemplateEdits::deleteBand);
 }
 
 void ReportDesigner::applyPageSetup(const ReportPage &geometry)
 {
-    edit(u"页面设置"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        ReportPage &page = t.pages[m_page];
-        page.paper = geometry.paper;
-        page.customSize = geometry.customSize;
-        page.landscape = geometry.landscape;
-        page.margins = geometry.margins;
+    edit(Kind::SetPageGeometry, u"页面设置"_s, [&](ReportTemplate &t, DesignerSelection &sel) {
+        TemplateEdits::setPageGeometry(t, sel, geometry);
     });
 }
 
@@ -739,34 +567,19 @@ void ReportDesigner::onPageSetup()
 
 void ReportDesigner::setBackground(const QImage &image)
 {
-    const QImage picture = withinLimits(image);
-    edit(u"背景图片"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        ReportPage &page = t.pages[m_page];
-        page.background = picture;
-        page.backgroundFile.clear(); // embedded: the template travels with its picture
-    });
+    edit(Kind::SetBackground, image.isNull() ? u"清除背景图片"_s : u"背景图片"_s,
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::setBackground(t, sel, image); });
 }
 
 void ReportDesigner::clearBackground()
 {
-    edit(u"清除背景图片"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        ReportPage &page = t.pages[m_page];
-        page.background = QImage();
-        page.backgroundFile.clear();
-    });
+    setBackground(QImage());
 }
 
 void ReportDesigner::setPicture(const QImage &image)
 {
-    const QList<ObjectRef> refs = m_scene->selectedObjects();
-    if (refs.size() != 1)
-        return;
-    const QImage picture = withinLimits(image);
-    edit(u"修改图片"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        ReportObject &o = t.pages[m_page].bands[refs[0].band].objects[refs[0].index];
-        o.image = picture;
-        o.pictureFile.clear();
-    });
+    edit(Kind::SetPicture, u"修改图片"_s,
+         [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::setPicture(t, sel, image); });
 }
 
 QString ReportDesigner::dialogDir() const
@@ -807,26 +620,13 @@ void ReportDesigner::onChoosePicture()
 
 void ReportDesigner::onObjectRenamed(const QString &name)
 {
-    const QList<ObjectRef> refs = m_scene->selectedObjects();
-    if (refs.size() != 1)
-        return;
-    const ReportObject &current = m_template.pages[m_page].bands[refs[0].band].objects[refs[0].index];
-    if (name == current.name)
-        return;
-    // The program finds objects by name: an empty or repeated name would lose one of them.
-    QString problem;
-    if (name.isEmpty())
-        problem = u"对象名称不能为空"_s;
-    else if (m_template.objectNames().contains(name))
-        problem = u"对象名称“%1”已经存在"_s.arg(name);
-    if (!problem.isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, problem);
-        refreshPanel();
-        return;
-    }
-    edit(u"修改名称"_s, [&](ReportTemplate &t, DesignerSelection &) {
-        t.pages[m_page].bands[refs[0].band].objects[refs[0].index].name = name;
+    const bool renamed = ui::Dialogs::guarded(this, [&] {
+        edit(Kind::RenameObject, u"修改名称"_s,
+             [&](ReportTemplate &t, DesignerSelection &sel) { TemplateEdits::renameObject(t, sel, name); });
     });
+    // A refused name goes back to the one the object keeps.
+    if (!renamed)
+        refreshPanel();
 }
 
 void ReportDesigner::undo()

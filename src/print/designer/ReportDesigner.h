@@ -2,12 +2,12 @@
 
 #include "print/ReportTemplate.h"
 #include "print/designer/DesignerSelection.h"
+#include "print/designer/TemplateEditCommand.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QImage>
 #include <QString>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -73,7 +73,7 @@ class ReportDesigner : public QDialog {
     void addBand(BandKind kind);
     void deleteBand();
     void applyPageSetup(const ReportPage &geometry); // paper, orientation and margins
-    void setBackground(const QImage &image);
+    void setBackground(const QImage &image);         // a null image clears it
     void clearBackground();
     void setPicture(const QImage &image); // of the selected picture object
 
@@ -88,11 +88,15 @@ class ReportDesigner : public QDialog {
     void done(int result) override;
 
   private:
-    using Change = std::function<void(ReportTemplate &, DesignerSelection &)>;
+    using Kind = TemplateEditCommand::Kind;
 
     void buildUi();
-    void edit(const QString &undoText, const Change &change, const QString &mergeTag = {});
+    // Pushes the edit as one undo step; nothing when it changes nothing.
+    void edit(Kind kind, const QString &undoText, const TemplateEditCommand::Edit &change,
+              const QString &mergeTag = {});
     void applyState(const ReportTemplate &tmpl, const DesignerSelection &selection);
+    // Redraws everything from m_template with that page and selection.
+    void showState(const DesignerSelection &selection);
     void rebuildScene();
     void refreshPanel();
     void updateActions();
@@ -103,7 +107,6 @@ class ReportDesigner : public QDialog {
     QString tagFor(const QString &what, const QList<ObjectRef> &refs) const;
     QString dialogDir() const;
     QImage askForPicture(const QString &caption);
-    int targetBand() const;
 
     void onObjectsMoved(const QList<ObjectRef> &refs, QPointF delta);
     void onObjectResized(ObjectRef ref, QRectF rect);

@@ -2,17 +2,29 @@
 
 namespace velmora::print {
 
-namespace {
-constexpr int MergeableId = 0x5644; // any fixed value; the tag decides what merges
-}
-
-TemplateEditCommand::TemplateEditCommand(const QString &text, ReportTemplate before, ReportTemplate after,
-                                         DesignerSelection selectionBefore, DesignerSelection selectionAfter,
-                                         Apply apply, QString mergeTag)
-    : QUndoCommand(text), m_before(std::move(before)), m_after(std::move(after)),
+TemplateEditCommand::TemplateEditCommand(Kind kind, const QString &text, ReportTemplate before,
+                                         ReportTemplate after, DesignerSelection selectionBefore,
+                                         DesignerSelection selectionAfter, Apply apply, QString mergeTag)
+    : QUndoCommand(text), m_kind(kind), m_before(std::move(before)), m_after(std::move(after)),
       m_selectionBefore(std::move(selectionBefore)), m_selectionAfter(std::move(selectionAfter)),
       m_apply(std::move(apply)), m_mergeTag(std::move(mergeTag))
 {
+}
+
+std::unique_ptr<TemplateEditCommand> TemplateEditCommand::create(Kind kind, const QString &text,
+                                                                 const ReportTemplate &current,
+                                                                 const DesignerSelection &selection,
+                                                                 const Edit &edit, Apply apply,
+                                                                 QString mergeTag)
+{
+    ReportTemplate after = current;
+    DesignerSelection selectionAfter = selection;
+    edit(after, selectionAfter);
+    if (after == current)
+        return nullptr;
+    return std::make_unique<TemplateEditCommand>(kind, text, current, std::move(after), selection,
+                                                 std::move(selectionAfter), std::move(apply),
+                                                 std::move(mergeTag));
 }
 
 void TemplateEditCommand::undo()
@@ -27,13 +39,13 @@ void TemplateEditCommand::redo()
 
 int TemplateEditCommand::id() const
 {
-    return m_mergeTag.isEmpty() ? -1 : MergeableId;
+    return m_mergeTag.isEmpty() ? -1 : int(m_kind);
 }
 
 bool TemplateEditCommand::mergeWith(const QUndoCommand *other)
 {
     const auto *next = dynamic_cast<const TemplateEditCommand *>(other);
-    if (!next || next->m_mergeTag != m_mergeTag)
+    if (!next || next->m_kind != m_kind || next->m_mergeTag != m_mergeTag)
         return false;
     m_after = next->m_after;
     m_selectionAfter = next->m_selectionAfter;
