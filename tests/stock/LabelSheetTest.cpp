@@ -1,0 +1,262 @@
+// Barcode labels: the count typed, the slots the count hides on the shipped sheet, the
+// label dialog's print and design commands, and labels printed to PDF that scan back to the
+// product's code on both shipped layouts (decoded with zbarimg).
+#include "stock/LabelSheet.h"
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "print/Report.h"
+#include "stock/PrintLabelsCommand.h"
+#include "stock/TtmForm.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::core::UserError;
+using velmora::print::ObjectKind;
+using velmora::print::Report;
+using velmora::stock::LabelSheet;
+using velmora::stock::Product;
+using velmora::stock::TtmForm;
+using velmora::test::ScriptedDialogs;
+
+namespace {
+
+const QString Shipped = QStringLiteral(VELMORA_SOURCE_DIR "/templates");
+
+Product product()
+{
+    return {{u"编号"_s, 1LL},
+            {u"商品编号"_s, u"6901234567892"_s},
+            {u"名称"_s, u"水晶相册"_s},
+            {u"规格型号"_s, u"6寸"_s},
+            {u"售价"_s, 12.5}};
+}
+
+QString sheet(const QString &layout)
+{
+    return LabelSheet::templatePath(Shipped, layout);
+}
+
+// The slots whose barcode is visible, and whether each slot's two objects agree.
+QList<int> visibleSlots(Report &report)
+{
+    QList<int> out;
+    for (int k = 1; k <= LabelSheet::slotCount(report); ++k) {
+        const auto *barcode = report.findObject(u"barcode%1"_s.arg(k));
+        const auto *text = report.findObject(u"mc%1"_s.arg(k));
+        EXPECT_TRUE(barcode && text) << k;
+        if (barcode && text && barcode->visible) {
+            EXPECT_TRUE(text->visible) << k;
+            out << k;
+        }
+    }
+    return out;
+}
+
+TEST(LabelSheet, TheCountHidesTheSlotsAboveIt)
+{
+    const struct {
+        int count;
+        int shown;
+    } cases[] = {{1, 1}, {7, 7}, {12, 12}, {13, 13}, {60, 60}, {61, 60}, {1000, 60}};
+    for (const auto &c : cases) {
+        Report report;
+        LabelSheet::fill(report, sheet(u"sptm"_s), product(), c.count);
+        EXPECT_EQ(LabelSheet::slotCount(report), 60);
+        const QList<int> shown = visibleSlots(report);
+        ASSERT_EQ(shown.size(), c.shown) << c.count;
+        EXPECT_EQ(shown.last(), c.shown) << "the first slots stay, the ones above the count go";
+        ASSERT_TRUE(report.prepare());
+        ASSERT_EQ(report.pages().size(), 1) << c.count;
+        EXPECT_EQ(report.pages()[0].ofKind(ObjectKind::Barcode).size(), c.shown) << c.count;
+    }
+}
+
+TEST(LabelSheet, ACountMustBeAWholeNumberFromOne)
+{
+    EXPECT_EQ(LabelSheet::parseCount(u" 12 "_s), 12);
+    EXPECT_EQ(LabelSheet::parseCount(u"1000"_s), 1000);
+    try {
+        LabelSheet::parseCount(u"  "_s);
+        ADD_FAILURE();
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), u"请先输入打印条码数量!"_s);
+        EXPECT_EQ(e.caption(), u"信息"_s);
+    }
+    for (const QString &bad : {u"0"_s, u"-1"_s, u"abc"_s, u"1.5"_s, u"1001"_s, u"99999999999"_s}) {
+        try {
+            LabelSheet::parseCount(bad);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const UserError &e) {
+            EXPECT_TRUE(e.message().contains(u"1~1000"_s)) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(LabelSheet::templatePath(Shipped, u"../sptm"_s), UserError);
+}
+
+TEST(LabelSheet, TheRollPrintsOneLabelAPage)
+{
+    Report report;
+    LabelSheet::fill(report, sheet(u"sptm40x30"_s), product(), 3);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().size(), 3);
+    for (const auto &page : report.pages()) {
+        EXPECT_EQ(page.ofKind(ObjectKind::Barcode).size(), 1);
+        EXPECT_EQ(page.texts().join(u' ').simplified(), u"水晶相册 6寸 ￥12.50"_s);
+    }
+}
+
+// Renders a PDF's pages at 300 dpi and returns every code zbarimg reads on each page.
+QList<QStringList> scan(const QString &pdf, const QString &folder)
+{
+    QProcess render;
+    render.start(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-png"_s, pdf, QDir(folder).filePath(u"page"_s)});
+    EXPECT_TRUE(render.waitForFinished(60000));
+    QList<QStringList> pages;
+    for (const QString &png : QDir(folder).entryList({u"page*.png"_s}, QDir::Files, QDir::Name)) {
+        QProcess zbar;
+        zbar.start(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, QDir(folder).filePath(png)});
+        EXPECT_TRUE(zbar.waitForFinished(60000));
+        QStringList codes = QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        codes.sort();
+        pages << codes;
+    }
+    return pages;
+}
+
+TEST(LabelSheet, PrintedLabelsScanBackOnBothLayouts)
+{
+    if (QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
+    const QString code = u"VM-2024-0007"_s;
+    Product p = product();
+    p.insert(u"商品编号"_s, code);
+    const struct {
+        QString layout;
+        int count;
+        QList<QStringList> expected;
+    } cases[] = {
+        {u"sptm"_s, 60, {QStringList(60, code)}},
+        {u"sptm"_s, 5, {QStringList(5, code)}},
+        {u"sptm40x30"_s, 2, {{code}, {code}}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        Report report;
+        LabelSheet::fill(report, sheet(c.layout), p, c.count);
+        const QString pdf = dir.filePath(u"labels.pdf"_s);
+        ASSERT_TRUE(report.prepare() && report.exportPdf(pdf)) << report.errorString().toStdString();
+        EXPECT_EQ(scan(pdf, dir.path()), c.expected) << c.layout.toStdString() << " " << c.count;
+    }
+}
+
+class TtmFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        m_form = std::make_unique<TtmForm>(Shipped);
+        m_form->setProduct(product());
+        m_form->setPreviewer([this](Report &report, QWidget *) {
+            ++m_previews;
+            m_shown = visibleSlots(report).size();
+        });
+        m_form->setDesigner([this](Report &report, QWidget *) {
+            ++m_designs;
+            m_shown = visibleSlots(report).size();
+            m_designed = report.fileName();
+        });
+        m_form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TtmForm> m_form;
+    int m_previews = 0;
+    int m_designs = 0;
+    qsizetype m_shown = -1;
+    QString m_designed;
+};
+
+TEST_F(TtmFormTest, PrintsTheCountAndDesignsTheChosenLayout)
+{
+    EXPECT_EQ(m_form->windowTitle(), u"打印条码"_s);
+    EXPECT_TRUE(m_form->note->text().contains(u"每页最多打印 60 个条码"_s));
+
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().text, u"请先输入打印条码数量!"_s);
+    EXPECT_EQ(m_previews, 0);
+
+    QTest::keyClicks(m_form->fsedit, u"abc"_s);
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(m_previews, 0);
+
+    m_form->fsedit->setText(u"3"_s);
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    EXPECT_EQ(m_previews, 1);
+    EXPECT_EQ(m_shown, 3);
+
+    // The designer sees every slot of the chosen layout.
+    m_form->layoutbox->setCurrentIndex(m_form->layoutbox->findData(u"sptm40x30"_s));
+    QTest::mouseClick(m_form->setbtn, Qt::LeftButton);
+    EXPECT_EQ(m_designs, 1);
+    EXPECT_EQ(m_shown, 1);
+    EXPECT_TRUE(m_designed.endsWith(u"/sptm40x30.fr3"_s)) << m_designed.toStdString();
+    m_form->layoutbox->setCurrentIndex(0);
+    QTest::mouseClick(m_form->setbtn, Qt::LeftButton);
+    EXPECT_EQ(m_shown, 60);
+    EXPECT_EQ(dialogs.count(), 2);
+}
+
+class PrintLabelsCommandTest : public velmora::test::DbTest {};
+
+TEST_F(PrintLabelsCommandTest, WritesTheLabelsOfAProductToPdf)
+{
+    if (store().engine() != velmora::test::Engine::Sqlite)
+        GTEST_SKIP() << "the command opens the application folder's trfp.db";
+    db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '相纸', 3)"_s));
+    const QString home = store().folder();
+    ASSERT_TRUE(QDir(home).mkpath(u"templates"_s));
+    for (const QString &name : {u"sptm.fr3"_s, u"sptm40x30.fr3"_s})
+        ASSERT_TRUE(QFile::copy(QDir(Shipped).filePath(name), QDir(home).filePath(u"templates/"_s + name)));
+    auto run = [&](const QStringList &args, QString *output) {
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const int code =
+            velmora::stock::runPrintLabelsCommand(args, out, err, [&](const QString &) { return home; });
+        *output = outText + errText;
+        return code;
+    };
+    const QString pdf = QDir(home).filePath(u"labels.pdf"_s);
+    QString output;
+    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"4"_s, u"--layout"_s, u"sptm40x30"_s, u"--pdf"_s, pdf},
+                  &output),
+              0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(u"4 页"_s)) << output.toStdString();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    EXPECT_EQ(run({u"print-labels"_s, u"B-9"_s, u"--count"_s, u"1"_s, u"--pdf"_s, pdf}, &output), 1);
+    EXPECT_TRUE(output.contains(u"没有商品编号为“B-9”的商品!"_s)) << output.toStdString();
+    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"0"_s, u"--pdf"_s, pdf}, &output), 1);
+    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"1"_s, u"--layout"_s, u"nope"_s, u"--pdf"_s, pdf},
+                  &output),
+              1);
+    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--pdf"_s, pdf}, &output), 2);
+}
+
+} // namespace
