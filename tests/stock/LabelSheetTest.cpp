@@ -6,12 +6,16 @@
 #include "data/Database.h"
 #include "print/Report.h"
 #include "stock/PrintLabelsCommand.h"
+#include "stock/TSpForm.h"
 #include "stock/TtmForm.h"
+#include "ui/DataGrid.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::core::UserError;
@@ -116,24 +121,29 @@ TEST(LabelSheet, TheRollPrintsOneLabelAPage)
     }
 }
 
-// Renders a PDF's pages at 300 dpi and returns every code zbarimg reads on each page.
-QList<QStringList> scan(const QString &pdf, const QString &folder)
+// What zbarimg reads in an image file, one code a line.
+QStringList zbar(const QString &png)
+{
+    QProcess process;
+    process.start(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, png});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Renders a PDF's pages at 300 dpi with pdftoppm; the page images in order.
+QVector<QImage> rasterize(const QString &pdf, const QString &folder)
 {
     QProcess render;
     render.start(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-png"_s, pdf, QDir(folder).filePath(u"page"_s)});
     EXPECT_TRUE(render.waitForFinished(60000));
-    QList<QStringList> pages;
-    for (const QString &png : QDir(folder).entryList({u"page*.png"_s}, QDir::Files, QDir::Name)) {
-        QProcess zbar;
-        zbar.start(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, QDir(folder).filePath(png)});
-        EXPECT_TRUE(zbar.waitForFinished(60000));
-        QStringList codes = QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        codes.sort();
-        pages << codes;
-    }
+    QVector<QImage> pages;
+    for (const QString &png : QDir(folder).entryList({u"page*.png"_s}, QDir::Files, QDir::Name))
+        pages << QImage(QDir(folder).filePath(png));
     return pages;
 }
 
+// zbarimg reports a code once per image, however often it is printed there: each label of
+// the sheet is cut out and read on its own.
 TEST(LabelSheet, PrintedLabelsScanBackOnBothLayouts)
 {
     if (QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty() ||
@@ -142,22 +152,46 @@ TEST(LabelSheet, PrintedLabelsScanBackOnBothLayouts)
     const QString code = u"VM-2024-0007"_s;
     Product p = product();
     p.insert(u"商品编号"_s, code);
-    const struct {
-        QString layout;
-        int count;
-        QList<QStringList> expected;
-    } cases[] = {
-        {u"sptm"_s, 60, {QStringList(60, code)}},
-        {u"sptm"_s, 5, {QStringList(5, code)}},
-        {u"sptm40x30"_s, 2, {{code}, {code}}},
-    };
-    for (const auto &c : cases) {
+    constexpr double dotsPerMm = 300 / 25.4;
+
+    // The A4 sheet: 4 × 15 labels of 48.5 × 16.9 mm from (8, 21.75) mm.
+    for (const int count : {60, 5}) {
         QTemporaryDir dir;
         Report report;
-        LabelSheet::fill(report, sheet(c.layout), p, c.count);
+        LabelSheet::fill(report, sheet(u"sptm"_s), p, count);
         const QString pdf = dir.filePath(u"labels.pdf"_s);
         ASSERT_TRUE(report.prepare() && report.exportPdf(pdf)) << report.errorString().toStdString();
-        EXPECT_EQ(scan(pdf, dir.path()), c.expected) << c.layout.toStdString() << " " << c.count;
+        const QVector<QImage> pages = rasterize(pdf, dir.path());
+        ASSERT_EQ(pages.size(), 1);
+        QStringList read;
+        for (int k = 0; k < 60; ++k) {
+            const QRectF mm(8 + (k % 4) * 48.5, 21.75 + (k / 4) * 16.9, 48.5, 16.9);
+            const QRect cell(QPointF(mm.topLeft() * dotsPerMm).toPoint(), QPointF(mm.bottomRight() * dotsPerMm).toPoint());
+            const QString file = dir.filePath(u"label%1.png"_s.arg(k + 1));
+            ASSERT_TRUE(pages.first().copy(cell).save(file));
+            const QStringList codes = zbar(file);
+            read << (codes.isEmpty() ? QString() : codes.join(u'|'));
+        }
+        QStringList expected(count, code);
+        expected += QStringList(60 - count, QString());
+        EXPECT_EQ(read, expected) << count;
+    }
+
+    // The roll: one label a page.
+    QTemporaryDir dir;
+    Report report;
+    LabelSheet::fill(report, sheet(u"sptm40x30"_s), p, 2);
+    const QString pdf = dir.filePath(u"roll.pdf"_s);
+    ASSERT_TRUE(report.prepare() && report.exportPdf(pdf)) << report.errorString().toStdString();
+    const QVector<QImage> pages = rasterize(pdf, dir.path());
+    ASSERT_EQ(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i) {
+        // 40 x 30 mm at 300 dpi, give or take the rounding of the page size.
+        EXPECT_NEAR(pages[i].width(), 472, 2);
+        EXPECT_NEAR(pages[i].height(), 354, 2);
+        const QString file = dir.filePath(u"roll%1.png"_s.arg(i));
+        ASSERT_TRUE(pages[i].save(file));
+        EXPECT_EQ(zbar(file), QStringList{code});
     }
 }
 
@@ -220,14 +254,12 @@ TEST_F(TtmFormTest, PrintsTheCountAndDesignsTheChosenLayout)
     EXPECT_EQ(dialogs.count(), 2);
 }
 
-class PrintLabelsCommandTest : public velmora::test::DbTest {};
-
-TEST_F(PrintLabelsCommandTest, WritesTheLabelsOfAProductToPdf)
+// The command opens the application folder's trfp.db: always SQLite.
+TEST(PrintLabelsCommand, WritesTheLabelsOfAProductToPdf)
 {
-    if (store().engine() != velmora::test::Engine::Sqlite)
-        GTEST_SKIP() << "the command opens the application folder's trfp.db";
-    db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '相纸', 3)"_s));
-    const QString home = store().folder();
+    velmora::test::TestDatabase store(velmora::test::Engine::Sqlite);
+    store.db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '相纸', 3)"_s));
+    const QString home = store.folder();
     ASSERT_TRUE(QDir(home).mkpath(u"templates"_s));
     for (const QString &name : {u"sptm.fr3"_s, u"sptm40x30.fr3"_s})
         ASSERT_TRUE(QFile::copy(QDir(Shipped).filePath(name), QDir(home).filePath(u"templates/"_s + name)));
@@ -257,6 +289,37 @@ TEST_F(PrintLabelsCommandTest, WritesTheLabelsOfAProductToPdf)
                   &output),
               1);
     EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--pdf"_s, pdf}, &output), 2);
+}
+
+class CatalogueLabelsTest : public velmora::test::DbTest {};
+
+TEST_F(CatalogueLabelsTest, PrintBarcodeOpensTheLabelDialogOnTheCurrentProduct)
+{
+    db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '甲', 3)"_s));
+    db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('B-2', '乙', 4.5)"_s));
+    velmora::stock::TSpForm catalogue(db());
+    catalogue.setTemplatesDir(Shipped);
+    catalogue.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&catalogue));
+    auto *grid = catalogue.findChild<velmora::ui::DataGrid *>(u"spgrid"_s);
+    ASSERT_EQ(grid->rowCount(), 2);
+    grid->setCurrent(1);
+    auto *button = catalogue.findChild<QPushButton *>(u"tmbtn"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"&B打印条码"_s);
+
+    Product seen;
+    bool shown = false;
+    QTimer::singleShot(0, &catalogue, [&] {
+        TtmForm *form = catalogue.tmForm();
+        shown = form->isVisible() && form->isModal();
+        seen = form->product();
+        form->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(seen.value(u"商品编号"_s), u"B-2"_s);
+    EXPECT_EQ(seen.value(u"售价"_s).toDouble(), 4.5);
 }
 
 } // namespace

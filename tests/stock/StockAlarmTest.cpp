@@ -32,7 +32,7 @@ class StockAlarmTest : public velmora::test::DbEngineTest {
             .bind(u"s"_s, stock.isValid() ? stock : none)
             .bind(u"l"_s, lower.isValid() ? lower : none)
             .bind(u"u"_s, upper.isValid() ? upper : none)
-            .bind(u"n"_s, u"名称"_s + code);
+            .bind(u"n"_s, QString(u"名称"_s + code));
         return db().insert(sql, u"编号"_s).toLongLong();
     }
 
