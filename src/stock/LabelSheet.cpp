@@ -62,7 +62,8 @@ int LabelSheet::parseCount(const QString &text)
     bool ok = false;
     const int n = t.toInt(&ok, 10);
     if (!ok || n < 1 || n > MaxCount)
-        throw core::UserError(u"“%1”不是有效的打印条码数量，请输入 1~%2 的整数!"_s.arg(t).arg(MaxCount), Caption);
+        throw core::UserError(u"“%1”不是有效的打印条码数量，请输入 1~%2 的整数!"_s.arg(t).arg(MaxCount),
+                              Caption);
     return n;
 }
 

@@ -53,7 +53,8 @@ class LabelSheet {
     // Loads the layout's template into the report (a missing file leaves it empty; a
     // damaged one is refused with the engine's message, caption "信息") and binds the
     // product `copies` times as tmbdst.
-    static void load(print::Report &report, const QString &templatePath, const Product &product, int copies = 1);
+    static void load(print::Report &report, const QString &templatePath, const Product &product,
+                     int copies = 1);
     // load with count copies, then hides the slots above count.
     static void fill(print::Report &report, const QString &templatePath, const Product &product, int count);
     // Hides the barcode and text objects of every slot above count; returns how many

@@ -17,7 +17,8 @@ namespace velmora::stock {
 
 QString printLabelsCommandUsage()
 {
-    return u"用法: velmora-admin print-labels 商品编号 --count 数量 --pdf 输出.pdf [--layout 条码格式] [--home 文件夹]\n"
+    return u"用法: velmora-admin print-labels 商品编号 --count 数量 --pdf 输出.pdf [--layout 条码格式] "
+           u"[--home 文件夹]\n"
            "  按条码格式（默认 sptm：A4 每页 60 个；sptm40x30：40×30mm 热敏标签）把商品条码打印到 PDF 文件。\n"_s;
 }
 
@@ -83,7 +84,8 @@ int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream
     try {
         const int n = LabelSheet::parseCount(count);
         const QString folder = resolveHome(home);
-        const QString path = LabelSheet::templatePath(QDir(folder).filePath(u"templates"_s), layout.trimmed());
+        const QString path =
+            LabelSheet::templatePath(QDir(folder).filePath(u"templates"_s), layout.trimmed());
         // A layout that is not there would print an empty file: say so instead.
         if (!QFileInfo(path).isFile())
             return fail(u"找不到条码格式文件：%1"_s.arg(QDir::toNativeSeparators(path)));

@@ -48,10 +48,10 @@ StockAlarm::StockAlarm(data::Database &db) : m_db(db) {}
 const QVector<CatalogueColumn> &StockAlarm::columns()
 {
     static const QVector<CatalogueColumn> c{
-        {u"商品编号"_s, u"商品编号"_s, 80}, {u"名称"_s, u"名称"_s, 100},     {u"单位"_s, u"单位"_s, 50},
-        {u"库存"_s, u"库存"_s, 80},         {Lower, Lower, 80},              {Upper, Upper, 80},
-        {u"售价"_s, u"售价"_s, 80},         {u"进价"_s, u"进价"_s, 80},      {u"折扣"_s, u"折扣(%)"_s, 70},
-        {u"规格型号"_s, u"规格型号"_s, 80}, {u"类别"_s, u"类别"_s, 80},      {u"产地"_s, u"产地"_s, 80},
+        {u"商品编号"_s, u"商品编号"_s, 80}, {u"名称"_s, u"名称"_s, 100}, {u"单位"_s, u"单位"_s, 50},
+        {u"库存"_s, u"库存"_s, 80},         {Lower, Lower, 80},          {Upper, Upper, 80},
+        {u"售价"_s, u"售价"_s, 80},         {u"进价"_s, u"进价"_s, 80},  {u"折扣"_s, u"折扣(%)"_s, 70},
+        {u"规格型号"_s, u"规格型号"_s, 80}, {u"类别"_s, u"类别"_s, 80},  {u"产地"_s, u"产地"_s, 80},
     };
     return c;
 }
@@ -95,8 +95,8 @@ QVector<Product> StockAlarm::list(Kind kind)
     for (const QString &f : std::as_const(fields))
         selected << q(f);
     // An empty stock or limit compares as unknown, so the product is in neither list.
-    const QString condition = kind == Kind::BelowLower ? q(u"库存"_s) + u"<"_s + q(Lower)
-                                                       : q(u"库存"_s) + u">"_s + q(Upper);
+    const QString condition =
+        kind == Kind::BelowLower ? q(u"库存"_s) + u"<"_s + q(Lower) : q(u"库存"_s) + u">"_s + q(Upper);
     data::SqlText sql(u"select "_s + selected.join(u", "_s) + u" from sp"_s);
     sql.add(u"where "_s + condition + u" order by "_s + m_db.dialect().byName(q(u"类别"_s)) + u", "_s +
             q(Catalogue::Key));
@@ -161,7 +161,8 @@ void StockAlarm::store(qint64 key, const QVariantMap &changes)
         } else {
             const QString text = v.isNull() ? QString() : v.toString();
             core::checkWidth(column->title, Catalogue::maxLength(column->field), text);
-            parsed.insert(column->field, v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
+            parsed.insert(column->field,
+                          v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
         }
     }
     if (parsed.isEmpty())

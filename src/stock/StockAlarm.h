@@ -30,9 +30,9 @@ class StockAlarm {
         AboveUpper, // 库存 > 库存上限
     };
 
-    static const QString BelowTitle;     // "低于库存下限产品"
-    static const QString AboveTitle;     // "高于库存上限产品"
-    static const QString NoListMessage;  // an export before a list was chosen
+    static const QString BelowTitle;    // "低于库存下限产品"
+    static const QString AboveTitle;    // "高于库存上限产品"
+    static const QString NoListMessage; // an export before a list was chosen
 
     explicit StockAlarm(data::Database &db);
 

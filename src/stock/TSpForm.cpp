@@ -4,12 +4,12 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "stock/TtmForm.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
-#include "stock/TtmForm.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -130,7 +130,8 @@ void TkcbjForm::bjgridEditRefused(int, const QString &field)
 {
     // Shown once the editor is closed (the grid holds the signal until then).
     const ui::ColumnSpec *column = bjgrid->column(field);
-    ui::Dialogs::instance().warning(this, Caption, (column ? column->shownTitle() : field) + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, Caption,
+                                    (column ? column->shownTitle() : field) + u"必须是数字!"_s);
 }
 
 void TkcbjForm::openList(StockAlarm::Kind kind)

@@ -23,7 +23,8 @@ namespace velmora::stock {
 
 namespace {
 
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible, QWidget *parent)
+QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
+                        QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -57,9 +58,11 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
     layoutLabel->setBuddy(layoutbox);
 
     // The note's "\r" line breaks read as "\n" in a label.
-    note = new QLabel(QString(u"   先选择要打印的商品，每页最多打印 60 个条码,\r\r 根据需要输入 1~60 数字打印条码。\r\r   "_s)
-                          .replace(u'\r', u'\n'),
-                      this);
+    note = new QLabel(
+        QString(
+            u"   先选择要打印的商品，每页最多打印 60 个条码,\r\r 根据需要输入 1~60 数字打印条码。\r\r   "_s)
+            .replace(u'\r', u'\n'),
+        this);
     note->setObjectName(u"note"_s);
     QPalette red = note->palette();
     red.setColor(QPalette::WindowText, Qt::red);

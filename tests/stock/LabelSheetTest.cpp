@@ -8,9 +8,9 @@
 #include "stock/PrintLabelsCommand.h"
 #include "stock/TSpForm.h"
 #include "stock/TtmForm.h"
-#include "ui/DataGrid.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
+#include "ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -166,7 +166,8 @@ TEST(LabelSheet, PrintedLabelsScanBackOnBothLayouts)
         QStringList read;
         for (int k = 0; k < 60; ++k) {
             const QRectF mm(8 + (k % 4) * 48.5, 21.75 + (k / 4) * 16.9, 48.5, 16.9);
-            const QRect cell(QPointF(mm.topLeft() * dotsPerMm).toPoint(), QPointF(mm.bottomRight() * dotsPerMm).toPoint());
+            const QRect cell(QPointF(mm.topLeft() * dotsPerMm).toPoint(),
+                             QPointF(mm.bottomRight() * dotsPerMm).toPoint());
             const QString file = dir.filePath(u"label%1.png"_s.arg(k + 1));
             ASSERT_TRUE(pages.first().copy(cell).save(file));
             const QStringList codes = zbar(file);
@@ -258,7 +259,8 @@ TEST_F(TtmFormTest, PrintsTheCountAndDesignsTheChosenLayout)
 TEST(PrintLabelsCommand, WritesTheLabelsOfAProductToPdf)
 {
     velmora::test::TestDatabase store(velmora::test::Engine::Sqlite);
-    store.db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '相纸', 3)"_s));
+    store.db().exec(velmora::data::SqlText(
+        u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '相纸', 3)"_s));
     const QString home = store.folder();
     ASSERT_TRUE(QDir(home).mkpath(u"templates"_s));
     for (const QString &name : {u"sptm.fr3"_s, u"sptm40x30.fr3"_s})
@@ -273,7 +275,8 @@ TEST(PrintLabelsCommand, WritesTheLabelsOfAProductToPdf)
     };
     const QString pdf = QDir(home).filePath(u"labels.pdf"_s);
     QString output;
-    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"4"_s, u"--layout"_s, u"sptm40x30"_s, u"--pdf"_s, pdf},
+    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"4"_s, u"--layout"_s, u"sptm40x30"_s,
+                   u"--pdf"_s, pdf},
                   &output),
               0)
         << output.toStdString();
@@ -285,9 +288,10 @@ TEST(PrintLabelsCommand, WritesTheLabelsOfAProductToPdf)
     EXPECT_EQ(run({u"print-labels"_s, u"B-9"_s, u"--count"_s, u"1"_s, u"--pdf"_s, pdf}, &output), 1);
     EXPECT_TRUE(output.contains(u"没有商品编号为“B-9”的商品!"_s)) << output.toStdString();
     EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"0"_s, u"--pdf"_s, pdf}, &output), 1);
-    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"1"_s, u"--layout"_s, u"nope"_s, u"--pdf"_s, pdf},
-                  &output),
-              1);
+    EXPECT_EQ(
+        run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"1"_s, u"--layout"_s, u"nope"_s, u"--pdf"_s, pdf},
+            &output),
+        1);
     EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--pdf"_s, pdf}, &output), 2);
 }
 
@@ -295,8 +299,10 @@ class CatalogueLabelsTest : public velmora::test::DbTest {};
 
 TEST_F(CatalogueLabelsTest, PrintBarcodeOpensTheLabelDialogOnTheCurrentProduct)
 {
-    db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '甲', 3)"_s));
-    db().exec(velmora::data::SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('B-2', '乙', 4.5)"_s));
+    db().exec(velmora::data::SqlText(
+        u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('A-1', '甲', 3)"_s));
+    db().exec(velmora::data::SqlText(
+        u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('B-2', '乙', 4.5)"_s));
     velmora::stock::TSpForm catalogue(db());
     catalogue.setTemplatesDir(Shipped);
     catalogue.show();

@@ -24,7 +24,8 @@ class StockAlarmTest : public velmora::test::DbEngineTest {
     qint64 add(const QString &code, const QString &category, const QVariant &stock, const QVariant &lower,
                const QVariant &upper)
     {
-        SqlText sql(u"INSERT INTO sp (\"商品编号\", \"类别\", \"库存\", \"库存下限\", \"库存上限\", \"名称\", \"折扣\")"_s);
+        SqlText sql(
+            u"INSERT INTO sp (\"商品编号\", \"类别\", \"库存\", \"库存下限\", \"库存上限\", \"名称\", \"折扣\")"_s);
         sql.add(u"VALUES (:c, :k, :s, :l, :u, :n, 90)"_s);
         const QVariant none(QMetaType::fromType<double>());
         sql.bind(u"c"_s, code)
@@ -46,7 +47,8 @@ class StockAlarmTest : public velmora::test::DbEngineTest {
 
     QVariant stored(qint64 key, const QString &field)
     {
-        return db().scalar(SqlText(u"select \""_s + field + u"\" from sp where \"编号\" = :k"_s).bind(u"k"_s, key));
+        return db().scalar(
+            SqlText(u"select \""_s + field + u"\" from sp where \"编号\" = :k"_s).bind(u"k"_s, key));
     }
 };
 
@@ -54,16 +56,16 @@ TEST_P(StockAlarmTest, ListsTakeOnlyProductsStrictlyBeyondALimit)
 {
     const QVariant none;
     // Inserted out of category order: both lists come out by 类别.
-    add(u"L2"_s, u"c"_s, 2.0, 5.0, none);    // below
-    add(u"L5"_s, u"b"_s, 5.0, 5.0, 9.0);     // exactly at the lower limit: neither
-    add(u"L4"_s, u"a"_s, 4.99, 5.0, 9.0);    // just below
-    add(u"LN"_s, u"a"_s, -1.0, 0.0, 9.0);    // negative stock below a limit of 0
-    add(u"LE"_s, u"a"_s, none, 5.0, 9.0);    // no stock: neither
-    add(u"LX"_s, u"a"_s, 1.0, none, none);   // no limits: neither
-    add(u"U10"_s, u"b"_s, 10.0, none, 8.0);  // above
-    add(u"U8"_s, u"a"_s, 8.0, 1.0, 8.0);     // exactly at the upper limit: neither
-    add(u"U9"_s, u"a"_s, 8.01, 1.0, 8.0);    // just above
-    add(u"UE"_s, u"a"_s, none, 1.0, 8.0);    // no stock: neither
+    add(u"L2"_s, u"c"_s, 2.0, 5.0, none);   // below
+    add(u"L5"_s, u"b"_s, 5.0, 5.0, 9.0);    // exactly at the lower limit: neither
+    add(u"L4"_s, u"a"_s, 4.99, 5.0, 9.0);   // just below
+    add(u"LN"_s, u"a"_s, -1.0, 0.0, 9.0);   // negative stock below a limit of 0
+    add(u"LE"_s, u"a"_s, none, 5.0, 9.0);   // no stock: neither
+    add(u"LX"_s, u"a"_s, 1.0, none, none);  // no limits: neither
+    add(u"U10"_s, u"b"_s, 10.0, none, 8.0); // above
+    add(u"U8"_s, u"a"_s, 8.0, 1.0, 8.0);    // exactly at the upper limit: neither
+    add(u"U9"_s, u"a"_s, 8.01, 1.0, 8.0);   // just above
+    add(u"UE"_s, u"a"_s, none, 1.0, 8.0);   // no stock: neither
 
     EXPECT_EQ(codes(Kind::BelowLower), (QStringList{u"L4"_s, u"LN"_s, u"L2"_s}));
     EXPECT_EQ(codes(Kind::AboveUpper), (QStringList{u"U9"_s, u"U10"_s}));
@@ -84,7 +86,9 @@ TEST_P(StockAlarmTest, StoringAnEditedProduct)
 
     // Typed texts are read as numbers; an empty text empties the field; other columns'
     // fields are written as they come.
-    alarm.store(key, {{u"库存"_s, u" 7 "_s}, {u"库存上限"_s, u""_s}, {u"名称"_s, u"新名称"_s}, {u"产地"_s, u"广州"_s}});
+    alarm.store(
+        key,
+        {{u"库存"_s, u" 7 "_s}, {u"库存上限"_s, u""_s}, {u"名称"_s, u"新名称"_s}, {u"产地"_s, u"广州"_s}});
     EXPECT_EQ(stored(key, u"库存"_s).toDouble(), 7.0);
     EXPECT_TRUE(stored(key, u"库存上限"_s).isNull());
     EXPECT_EQ(stored(key, u"名称"_s).toString(), u"新名称"_s);
@@ -136,10 +140,12 @@ TEST_P(StockAlarmTest, ExportsElevenColumnsUnderTheListTitle)
     };
     for (const auto &c : cases) {
         const QVector<Product> rows = StockAlarm(db()).list(c.kind);
-        const velmora::office::ExportResult result = StockAlarm::exportList(c.kind, {rows.cbegin(), rows.cend()}, options);
+        const velmora::office::ExportResult result =
+            StockAlarm::exportList(c.kind, {rows.cbegin(), rows.cend()}, options);
         EXPECT_EQ(result.records, 1);
         velmora::office::WorkbookReader reader;
-        const velmora::office::Sheet sheet = reader.read(result.filePath, reader.sheetNames(result.filePath).first());
+        const velmora::office::Sheet sheet =
+            reader.read(result.filePath, reader.sheetNames(result.filePath).first());
         // The reader takes the first row (the title in C1) as the column names.
         ASSERT_GE(sheet.columns.size(), 3);
         EXPECT_EQ(sheet.columns.at(2), c.title);

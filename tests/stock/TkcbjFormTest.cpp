@@ -34,7 +34,8 @@ class TkcbjFormTest : public velmora::test::DbTest {
         const struct {
             QString code, category;
             double stock, lower, upper;
-        } products[] = {{u"B1"_s, u"b"_s, 1, 5, 20}, {u"A1"_s, u"a"_s, 2, 5, 20}, {u"U1"_s, u"a"_s, 30, 5, 20}};
+        } products[] = {
+            {u"B1"_s, u"b"_s, 1, 5, 20}, {u"A1"_s, u"a"_s, 2, 5, 20}, {u"U1"_s, u"a"_s, 30, 5, 20}};
         for (const auto &p : products)
             db().exec(SqlText(add)
                           .bind(u"c"_s, p.code)
