@@ -149,9 +149,11 @@ QString AdminCommands::usage()
     for (const Command &c : commands()) {
         text += u"  "_s + padded(c.name + u' ' + c.arguments, 22) + c.summary + u'\n';
     }
-    // Run by the delivery library (admin_main), listed here with the others.
+    // Run by the delivery and stock libraries (admin_main), listed here with the others.
     text += u"  "_s + padded(u"print-note 单号 [--format 格式] --pdf 输出.pdf"_s, 22) +
             u"把已保存的送货单按默认格式或指定格式打印到PDF（不改变送货单状态）\n"_s;
+    text += u"  "_s + padded(u"print-labels 商品编号 --count 数量 [--layout 条码格式] --pdf 输出.pdf"_s, 22) +
+            u"把商品条码标签打印到PDF（条码格式 sptm：A4 每页 60 个；sptm40x30：40×30mm 热敏标签）\n"_s;
     text += u"\n选项：\n"
             "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"
             "                        也可以用环境变量 VELMORA_HOME\n"

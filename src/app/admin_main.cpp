@@ -2,6 +2,7 @@
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
 #include "delivery/PrintNoteCommand.h"
+#include "stock/PrintLabelsCommand.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -22,6 +23,11 @@ int main(int argc, char **argv)
     // print-note: saved delivery notes to PDF, for batch printing and archiving.
     if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-note"_s)
         return velmora::delivery::runPrintNoteCommand(
+            QCoreApplication::arguments().mid(1), out, err,
+            [](const QString &home) { return velmora::app::AppHome::resolve(home); });
+    // print-labels: barcode labels of a product to PDF.
+    if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-labels"_s)
+        return velmora::stock::runPrintLabelsCommand(
             QCoreApplication::arguments().mid(1), out, err,
             [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);

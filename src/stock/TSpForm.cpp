@@ -4,6 +4,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "stock/TtmForm.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
@@ -128,6 +129,8 @@ void TSpForm::buildUi()
     inbtn = addButton(u"inbtn"_s, u"&I导入产品"_s);
     outbtn = addButton(u"outbtn"_s, u"&I导出Excel"_s);
     closebtn = addButton(u"closebtn"_s, u"&X关闭"_s);
+    tmbtn = addButton(u"tmbtn"_s, u"&B打印条码"_s);
+    connect(tmbtn, &QPushButton::clicked, this, &TSpForm::tmbtnClick);
     connect(addbtn, &QPushButton::clicked, this, &TSpForm::addbtnClick);
     connect(editbtn, &QPushButton::clicked, this, &TSpForm::editbtnClick);
     connect(savebtn, &QPushButton::clicked, this, &TSpForm::savebtnClick);
@@ -145,7 +148,7 @@ void TSpForm::buildUi()
     entryRow->addWidget(locedit);
     entryRow->addStretch();
     auto *commandRow = new QHBoxLayout;
-    for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, closebtn})
+    for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, tmbtn, closebtn})
         commandRow->addWidget(b);
     commandRow->addStretch();
     auto *topLeft = new QVBoxLayout;
@@ -578,6 +581,40 @@ void TSpForm::outbtnClick()
 void TSpForm::closebtnClick()
 {
     reject();
+}
+
+void TSpForm::setTemplatesDir(const QString &dir)
+{
+    m_templatesDir = dir;
+    if (m_tmForm)
+        m_tmForm->setTemplatesDir(dir);
+}
+
+TtmForm *TSpForm::tmForm()
+{
+    if (!m_tmForm)
+        m_tmForm = new TtmForm(m_templatesDir, this);
+    return m_tmForm;
+}
+
+void TSpForm::tmbtnClick()
+{
+    const int row = spgrid->currentRow();
+    if (row < 0)
+        return;
+    spgrid->commitEdit();
+    // The labels show the product as the list shows it, pending edits included.
+    QVariantMap shown = spgrid->row(row);
+    shown.remove(Catalogue::Picture);
+    Product product;
+    try {
+        product = Catalogue::parseProduct(shown);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    }
+    tmForm()->setProduct(product);
+    tmForm()->exec();
 }
 
 // ---- code entry and picking ----------------------------------------------------------------

@@ -25,6 +25,8 @@ class DataGrid;
 
 namespace velmora::stock {
 
+class TtmForm;
+
 // "制作产品资料": maintains the product catalogue and doubles as the product picker of
 // the delivery list (mode "xz") and of the purchase lines (mode "jhxz"); mode "xg"
 // only browses and edits.
@@ -60,6 +62,11 @@ class TSpForm : public QDialog {
     const CatalogueQuery &query() const { return m_query; }
     bool hasPendingChanges() const { return !m_changes.isEmpty() || !m_newRows.isEmpty(); }
 
+    // The folder of the label templates "&B打印条码" prints with (sptm.fr3, ...).
+    void setTemplatesDir(const QString &dir);
+    // The label dialog, created by the first "&B打印条码".
+    TtmForm *tmForm();
+
     // Closing with pending edits asks "商品资料已修改,是否保存?" first: 是 saves them (a
     // refused save keeps the window open), 否 drops them.
     void done(int result) override;
@@ -76,6 +83,7 @@ class TSpForm : public QDialog {
     void inbtnClick();
     void outbtnClick();
     void closebtnClick();
+    void tmbtnClick();
     void tpbtnClick();
     void sctpbtnClick();
     void loceditChange(const QString &text);
@@ -130,6 +138,9 @@ class TSpForm : public QDialog {
     QPushButton *inbtn = nullptr;
     QPushButton *outbtn = nullptr;
     QPushButton *closebtn = nullptr;
+    QPushButton *tmbtn = nullptr;
+    QString m_templatesDir;
+    TtmForm *m_tmForm = nullptr;
     ui::DataGrid *spgrid = nullptr;
     QPlainTextEdit *spsm = nullptr;
     QLabel *sptp = nullptr;

@@ -1,0 +1,148 @@
+#include "stock/LabelSheet.h"
+
+#include "core/Money.h"
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "print/Report.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::stock {
+
+const QString LabelSheet::Dataset = u"tmbdst"_s;
+const QString LabelSheet::DefaultLayout = u"sptm"_s;
+const QString LabelSheet::EmptyCount = u"请先输入打印条码数量!"_s;
+
+namespace {
+
+const QString Caption = u"信息"_s;
+
+// "barcode12" and "mc12": the two objects of slot 12.
+const QRegularExpression &slotName()
+{
+    static const QRegularExpression re(u"^(?:barcode|mc)([0-9]{1,9})$"_s);
+    return re;
+}
+
+} // namespace
+
+const QVector<LabelLayout> &LabelSheet::layouts()
+{
+    static const QVector<LabelLayout> l{
+        {DefaultLayout, u"A4 标签纸（每页 60 个，4×15）"_s},
+        {u"sptm40x30"_s, u"热敏标签 40×30mm（每张 1 个）"_s},
+    };
+    return l;
+}
+
+QString LabelSheet::templatePath(const QString &templatesDir, const QString &layoutName)
+{
+    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
+    static const QString forbidden = u"\\/:*?\"<>|"_s;
+    bool bad = layoutName.trimmed().isEmpty() || layoutName.startsWith(u'.');
+    for (const QChar c : layoutName)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            bad = true;
+    if (bad)
+        throw core::UserError(u"条码格式名称“%1”不能用作文件名!"_s.arg(layoutName), Caption);
+    return QDir(templatesDir).filePath(layoutName + u".fr3"_s);
+}
+
+int LabelSheet::parseCount(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        throw core::UserError(EmptyCount, Caption);
+    bool ok = false;
+    const int n = t.toInt(&ok, 10);
+    if (!ok || n < 1 || n > MaxCount)
+        throw core::UserError(u"“%1”不是有效的打印条码数量，请输入 1~%2 的整数!"_s.arg(t).arg(MaxCount),
+                              Caption);
+    return n;
+}
+
+QVariantMap LabelSheet::labelRow(const Product &product)
+{
+    QVariantMap row = product;
+    row.remove(Catalogue::Picture);
+    // Prices on a label read as money: "12.50", not "12.5".
+    if (const std::optional<double> price = core::numberOf(product.value(u"售价"_s)))
+        row.insert(u"售价"_s, QString::number(core::round2(*price), 'f', 2));
+    return row;
+}
+
+int LabelSheet::slotCount(const print::Report &report)
+{
+    int most = 0;
+    for (const QString &name : report.templ().objectNames()) {
+        const QRegularExpressionMatch m = slotName().match(name);
+        if (m.hasMatch())
+            most = std::max(most, m.captured(1).toInt());
+    }
+    return most;
+}
+
+int LabelSheet::hideSlotsAbove(print::Report &report, int count)
+{
+    int hidden = 0;
+    for (const QString &name : report.templ().objectNames()) {
+        const QRegularExpressionMatch m = slotName().match(name);
+        if (m.hasMatch() && m.captured(1).toLongLong() > count && report.setVisible(name, false))
+            ++hidden;
+    }
+    return hidden;
+}
+
+void LabelSheet::load(print::Report &report, const QString &templatePath, const Product &product, int copies)
+{
+    if (!report.load(templatePath))
+        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+    QStringList columns{Catalogue::Code, u"名称"_s, u"规格型号"_s, u"售价"_s};
+    for (const QString &f : Catalogue::fields())
+        if (!columns.contains(f))
+            columns << f;
+    report.bindDataset(Dataset, QVector<QVariantMap>(std::max(copies, 1), labelRow(product)), columns);
+}
+
+void LabelSheet::fill(print::Report &report, const QString &templatePath, const Product &product, int count)
+{
+    load(report, templatePath, product, count);
+    hideSlotsAbove(report, count);
+}
+
+Product LabelSheet::productByCode(data::Database &db, const QString &code)
+{
+    QStringList cols;
+    for (const QString &f : Catalogue::fields())
+        cols << data::Schema::sqlName(f);
+    data::SqlText sql(u"select "_s + cols.join(u", "_s) + u" from sp"_s);
+    sql.add(u"where "_s + data::Schema::sqlName(Catalogue::Code) + u" = :code order by "_s +
+            data::Schema::sqlName(Catalogue::Key));
+    sql.bind(u"code"_s, code);
+    QSqlQuery result = db.exec(sql);
+    if (!result.next())
+        throw core::UserError(u"没有商品编号为“%1”的商品!"_s.arg(code), Caption);
+    Product p;
+    const QSqlRecord rec = result.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QVariant v = result.value(i);
+        if (v.isNull())
+            continue;
+        const QString field = rec.fieldName(i);
+        if (field == Catalogue::Key)
+            p.insert(field, v.toLongLong());
+        else if (Catalogue::isNumberField(field))
+            p.insert(field, v.toDouble());
+        else
+            p.insert(field, v.toString());
+    }
+    return p;
+}
+
+} // namespace velmora::stock

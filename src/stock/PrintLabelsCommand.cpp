@@ -1,0 +1,113 @@
+#include "stock/PrintLabelsCommand.h"
+
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/DbSettings.h"
+#include "print/Report.h"
+#include "stock/LabelSheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::stock {
+
+QString printLabelsCommandUsage()
+{
+    return u"用法: velmora-admin print-labels 商品编号 --count 数量 --pdf 输出.pdf [--layout 条码格式] "
+           u"[--home 文件夹]\n"
+           "  按条码格式（默认 sptm：A4 每页 60 个；sptm40x30：40×30mm 热敏标签）把商品条码打印到 PDF 文件。\n"_s;
+}
+
+int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream &err,
+                          const std::function<QString(const QString &homeOption)> &resolveHome)
+{
+    QString code, count, layout = LabelSheet::DefaultLayout, pdf, home;
+    bool hasCode = false, hasCount = false;
+    auto usage = [&](const QString &problem) {
+        out.flush();
+        if (!problem.isEmpty())
+            err << problem << '\n';
+        err << printLabelsCommandUsage();
+        err.flush();
+        return 2;
+    };
+    bool commandSeen = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString *target) {
+            if (i + 1 >= args.size())
+                return false;
+            *target = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == u"print-labels"_s && !commandSeen)
+            commandSeen = true;
+        else if (a == u"--home"_s)
+            ok = value(&home);
+        else if (a.startsWith(u"--home="_s))
+            home = a.mid(7);
+        else if (a == u"--pdf"_s)
+            ok = value(&pdf);
+        else if (a == u"--count"_s)
+            ok = hasCount = value(&count);
+        else if (a == u"--layout"_s)
+            ok = value(&layout);
+        else if (a == u"--help"_s || a == u"-h"_s)
+            return usage({});
+        else if (a.startsWith(u"--"_s) || hasCode)
+            return usage(u"无法识别的参数：%1"_s.arg(a));
+        else {
+            code = a;
+            hasCode = true;
+        }
+        if (!ok)
+            return usage(u"参数 %1 缺少值"_s.arg(a));
+    }
+    if (!hasCode || code.isEmpty())
+        return usage(u"缺少商品编号"_s);
+    if (!hasCount)
+        return usage(u"请用 --count 指定打印条码数量"_s);
+    if (pdf.isEmpty())
+        return usage(u"请用 --pdf 指定输出文件"_s);
+
+    auto fail = [&](const QString &message) {
+        out.flush();
+        err << message << '\n';
+        err.flush();
+        return 1;
+    };
+    try {
+        const int n = LabelSheet::parseCount(count);
+        const QString folder = resolveHome(home);
+        const QString path =
+            LabelSheet::templatePath(QDir(folder).filePath(u"templates"_s), layout.trimmed());
+        // A layout that is not there would print an empty file: say so instead.
+        if (!QFileInfo(path).isFile())
+            return fail(u"找不到条码格式文件：%1"_s.arg(QDir::toNativeSeparators(path)));
+        data::DbSettings settings = data::loadDbSettings(folder);
+        settings.createIfMissing = false;
+        std::unique_ptr<data::Database> db = data::Database::open(settings);
+        const Product product = LabelSheet::productByCode(*db, code);
+        print::Report report;
+        LabelSheet::fill(report, path, product, n);
+        if (!report.prepare() || !report.exportPdf(pdf))
+            return fail(report.errorString());
+        out << u"商品 %1 的条码已打印到 %2（%3 个，%4 页）"_s.arg(code, QDir::toNativeSeparators(pdf))
+                   .arg(std::min(n, std::max(LabelSheet::slotCount(report), 1) * int(report.pages().size())))
+                   .arg(report.pages().size())
+            << '\n';
+        out.flush();
+        return 0;
+    } catch (const core::UserError &e) {
+        return fail(e.message());
+    } catch (const data::DbError &e) {
+        return fail(e.message());
+    }
+}
+
+} // namespace velmora::stock

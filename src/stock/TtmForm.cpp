@@ -1,0 +1,147 @@
+#include "stock/TtmForm.h"
+
+#include "core/UserError.h"
+#include "print/designer/ReportDesigner.h"
+#include "stock/LabelSheet.h"
+#include "ui/Dialogs.h"
+#include "ui/GridDelegate.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::stock {
+
+namespace {
+
+QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
+                        QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(accessible);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent), m_dir(templatesDir)
+{
+    setObjectName(u"tmForm"_s);
+    setWindowTitle(u"打印条码"_s);
+    setModal(true);
+
+    auto *countLabel = new QLabel(u"打印条码数量："_s, this);
+    fsedit = new QLineEdit(this);
+    fsedit->setObjectName(u"fsedit"_s);
+    fsedit->setAccessibleName(u"打印条码数量"_s);
+    fsedit->setMaxLength(9);
+    ui::GridDelegate::setLatinInput(fsedit);
+    countLabel->setBuddy(fsedit);
+
+    auto *layoutLabel = new QLabel(u"标签纸："_s, this);
+    layoutbox = new QComboBox(this);
+    layoutbox->setObjectName(u"layoutbox"_s);
+    layoutbox->setAccessibleName(u"标签纸"_s);
+    for (const LabelLayout &l : LabelSheet::layouts())
+        layoutbox->addItem(l.title, l.name);
+    layoutLabel->setBuddy(layoutbox);
+
+    // The note's "\r" line breaks read as "\n" in a label.
+    note = new QLabel(
+        QString(
+            u"   先选择要打印的商品，每页最多打印 60 个条码,\r\r 根据需要输入 1~60 数字打印条码。\r\r   "_s)
+            .replace(u'\r', u'\n'),
+        this);
+    note->setObjectName(u"note"_s);
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+
+    prnbtn = makeButton(u"prnbtn"_s, u"打印条码&P"_s, u"打印条码"_s, this);
+    setbtn = makeButton(u"setbtn"_s, u"条码设置&S"_s, u"条码设置"_s, this);
+    closebtn = makeButton(u"closebtn"_s, u"关闭 Esc"_s, u"关闭"_s, this);
+    connect(prnbtn, &QPushButton::clicked, this, &TtmForm::prnbtnClick);
+    connect(setbtn, &QPushButton::clicked, this, &TtmForm::setbtnClick);
+    connect(closebtn, &QPushButton::clicked, this, &TtmForm::closebtnClick);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(countLabel, 0, 0);
+    fields->addWidget(fsedit, 0, 1);
+    fields->addWidget(layoutLabel, 1, 0);
+    fields->addWidget(layoutbox, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {prnbtn, setbtn, closebtn})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+
+    m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
+    m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
+}
+
+TtmForm::~TtmForm() = default;
+
+QString TtmForm::layoutName() const
+{
+    const QString name = layoutbox->currentData().toString();
+    return name.isEmpty() ? LabelSheet::DefaultLayout : name;
+}
+
+void TtmForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    QDialog::showEvent(event);
+    fsedit->setFocus();
+}
+
+void TtmForm::prnbtnClick()
+{
+    int count = 0;
+    try {
+        count = LabelSheet::parseCount(fsedit->text());
+        // A new preview never shows the pages of the last one: the report is loaded anew.
+        LabelSheet::fill(m_report, LabelSheet::templatePath(m_dir, layoutName()), m_product, count);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        fsedit->setFocus();
+        fsedit->selectAll();
+        return;
+    }
+    m_previewer(m_report, this);
+}
+
+void TtmForm::setbtnClick()
+{
+    if (!ui::Dialogs::guarded(this, [&] {
+            // The designer shows every slot with the product's texts; what it saves is the
+            // layout the next print loads.
+            LabelSheet::load(m_report, LabelSheet::templatePath(m_dir, layoutName()), m_product);
+        }))
+        return;
+    m_designer(m_report, this);
+}
+
+void TtmForm::closebtnClick()
+{
+    reject();
+}
+
+} // namespace velmora::stock

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "print/Report.h"
+#include "stock/Catalogue.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velmora::stock {
+
+// "打印条码": prints barcode labels of one product. The count box fsedit says how many
+// labels; the layout box chooses the label paper (an A4 sheet of 60, or a roll of
+// 40 × 30 mm thermal labels); "打印条码&P" shows the labels in the preview, where they are
+// printed; "条码设置&S" opens the designer on the chosen layout's template.
+//
+// Created once and shown modally as often as needed; the count and the layout stay
+// between showings.
+class TtmForm : public QDialog {
+    Q_OBJECT
+  public:
+    // Shows the filled report; Report::preview by default. Tests replace it.
+    using Previewer = std::function<void(print::Report &report, QWidget *parent)>;
+    // Opens the designer on the loaded report; ReportDesigner::design by default.
+    using Designer = std::function<void(print::Report &report, QWidget *parent)>;
+
+    // templatesDir: the folder of the label templates (sptm.fr3, ...).
+    explicit TtmForm(const QString &templatesDir, QWidget *parent = nullptr);
+    ~TtmForm() override;
+
+    // The product the labels are printed for.
+    void setProduct(const Product &product) { m_product = product; }
+    const Product &product() const { return m_product; }
+    void setTemplatesDir(const QString &dir) { m_dir = dir; }
+    // The name of the chosen layout (sptm, sptm40x30).
+    QString layoutName() const;
+
+    void setPreviewer(Previewer previewer) { m_previewer = std::move(previewer); }
+    void setDesigner(Designer designer) { m_designer = std::move(designer); }
+    // The report as last filled (for tests).
+    print::Report &report() { return m_report; }
+
+    QLineEdit *fsedit = nullptr;
+    QComboBox *layoutbox = nullptr;
+    QLabel *note = nullptr;
+    QPushButton *prnbtn = nullptr;   // 打印条码&P
+    QPushButton *setbtn = nullptr;   // 条码设置&S
+    QPushButton *closebtn = nullptr; // 关闭 Esc
+
+  public Q_SLOTS:
+    void prnbtnClick();
+    void setbtnClick();
+    void closebtnClick();
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+
+  private:
+    QString m_dir;
+    Product m_product;
+    print::Report m_report;
+    Previewer m_previewer;
+    Designer m_designer;
+};
+
+} // namespace velmora::stock
