@@ -399,8 +399,8 @@ TEST_F(RecordsPageTest, EditingAFeeOrTheQuantityOfASavedLineRecomputesItsAmount)
         const char *name;
         QString field;
         QVariant typed;
-        double amount;  // the line's 金额, in the grid and as stored
-        double total;   // the note's 总金额 after the line is written
+        double amount; // the line's 金额, in the grid and as stored
+        double total;  // the note's 总金额 after the line is written
         QString capitals;
     };
     const Case cases[] = {
@@ -431,7 +431,8 @@ TEST_F(RecordsPageTest, EditingAFeeOrTheQuantityOfASavedLineRecomputesItsAmount)
         EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"金额"_s, line).toDouble(), c.amount);
         EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shd"_s, u"总金额"_s, rid).toDouble(), c.total);
         EXPECT_EQ(rec::valueOf(db(), u"shd"_s, u"大写金额"_s, rid).toString(), c.capitals);
-        EXPECT_DOUBLE_EQ(page().shdgrid->value(page().shdgrid->currentRow(), u"总金额"_s).toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(page().shdgrid->value(page().shdgrid->currentRow(), u"总金额"_s).toDouble(),
+                         c.total);
         EXPECT_EQ(dialogs().count(), 1) << dialogs().lastText().toStdString();
         dialogs().clear();
     }
