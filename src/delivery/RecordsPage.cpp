@@ -3,7 +3,6 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
-#include "data/Gates.h"
 #include "delivery/RecordsLinesPanel.h"
 #include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
@@ -12,9 +11,7 @@
 #include "ui/FilterField.h"
 #include "ui/GridView.h"
 #include "ui/NumberFormat.h"
-#include "ui/RowTableModel.h"
 
-#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCursor>
 #include <QGridLayout>
@@ -28,7 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
