@@ -74,7 +74,7 @@ void BM_RecordQueryFirstPage(benchmark::State &state)
     const delivery::RecordFilters filters = filtersFor(int(state.range(0)));
     qsizetype rows = 0;
     for (auto _ : state) {
-        auto page = records.QueryDeliveryRecords(filters, {}, nullptr, delivery::RecordsPage::PageSize);
+        auto page = records.queryDeliveryRecords(filters, {}, nullptr, delivery::RecordsPage::PageSize);
         rows = page.size();
         benchmark::DoNotOptimize(page);
     }

@@ -153,10 +153,31 @@ bool isSortField(const QString &field)
     return fields.contains(field);
 }
 
-// " order by 日期 desc,送货单号 desc": the list as the program opens it and as the tree shows it.
-RecordOrder newestFirst()
+// The order a source lists its notes in, after the user's keys. Every note and the notes of
+// one customer: " order by 日期 desc,送货单号 desc", the list as the program opens it and as the
+// tree shows it; the filters: " ORDER BY 送货单号 desc".
+RecordOrder ownOrder(RecordSource source)
 {
+    if (source == RecordSource::Filters)
+        return {{Number, Qt::DescendingOrder}};
     return {{u"日期"_s, Qt::DescendingOrder}, {Number, Qt::DescendingOrder}};
+}
+
+// The WHERE part of the query's source with its values bound, the same for the list and
+// its total; false when the source selects every note.
+bool addSourceConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordsQuery &query)
+{
+    switch (query.source) {
+    case RecordSource::All:
+        return false;
+    case RecordSource::Customer:
+        sql.add(u"where "_s + q(Customer) + u"=:kh"_s).bind(u"kh"_s, query.customer);
+        return true;
+    case RecordSource::Filters:
+        addConditions(sql, dialect, query.filters);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -198,9 +219,11 @@ std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFi
     return std::pair(from, read(filters.dateTo));
 }
 
-QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const RecordOrder &ownOrder,
-                                         const RecordOrder &order, const NoteRow *after, int limit)
+QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query)
 {
+    data::SqlText sql(u"select * from shd"_s);
+    const bool hasWhere = addSourceConditions(sql, m_db.dialect(), query);
+
     // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
     // The page condition compares by the same expressions the ORDER BY sorts by.
     static const QStringList names = {u"客户名称"_s, u"状态"_s,    u"签回人员"_s, u"送货地址"_s,
@@ -211,20 +234,21 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const
     };
     // The keys of the list order; the row key last makes it total, so pages never overlap.
     RecordOrder keys;
-    for (const RecordSortKey &k : order)
+    for (const RecordSortKey &k : query.order)
         if (isSortField(k.field))
             keys << k;
-    keys << ownOrder << RecordSortKey{Key, Qt::DescendingOrder};
+    keys << ownOrder(query.source) << RecordSortKey{Key, Qt::DescendingOrder};
 
     // The next page starts after the last row shown, by value, not by count: notes that
     // left the filter or were saved elsewhere meanwhile neither shift nor repeat a row.
     // Empty values sort first going up and last going down (Dialect::orderBy).
-    if (after) {
+    if (query.after) {
+        const NoteRow &after = *query.after;
         QStringList any;
         QStringList equalBefore;
         for (int i = 0; i < keys.size(); ++i) {
             const QString e = sortExpr(keys.at(i).field);
-            const QVariant v = after->value(keys.at(i).field);
+            const QVariant v = after.value(keys.at(i).field);
             const QString p = u"k%1"_s.arg(i);
             const bool null = v.isNull();
             if (!null)
@@ -245,58 +269,66 @@ QVector<NoteRow> DeliveryRecords::select(data::SqlText sql, bool hasWhere, const
     for (const RecordSortKey &k : keys)
         orderBy << data::Dialect::orderBy(sortExpr(k.field), k.order);
     sql.add(u" ORDER BY "_s + orderBy.join(u", "_s));
-    if (limit >= 0)
-        sql.add(u" LIMIT %1"_s.arg(limit));
+    if (query.limit >= 0)
+        sql.add(u" LIMIT %1"_s.arg(query.limit));
 
-    QSqlQuery query = m_db.exec(sql);
+    QSqlQuery result = m_db.exec(sql);
     QVector<NoteRow> rows;
-    if (limit > 0)
-        rows.reserve(limit);
-    while (query.next())
-        rows.append(rowOf(query));
+    if (query.limit > 0)
+        rows.reserve(query.limit);
+    while (result.next())
+        rows.append(rowOf(result));
     return rows;
 }
 
-QVector<NoteRow> DeliveryRecords::QueryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order,
+double DeliveryRecords::queryTotal(const RecordsQuery &query)
+{
+    data::SqlText sql(u"select sum("_s + q(Total) + u") from shd"_s);
+    addSourceConditions(sql, m_db.dialect(), query);
+    return core::round4(numberOf(m_db.scalar(sql)).value_or(0.0));
+}
+
+QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order,
                                                        const NoteRow *after, int limit)
 {
-    data::SqlText sql(u"select * from shd"_s);
-    addConditions(sql, m_db.dialect(), filters);
-    return select(sql, true, {{Number, Qt::DescendingOrder}}, order, after, limit);
+    return queryDeliveryRecords({.source = RecordSource::Filters,
+                                 .filters = filters,
+                                 .order = order,
+                                 .after = after ? std::optional(*after) : std::nullopt,
+                                 .limit = limit});
+}
+
+double DeliveryRecords::recordsTotal(const RecordFilters &filters)
+{
+    return queryTotal({.source = RecordSource::Filters, .filters = filters});
 }
 
 QVector<NoteRow> DeliveryRecords::allNotes(const RecordOrder &order, const NoteRow *after, int limit)
 {
-    return select(data::SqlText(u"select * from shd"_s), false, newestFirst(), order, after, limit);
+    return queryDeliveryRecords({.source = RecordSource::All,
+                                 .order = order,
+                                 .after = after ? std::optional(*after) : std::nullopt,
+                                 .limit = limit});
 }
 
 double DeliveryRecords::allNotesTotal()
 {
-    return core::round4(
-        numberOf(m_db.scalar(data::SqlText(u"select sum("_s + q(Total) + u") from shd"_s))).value_or(0.0));
+    return queryTotal({.source = RecordSource::All});
 }
 
 QVector<NoteRow> DeliveryRecords::customerNotes(const QString &customerName, const RecordOrder &order,
                                                 const NoteRow *after, int limit)
 {
-    data::SqlText sql(u"select * from shd"_s);
-    sql.add(u"where "_s + q(Customer) + u"=:kh"_s).bind(u"kh"_s, customerName);
-    return select(sql, true, newestFirst(), order, after, limit);
+    return queryDeliveryRecords({.source = RecordSource::Customer,
+                                 .customer = customerName,
+                                 .order = order,
+                                 .after = after ? std::optional(*after) : std::nullopt,
+                                 .limit = limit});
 }
 
 double DeliveryRecords::customerNotesTotal(const QString &customerName)
 {
-    const QVariant sum = m_db.scalar(data::SqlText(u"select sum("_s + q(Total) + u") from shd"_s)
-                                         .add(u"where "_s + q(Customer) + u"=:kh"_s)
-                                         .bind(u"kh"_s, customerName));
-    return core::round4(numberOf(sum).value_or(0.0));
-}
-
-double DeliveryRecords::recordsTotal(const RecordFilters &filters)
-{
-    data::SqlText sql(u"select sum("_s + q(Total) + u") from shd"_s);
-    addConditions(sql, m_db.dialect(), filters);
-    return core::round4(numberOf(m_db.scalar(sql)).value_or(0.0));
+    return queryTotal({.source = RecordSource::Customer, .customer = customerName});
 }
 
 // ---- reading -------------------------------------------------------------------------------------

@@ -44,6 +44,22 @@ struct RecordSortKey {
 };
 using RecordOrder = QVector<RecordSortKey>;
 
+// Which notes the records list shows: every note, the notes of one customer (a click in
+// the customer tree) or the notes the filter boxes select.
+enum class RecordSource { All, Customer, Filters };
+
+// One read of the records list: which notes, in which order, and which page of them.
+struct RecordsQuery {
+    RecordSource source = RecordSource::All;
+    QString customer{};      // RecordSource::Customer: exactly this customer name
+    RecordFilters filters{}; // RecordSource::Filters
+    RecordOrder order{};     // the user's sort keys, before the source's own order
+    // Key-set paging: the last row shown (the page starts after it in the list order;
+    // nothing: from the first) and at most `limit` rows (negative: all).
+    std::optional<NoteRow> after{};
+    int limit = -1;
+};
+
 // The state commands of the records page, in menu order.
 enum class StateCommand { Unprinted, Printed, SignedBack, Posted, Paid, Void };
 
@@ -86,21 +102,23 @@ class DeliveryRecords {
     // cannot be read is refused with "日期格式不正确: " + its text (caption "信息").
     static std::optional<std::pair<QDate, QDate>> dateRange(const RecordFilters &filters);
 
-    // The notes the filters select, in the list order, from `offset` on, at most `limit`
-    // (all when negative). Refuses an unreadable date range before anything is read.
-    // A page of at most `limit` rows (-1: all) that come after the row `after` in the list
-    // order (nullptr: from the first). Pages are read by value, so rows that change or
-    // arrive meanwhile neither shift nor repeat a row.
-    QVector<NoteRow> QueryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order = {},
-                                          const NoteRow *after = nullptr, int limit = -1);
-    // The sum of 总金额 over every note the filters select (the list's footer), held with
-    // four decimals.
-    double recordsTotal(const RecordFilters &filters);
+    // The notes the query selects, in its order: the user's keys first, then the source's
+    // own order (the filters: 送货单号 descending; every note and one customer: 日期
+    // descending, then 送货单号 descending), then the key. Pages are read by value, so rows
+    // that change or arrive meanwhile neither shift nor repeat a row. Refuses an
+    // unreadable date range of the filters before anything is read.
+    QVector<NoteRow> queryDeliveryRecords(const RecordsQuery &query);
+    // The sum of 总金额 over every note the query selects, whatever its page (the list's
+    // footer), held with four decimals. Refuses as queryDeliveryRecords does.
+    double queryTotal(const RecordsQuery &query);
 
-    // Every note, in the list's first order (日期 descending, then 送货单号 descending).
+    // Shorthands of the two above for one source: the filters, every note, the notes of
+    // exactly that customer name.
+    QVector<NoteRow> queryDeliveryRecords(const RecordFilters &filters, const RecordOrder &order = {},
+                                          const NoteRow *after = nullptr, int limit = -1);
+    double recordsTotal(const RecordFilters &filters);
     QVector<NoteRow> allNotes(const RecordOrder &order = {}, const NoteRow *after = nullptr, int limit = -1);
     double allNotesTotal();
-    // The notes of exactly that customer name (a click in the customer tree), in the same order.
     QVector<NoteRow> customerNotes(const QString &customerName, const RecordOrder &order = {},
                                    const NoteRow *after = nullptr, int limit = -1);
     double customerNotesTotal(const QString &customerName);
@@ -162,8 +180,6 @@ class DeliveryRecords {
     Reprint prepareReprint(qint64 rid, bool deduct);
 
   private:
-    QVector<NoteRow> select(data::SqlText sql, bool hasWhere, const RecordOrder &ownOrder,
-                            const RecordOrder &order, const NoteRow *after, int limit);
     NoteRow requireNote(qint64 rid);
     void writeTotals(qint64 rid, const QString &noteNumber);
 

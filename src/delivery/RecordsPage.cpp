@@ -3,7 +3,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
-#include "data/Gates.h"
+#include "delivery/RecordsLinesPanel.h"
 #include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
@@ -11,9 +11,7 @@
 #include "ui/FilterField.h"
 #include "ui/GridView.h"
 #include "ui/NumberFormat.h"
-#include "ui/RowTableModel.h"
 
-#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCursor>
 #include <QGridLayout>
@@ -27,7 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,10 +38,6 @@ const QString Number = u"送货单号"_s;
 const QString Customer = u"客户名称"_s;
 const QString State = u"状态"_s;
 const QString Total = u"总金额"_s;
-const QString Amount = u"金额"_s;
-
-// Changing one of these recomputes the line amount.
-const QStringList AmountInputs = {u"数量"_s, u"售价"_s, u"散数"_s, u"散数单价"_s, u"折扣"_s};
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -80,9 +73,17 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
 
     buildFilters();
     layout->addWidget(Panel9);
-    buildGrids();
+    buildList();
     layout->addWidget(shdgrid);
-    layout->addWidget(cpgrid, 1);
+    m_linesPanel = new RecordsLinesPanel(m_records, this);
+    cpgrid = m_linesPanel->cpgrid;
+    mxxgpop = m_linesPanel->mxxgpop;
+    N27 = m_linesPanel->N27;
+    N25 = m_linesPanel->N25;
+    N26 = m_linesPanel->N26;
+    connect(m_linesPanel, &RecordsLinesPanel::noteChanged, this,
+            [this](const NoteRow &note) { showNote(rowOfNote(keyOf(note)), note); });
+    layout->addWidget(m_linesPanel, 1);
     buildMenus();
 
     m_totalTimer = new QTimer(this);
@@ -183,7 +184,7 @@ void RecordsPage::buildFilters()
     connect(BitBtn7, &QPushButton::clicked, this, &RecordsPage::BitBtn7Click);
 }
 
-void RecordsPage::buildGrids()
+void RecordsPage::buildList()
 {
     using ui::ColumnSpec;
     const QColor red(Qt::red);
@@ -246,63 +247,6 @@ void RecordsPage::buildGrids()
         if (m_more && value >= bar->maximum())
             fetchMore();
     });
-
-    cpgrid = new ui::DataGrid(this);
-    cpgrid->setObjectName(u"cpgrid"_s);
-    cpgrid->setAccessibleName(u"送货单商品"_s);
-    const auto line = [](const QString &field, const QString &title, int width, bool visible = true) {
-        return ColumnSpec{.field = field, .title = title, .width = width, .visible = visible};
-    };
-    const auto number = [&](const QString &field, const QString &title, int width, bool visible = true) {
-        ColumnSpec c = line(field, title, width, visible);
-        c.numeric = true;
-        return c;
-    };
-    ColumnSpec quantity = number(u"数量"_s, u"数量"_s, 50);
-    quantity.footer = ColumnSpec::Footer::Sum;
-    quantity.footerColor = red;
-    ColumnSpec amount = number(Amount, u"金额"_s, 80);
-    amount.footer = ColumnSpec::Footer::Sum;
-    amount.footerColor = red;
-    amount.readOnly = true; // follows the fees and the quantity
-    ColumnSpec unit = line(u"单位"_s, u"单位"_s, 50, false);
-    unit.footer = ColumnSpec::Footer::Text;
-    unit.footerText = u"合计："_s;
-    unit.footerAlign = Qt::AlignRight;
-    unit.footerColor = red;
-    cpgrid->setColumns({
-        line(u"采购单号"_s, u"采购单号"_s, 80, false),
-        line(u"商品编号"_s, u"编号/条码"_s, 100),
-        line(u"名称"_s, u"名称"_s, 100, false),
-        line(u"规格型号"_s, u"产品规格"_s, 100),
-        line(u"类别"_s, u"出片尺寸"_s, 150),
-        quantity,
-        number(u"散数"_s, u"出片费"_s, 60),
-        number(u"售价"_s, u"制作费"_s, 60),
-        number(u"散数单价"_s, u"设计费"_s, 60),
-        amount,
-        line(u"备注"_s, u"备注"_s, 90),
-        unit,
-        line(u"散数单位"_s, u"散数单位"_s, 60, false),
-        number(u"税率"_s, u"税率%"_s, 50, false),
-        number(u"含税单价"_s, u"含税单价"_s, 60, false),
-        number(u"税额"_s, u"税额"_s, 60, false),
-        number(u"折扣"_s, u"折扣(%)"_s, 50, false),
-        number(u"单位数量"_s, u"单位数量"_s, 60, false),
-        line(u"产地"_s, u"产地"_s, 80, false),
-    });
-    cpgrid->setReadOnly(true);
-    cpgrid->setRowHeight(20);
-    cpgrid->setEvenRowColour(QColor(0xC0, 0xDC, 0xC0));
-    connect(cpgrid, &ui::DataGrid::focusLeft, this, &RecordsPage::cpgridExit);
-    connect(cpgrid, &ui::DataGrid::cellEdited, this,
-            [this](int row, const QString &field) { cpgridCellEdited(row, field); });
-    connect(cpgrid, &ui::DataGrid::currentRowChanged, this, &RecordsPage::cpgridCurrentRowChanged);
-    // Said once the editor is closed: a message during the commit would break the editor.
-    connect(cpgrid, &ui::DataGrid::editRefused, this, [this](int, const QString &field) {
-        const ui::ColumnSpec *col = cpgrid->column(field);
-        ui::Dialogs::instance().warning(this, Caption, (col ? col->shownTitle() : field) + u"必须是数字!"_s);
-    });
 }
 
 void RecordsPage::buildMenus()
@@ -328,16 +272,6 @@ void RecordsPage::buildMenus()
     connect(YI1, &QAction::triggered, this, &RecordsPage::YI1Click);
     connect(N18, &QAction::triggered, this, &RecordsPage::N18Click);
     connect(N19, &QAction::triggered, this, &RecordsPage::N19Click);
-
-    mxxgpop = new QMenu(cpgrid);
-    mxxgpop->setObjectName(u"mxxgpop"_s);
-    N27 = add(mxxgpop, u"N27"_s, u"增加"_s);
-    N25 = add(mxxgpop, u"N25"_s, u"修改"_s);
-    N26 = add(mxxgpop, u"N26"_s, u"删除"_s);
-    cpgrid->setContextMenu(mxxgpop);
-    connect(N27, &QAction::triggered, this, &RecordsPage::N27Click);
-    connect(N25, &QAction::triggered, this, &RecordsPage::N25Click);
-    connect(N26, &QAction::triggered, this, &RecordsPage::N26Click);
 }
 
 ui::FilterField *RecordsPage::filterField(const QString &editName) const
@@ -368,7 +302,7 @@ QColor RecordsPage::stateColour(const QString &state)
 
 void RecordsPage::activate()
 {
-    if (m_source != Source::None)
+    if (m_query)
         return;
     showAllNotes();
     reloadLists();
@@ -376,17 +310,12 @@ void RecordsPage::activate()
 
 void RecordsPage::showAllNotes()
 {
-    m_source = Source::All;
-    m_order.clear();
-    load();
+    showQuery({.source = RecordSource::All});
 }
 
 void RecordsPage::showCustomerNotes(const QString &customerName)
 {
-    m_source = Source::Customer;
-    m_customer = customerName;
-    m_order.clear();
-    load();
+    showQuery({.source = RecordSource::Customer, .customer = customerName});
 }
 
 void RecordsPage::refresh()
@@ -417,12 +346,10 @@ void RecordsPage::reloadLists()
         {u"ywedit"_s, u"业务员"_s},   {u"ztedit"_s, u"状态"_s},     {u"qhedit"_s, u"签回人员"_s},
         {u"kdedit"_s, u"开单人员"_s},
     };
-    try {
+    ui::Dialogs::guarded(this, [&] {
         for (const auto &[edit, field] : lists)
             filterField(edit)->setItems(m_records.distinctValues(field));
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 RecordFilters RecordsPage::filters() const
@@ -470,41 +397,26 @@ void RecordsPage::runQuery(bool warnDates)
         }
         return;
     }
-    m_source = Source::Filters;
-    m_filters = f;
-    m_order.clear();
+    showQuery({.source = RecordSource::Filters, .filters = f});
+}
+
+// A new query is listed in its own order, from its first page.
+void RecordsPage::showQuery(RecordsQuery query)
+{
+    query.limit = PageSize;
+    m_query = std::move(query);
     load();
 }
 
 void RecordsPage::load()
 {
-    m_pendingLine = -1;
+    m_linesPanel->dropPendingLine();
     QVector<NoteRow> rows;
-    try {
-        switch (m_source) {
-        case Source::None:
-            break;
-        case Source::All:
-            rows = m_records.allNotes(m_order, nullptr, PageSize);
-            break;
-        case Source::Customer:
-            rows = m_records.customerNotes(m_customer, m_order, nullptr, PageSize);
-            break;
-        case Source::Filters:
-            rows = m_records.QueryDeliveryRecords(m_filters, m_order, nullptr, PageSize);
-            break;
-        }
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (m_query && !ui::Dialogs::guarded(this, [&] { rows = m_records.queryDeliveryRecords(*m_query); }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     m_more = rows.size() == PageSize;
-    if (m_order.isEmpty())
+    if (!m_query || m_query->order.isEmpty())
         shdgrid->clearSortMarkers();
-    m_linesNote = -1; // the lines are read again whatever note becomes current
     shdgrid->setRows(std::move(rows));
     m_totalPending = true;
     m_totalTimer->start();
@@ -514,35 +426,14 @@ void RecordsPage::load()
 
 bool RecordsPage::fetchMore()
 {
-    if (!m_more)
+    if (!m_more || !m_query || shdgrid->rowCount() == 0)
         return false;
+    RecordsQuery next = *m_query;
+    next.after = shdgrid->row(shdgrid->rowCount() - 1);
     QVector<NoteRow> rows;
-    if (shdgrid->rowCount() == 0)
+    m_more = false; // no second read while a failure is being shown
+    if (!ui::Dialogs::guarded(this, [&] { rows = m_records.queryDeliveryRecords(next); }))
         return false;
-    const NoteRow last = shdgrid->row(shdgrid->rowCount() - 1);
-    try {
-        switch (m_source) {
-        case Source::None:
-            break;
-        case Source::All:
-            rows = m_records.allNotes(m_order, &last, PageSize);
-            break;
-        case Source::Customer:
-            rows = m_records.customerNotes(m_customer, m_order, &last, PageSize);
-            break;
-        case Source::Filters:
-            rows = m_records.QueryDeliveryRecords(m_filters, m_order, &last, PageSize);
-            break;
-        }
-    } catch (const core::UserError &e) {
-        m_more = false;
-        ui::Dialogs::instance().show(this, e);
-        return false;
-    } catch (const data::DbError &e) {
-        m_more = false;
-        ui::Dialogs::instance().show(this, e);
-        return false;
-    }
     m_more = rows.size() == PageSize;
     for (NoteRow &row : rows)
         shdgrid->appendRow(row);
@@ -555,28 +446,9 @@ void RecordsPage::updateTotal()
         return;
     m_totalTimer->stop();
     m_totalPending = false;
-    try {
-        switch (m_source) {
-        case Source::None:
-            m_total = 0;
-            break;
-        case Source::All:
-            m_total = m_records.allNotesTotal();
-            break;
-        case Source::Customer:
-            m_total = m_records.customerNotesTotal(m_customer);
-            break;
-        case Source::Filters:
-            m_total = m_records.recordsTotal(m_filters);
-            break;
-        }
-    } catch (const core::UserError &e) {
-        m_total = 0;
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        m_total = 0;
-        ui::Dialogs::instance().show(this, e);
-    }
+    m_total = 0;
+    if (m_query)
+        ui::Dialogs::guarded(this, [&] { m_total = m_records.queryTotal(*m_query); });
     showTotal();
 }
 
@@ -589,29 +461,29 @@ void RecordsPage::showTotal()
 
 void RecordsPage::shdgridTitleBtnClick(const QString &field, Qt::SortOrder order)
 {
+    // The clicked key first; the earlier ones break its ties, as a stable sort of the
+    // whole list would.
+    if (m_query) {
+        RecordOrder &keys = m_query->order;
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys.at(i).field == field)
+                keys.remove(i--);
+        keys.prepend({field, order});
+    }
     if (!m_more) {
         // Everything the query selected is in the list: sort it where it is.
         shdgrid->sortLocally(field, order);
-        for (int i = 0; i < m_order.size(); ++i)
-            if (m_order.at(i).field == field)
-                m_order.remove(i--);
-        m_order.prepend({field, order});
         shdTdstDataChange();
         return;
     }
-    // Part of a long list is read: the database sorts it the same way, the earlier
-    // orders breaking ties as a stable sort of the whole list would.
-    for (int i = 0; i < m_order.size(); ++i)
-        if (m_order.at(i).field == field)
-            m_order.remove(i--);
-    m_order.prepend({field, order});
+    // Part of a long list is read: the database sorts it the same way.
     load();
     shdgrid->setSortMarker(field, order);
 }
 
 void RecordsPage::shdgridEnter()
 {
-    cpgrid->setReadOnly(true);
+    m_linesPanel->closeForEditing();
 }
 
 int RecordsPage::rowOfNote(qint64 rid) const
@@ -640,18 +512,8 @@ void RecordsPage::showNote(int row, const NoteRow &note)
 void RecordsPage::shdTdstDataChange()
 {
     const qint64 rid = currentNoteKey();
-    m_pendingLine = -1;
-    m_linesNote = rid;
-    if (rid == 0) {
-        cpgrid->setRows({});
-        return;
-    }
-    try {
-        cpgrid->setRows(m_records.lines(shdgrid->value(shdgrid->currentRow(), Number).toString()));
-    } catch (const data::DbError &e) {
-        cpgrid->setRows({});
-        ui::Dialogs::instance().show(this, e);
-    }
+    m_linesPanel->showNoteLines(rid, rid == 0 ? QString()
+                                              : shdgrid->value(shdgrid->currentRow(), Number).toString());
 }
 
 // ---- state commands ---------------------------------------------------------------------------------
@@ -663,18 +525,14 @@ void RecordsPage::BitBtn6Click()
 
 void RecordsPage::runState(StateCommand command)
 {
-    try {
+    ui::Dialogs::guarded(this, [&] {
         DeliveryRecords::checkGate(m_session, command);
         const qint64 rid = currentNoteKey();
         if (rid == 0)
             return;
         const NoteRow note = m_records.applyState(m_session, command, rid);
         showNote(shdgrid->currentRow(), note);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     shdTdstDataChange();
 }
 
@@ -775,132 +633,26 @@ void RecordsPage::BitBtn7Click()
     Q_EMIT reprinted(reprint.note.value(Customer).toString());
 }
 
-// ---- lines ----------------------------------------------------------------------------------------------
-
-bool RecordsPage::refuseLines(LineCommand command)
-{
-    const qint64 rid = currentNoteKey();
-    if (rid == 0)
-        return true;
-    try {
-        m_records.checkLinesEditable(rid, command);
-        return false;
-    } catch (const core::UserError &e) {
-        cpgrid->setReadOnly(true);
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        cpgrid->setReadOnly(true);
-        ui::Dialogs::instance().show(this, e);
-    }
-    return true;
-}
+// ---- lines: the panel's commands under the page's names ----------------------------------------------
 
 void RecordsPage::N27Click()
 {
-    if (refuseLines(LineCommand::Add) || !storePendingLine())
-        return;
-    cpgrid->setReadOnly(false);
-    ui::Dialogs::guarded(this, [&] {
-        const int at = cpgrid->appendRow(m_records.newLine(m_linesNote));
-        m_pendingLine = at;
-        cpgrid->setCurrent(at, u"商品编号"_s);
-        cpgrid->setFocus(Qt::OtherFocusReason);
-    });
+    m_linesPanel->N27Click();
 }
 
 void RecordsPage::N25Click()
 {
-    if (refuseLines(LineCommand::Change))
-        return;
-    cpgrid->setReadOnly(false);
-    const int row = cpgrid->currentRow();
-    if (row < 0)
-        return;
-    markPending(row);
-    cpgrid->setFocus(Qt::OtherFocusReason);
+    m_linesPanel->N25Click();
 }
 
 void RecordsPage::N26Click()
 {
-    if (refuseLines(LineCommand::Remove))
-        return;
-    cpgrid->setReadOnly(false);
-    const int row = cpgrid->currentRow();
-    if (row < 0)
-        return;
-    if (!ui::Dialogs::instance().question(this, Caption, u"您真的要删除这个商品吗?"_s))
-        return;
-    const qint64 lineRid = keyOf(cpgrid->row(row));
-    ui::Dialogs::guarded(this, [&] {
-        if (lineRid != 0)
-            m_records.deleteLine(m_linesNote, lineRid);
-        if (const std::optional<NoteRow> note = m_records.note(m_linesNote))
-            showNote(rowOfNote(m_linesNote), *note);
-    });
-    shdTdstDataChange();
-}
-
-void RecordsPage::markPending(int row)
-{
-    if (m_pendingLine >= 0 && m_pendingLine != row && !storePendingLine())
-        return;
-    m_pendingLine = row;
-}
-
-bool RecordsPage::storePendingLine()
-{
-    if (m_pendingLine < 0 || m_storing)
-        return true;
-    if (m_pendingLine >= cpgrid->rowCount()) {
-        m_pendingLine = -1;
-        return true;
-    }
-    m_storing = true;
-    cpgrid->commitEdit();
-    const int row = m_pendingLine;
-    bool ok = false;
-    ui::Dialogs::guarded(this, [&] {
-        const NoteLine stored = m_records.storeLine(m_linesNote, cpgrid->row(row));
-        const NoteLine shown = cpgrid->row(row);
-        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
-            if (!sameValue(shown.value(it.key()), it.value()))
-                cpgrid->setValue(row, it.key(), it.value());
-        m_pendingLine = -1;
-        if (const std::optional<NoteRow> note = m_records.note(m_linesNote))
-            showNote(rowOfNote(m_linesNote), *note);
-        ok = true;
-    });
-    m_storing = false;
-    return ok;
-}
-
-void RecordsPage::cpgridCellEdited(int row, const QString &field)
-{
-    markPending(row);
-    if (AmountInputs.contains(field))
-        cpgrid->setValue(row, Amount, DeliveryRecords::lineAmount(cpgrid->row(row)));
-}
-
-void RecordsPage::cpgridCurrentRowChanged(int row)
-{
-    // Moving to another line writes the one being edited, as leaving a record does.
-    if (m_pendingLine < 0 || row == m_pendingLine || m_storing)
-        return;
-    if (!storePendingLine())
-        cpgrid->setCurrent(m_pendingLine);
+    m_linesPanel->N26Click();
 }
 
 void RecordsPage::cpgridExit()
 {
-    if (m_pendingLine < 0)
-        return;
-    cpgrid->commitEdit();
-    if (ui::Dialogs::instance().question(this, Caption, u"您修改了这笔记录,要保存吗?"_s)) {
-        storePendingLine();
-        return;
-    }
-    // Not saved: the lines show what is stored.
-    shdTdstDataChange();
+    m_linesPanel->cpgridExit();
 }
 
 } // namespace velmora::delivery

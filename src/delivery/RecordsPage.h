@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLineEdit;
@@ -26,11 +27,12 @@ class FilterField;
 
 namespace velmora::delivery {
 
+class RecordsLinesPanel;
 class TSprnForm;
 
 // The page "客户送货单记录": the filter panel `Panel9`, the saved notes `shdgrid` and the
-// lines of the current note `cpgrid`, the state menu behind "送货单操作 &E" and the
-// reprint "送货单打印&P".
+// lines of the current note `cpgrid` (a RecordsLinesPanel), the state menu behind
+// "送货单操作 &E" and the reprint "送货单打印&P".
 //
 // The note list is read a page at a time as it is scrolled, so a register of ten years
 // opens at once; its footer sums every note the query selects, read when typing pauses. The main window
@@ -116,7 +118,7 @@ class RecordsPage : public QWidget {
     QToolButton *skd = nullptr;
     QPushButton *BitBtn6 = nullptr; // 送货单操作 &E
     QPushButton *BitBtn7 = nullptr; // 送货单打印&P
-    // Lists.
+    // Lists; cpgrid and the line menu belong to the lines panel.
     ui::DataGrid *shdgrid = nullptr;
     ui::DataGrid *cpgrid = nullptr;
     // State menu.
@@ -136,6 +138,7 @@ class RecordsPage : public QWidget {
 
     // The filter fields behind the boxes and their drop-downs, by the box's name.
     ui::FilterField *filterField(const QString &editName) const;
+    RecordsLinesPanel *linesPanel() const { return m_linesPanel; }
 
   Q_SIGNALS:
     // A note was printed again (and may have drawn on the customer's prepaid balance):
@@ -164,26 +167,19 @@ class RecordsPage : public QWidget {
     void N26Click();
 
   private:
-    enum class Source { None, All, Customer, Filters };
-
     void buildFilters();
-    void buildGrids();
+    void buildList();
     void buildMenus();
     ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
                                const QString &label, QLineEdit *&edit, QToolButton *&button);
 
     void runQuery(bool warnDates);
+    void showQuery(RecordsQuery query);
     void load();
     void showTotal();
     void runState(StateCommand command);
     void showNote(int row, const NoteRow &note);
     int rowOfNote(qint64 rid) const;
-
-    bool storePendingLine();
-    void markPending(int row);
-    void cpgridCellEdited(int row, const QString &field);
-    void cpgridCurrentRowChanged(int row);
-    bool refuseLines(LineCommand command);
 
     data::Database &m_db;
     DeliveryRecords m_records;
@@ -191,19 +187,14 @@ class RecordsPage : public QWidget {
     Reprinter m_reprinter;
     QList<ui::FilterField *> m_fields;
 
-    Source m_source = Source::None;
-    QString m_customer;
-    RecordFilters m_filters;
-    RecordOrder m_order;
+    RecordsLinesPanel *m_linesPanel = nullptr;
+
+    std::optional<RecordsQuery> m_query; // what the list shows; nothing before activation
     bool m_more = false;
     double m_total = 0;
     bool m_totalPending = false;
     QTimer *m_totalTimer = nullptr;
     QString m_warnedDates; // the unreadable range last warned about
-
-    qint64 m_linesNote = 0; // the note whose lines cpgrid shows
-    int m_pendingLine = -1; // the cpgrid row being edited or inserted
-    bool m_storing = false;
 };
 
 } // namespace velmora::delivery

@@ -40,7 +40,7 @@ class DeliveryRecordsTest : public velmora::test::DbEngineTest {
     QStringList numbers(const RecordFilters &filters, const RecordOrder &order = {})
     {
         QStringList out;
-        for (const NoteRow &row : records().QueryDeliveryRecords(filters, order))
+        for (const NoteRow &row : records().queryDeliveryRecords(filters, order))
             out << row.value(u"送货单号"_s).toString();
         return out;
     }
@@ -76,11 +76,11 @@ TEST_P(DeliveryRecordsTest, SmartQueryFindsItsTextInAnyOfTheTwelveFields)
 
     // Latin letters match in either case.
     QList<qint64> found;
-    for (const NoteRow &row : records().QueryDeliveryRecords({.smart = u"zQ9"_s, .payment = u"现金"_s}))
+    for (const NoteRow &row : records().queryDeliveryRecords({.smart = u"zQ9"_s, .payment = u"现金"_s}))
         found << row.value(u"rid"_s).toLongLong();
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, keys);
-    EXPECT_EQ(records().QueryDeliveryRecords({.smart = u"Zq9"_s}).size(), 12);
+    EXPECT_EQ(records().queryDeliveryRecords({.smart = u"Zq9"_s}).size(), 12);
     EXPECT_EQ(numbers({.smart = u"无关"_s}), QStringList{u"无关"_s});
     EXPECT_TRUE(numbers({.smart = u"Zq9后缀"_s}).isEmpty());
 }
@@ -149,7 +149,7 @@ TEST_P(DeliveryRecordsTest, AnUnreadableDateIsRefusedBeforeAnythingRuns)
           std::pair(u"2024-05-03"_s, u"'; drop table shd; --"_s)}) {
         const QString bad = velmora::core::parseDateText(from) ? to : from;
         try {
-            records().QueryDeliveryRecords({.dateFrom = from, .dateTo = to});
+            records().queryDeliveryRecords({.dateFrom = from, .dateTo = to});
             ADD_FAILURE() << "accepted " << bad.toStdString();
         } catch (const UserError &e) {
             EXPECT_EQ(e.message(), u"日期格式不正确: "_s + bad);
@@ -201,11 +201,11 @@ TEST_P(DeliveryRecordsTest, PagesFollowTheOrderWithoutGapsAndTheTotalCoversAll)
     note(u"0005"_s, u"客户0"_s); // a repeated number: the key keeps it apart
 
     const RecordOrder byCustomer = {{u"客户名称"_s, Qt::AscendingOrder}};
-    const QVector<NoteRow> all = records().QueryDeliveryRecords({}, byCustomer);
+    const QVector<NoteRow> all = records().queryDeliveryRecords({}, byCustomer);
     ASSERT_EQ(all.size(), 26);
     QVector<NoteRow> paged;
     for (int page = 0; page < 4; ++page)
-        paged += records().QueryDeliveryRecords({}, byCustomer, paged.isEmpty() ? nullptr : &paged.last(), 7);
+        paged += records().queryDeliveryRecords({}, byCustomer, paged.isEmpty() ? nullptr : &paged.last(), 7);
     EXPECT_EQ(paged, all);
     for (int i = 1; i < all.size(); ++i) {
         const QString a = all.at(i - 1).value(u"客户名称"_s).toString();
@@ -217,7 +217,7 @@ TEST_P(DeliveryRecordsTest, PagesFollowTheOrderWithoutGapsAndTheTotalCoversAll)
                       all.at(i).value(u"送货单号"_s).toString());
         }
     }
-    const QVector<NoteRow> down = records().QueryDeliveryRecords({}, {{u"客户名称"_s, Qt::DescendingOrder}});
+    const QVector<NoteRow> down = records().queryDeliveryRecords({}, {{u"客户名称"_s, Qt::DescendingOrder}});
     EXPECT_EQ(down.first().value(u"客户名称"_s).toString(), u"客户2"_s);
 
     double sum = 0;
@@ -251,17 +251,17 @@ TEST_P(DeliveryRecordsTest, NextPagesNeitherSkipNorRepeatWhenNotesChangeMeanwhil
             rids << note(u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"客户"_s, u"未打印"_s,
                          i % 3 ? QVariantMap{{u"业务员"_s, u"员%1"_s.arg(i % 2)}} : QVariantMap{});
         const RecordFilters unpaid{.state = u"未打印"_s};
-        const QVector<NoteRow> before = records().QueryDeliveryRecords(unpaid, c.order);
+        const QVector<NoteRow> before = records().queryDeliveryRecords(unpaid, c.order);
         ASSERT_EQ(before.size(), 9);
 
-        QVector<NoteRow> shown = records().QueryDeliveryRecords(unpaid, c.order, nullptr, 3);
+        QVector<NoteRow> shown = records().queryDeliveryRecords(unpaid, c.order, nullptr, 3);
         ASSERT_EQ(shown.size(), 3);
         // One shown note is paid meanwhile, and one comes in from elsewhere.
         db().exec(velmora::data::SqlText(u"UPDATE shd SET \"状态\" = '已收款' WHERE rid = :r"_s)
                       .bind(u"r"_s, shown.at(1).value(u"rid"_s)));
         note(u"0000"_s, u"客户"_s, u"未打印"_s, {{u"业务员"_s, u"员0"_s}});
         while (true) {
-            const QVector<NoteRow> next = records().QueryDeliveryRecords(unpaid, c.order, &shown.last(), 3);
+            const QVector<NoteRow> next = records().queryDeliveryRecords(unpaid, c.order, &shown.last(), 3);
             if (next.isEmpty())
                 break;
             shown += next;

@@ -392,6 +392,52 @@ TEST_F(RecordsPageTest, LinesOfAnUnprintedNoteAreAddedAndTheTotalFollows)
     EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shd"_s, u"总金额"_s, rid).toDouble(), 20.0);
 }
 
+TEST_F(RecordsPageTest, EditingAFeeOrTheQuantityOfASavedLineRecomputesItsAmount)
+{
+    // The edited line starts at 1 × 制作费 10 = 10; a second line of 0.1 stays as it is.
+    struct Case {
+        const char *name;
+        QString field;
+        QVariant typed;
+        double amount; // the line's 金额, in the grid and as stored
+        double total;  // the note's 总金额 after the line is written
+        QString capitals;
+    };
+    const Case cases[] = {
+        {"the quantity", u"数量"_s, 3.0, 30.0, 30.1, u"人民币叁拾圆壹角整"_s},
+        {"a return", u"数量"_s, -2.0, -20.0, -19.9, u"人民币负壹拾玖圆玖角整"_s},
+        {"an emptied quantity counts 0", u"数量"_s, u""_s, 0.0, 0.1, u"人民币壹角整"_s},
+        {"制作费, an exact half to the even fen", u"售价"_s, 0.125, 0.12, 0.22, u"人民币贰角贰分"_s},
+        {"出片费 adds to the fees", u"散数"_s, 2.675, 12.68, 12.78, u"人民币壹拾贰圆柒角捌分"_s},
+        {"设计费 adds to the fees", u"散数单价"_s, 0.335, 10.34, 10.44, u"人民币壹拾圆肆角肆分"_s},
+        {"the discount never enters", u"折扣"_s, 50.0, 10.0, 10.1, u"人民币壹拾圆壹角整"_s},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = u"L%1"_s.arg(n++);
+        const qint64 rid = note(number, u"客户"_s, u"未打印"_s, {{u"总金额"_s, 10.1}});
+        const qint64 line = rec::addLine(db(), number, 1, 1, 10);
+        rec::addLine(db(), number, 2, 1, 0.1);
+        page().refresh();
+        selectNote(number);
+        ASSERT_EQ(page().cpgrid->rowCount(), 2);
+
+        page().N25->trigger();
+        typeInto(0, c.field, c.typed);
+        EXPECT_DOUBLE_EQ(page().cpgrid->value(0, u"金额"_s).toDouble(), c.amount);
+        dialogs().answerYes();
+        page().cpgridExit();
+        EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"金额"_s, line).toDouble(), c.amount);
+        EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shd"_s, u"总金额"_s, rid).toDouble(), c.total);
+        EXPECT_EQ(rec::valueOf(db(), u"shd"_s, u"大写金额"_s, rid).toString(), c.capitals);
+        EXPECT_DOUBLE_EQ(page().shdgrid->value(page().shdgrid->currentRow(), u"总金额"_s).toDouble(),
+                         c.total);
+        EXPECT_EQ(dialogs().count(), 1) << dialogs().lastText().toStdString();
+        dialogs().clear();
+    }
+}
+
 TEST_F(RecordsPageTest, ATextTypedIntoANumberColumnIsNamed)
 {
     note(u"0001"_s);
