@@ -30,7 +30,7 @@ namespace {
 
 const QString Caption = u"信息"_s;
 const QString Code = u"商品编号"_s;
-const QString Spec = u"规格型号"_s;
+const QString Model = u"规格型号"_s;
 const QString Size = u"类别"_s;
 const QString Quantity = u"数量"_s;
 const QString Amount = u"金额"_s;
@@ -122,7 +122,7 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     layout->addWidget(botbar);
 
     updateCapitals();
-    rebuildSpecifications();
+    rebuildModelPickList();
 }
 
 // What is pending is stored by the main window before it closes (storePending), where a
@@ -188,7 +188,7 @@ void DeliveryPage::buildGrid()
     const QColor red(Qt::red);
     hgrid->setColumns({
         {.field = Code, .title = u"编号/条码"_s, .width = 100, .ellipsis = true, .code = true},
-        {.field = Spec,
+        {.field = Model,
          .title = u"产品规格"_s,
          .width = 100,
          .footer = ColumnSpec::Footer::Text,
@@ -290,7 +290,7 @@ void DeliveryPage::customerClicked(qint64 psid)
         }))
         return;
     loadCustomer(psid, row);
-    rebuildSpecifications();
+    rebuildModelPickList();
 }
 
 void DeliveryPage::setNoteNumber(const QString &number)
@@ -354,9 +354,9 @@ void DeliveryPage::reloadList()
     hgrid->setRows(std::move(rows));
 }
 
-void DeliveryPage::rebuildSpecifications()
+void DeliveryPage::rebuildModelPickList()
 {
-    ui::Dialogs::guarded(this, [&] { hgrid->setPickList(Spec, m_list.specifications(custname->text())); });
+    ui::Dialogs::guarded(this, [&] { hgrid->setPickList(Model, m_list.models(custname->text())); });
 }
 
 void DeliveryPage::reloadUsedValues()
@@ -501,13 +501,13 @@ void DeliveryPage::hgridEditRefused(int, const QString &field, const QString &)
 void DeliveryPage::hgridPickListOpening(int row, const QString &field)
 {
     ui::Dialogs::guarded(this, [&] {
-        if (field == Spec) {
-            // A new specification starts without the old size and fees.
-            rebuildSpecifications();
-            applyRow(row, DeliveryList::resetForSpecification(hgrid->row(row)));
+        if (field == Model) {
+            // A new 规格型号 starts without the old size and fees.
+            rebuildModelPickList();
+            applyRow(row, DeliveryList::resetForModel(hgrid->row(row)));
             markPending(row);
         } else if (field == Size) {
-            hgrid->setPickList(Size, m_list.sizes(hgrid->value(row, Spec).toString(), custname->text()));
+            hgrid->setPickList(Size, m_list.sizes(hgrid->value(row, Model).toString(), custname->text()));
         }
     });
 }

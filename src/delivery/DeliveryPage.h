@@ -42,9 +42,10 @@ class Tsetlm_Form;
 class DeliveryPage : public QWidget {
     Q_OBJECT
   public:
-    // Opens the catalogue in mode "xz" with a filter text (empty: the whole catalogue)
-    // and returns the product picked (the `sp` row by field name), or nothing. The
-    // catalogue asks itself whether a product already on the list is wanted again.
+    // Opens the catalogue to pick for the delivery list (TSpForm::ModePick) with a filter
+    // text (empty: the whole catalogue) and returns the product picked (the `sp` row by
+    // field name), or nothing. The catalogue asks itself whether a product already on the
+    // list is wanted again.
     using CatalogueOpener = std::function<std::optional<QVariantMap>(const QString &filter)>;
 
     // db must outlive the page.
@@ -85,8 +86,8 @@ class DeliveryPage : public QWidget {
     bool storePending();
     // Reads the working list again (after saving).
     void reloadList();
-    // The specification pick list of hgrid, from the catalogue.
-    void rebuildSpecifications();
+    // The 规格型号 pick list of hgrid, from the catalogue.
+    void rebuildModelPickList();
     // The drop-downs of the header boxes list the values of saved notes, read when a
     // drop-down is first opened; after this (a note was saved) they are read again.
     void reloadUsedValues();
