@@ -273,7 +273,7 @@ void TForm1::startUp()
     pgc->setCurrentIndex(0);
     offerNoteNumber();
     recPage->setDefaultDateRange(today);
-    dlPage->rebuildSpecifications();
+    dlPage->rebuildModelPickList();
 }
 
 void TForm1::startAutoBackup()
@@ -316,11 +316,11 @@ void TForm1::customerClicked(qint64 psid)
 
 std::optional<QVariantMap> TForm1::pickFromCatalogue(const QString &filter)
 {
-    SpForm->setMode(u"xz"_s);
+    SpForm->setMode(stock::TSpForm::ModePick);
     SpForm->setPickContext(dlPage->headerValues().name, filter);
     SpForm->exec();
     const QVariantMap picked = SpForm->pickedProduct();
-    SpForm->setMode(u"xg"_s);
+    SpForm->setMode(stock::TSpForm::ModeBrowse);
     if (picked.isEmpty())
         return std::nullopt;
     return picked;
@@ -343,7 +343,7 @@ void TForm1::cpActClick()
 void TForm1::BitBtn1Click()
 {
     // Browsing and editing the catalogue; picking is for the delivery list only.
-    SpForm->setMode(u"xg"_s);
+    SpForm->setMode(stock::TSpForm::ModeBrowse);
     SpForm->exec();
 }
 

@@ -22,7 +22,7 @@ namespace {
 const QString Id = u"id"_s;
 const QString Code = u"商品编号"_s;
 const QString Name = u"名称"_s;
-const QString Spec = u"规格型号"_s;
+const QString Model = u"规格型号"_s;
 const QString Size = u"类别"_s;
 const QString Quantity = u"数量"_s;
 const QString Price = u"售价"_s; // 制作费 here
@@ -265,15 +265,15 @@ ListRow DeliveryList::withTaxInclusivePrice(ListRow row, const QString &changedF
 
 ListRow DeliveryList::withCatalogueFees(ListRow row, const QString &customerName)
 {
-    const QString spec = row.value(Spec).toString();
+    const QString model = row.value(Model).toString();
     const QString size = row.value(Size).toString();
     const bool byCustomer = productsByCustomer();
     // Empty values are stored as nothing, and nothing equals nothing.
-    if (!spec.isEmpty() && !size.isEmpty() && !(byCustomer && customerName.isEmpty())) {
+    if (!model.isEmpty() && !size.isEmpty() && !(byCustomer && customerName.isEmpty())) {
         data::SqlText sql(u"SELECT "_s + q(u"出片费"_s) + u", "_s + q(u"制作费"_s) + u", "_s +
-                          q(u"设计费"_s) + u" FROM sp WHERE (("_s + q(Spec) + u" = :xh) AND ("_s +
+                          q(u"设计费"_s) + u" FROM sp WHERE (("_s + q(Model) + u" = :xh) AND ("_s +
                           q(u"出片尺寸"_s) + u" = :cc))"_s);
-        sql.bind(u"xh"_s, spec).bind(u"cc"_s, size);
+        sql.bind(u"xh"_s, model).bind(u"cc"_s, size);
         if (byCustomer)
             sql.add(u" AND ("_s + q(Name) + u" = :mc)"_s).bind(u"mc"_s, customerName);
         sql.add(u" ORDER BY "_s + q(u"编号"_s) + u" LIMIT 1"_s);
@@ -305,7 +305,7 @@ ListRow DeliveryList::edited(ListRow row, const QString &field, const QString &c
     return row;
 }
 
-ListRow DeliveryList::resetForSpecification(ListRow row)
+ListRow DeliveryList::resetForModel(ListRow row)
 {
     row.insert(Size, QVariant());
     row.insert(OutputFee, 0.0);
@@ -336,7 +336,7 @@ ListRow DeliveryList::withProduct(ListRow row, const QVariantMap &product, qint6
     row.insert(Code, text(Code));
     row.insert(Name, text(Name));
     row.insert(Size, text(u"出片尺寸"_s));
-    row.insert(Spec, text(Spec));
+    row.insert(Model, text(Model));
     row.insert(u"单位"_s, text(u"单位"_s));
     row.insert(Price, number(u"制作费"_s));
     row.insert(u"产地"_s, text(u"产地"_s));
@@ -352,14 +352,14 @@ bool DeliveryList::productsByCustomer()
     return parties::CompanyData(m_db).productsByCustomer();
 }
 
-QStringList DeliveryList::specifications(const QString &customerName)
+QStringList DeliveryList::models(const QString &customerName)
 {
     // Grouped, not DISTINCT, so PostgreSQL may order by the pinyin collation.
-    data::SqlText sql(u"SELECT "_s + q(Spec) + u" FROM sp"_s);
+    data::SqlText sql(u"SELECT "_s + q(Model) + u" FROM sp"_s);
     sql.add(u"WHERE (1=1)"_s);
     if (!customerName.isEmpty() && productsByCustomer())
         sql.add(u" AND ("_s + q(Name) + u" = :kh)"_s).bind(u"kh"_s, customerName);
-    sql.add(u" GROUP BY "_s + q(Spec) + u" ORDER BY "_s + m_db.dialect().byName(q(Spec)));
+    sql.add(u" GROUP BY "_s + q(Model) + u" ORDER BY "_s + m_db.dialect().byName(q(Model)));
     QSqlQuery query = m_db.exec(sql);
     QStringList out;
     while (query.next())
@@ -368,13 +368,13 @@ QStringList DeliveryList::specifications(const QString &customerName)
     return out;
 }
 
-QStringList DeliveryList::sizes(const QString &specification, const QString &customerName)
+QStringList DeliveryList::sizes(const QString &model, const QString &customerName)
 {
     const bool byCustomer = productsByCustomer();
     QStringList out;
-    if (!specification.isEmpty() && !(byCustomer && customerName.isEmpty())) {
-        data::SqlText sql(u"SELECT "_s + q(u"出片尺寸"_s) + u" FROM sp WHERE ("_s + q(Spec) + u" = :xh)"_s);
-        sql.bind(u"xh"_s, specification);
+    if (!model.isEmpty() && !(byCustomer && customerName.isEmpty())) {
+        data::SqlText sql(u"SELECT "_s + q(u"出片尺寸"_s) + u" FROM sp WHERE ("_s + q(Model) + u" = :xh)"_s);
+        sql.bind(u"xh"_s, model);
         if (byCustomer)
             sql.add(u" AND ("_s + q(Name) + u" = :mc)"_s).bind(u"mc"_s, customerName);
         sql.add(u" GROUP BY "_s + q(u"出片尺寸"_s) + u" ORDER BY "_s +

@@ -21,7 +21,7 @@ using ListRow = QVariantMap;
 
 // The working delivery list of a customer and its rules: loading and storing rows,
 // the line amount, the tax-inclusive price, the fee lookup, the pick lists of
-// specifications and sizes, filling a row from a catalogue product, the product code
+// 规格型号 and sizes, filling a row from a catalogue product, the product code
 // lookup, the total and its capitals, the header row and the prepaid deduction.
 //
 // Rule functions take a row and return it changed; they never store it. Refusals are
@@ -64,15 +64,15 @@ class DeliveryList {
     // filled; an emptied 税率 empties 税额; 金额 follows in every case.
     static ListRow withTaxInclusivePrice(ListRow row, const QString &changedField);
     // After 类别 (the output size) changed: the fees of the first catalogue row of the
-    // row's specification and size (for this customer when 是否按客户选择 is on); a fee the
+    // row's 规格型号 and size (for this customer when 是否按客户选择 is on); a fee the
     // catalogue leaves empty, or a lookup that finds nothing, keeps the row's value.
     ListRow withCatalogueFees(ListRow row, const QString &customerName);
     // The rules that follow a change of `field` (typed or picked): amount, tax-inclusive
     // price or fee lookup. Refuses a text too long for its column and an amount that no
     // longer fits (UserError "输入的数值超出范围!"), leaving the caller's row unchanged.
     ListRow edited(ListRow row, const QString &field, const QString &customerName);
-    // A new specification starts without old fees: size emptied, the three fees 0.
-    static ListRow resetForSpecification(ListRow row);
+    // A new 规格型号 starts without old fees: size emptied, the three fees 0.
+    static ListRow resetForModel(ListRow row);
     // The row gets the customer's name when it has none (the owner of a new row).
     static bool claimOwner(ListRow &row, const QString &customerName);
     // A catalogue product (an `sp` row by field name) put into the row, as a pick in the
@@ -82,12 +82,12 @@ class DeliveryList {
     // ---- pick lists and lookups ----------------------------------------------------------
     // 是否按客户选择 of the company row (the first by 中文简称).
     bool productsByCustomer();
-    // Distinct specifications of the catalogue, ordered; only the customer's when
+    // Distinct 规格型号 values of the catalogue, ordered; only the customer's when
     // 是否按客户选择 is on and the name is not empty.
-    QStringList specifications(const QString &customerName);
-    // Distinct sizes of a specification (for this customer when 是否按客户选择 is on, which
+    QStringList models(const QString &customerName);
+    // Distinct sizes of a 规格型号 (for this customer when 是否按客户选择 is on, which
     // with an empty name finds nothing); a single blank entry " " when there is none.
-    QStringList sizes(const QString &specification, const QString &customerName);
+    QStringList sizes(const QString &model, const QString &customerName);
     // Whether the customer's list already holds a row of that product code.
     bool isOnList(const QString &productCode, const QString &customerName);
 

@@ -1,24 +1,18 @@
 #include "delivery/DeliveryPage.h"
 
-#include "core/DateText.h"
-#include "core/Money.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "delivery/FocusLeaving.h"
 #include "delivery/Tsetlm_Form.h"
 #include "ui/AcceleratorArbiter.h"
-#include "ui/CalendarPopup.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
-#include "ui/LookupButton.h"
 #include "ui/RowTableModel.h"
-#include "ui/WidthValidator.h"
 
-#include <QFocusEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +20,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,18 +30,11 @@ namespace {
 
 const QString Caption = u"信息"_s;
 const QString Code = u"商品编号"_s;
-const QString Spec = u"规格型号"_s;
+const QString Model = u"规格型号"_s;
 const QString Size = u"类别"_s;
 const QString Quantity = u"数量"_s;
 const QString Amount = u"金额"_s;
 const QString Customer = u"客户名称"_s;
-
-// Focus that moves to another window or a popup is not "leaving" a box.
-bool leavesForAnotherControl(const QEvent *event)
-{
-    const auto reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -57,13 +43,6 @@ bool sameValue(const QVariant &a, const QVariant &b)
     if (aEmpty || bEmpty)
         return aEmpty == bEmpty;
     return a == b;
-}
-
-QLabel *makeLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
@@ -80,10 +59,26 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
 
-    auto *hpan = new QWidget(this);
-    hpan->setObjectName(u"hpan"_s);
-    hpan->setAccessibleName(u"送货单表头"_s);
-    buildHeader(hpan);
+    hpan = new DeliveryHeaderPanel(m_list, this);
+    shdno = hpan->shdno;
+    kp = hpan->kp;
+    kpdate = hpan->kpdate;
+    khno = hpan->khno;
+    custname = hpan->custname;
+    shdz = hpan->shdz;
+    lxdh = hpan->lxdh;
+    shcp = hpan->shcp;
+    cpno = hpan->cpno;
+    kdr = hpan->kdr;
+    skdr = hpan->skdr;
+    fhedit = hpan->fhedit;
+    sfh = hpan->sfh;
+    skfs = hpan->skfs;
+    ssk = hpan->ssk;
+    ywy = hpan->ywy;
+    sywy = hpan->sywy;
+    bz = hpan->bz;
+    ycje = hpan->ycje;
     layout->addWidget(hpan);
 
     auto *sppan = new QWidget(this);
@@ -91,6 +86,8 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     sppan->setAccessibleName(u"编号/条码输入"_s);
     buildCodeStrip(sppan);
     layout->addWidget(sppan);
+    // Enter in the last header box goes on to the code box.
+    hpan->setEnterChainEnd(sp);
 
     buildGrid();
     layout->addWidget(hgrid, 1);
@@ -125,7 +122,7 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     layout->addWidget(botbar);
 
     updateCapitals();
-    rebuildSpecifications();
+    rebuildModelPickList();
 }
 
 // What is pending is stored by the main window before it closes (storePending), where a
@@ -136,151 +133,6 @@ DeliveryPage::~DeliveryPage()
 }
 
 // ---- construction --------------------------------------------------------------------------------
-
-QLineEdit *DeliveryPage::makeBox(const QString &name, const QString &label, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    QString accessible = label;
-    accessible.remove(u'：').remove(u' ');
-    box->setAccessibleName(accessible);
-    box->installEventFilter(this);
-    connect(box, &QLineEdit::textEdited, this, [this, box] {
-        if (m_customerBoxes.contains(box) || box == ycje)
-            m_headerDirty = true;
-    });
-    return box;
-}
-
-ui::LookupButton *DeliveryPage::makeLookup(const QString &name, const QString &label, QLineEdit *box,
-                                           int width)
-{
-    // The label names the note field the values come from.
-    auto *button = new ui::LookupButton(box);
-    button->setObjectName(name);
-    QString accessible = label;
-    accessible.remove(u'：');
-    button->setAccessibleName(accessible + u" 列表"_s);
-    button->setPopupWidth(width);
-    button->attachTo(box);
-    // Read when first opened: a distinct scan of ten years of notes is too slow to run
-    // for every drop-down at start-up, and what is shown is the same.
-    connect(button, &QToolButton::pressed, this, [this, button, label] {
-        if (m_usedValuesRead.contains(button))
-            return;
-        try {
-            button->setItems(m_list.usedValues(label));
-            m_usedValuesRead.insert(button);
-        } catch (const data::DbError &e) {
-            ui::Dialogs::instance().show(this, e);
-        }
-    });
-    // A pick writes the box; the row is stored as if the box had been left.
-    connect(button, &ui::LookupButton::picked, this, [this] {
-        m_headerDirty = true;
-        storeHeader();
-    });
-    return button;
-}
-
-void DeliveryPage::buildHeader(QWidget *panel)
-{
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(3);
-
-    auto add = [&](QLineEdit *&box, const QString &name, const QString &label) {
-        box = makeBox(name, label, panel);
-        return box;
-    };
-
-    add(shdno, u"shdno"_s, u"送货单号："_s);
-    add(khno, u"khno"_s, u"客户编号："_s);
-    add(kpdate, u"kpdate"_s, u"送货日期："_s);
-    add(fhedit, u"fhedit"_s, u"发货方式："_s);
-    add(custname, u"custname"_s, u"客户名称："_s);
-    add(shcp, u"shcp"_s, u"送货车牌："_s);
-    add(skfs, u"skfs"_s, u"收款方式："_s);
-    add(shdz, u"shdz"_s, u"客户地址："_s);
-    add(kdr, u"kdr"_s, u"开单人员："_s);
-    add(ywy, u"ywy"_s, u"业务员："_s);
-    add(lxdh, u"lxdh"_s, u"联系电话："_s);
-    add(ycje, u"ycje"_s, u"预存金额："_s);
-    add(bz, u"bz"_s, u"备  注："_s);
-
-    cpno = makeLookup(u"cpno"_s, u"送货车牌"_s, shcp, 120);
-    skdr = makeLookup(u"skdr"_s, u"开单人员"_s, kdr, 120);
-    sfh = makeLookup(u"sfh"_s, u"发货方式"_s, fhedit, 94);
-    ssk = makeLookup(u"ssk"_s, u"收款方式"_s, skfs, 94);
-    sywy = makeLookup(u"sywy"_s, u"业务员"_s, ywy, 94);
-
-    // The date picker shows only its calendar button beside the date text.
-    auto *dateBox = new QWidget(panel);
-    auto *dateRow = new QHBoxLayout(dateBox);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dateRow->setSpacing(1);
-    kp = new QToolButton(dateBox);
-    kp->setObjectName(u"kp"_s);
-    kp->setAccessibleName(u"送货日期 日历"_s);
-    kp->setArrowType(Qt::DownArrow);
-    kp->setFixedWidth(23);
-    kp->setFocusPolicy(Qt::TabFocus);
-    dateRow->addWidget(kpdate, 1);
-    dateRow->addWidget(kp);
-    connect(kp, &QToolButton::clicked, this, [this] {
-        if (!m_calendar) {
-            m_calendar = new ui::CalendarPopup(this);
-            m_calendar->setObjectName(u"kpCalendar"_s);
-            connect(m_calendar, &ui::CalendarPopup::picked, this, &DeliveryPage::kpChange);
-        }
-        m_calendar->popup(kp, m_pickerDate.isValid() ? m_pickerDate : QDate::currentDate(), true);
-    });
-
-    // The number and the prepaid balance are typed in figures; the rest is Chinese text.
-    ui::GridDelegate::setLatinInput(shdno);
-    ui::GridDelegate::setLatinInput(ycje);
-    ycje->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-
-    // Boxes refuse, with a word, more than their column holds.
-    const std::pair<QLineEdit *, QString> widths[] = {
-        {khno, u"客户编号"_s}, {custname, u"客户名称"_s}, {shdz, u"送货地址"_s},   {lxdh, u"联系电话"_s},
-        {shcp, u"送货车牌"_s}, {kdr, u"开单人员"_s},      {fhedit, u"发货方式"_s}, {skfs, u"收款方式"_s},
-        {ywy, u"业务员"_s},    {bz, u"备注"_s},           {shdno, u"送货单号"_s},  {kpdate, u"日期"_s},
-    };
-    for (const auto &[box, field] : widths) {
-        const bool note = box == shdno || box == kpdate;
-        ui::WidthValidator::install(box, field, DeliveryList::maxLength(note ? u"shd"_s : u"cust"_s, field));
-    }
-
-    m_customerBoxes = {khno, custname, shdz, lxdh, shcp, kdr, fhedit, skfs, ywy, bz};
-    m_enterChain = {shdno, khno, custname, shdz, lxdh, kpdate, shcp, kdr, fhedit, skfs, ywy, bz};
-
-    // Five rows: left (two pairs in the first row), middle, right; the remark across two thirds.
-    auto place = [&](QWidget *box, const QString &label, int row, int column, int span = 1) {
-        QLabel *l = makeLabel(label, panel);
-        l->setBuddy(box);
-        grid->addWidget(l, row, column);
-        grid->addWidget(box, row, column + 1, 1, span);
-    };
-    place(shdno, u"送货单号："_s, 0, 0);
-    place(khno, u"客户编号："_s, 0, 2);
-    place(dateBox, u"送货日期："_s, 0, 4);
-    place(fhedit, u"发货方式："_s, 0, 6);
-    place(custname, u"客户名称："_s, 1, 0, 3);
-    place(shcp, u"送货车牌："_s, 1, 4);
-    place(skfs, u"收款方式："_s, 1, 6);
-    place(shdz, u"客户地址："_s, 2, 0, 3);
-    place(kdr, u"开单人员："_s, 2, 4);
-    place(ywy, u"业务员："_s, 2, 6);
-    place(lxdh, u"联系电话："_s, 3, 0, 3);
-    place(ycje, u"预存金额："_s, 3, 4);
-    place(bz, u"备  注："_s, 4, 0, 5);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(3, 2);
-    grid->setColumnStretch(5, 3);
-    grid->setColumnStretch(7, 3);
-}
 
 void DeliveryPage::buildCodeStrip(QWidget *panel)
 {
@@ -336,7 +188,7 @@ void DeliveryPage::buildGrid()
     const QColor red(Qt::red);
     hgrid->setColumns({
         {.field = Code, .title = u"编号/条码"_s, .width = 100, .ellipsis = true, .code = true},
-        {.field = Spec,
+        {.field = Model,
          .title = u"产品规格"_s,
          .width = 100,
          .footer = ColumnSpec::Footer::Text,
@@ -390,7 +242,7 @@ void DeliveryPage::buildGrid()
     connect(hgrid, &ui::DataGrid::ellipsisClicked, this,
             [this](int row, const QString &) { hgridEditButtonClick(row); });
     connect(hgrid, &ui::DataGrid::currentRowChanged, this, &DeliveryPage::hgridCurrentRowChanged);
-    connect(hgrid, &ui::DataGrid::focusEntered, this, [this] { storeHeader(); });
+    connect(hgrid, &ui::DataGrid::focusEntered, hpan, &DeliveryHeaderPanel::storeHeader);
     connect(hgrid, &ui::DataGrid::focusLeft, this, [this] { storeRow(); });
     connect(hgrid, &ui::DataGrid::cellPressed, this, [this] { claimOwner(); });
     connect(hgrid, &ui::DataGrid::keyPressed, this, [this](int key) {
@@ -414,28 +266,15 @@ void DeliveryPage::loadCustomer(qint64 psid, const CustomerRow &row)
     // A code typed but not yet entered belongs to the customer it was typed for: take it
     // before the page moves on (its focus-out call comes only after the selection changed).
     if (!sp->text().trimmed().isEmpty()) {
-        m_selectedPsid = m_psid;
+        m_selectedPsid = customerPsid();
         spExit();
     }
     storePending();
     m_pendingRow = -1;
-    m_psid = row.isValid() ? psid : 0;
-    m_selectedPsid = m_psid;
-    khno->setText(row.code);
-    custname->setText(row.name);
-    shdz->setText(row.address);
-    lxdh->setText(row.phone);
-    shcp->setText(row.plate);
-    kdr->setText(row.writer);
-    fhedit->setText(row.shipping);
-    skfs->setText(row.payment);
-    ywy->setText(row.salesperson);
-    bz->setText(row.remark);
-    ycje->setText(row.prepaid ? core::shortestDecimal(*row.prepaid) : QString());
-    m_goodPrepaid = ycje->text();
-    m_headerDirty = false;
+    hpan->showCustomer(psid, row);
+    m_selectedPsid = customerPsid();
     m_listOwner = row.name;
-    if (m_psid == 0) {
+    if (customerPsid() == 0) {
         hgrid->clear();
         return;
     }
@@ -445,67 +284,48 @@ void DeliveryPage::loadCustomer(qint64 psid, const CustomerRow &row)
 void DeliveryPage::customerClicked(qint64 psid)
 {
     CustomerRow row;
-    try {
-        storePending();
-        row = m_list.loadHeader(psid);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] {
+            storePending();
+            row = m_list.loadHeader(psid);
+        }))
         return;
-    }
     loadCustomer(psid, row);
-    rebuildSpecifications();
+    rebuildModelPickList();
 }
 
 void DeliveryPage::setNoteNumber(const QString &number)
 {
-    shdno->setText(number);
+    hpan->setNoteNumber(number);
 }
 
 void DeliveryPage::offerNoteNumber(const QString &number)
 {
-    setNoteNumber(number);
-    shdno->setFocus(Qt::OtherFocusReason);
-    shdno->selectAll();
+    hpan->offerNoteNumber(number);
 }
 
 QString DeliveryPage::noteNumber() const
 {
-    return shdno->text();
+    return hpan->noteNumber();
 }
 
 void DeliveryPage::resetDate(const QDate &date)
 {
-    kpChange(date);
+    hpan->kpChange(date);
 }
 
 void DeliveryPage::setDatePickerOnly(const QDate &date)
 {
-    m_pickerDate = date;
+    hpan->setDatePickerOnly(date);
 }
 
 void DeliveryPage::kpChange(const QDate &date)
 {
-    m_pickerDate = date;
-    kpdate->setText(core::deliveryDateText(date));
+    hpan->kpChange(date);
 }
 
 DeliveryListHeader DeliveryPage::headerValues() const
 {
-    DeliveryListHeader h;
-    h.noteNumber = shdno->text();
-    h.dateText = kpdate->text();
-    h.code = khno->text();
-    h.name = custname->text();
-    h.address = shdz->text();
-    h.phone = lxdh->text();
-    h.plate = shcp->text();
-    h.writer = kdr->text();
-    h.shipping = fhedit->text();
-    h.payment = skfs->text();
-    h.salesperson = ywy->text();
-    h.remark = bz->text();
-    h.prepaidText = ycje->text();
-    return h;
+    return hpan->values();
 }
 
 double DeliveryPage::listTotal() const
@@ -521,7 +341,7 @@ QString DeliveryPage::capitalsText() const
 bool DeliveryPage::storePending()
 {
     hgrid->commitEdit();
-    const bool header = storeHeader();
+    const bool header = hpan->storeHeader();
     return storeRow() && header;
 }
 
@@ -530,26 +350,18 @@ void DeliveryPage::reloadList()
     storeRow();
     m_pendingRow = -1;
     QVector<ListRow> rows;
-    try {
-        rows = m_list.load(m_listOwner);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    ui::Dialogs::guarded(this, [&] { rows = m_list.load(m_listOwner); });
     hgrid->setRows(std::move(rows));
 }
 
-void DeliveryPage::rebuildSpecifications()
+void DeliveryPage::rebuildModelPickList()
 {
-    try {
-        hgrid->setPickList(Spec, m_list.specifications(custname->text()));
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    ui::Dialogs::guarded(this, [&] { hgrid->setPickList(Model, m_list.models(custname->text())); });
 }
 
 void DeliveryPage::reloadUsedValues()
 {
-    m_usedValuesRead.clear();
+    hpan->reloadUsedValues();
 }
 
 Tsetlm_Form *DeliveryPage::columnSettingsForm()
@@ -567,83 +379,19 @@ void DeliveryPage::setlmbtnClick()
     columnSettingsForm()->exec();
 }
 
-// ---- header ----------------------------------------------------------------------------------------
-
-CustomerRow DeliveryPage::headerRow() const
-{
-    CustomerRow row;
-    row.psid = m_psid;
-    row.code = khno->text();
-    row.name = custname->text();
-    row.address = shdz->text();
-    row.phone = lxdh->text();
-    row.plate = shcp->text();
-    row.writer = kdr->text();
-    row.shipping = fhedit->text();
-    row.payment = skfs->text();
-    row.salesperson = ywy->text();
-    row.remark = bz->text();
-    row.prepaid = DeliveryList::parsePrepaid(ycje->text()); // refuses a box that is not a number
-    return row;
-}
-
-bool DeliveryPage::checkPrepaid()
-{
-    try {
-        DeliveryList::parsePrepaid(ycje->text());
-        m_goodPrepaid = ycje->text();
-        return true;
-    } catch (const core::UserError &e) {
-        // The last good value comes back, so the other boxes' edits can still be stored.
-        ycje->setText(m_goodPrepaid);
-        ui::Dialogs::instance().show(this, e);
-        return false;
-    }
-}
-
-bool DeliveryPage::storeHeader()
-{
-    if (m_psid <= 0 || !m_headerDirty || m_storingHeader)
-        return true;
-    checkPrepaid();
-    m_storingHeader = true;
-    bool stored = false;
-    ui::Dialogs::guarded(this, [&] {
-        m_list.storeHeader(headerRow());
-        m_headerDirty = false;
-        stored = true;
-    });
-    m_storingHeader = false;
-    return stored;
-}
-
 bool DeliveryPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == sp) {
+    if (watched == sp) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 tempedit->setFocus(Qt::OtherFocusReason);
                 return true;
             }
-            const qsizetype at = m_enterChain.indexOf(static_cast<QLineEdit *>(watched));
-            if (at >= 0) {
-                QLineEdit *next = at + 1 < m_enterChain.size() ? m_enterChain.at(at + 1) : sp;
-                next->setFocus(Qt::TabFocusReason);
-                next->selectAll();
-                return true;
-            }
-        }
-    } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(event)) {
-        if (watched == sp) {
+        } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(event)) {
             // Taken after the focus has settled: the entry may move it again.
             if (!sp->text().trimmed().isEmpty())
                 QTimer::singleShot(0, this, &DeliveryPage::spExit);
-        } else if (m_customerBoxes.contains(static_cast<QLineEdit *>(watched))) {
-            storeHeader();
-        } else if (watched == ycje) {
-            if (checkPrepaid())
-                storeHeader();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -660,19 +408,13 @@ bool DeliveryPage::storeRow()
         return true;
     }
     ListRow row = hgrid->row(m_pendingRow);
-    try {
+    return ui::Dialogs::guarded(this, [&] {
         const bool isNew = row.value(u"id"_s).isNull();
         m_list.store(row);
         if (isNew)
             hgrid->setValue(m_pendingRow, u"id"_s, row.value(u"id"_s));
         m_pendingRow = -1;
-        return true;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
-    return false;
+    });
 }
 
 void DeliveryPage::markPending(int row)
@@ -709,7 +451,7 @@ void DeliveryPage::updateCapitals()
 
 bool DeliveryPage::requireCustomer()
 {
-    if (m_psid > 0)
+    if (customerPsid() > 0)
         return true;
     ui::Dialogs::instance().warning(this, Caption, u"请先选择客户!"_s);
     return false;
@@ -758,18 +500,16 @@ void DeliveryPage::hgridEditRefused(int, const QString &field, const QString &)
 
 void DeliveryPage::hgridPickListOpening(int row, const QString &field)
 {
-    try {
-        if (field == Spec) {
-            // A new specification starts without the old size and fees.
-            rebuildSpecifications();
-            applyRow(row, DeliveryList::resetForSpecification(hgrid->row(row)));
+    ui::Dialogs::guarded(this, [&] {
+        if (field == Model) {
+            // A new 规格型号 starts without the old size and fees.
+            rebuildModelPickList();
+            applyRow(row, DeliveryList::resetForModel(hgrid->row(row)));
             markPending(row);
         } else if (field == Size) {
-            hgrid->setPickList(Size, m_list.sizes(hgrid->value(row, Spec).toString(), custname->text()));
+            hgrid->setPickList(Size, m_list.sizes(hgrid->value(row, Model).toString(), custname->text()));
         }
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void DeliveryPage::hgridCurrentRowChanged(int row)
@@ -816,26 +556,27 @@ void DeliveryPage::spExit()
         return;
     }
     const QString customer = custname->text();
-    try {
-        const DeliveryList::CodeMatch match = m_list.lookupCode(text, customer);
-        if (match.count == 0) {
-            ui::Dialogs::instance().warning(this, Caption, u"没有找到此商品!"_s);
+    DeliveryList::CodeMatch match;
+    bool onList = false;
+    if (!ui::Dialogs::guarded(this, [&] {
+            match = m_list.lookupCode(text, customer);
+            onList = match.count == 1 && m_list.isOnList(match.product.value(Code).toString(), customer);
+        })) {
+        sp->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (match.count == 0) {
+        ui::Dialogs::instance().warning(this, Caption, u"没有找到此商品!"_s);
+        sp->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (match.count == 1) {
+        if (onList && !ui::Dialogs::instance().question(this, Caption,
+                                                        u"送货清单已存在此商品,是否确定输入重复商品?"_s)) {
             sp->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (match.count == 1) {
-            if (m_list.isOnList(match.product.value(Code).toString(), customer) &&
-                !ui::Dialogs::instance().question(this, Caption,
-                                                  u"送货清单已存在此商品,是否确定输入重复商品?"_s)) {
-                sp->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-            addProductRow(match.product);
-            return;
-        }
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        sp->setFocus(Qt::OtherFocusReason);
+        addProductRow(match.product);
         return;
     }
     // Several products: the catalogue, filtered by the text, lets the user choose.
@@ -871,13 +612,8 @@ void DeliveryPage::deleteActClick()
         storeRow();
     m_pendingRow = -1;
     const QVariant id = hgrid->value(row, u"id"_s);
-    try {
-        if (!id.isNull())
-            m_list.remove(id.toLongLong());
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!id.isNull() && !ui::Dialogs::guarded(this, [&] { m_list.remove(id.toLongLong()); }))
         return;
-    }
     hgrid->removeRow(row);
 }
 
@@ -906,10 +642,7 @@ void DeliveryPage::deleteAllActClick()
     for (const ListRow &row : hgrid->rows())
         if (!row.value(u"id"_s).isNull())
             shown.append(row.value(u"id"_s).toLongLong());
-    try {
-        m_list.removeAll(m_listOwner, shown);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { m_list.removeAll(m_listOwner, shown); })) {
         reloadList();
         return;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "delivery/CustomerRow.h"
+#include "delivery/DeliveryHeaderPanel.h"
 #include "delivery/DeliveryList.h"
 #include "delivery/DeliveryListHeader.h"
 
 #include <QDate>
-#include <QSet>
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
@@ -23,7 +23,6 @@ namespace velmora::data {
 class Database;
 }
 namespace velmora::ui {
-class CalendarPopup;
 class DataGrid;
 class LookupButton;
 } // namespace velmora::ui
@@ -32,9 +31,9 @@ namespace velmora::delivery {
 
 class Tsetlm_Form;
 
-// The page "客户送货清单": the delivery header of the selected customer, the product
-// code box, the working delivery list `hgrid`, the amount in capitals `jedx` and the
-// bottom bar. The header boxes edit the customer's `cust` row, stored when a box is
+// The page "客户送货清单": the delivery header of the selected customer (hpan), the
+// product code box, the working delivery list `hgrid`, the amount in capitals `jedx` and
+// the bottom bar. The header boxes edit the customer's `cust` row, stored when a box is
 // left and when the grid is entered; list rows are stored when the grid leaves them.
 //
 // The main window drives it: loadCustomer on a selection change, customerClicked on a
@@ -43,9 +42,10 @@ class Tsetlm_Form;
 class DeliveryPage : public QWidget {
     Q_OBJECT
   public:
-    // Opens the catalogue in mode "xz" with a filter text (empty: the whole catalogue)
-    // and returns the product picked (the `sp` row by field name), or nothing. The
-    // catalogue asks itself whether a product already on the list is wanted again.
+    // Opens the catalogue to pick for the delivery list (TSpForm::ModePick) with a filter
+    // text (empty: the whole catalogue) and returns the product picked (the `sp` row by
+    // field name), or nothing. The catalogue asks itself whether a product already on the
+    // list is wanted again.
     using CatalogueOpener = std::function<std::optional<QVariantMap>(const QString &filter)>;
 
     // db must outlive the page.
@@ -62,7 +62,7 @@ class DeliveryPage : public QWidget {
     void setSelectedPsid(qint64 psid) { m_selectedPsid = psid; }
     qint64 selectedPsid() const { return m_selectedPsid; }
     // The customer whose row the header shows; 0 for none.
-    qint64 customerPsid() const { return m_psid; }
+    qint64 customerPsid() const { return hpan->customerPsid(); }
 
     void setNoteNumber(const QString &number);
     // A new number on offer (at start-up, after a save): shown in shdno, which takes the focus.
@@ -72,7 +72,7 @@ class DeliveryPage : public QWidget {
     void resetDate(const QDate &date);
     // Sets the picker alone; the date text keeps what it holds (the activation step).
     void setDatePickerOnly(const QDate &date);
-    QDate pickerDate() const { return m_pickerDate; }
+    QDate pickerDate() const { return hpan->pickerDate(); }
 
     void setCatalogueOpener(CatalogueOpener opener) { m_opener = std::move(opener); }
 
@@ -86,8 +86,8 @@ class DeliveryPage : public QWidget {
     bool storePending();
     // Reads the working list again (after saving).
     void reloadList();
-    // The specification pick list of hgrid, from the catalogue.
-    void rebuildSpecifications();
+    // The 规格型号 pick list of hgrid, from the catalogue.
+    void rebuildModelPickList();
     // The drop-downs of the header boxes list the values of saved notes, read when a
     // drop-down is first opened; after this (a note was saved) they are read again.
     void reloadUsedValues();
@@ -99,7 +99,8 @@ class DeliveryPage : public QWidget {
     Tsetlm_Form *columnSettingsForm();
     DeliveryList &list() { return m_list; }
 
-    // Header.
+    // Header: the panel, and its boxes under their own names.
+    DeliveryHeaderPanel *hpan = nullptr;
     QLineEdit *shdno = nullptr;
     QToolButton *kp = nullptr; // the date picker's calendar button
     QLineEdit *kpdate = nullptr;
@@ -146,17 +147,9 @@ class DeliveryPage : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void buildHeader(QWidget *panel);
     void buildCodeStrip(QWidget *panel);
     void buildGrid();
-    QLineEdit *makeBox(const QString &name, const QString &label, QWidget *parent);
-    ui::LookupButton *makeLookup(const QString &name, const QString &label, QLineEdit *box, int width);
 
-    CustomerRow headerRow() const;
-    bool storeHeader();
-    // Refuses a 预存金额 that is no amount (the message is shown) and puts the last good
-    // text back.
-    bool checkPrepaid();
     bool storeRow();
     void markPending(int row);
     void applyRow(int row, const ListRow &changed);
@@ -174,20 +167,11 @@ class DeliveryPage : public QWidget {
     data::Database &m_db;
     DeliveryList m_list;
     CatalogueOpener m_opener;
-    ui::CalendarPopup *m_calendar = nullptr;
     Tsetlm_Form *m_setlm = nullptr;
     QHBoxLayout *m_bottomBar = nullptr;
-    QList<QLineEdit *> m_enterChain;
-    QList<QLineEdit *> m_customerBoxes;        // bound to the cust row, stored when left
-    QSet<ui::LookupButton *> m_usedValuesRead; // drop-downs whose values are loaded
 
-    qint64 m_psid = 0;
     qint64 m_selectedPsid = 0;
     QString m_listOwner; // the name the shown list was loaded by
-    QDate m_pickerDate;
-    QString m_goodPrepaid; // the last 预存金额 text that was an amount
-    bool m_headerDirty = false;
-    bool m_storingHeader = false;
     int m_pendingRow = -1;
 };
 

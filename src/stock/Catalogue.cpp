@@ -6,6 +6,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "delivery/DeliveryList.h"
 #include "office/CellText.h"
 
 #include <QBuffer>
@@ -445,11 +446,8 @@ QByteArray Catalogue::pictureFromFile(const QString &path)
 
 bool Catalogue::onDeliveryList(const QString &code, const QString &customerName)
 {
-    data::SqlText sql(u"select "_s + q(Code) + u" from cust_sp"_s);
-    sql.add(u"where ("_s + q(Code) + u"=:spno) and ("_s + q(u"客户名称"_s) + u"=:kf)"_s);
-    sql.bind(u"spno"_s, code).bind(u"kf"_s, customerName);
-    QSqlQuery result = m_db.exec(sql);
-    return result.next();
+    // The delivery list owns its rows and the rule of what counts as the same product.
+    return delivery::DeliveryList(m_db).isOnList(code, customerName);
 }
 
 QVariantMap Catalogue::purchaseFill(const Product &product)

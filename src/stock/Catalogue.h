@@ -94,7 +94,8 @@ class Catalogue {
     static QByteArray pictureFromFile(const QString &path);
 
     // ---- picks ---------------------------------------------------------------------------
-    // True when the customer's working delivery list holds a row with that product code.
+    // True when the customer's working delivery list holds a row with that product code
+    // (delivery::DeliveryList::isOnList, asked on the catalogue's behalf).
     bool onDeliveryList(const QString &code, const QString &customerName);
     // The fields a pick fills into a purchase line (purD).
     static QVariantMap purchaseFill(const Product &product);

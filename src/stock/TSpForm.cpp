@@ -1,9 +1,6 @@
 #include "stock/TSpForm.h"
 
-#include "core/Money.h"
-#include "core/UserError.h"
 #include "data/Database.h"
-#include "data/DbError.h"
 #include "stock/TtmForm.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/ColumnSpec.h"
@@ -49,7 +46,8 @@ QString labelText(QString text)
 
 } // namespace
 
-TSpForm::TSpForm(data::Database &db, QWidget *parent) : QDialog(parent), m_catalogue(db)
+TSpForm::TSpForm(data::Database &db, QWidget *parent)
+    : QDialog(parent), m_catalogue(db), m_buffer(m_catalogue)
 {
     setObjectName(u"SpForm"_s);
     setWindowTitle(u"制作产品资料----导入Excel资料格式请参考标准导入格式或者请看帮助"_s);
@@ -186,7 +184,7 @@ void TSpForm::buildUi()
     ui::AcceleratorArbiter::setScope(outbtn, spgrid);
     connect(spgrid, &ui::DataGrid::cellEdited, this,
             [this](int row, const QString &field, const QVariant &, const QVariant &value) {
-                recordEdit(row, field, value);
+                m_buffer.recordEdit(row, field, value);
             });
     connect(spgrid, &ui::DataGrid::currentRowChanged, this, &TSpForm::showCurrent);
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
@@ -266,65 +264,21 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
 
 // ---- list ----------------------------------------------------------------------------------
 
-QVariantMap TSpForm::shownRow(Product product) const
-{
-    QVariantMap row = std::move(product);
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (Catalogue::isNumberField(it.key()) && !it.value().isNull())
-            it.value() = core::shortestDecimal(it.value().toDouble());
-    }
-    return row;
-}
-
-qint64 TSpForm::keyOf(int row) const
-{
-    if (row < 0 || row >= m_storedCount)
-        return -1;
-    return spgrid->value(row, Catalogue::Key).toLongLong();
-}
-
-int TSpForm::rowOfKey(qint64 key) const
-{
-    for (int r = 0; r < m_storedCount; ++r)
-        if (spgrid->value(r, Catalogue::Key).toLongLong() == key)
-            return r;
-    return -1;
-}
-
 void TSpForm::reload()
 {
     spgrid->commitEdit();
     const int currentRow = spgrid->currentRow();
-    const qint64 currentKey = keyOf(currentRow);
+    const qint64 currentKey = m_buffer.keyOf(currentRow);
     const QString currentField = spgrid->currentField();
 
     QVector<Product> products;
-    try {
-        products = m_catalogue.list(m_query);
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
-    QVector<QVariantMap> rows;
-    rows.reserve(products.size() + m_newRows.size());
-    for (Product &p : products) {
-        const qint64 key = p.value(Catalogue::Key).toLongLong();
-        QVariantMap row = shownRow(std::move(p));
-        // Pending edits stay on top of what the store holds.
-        const auto change = m_changes.constFind(key);
-        if (change != m_changes.cend())
-            for (auto it = change->cbegin(); it != change->cend(); ++it)
-                row.insert(it.key(), it.value());
-        rows.append(std::move(row));
-    }
-    m_storedCount = int(rows.size());
-    for (const QVariantMap &r : std::as_const(m_newRows))
-        rows.append(r);
-    spgrid->setRows(std::move(rows));
+    ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(m_query); });
+    spgrid->setRows(m_buffer.rowsFor(std::move(products)));
 
     if (currentKey >= 0) {
-        if (const int r = rowOfKey(currentKey); r >= 0)
+        if (const int r = m_buffer.rowOfKey(currentKey); r >= 0)
             spgrid->setCurrent(r, currentField);
-    } else if (currentRow >= m_storedCount && currentRow < spgrid->rowCount()) {
+    } else if (currentRow >= m_buffer.storedCount() && currentRow < spgrid->rowCount()) {
         spgrid->setCurrent(currentRow, currentField);
     }
     showCurrent();
@@ -346,62 +300,24 @@ void TSpForm::spgridTitleClick(const QString &field, Qt::SortOrder order)
 
 // ---- pending edits -------------------------------------------------------------------------
 
-void TSpForm::recordEdit(int row, const QString &field, const QVariant &value)
-{
-    if (row < 0 || row >= spgrid->rowCount())
-        return;
-    if (row < m_storedCount) {
-        m_changes[keyOf(row)].insert(field, value);
-    } else {
-        const int n = row - m_storedCount;
-        if (n < m_newRows.size())
-            m_newRows[n].insert(field, value);
-    }
-}
-
 void TSpForm::setCurrentValue(const QString &field, const QVariant &value)
 {
     const int row = spgrid->currentRow();
     if (row < 0)
         return;
     spgrid->setValue(row, field, value);
-    recordEdit(row, field, value);
-}
-
-void TSpForm::discardChanges()
-{
-    m_changes.clear();
-    m_newRows.clear();
+    m_buffer.recordEdit(row, field, value);
 }
 
 bool TSpForm::saveChanges()
 {
     spgrid->commitEdit();
-    QVector<Product> pending;
-    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
-        Product p = it.value();
-        p.insert(Catalogue::Key, it.key());
-        pending.append(p);
-    }
-    const qsizetype storedPending = pending.size();
-    for (const QVariantMap &r : std::as_const(m_newRows))
-        pending.append(r);
-
-    const int currentRow = spgrid->currentRow();
-    qint64 currentKey = keyOf(currentRow);
-    if (!ui::Dialogs::guarded(this, [&] {
-            const QVector<qint64> keys = m_catalogue.save(pending);
-            if (currentRow >= m_storedCount) {
-                const qsizetype i = storedPending + (currentRow - m_storedCount);
-                if (i < keys.size())
-                    currentKey = keys.at(i);
-            }
-        }))
+    qint64 currentKey = -1;
+    if (!ui::Dialogs::guarded(this, [&] { currentKey = m_buffer.save(spgrid->currentRow()); }))
         return false;
-    discardChanges();
     reload();
     if (currentKey >= 0)
-        if (const int r = rowOfKey(currentKey); r >= 0)
+        if (const int r = m_buffer.rowOfKey(currentKey); r >= 0)
             spgrid->setCurrent(r);
     return true;
 }
@@ -413,7 +329,7 @@ void TSpForm::done(int result)
             if (!saveChanges())
                 return;
         } else {
-            discardChanges();
+            m_buffer.discard();
         }
     }
     spgrid->setReadOnly(true);
@@ -435,12 +351,8 @@ void TSpForm::showCurrent()
         const QVariant pending = spgrid->value(row, Catalogue::Picture);
         if (spgrid->row(row).contains(Catalogue::Picture)) {
             m_picturePng = pending.toByteArray();
-        } else if (const qint64 key = keyOf(row); key >= 0) {
-            try {
-                m_picturePng = m_catalogue.picture(key);
-            } catch (const data::DbError &e) {
-                ui::Dialogs::instance().show(this, e);
-            }
+        } else if (const qint64 key = m_buffer.keyOf(row); key >= 0) {
+            ui::Dialogs::guarded(this, [&] { m_picturePng = m_catalogue.picture(key); });
         }
     }
     showPicture();
@@ -477,14 +389,12 @@ void TSpForm::tpbtnClick()
         this, u"商品图片"_s, QString(), u"图片文件 (*.png *.jpg *.jpeg *.bmp *.gif);;所有文件 (*)"_s);
     if (path.isEmpty())
         return;
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const QByteArray png = Catalogue::pictureFromFile(path);
         setCurrentValue(Catalogue::Picture, png);
         m_picturePng = png;
         showPicture();
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void TSpForm::sctpbtnClick()
@@ -501,7 +411,7 @@ void TSpForm::sctpbtnClick()
 void TSpForm::addbtnClick()
 {
     spgrid->setReadOnly(false);
-    m_newRows.append(QVariantMap());
+    m_buffer.addNew();
     const int row = spgrid->appendRow();
     spgrid->setCurrent(row, Catalogue::Code);
     showCurrent();
@@ -530,19 +440,8 @@ void TSpForm::delbtnClick()
     if (!ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
         return;
     spgrid->commitEdit();
-    if (row < m_storedCount) {
-        const qint64 key = keyOf(row);
-        try {
-            m_catalogue.remove(key);
-        } catch (const data::DbError &e) {
-            ui::Dialogs::instance().show(this, e);
-            return;
-        }
-        m_changes.remove(key);
-        --m_storedCount;
-    } else {
-        m_newRows.remove(row - m_storedCount);
-    }
+    if (!ui::Dialogs::guarded(this, [&] { m_buffer.remove(row); }))
+        return;
     spgrid->removeRow(row);
     showCurrent();
 }
@@ -570,12 +469,10 @@ void TSpForm::outbtnClick()
     for (const ui::ColumnSpec &c : spgrid->columns())
         if (spgrid->isColumnVisible(c.field))
             shown.append({c.field, c.shownTitle(), c.width, true, c.sortable});
-    try {
+    ui::Dialogs::guarded(this, [&] {
         const office::ExportResult result = Catalogue::exportList(shown, spgrid->rows());
         ui::Dialogs::instance().show(this, result.notice());
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
 }
 
 void TSpForm::closebtnClick()
@@ -607,12 +504,8 @@ void TSpForm::tmbtnClick()
     QVariantMap shown = spgrid->row(row);
     shown.remove(Catalogue::Picture);
     Product product;
-    try {
-        product = Catalogue::parseProduct(shown);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!ui::Dialogs::guarded(this, [&] { product = Catalogue::parseProduct(shown); }))
         return;
-    }
     tmForm()->setProduct(product);
     tmForm()->exec();
 }
@@ -626,14 +519,12 @@ void TSpForm::spExit()
     m_inSpExit = true;
     const QString text = sp->text();
     sp->clear();
+    // An open edit is recorded first: the new product shifts the rows after the stored ones.
+    spgrid->commitEdit();
     ui::Dialogs::guarded(this, [&] {
-        const qint64 key = m_catalogue.addByCode(text);
-        if (key >= 0) {
-            spgrid->commitEdit();
-            const Product p = m_catalogue.product(key);
-            spgrid->insertRow(m_storedCount, shownRow(p));
-            ++m_storedCount;
-            spgrid->setCurrent(m_storedCount - 1, Catalogue::Code);
+        if (const auto added = m_buffer.addByCode(text)) {
+            spgrid->insertRow(added->first, added->second);
+            spgrid->setCurrent(added->first, Catalogue::Code);
             showCurrent();
         }
     });
@@ -650,22 +541,15 @@ void TSpForm::spgridDblClick(int row)
     QVariantMap shown = spgrid->row(row);
     shown.remove(Catalogue::Picture);
     Product product;
-    try {
-        product = Catalogue::parseProduct(shown);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
+    bool onList = false;
+    if (!ui::Dialogs::guarded(this, [&] {
+            product = Catalogue::parseProduct(shown);
+            onList = m == ModePick &&
+                     m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName);
+        }))
         return;
-    }
-    if (m == ModePick) {
-        try {
-            if (m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName) &&
-                !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
-                return;
-        } catch (const data::DbError &e) {
-            ui::Dialogs::instance().show(this, e);
-            return;
-        }
-    }
+    if (onList && !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
+        return;
     m_picked = product;
     Q_EMIT productPicked(product);
     accept();

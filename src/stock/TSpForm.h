@@ -1,13 +1,12 @@
 #pragma once
 
 #include "stock/Catalogue.h"
+#include "stock/CatalogueEditBuffer.h"
 #include "stock/CatalogueQuery.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QHash>
 #include <QVariantMap>
-#include <QVector>
 
 class QLabel;
 class QLineEdit;
@@ -28,7 +27,7 @@ namespace velmora::stock {
 class TtmForm;
 
 // "制作产品资料": maintains the product catalogue and doubles as the product picker of
-// the delivery list (mode "xz") and of the purchase lines (mode "jhxz"); mode "xg"
+// the delivery list (ModePick) and of the purchase lines (ModePurchasePick); ModeBrowse
 // only browses and edits.
 //
 // Created once and shown modally as often as needed (opened maximised); the mode, the
@@ -55,12 +54,12 @@ class TSpForm : public QDialog {
     // the product, and a smart-find text to open with (a null text keeps the current one).
     void setPickContext(const QString &customerName, const QString &filterText = QString());
 
-    // The product picked by the last double-click in mode "xz" or "jhxz" (the filled
+    // The product picked by the last double-click in ModePick or ModePurchasePick (the filled
     // fields of its sp row by name, numbers as doubles, without the picture; an empty
     // field is left out); empty when this showing picked nothing.
     QVariantMap pickedProduct() const { return m_picked; }
     const CatalogueQuery &query() const { return m_query; }
-    bool hasPendingChanges() const { return !m_changes.isEmpty() || !m_newRows.isEmpty(); }
+    bool hasPendingChanges() const { return m_buffer.hasPending(); }
 
     // The folder of the label templates "&B打印条码" prints with (sptm.fr3, ...).
     void setTemplatesDir(const QString &dir);
@@ -102,26 +101,17 @@ class TSpForm : public QDialog {
   private:
     void buildUi();
     QPushButton *addButton(const QString &objectName, const QString &text);
-    QVariantMap shownRow(Product product) const;
-    qint64 keyOf(int row) const;
-    int rowOfKey(qint64 key) const;
-    void recordEdit(int row, const QString &field, const QVariant &value);
     void setCurrentValue(const QString &field, const QVariant &value);
     void showCurrent();
     void showPicture();
     void memoChanged();
     bool saveChanges();
-    void discardChanges();
 
     Catalogue m_catalogue;
     CatalogueQuery m_query;
     QString m_customerName;
     QVariantMap m_picked;
-    // Pending edits: changed fields of stored products by key, and products added in the
-    // window, which follow the stored ones in the grid.
-    QHash<qint64, QVariantMap> m_changes;
-    QVector<QVariantMap> m_newRows;
-    int m_storedCount = 0;
+    CatalogueEditBuffer m_buffer; // what the list holds until saved
     QByteArray m_picturePng;
     bool m_loadingMemo = false;
     bool m_inSpExit = false;

@@ -75,12 +75,12 @@ TEST(DeliveryListRules, TaxInclusivePriceGivesTheProductionFee)
 
 TEST(DeliveryListRules, NewSpecificationDropsSizeAndFees)
 {
-    const ListRow row = DeliveryList::resetForSpecification({{u"类别"_s, u"10寸"_s},
-                                                             {u"数量"_s, 4.0},
-                                                             {u"售价"_s, 2.0},
-                                                             {u"散数"_s, 1.0},
-                                                             {u"散数单价"_s, 3.0},
-                                                             {u"金额"_s, 24.0}});
+    const ListRow row = DeliveryList::resetForModel({{u"类别"_s, u"10寸"_s},
+                                                     {u"数量"_s, 4.0},
+                                                     {u"售价"_s, 2.0},
+                                                     {u"散数"_s, 1.0},
+                                                     {u"散数单价"_s, 3.0},
+                                                     {u"金额"_s, 24.0}});
     EXPECT_TRUE(row.value(u"类别"_s).isNull());
     for (const QString &f : {u"售价"_s, u"散数"_s, u"散数单价"_s, u"金额"_s})
         EXPECT_EQ(row.value(f), QVariant(0.0)) << f.toStdString();
@@ -318,15 +318,14 @@ TEST_P(DeliveryListTest, SpecificationAndSizePickLists)
     addProduct(u"4"_s, u"乙"_s, u"水晶"_s, u"20寸"_s, 1, 1, 1);
     addProduct(u"5"_s, u"乙"_s, QString(), QString(), 1, 1, 1);
 
-    EXPECT_EQ(list().specifications(u"甲"_s), (QStringList{u"木板"_s, u"水晶"_s})) << "all, no empty entry";
+    EXPECT_EQ(list().models(u"甲"_s), (QStringList{u"木板"_s, u"水晶"_s})) << "all, no empty entry";
     EXPECT_EQ(list().sizes(u"水晶"_s, u"甲"_s), (QStringList{u"10寸"_s, u"12寸"_s, u"20寸"_s}));
     EXPECT_EQ(list().sizes(u"不存在"_s, u"甲"_s), QStringList{u" "_s});
     EXPECT_EQ(list().sizes(QString(), u"甲"_s), QStringList{u" "_s});
 
     setByCustomer(true);
-    EXPECT_EQ(list().specifications(u"甲"_s), QStringList{u"水晶"_s});
-    EXPECT_EQ(list().specifications(u""_s), (QStringList{u"木板"_s, u"水晶"_s}))
-        << "no name: every specification";
+    EXPECT_EQ(list().models(u"甲"_s), QStringList{u"水晶"_s});
+    EXPECT_EQ(list().models(u""_s), (QStringList{u"木板"_s, u"水晶"_s})) << "no name: every specification";
     EXPECT_EQ(list().sizes(u"水晶"_s, u"甲"_s), (QStringList{u"10寸"_s, u"12寸"_s}));
     EXPECT_EQ(list().sizes(u"水晶"_s, u""_s), QStringList{u" "_s}) << "no name: no size";
 }
