@@ -315,7 +315,7 @@ void TJhForm::buildLineGrid(ui::DataGrid *grid)
 {
     using ui::ColumnSpec;
     const QColor red(Qt::red);
-    const QColor green(0xcc, 0xff, 0xcc);
+    const QColor green(0xc0, 0xdc, 0xc0); // "money green", set apart from the green rows
     const bool entry = grid == jhgrid;
     grid->setColumns({
         {.field = Code, .title = Code, .width = 90, .ellipsis = entry, .code = true},

@@ -80,6 +80,9 @@ class TJhFormTest : public velmora::test::DbTest {
 TEST_F(TJhFormTest, ScanSaveAndPostRoad)
 {
     EXPECT_EQ(w().windowTitle(), TJhForm::Title);
+    // Fits a 1024 × 768 screen with its title bar and a task bar.
+    EXPECT_LE(w().minimumSizeHint().width(), 1024);
+    EXPECT_LE(w().minimumSizeHint().height(), 700);
     w().addbtn->click();
     const QString number = w().jcdno->text();
     EXPECT_TRUE(number.startsWith(u"JH"_s));
@@ -99,6 +102,13 @@ TEST_F(TJhFormTest, ScanSaveAndPostRoad)
     EXPECT_EQ(w().jhgrid->value(0, u"数量"_s), 2.0);
     EXPECT_EQ(w().jhgrid->value(0, u"金额"_s), 10.0);
     EXPECT_EQ(w().jhgrid->value(1, u"商品编号"_s), u"6903"_s);
+    // Number columns stand on green; the others keep the alternating rows.
+    const auto background = [&](int row, const QString &field) {
+        return w().jhgrid->model()->index(row, w().jhgrid->columnIndex(field)).data(Qt::BackgroundRole);
+    };
+    EXPECT_EQ(background(0, u"数量"_s).value<QColor>(), QColor(0xc0, 0xdc, 0xc0));
+    EXPECT_FALSE(background(0, u"名称"_s).isValid());
+    EXPECT_EQ(background(1, u"名称"_s).value<QColor>(), QColor(0xcc, 0xff, 0xcc));
     EXPECT_TRUE(w().sp->text().isEmpty());
     EXPECT_TRUE(m_dialogs.isEmpty());
 
