@@ -229,17 +229,23 @@ TEST_P(PurchasesTest, PostingAddsEveryStoredQuantityOnce)
 
 TEST_P(PurchasesTest, PostingThatFailsChangesNothing)
 {
-    if (engine() != velmora::test::Engine::Sqlite)
-        GTEST_SKIP() << "the failure is injected by an SQLite trigger";
     const PurchaseHeader h = document({line(u"P1"_s, 4.0), line(u"P2"_s, 3.0)});
     // The second line's stock update fails, as a full disk or a lost server would.
-    db().exec(SqlText(u"CREATE TRIGGER fail_p2 BEFORE UPDATE ON sp WHEN NEW.\"商品编号\" = 'P2' "
-                      u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+    if (engine() == velmora::test::Engine::Sqlite) {
+        db().exec(SqlText(u"CREATE TRIGGER fail_p2 BEFORE UPDATE ON sp WHEN NEW.\"商品编号\" = 'P2' "
+                          u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s));
+    } else {
+        db().exec(SqlText(u"CREATE FUNCTION fail_p2() RETURNS trigger LANGUAGE plpgsql AS "
+                          u"$$ BEGIN RAISE EXCEPTION 'disk full'; END $$"_s));
+        db().exec(SqlText(u"CREATE TRIGGER fail_p2 BEFORE UPDATE ON sp FOR EACH ROW "
+                          u"WHEN (NEW.\"商品编号\" = 'P2') EXECUTE FUNCTION fail_p2()"_s));
+    }
     EXPECT_THROW(purchases().post(h.rid), velmora::data::DbError);
     EXPECT_FALSE(purchases().header(h.rid)->isPosted());
     EXPECT_EQ(stock(u"P1"_s).toDouble(), 10.0);
 
-    db().exec(SqlText(u"DROP TRIGGER fail_p2"_s));
+    db().exec(SqlText(engine() == velmora::test::Engine::Sqlite ? u"DROP TRIGGER fail_p2"_s
+                                                                : u"DROP TRIGGER fail_p2 ON sp"_s));
     purchases().post(h.rid);
     EXPECT_EQ(stock(u"P1"_s).toDouble(), 14.0);
     EXPECT_EQ(stock(u"P2"_s).toDouble(), 3.0);
