@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -137,6 +138,8 @@ void TJhForm::buildUi()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(u"PageControl1"_s);
+    PageControl1->setAccessibleName(u"进货入库"_s);
+    PageControl1->tabBar()->setAccessibleName(u"录入与浏览"_s);
     TabSheet1 = buildEntryTab();
     TabSheet2 = buildBrowseTab();
     PageControl1->addTab(TabSheet1, u"录入进货"_s);
@@ -146,6 +149,7 @@ void TJhForm::buildUi()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAccessibleName(u"状态栏"_s);
     auto *hint = new QLabel(Hint, StatusBar1);
     StatusBar1->addWidget(hint, 1);
     layout->addWidget(StatusBar1);

@@ -11,6 +11,7 @@
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,11 @@ TEST_F(TJhFormTest, ScanSaveAndPostRoad)
     // Fits a 1024 × 768 screen with its title bar and a task bar.
     EXPECT_LE(w().minimumSizeHint().width(), 1024);
     EXPECT_LE(w().minimumSizeHint().height(), 700);
+    // Every box and button a user operates is named for a screen reader.
+    for (QWidget *c : w().findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractButton *>(c)) &&
+            c->focusPolicy() != Qt::NoFocus)
+            EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
     w().addbtn->click();
     const QString number = w().jcdno->text();
     EXPECT_TRUE(number.startsWith(u"JH"_s));
