@@ -34,6 +34,7 @@ struct ColumnSpec {
     bool code = false;           // codes and barcodes: typed with the input method off
     QColor titleColor{};         // invalid: the normal text colour
     QColor footerColor{};
+    QColor background{};            // cell background; invalid: the row's (a row colour still wins)
     Qt::Alignment footerAlign = {}; // empty: as the column
 
     QString shownTitle() const { return title.isEmpty() ? field : title; }

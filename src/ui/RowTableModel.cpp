@@ -232,6 +232,8 @@ QVariant RowTableModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole: {
+        if (col.background.isValid() && !(m_background && m_background(m_rows[index.row()]).isValid()))
+            return QVariant(col.background);
         const QColor c = rowBackground(index.row());
         return c.isValid() ? QVariant(c) : QVariant();
     }

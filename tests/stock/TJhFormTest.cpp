@@ -1,0 +1,208 @@
+// The purchase window on the operator's road: a new document, codes scanned into sp,
+// a quantity typed, saved, posted (with the typed value still in its cell), then
+// frozen; a copy for the correction; the browse tab's smart query.
+#include "stock/TJhForm.h"
+
+#include "data/Database.h"
+#include "stock/Purchases.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "ui/DataGrid.h"
+#include "ui/GridView.h"
+#include "ui/RowTableModel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::data::SqlText;
+using velmora::stock::Purchases;
+using velmora::stock::TJhForm;
+using velmora::test::ScriptedDialogs;
+using Kind = velmora::test::ScriptedDialogs::Kind;
+
+namespace {
+
+class TJhFormTest : public velmora::test::DbTest {
+  protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db().exec(SqlText(
+            u"INSERT INTO sp (\"商品编号\", \"名称\", \"进价\", \"库存\") VALUES ('6901', '相纸', 5, 2)"_s));
+        db().exec(
+            SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"进价\") VALUES ('6902', '相框A', 8)"_s));
+        db().exec(
+            SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"进价\") VALUES ('6903', '相框B', 9)"_s));
+        m_window = std::make_unique<TJhForm>(db(), velmora::test::sessionFor(u"操作"_s));
+        m_window->setCatalogueOpener([this](const QString &filter) -> std::optional<QVariantMap> {
+            m_openedWith << filter;
+            return QVariantMap{{u"商品编号"_s, u"6903"_s}, {u"名称"_s, u"相框B"_s}, {u"进价"_s, 9.0}};
+        });
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        DbTest::TearDown();
+    }
+
+    TJhForm &w() { return *m_window; }
+
+    void scan(const QString &code)
+    {
+        w().sp->setFocus();
+        QTest::keyClicks(w().sp, code);
+        QTest::keyClick(w().sp, Qt::Key_Return);
+        QTest::qWait(0); // the entry runs once the focus has settled
+        QCoreApplication::processEvents();
+    }
+
+    double stock(const QString &code)
+    {
+        return db()
+            .scalar(SqlText(u"SELECT \"库存\" FROM sp WHERE \"商品编号\" = :c"_s).bind(u"c"_s, code))
+            .toDouble();
+    }
+
+    ScriptedDialogs m_dialogs;
+    QStringList m_openedWith;
+
+  private:
+    std::unique_ptr<TJhForm> m_window;
+};
+
+TEST_F(TJhFormTest, ScanSaveAndPostRoad)
+{
+    EXPECT_EQ(w().windowTitle(), TJhForm::Title);
+    // Fits a 1024 × 768 screen with its title bar and a task bar.
+    EXPECT_LE(w().minimumSizeHint().width(), 1024);
+    EXPECT_LE(w().minimumSizeHint().height(), 700);
+    // Every box and button a user operates is named for a screen reader.
+    for (QWidget *c : w().findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractButton *>(c)) &&
+            c->focusPolicy() != Qt::NoFocus)
+            EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+    w().addbtn->click();
+    const QString number = w().jcdno->text();
+    EXPECT_TRUE(number.startsWith(u"JH"_s));
+    EXPECT_EQ(w().czedit->text(), u"B"_s);
+    EXPECT_EQ(w().dtedit->text(), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_TRUE(w().tpan->isEnabled());
+
+    scan(u"6901"_s);
+    scan(u"6901"_s);
+    // Two products: the catalogue chooses (a scanner would type Latin; an operator types a name).
+    w().sp->setFocus();
+    w().sp->insert(u"相框"_s);
+    QTest::keyClick(w().sp, Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_EQ(m_openedWith, QStringList{u"相框"_s});
+    ASSERT_EQ(w().jhgrid->rowCount(), 2);
+    EXPECT_EQ(w().jhgrid->value(0, u"数量"_s), 2.0);
+    EXPECT_EQ(w().jhgrid->value(0, u"金额"_s), 10.0);
+    EXPECT_EQ(w().jhgrid->value(1, u"商品编号"_s), u"6903"_s);
+    // Number columns stand on green; the others keep the alternating rows.
+    const auto background = [&](int row, const QString &field) {
+        return w().jhgrid->model()->index(row, w().jhgrid->columnIndex(field)).data(Qt::BackgroundRole);
+    };
+    EXPECT_EQ(background(0, u"数量"_s).value<QColor>(), QColor(0xc0, 0xdc, 0xc0));
+    EXPECT_FALSE(background(0, u"名称"_s).isValid());
+    EXPECT_EQ(background(1, u"名称"_s).value<QColor>(), QColor(0xcc, 0xff, 0xcc));
+    EXPECT_TRUE(w().sp->text().isEmpty());
+    EXPECT_TRUE(m_dialogs.isEmpty());
+
+    // A header typed and a quantity left in its open editor: posting stores both first.
+    w().gysedit->setFocus();
+    w().gysedit->insert(u"华光"_s); // typed: counts as an edit
+    w().jhgrid->setFocus();
+    w().jhgrid->setCurrent(0, u"数量"_s);
+    w().jhgrid->view()->edit(w().jhgrid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(w().jhgrid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"7"_s);
+    w().postbtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::PostedMessage);
+    EXPECT_EQ(stock(u"6901"_s), 9.0);
+    EXPECT_EQ(stock(u"6903"_s), 1.0);
+    EXPECT_EQ(w().ztedit->text(), u"已过账"_s);
+    EXPECT_FALSE(w().tpan->isEnabled());
+    EXPECT_TRUE(w().jhgrid->isReadOnly());
+    EXPECT_EQ(
+        db().scalar(SqlText(u"SELECT \"供应商\" FROM purM WHERE \"单据编号\" = :n"_s).bind(u"n"_s, number)),
+        u"华光"_s);
+
+    // Frozen: a scan, a line deletion, a second posting and deleting are refused.
+    m_dialogs.clear();
+    scan(u"6902"_s);
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::PostedNoEntry);
+    w().N3Click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::PostedNoLineDelete);
+    w().postbtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::AlreadyPosted);
+    w().delbtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::PostedNoDelete);
+    EXPECT_EQ(stock(u"6901"_s), 9.0);
+
+    // The correction starts as a copy.
+    w().copybtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::CopiedMessage);
+    EXPECT_NE(w().jcdno->text(), number);
+    EXPECT_EQ(w().gysedit->text(), u"华光"_s);
+    EXPECT_TRUE(w().ztedit->text().isEmpty());
+    EXPECT_EQ(w().jhgrid->rowCount(), 2);
+    EXPECT_FALSE(w().jhgrid->isReadOnly());
+    w().savebtn->click();
+    EXPECT_EQ(m_dialogs.last().caption, u"信息"_s);
+    EXPECT_EQ(m_dialogs.lastText(), u"进货资料已经保存！"_s);
+
+    // The browse tab: the smart query narrows the list, a double-click shows the entry tab.
+    w().PageControl1->setCurrentWidget(w().TabSheet2);
+    EXPECT_EQ(w().purMgrid->rowCount(), 2);
+    w().jhloc->setText(number);
+    ASSERT_EQ(w().purMgrid->rowCount(), 1);
+    EXPECT_EQ(w().jcdno->text(), number); // the entry tab follows the query
+    EXPECT_EQ(w().purDgrid->rowCount(), 2);
+    w().jhloc->setText(u"%"_s);
+    EXPECT_EQ(w().purMgrid->rowCount(), 0);
+}
+
+TEST_F(TJhFormTest, TextInANumberCellIsRefusedAndDeletingAsks)
+{
+    w().addbtn->click();
+    scan(u"6902"_s);
+    ASSERT_EQ(w().jhgrid->rowCount(), 1);
+    w().jhgrid->setFocus();
+    w().jhgrid->setCurrent(0, u"进价"_s);
+    w().jhgrid->view()->edit(w().jhgrid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(w().jhgrid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"abc"_s);
+    w().jhgrid->commitEdit();
+    EXPECT_EQ(m_dialogs.lastText(), u"进价必须是数字!"_s);
+    EXPECT_EQ(w().jhgrid->value(0, u"进价"_s), 8.0);
+
+    m_dialogs.answerNo();
+    w().N3Click();
+    EXPECT_EQ(m_dialogs.last().caption, u"提示信息"_s);
+    EXPECT_EQ(w().jhgrid->rowCount(), 1);
+    m_dialogs.answerYes();
+    w().N3Click();
+    EXPECT_EQ(w().jhgrid->rowCount(), 0);
+
+    m_dialogs.answerYes();
+    w().delbtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), u"您确定要删除这笔进货单吗?"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM purM"_s)).toInt(), 0);
+    EXPECT_EQ(w().current().rid, 0);
+}
+
+} // namespace
