@@ -19,7 +19,9 @@
 #include "delivery/TSprnForm.h"
 #include "delivery/Tsetlm_Form.h"
 #include "parties/Txhdwform.h"
+#include "stock/TJhForm.h"
 #include "stock/TSpForm.h"
+#include "stock/TkcbjForm.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
@@ -88,13 +90,15 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     dlPage = new delivery::DeliveryPage(m_db, m_deliveryPage);
     dlPage->setObjectName(u"dlPage"_s);
     m_deliveryLayout->addWidget(dlPage);
-    dlPage->setCatalogueOpener([this](const QString &filter) { return pickFromCatalogue(filter); });
+    dlPage->setCatalogueOpener(
+        [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
     // The tree's buttons take no focus: a header box or list row may still be pending.
     trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
     dlPage->bottomBar()->insertWidget(0, xskh);
 
     const QString templates = AppHome::templatesDir(m_home);
+    SpForm->setTemplatesDir(templates);
     SprnForm = new delivery::TSprnForm(m_db, templates, this);
     noteCmds = new delivery::NoteCommands(m_db, *dlPage, templates, m_session, dlPage);
     noteCmds->setChooser(SprnForm);
@@ -210,16 +214,18 @@ void TForm1::buildFrame()
     m_topStripLayout = new QHBoxLayout(strip);
     m_topStripLayout->setContentsMargins(0, 0, 2, 0);
     m_topStripLayout->setSpacing(4);
+    BitBtn5 = makeButton(u"BitBtn5"_s, u"进货入库&J"_s, u"进货入库"_s, strip);
     BitBtn2 = makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, u"统计报表"_s, strip);
     BitBtn3 = makeButton(u"BitBtn3"_s, u"关闭 &X"_s, u"关闭"_s, strip);
     BitBtn4 = makeButton(u"BitBtn4"_s, u"系统 &S"_s, u"系统"_s, strip);
-    for (QPushButton *b : {BitBtn2, BitBtn3, BitBtn4}) {
+    for (QPushButton *b : {BitBtn5, BitBtn2, BitBtn3, BitBtn4}) {
         b->setMinimumWidth(b->sizeHint().width() + 16);
         m_topStripLayout->addWidget(b);
     }
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
     pgc->setCornerWidget(strip, Qt::TopRightCorner);
 
     setCentralWidget(central);
@@ -246,6 +252,14 @@ void TForm1::buildMenus()
     PopupMenu4 = new QMenu(this);
     PopupMenu4->setObjectName(u"PopupMenu4"_s);
     PopupMenu4->setAccessibleName(u"统计报表"_s);
+
+    PopupMenu5 = new QMenu(this);
+    PopupMenu5->setObjectName(u"PopupMenu5"_s);
+    PopupMenu5->setAccessibleName(u"进货入库"_s);
+    jhAct = PopupMenu5->addAction(u"进货入库"_s, this, &TForm1::jhActClick);
+    jhAct->setObjectName(u"jhAct"_s);
+    kcbjAct = PopupMenu5->addAction(u"库存报警查询"_s, this, &TForm1::kcbjActClick);
+    kcbjAct->setObjectName(u"kcbjAct"_s);
 }
 
 bool TForm1::login()
@@ -314,10 +328,11 @@ void TForm1::customerClicked(qint64 psid)
     recPage->showCustomerNotes(dlPage->headerValues().name);
 }
 
-std::optional<QVariantMap> TForm1::pickFromCatalogue(const QString &filter)
+std::optional<QVariantMap> TForm1::pickFromCatalogue(const QString &mode, const QString &filter)
 {
-    SpForm->setMode(stock::TSpForm::ModePick);
-    SpForm->setPickContext(dlPage->headerValues().name, filter);
+    SpForm->setMode(mode);
+    SpForm->setPickContext(mode == stock::TSpForm::ModePick ? dlPage->headerValues().name : QString(),
+                           filter);
     SpForm->exec();
     const QVariantMap picked = SpForm->pickedProduct();
     SpForm->setMode(stock::TSpForm::ModeBrowse);
@@ -386,6 +401,26 @@ void TForm1::BitBtn3Click()
 void TForm1::BitBtn4Click()
 {
     PopupMenu3->popup(QCursor::pos());
+}
+
+void TForm1::BitBtn5Click()
+{
+    PopupMenu5->popup(QCursor::pos());
+}
+
+void TForm1::jhActClick()
+{
+    stock::TJhForm form(m_db, m_session, this);
+    form.setCatalogueOpener([this](const QString &filter) {
+        return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
+    });
+    form.exec();
+}
+
+void TForm1::kcbjActClick()
+{
+    stock::TkcbjForm form(m_db, this);
+    form.exec();
 }
 
 void TForm1::SpeedButton3Click()

@@ -96,6 +96,8 @@ class TForm1 : public QMainWindow {
     QAction *systemMenuInsertionPoint() const { return m_systemInsertionPoint; }
     // The reports menu behind "统计报表 &R" (gated).
     QMenu *reportsMenu() const { return PopupMenu4; }
+    // The stock menu behind "进货入库&J".
+    QMenu *stockMenu() const { return PopupMenu5; }
 
     TloginForm *loginForm() const { return m_loginForm; }
     TtsForm *tsForm() const { return m_tsForm; }
@@ -107,10 +109,14 @@ class TForm1 : public QMainWindow {
     QPushButton *BitBtn2 = nullptr;       // 统计报表 &R
     QPushButton *BitBtn3 = nullptr;       // 关闭 &X
     QPushButton *BitBtn4 = nullptr;       // 系统 &S
+    QPushButton *BitBtn5 = nullptr;       // 进货入库&J
     QPushButton *SpeedButton3 = nullptr;  // &H 帮助, reached by its accelerator only
     QPushButton *SpeedButton17 = nullptr; // &X 退出, reached by its accelerator only
     QMenu *PopupMenu3 = nullptr;          // system menu
     QMenu *PopupMenu4 = nullptr;          // reports menu
+    QMenu *PopupMenu5 = nullptr;          // stock menu
+    QAction *jhAct = nullptr;             // 进货入库
+    QAction *kcbjAct = nullptr;           // 库存报警查询
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;
@@ -130,6 +136,9 @@ class TForm1 : public QMainWindow {
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
+    void BitBtn5Click();
+    void jhActClick();
+    void kcbjActClick();
     void SpeedButton3Click();
     void SpeedButton17Click();
     void xskhClick();
@@ -154,7 +163,9 @@ class TForm1 : public QMainWindow {
     void closeEvent(QCloseEvent *event) override;
 
   private:
-    std::optional<QVariantMap> pickFromCatalogue(const QString &filter);
+    // The shared catalogue window in a pick mode; for the delivery list it shows the
+    // products of the page's customer.
+    std::optional<QVariantMap> pickFromCatalogue(const QString &mode, const QString &filter);
     void buildFrame();
     void buildMenus();
 

@@ -327,6 +327,38 @@ TEST_F(WindowsTest, ProductDataGateByRole)
     }
 }
 
+// "进货入库&J" pops the stock menu; its entries open the purchase window (maximised) and the
+// stock alarm, both modal.
+TEST_F(WindowsTest, StockMenuOpensPurchasesAndTheAlarm)
+{
+    ScriptedDialogs dialogs;
+    TForm1 &w = window();
+    QStringList menu;
+    for (QAction *a : w.stockMenu()->actions())
+        menu << a->text();
+    EXPECT_EQ(menu, (QStringList{u"进货入库"_s, u"库存报警查询"_s}));
+    EXPECT_EQ(w.BitBtn5->text(), u"进货入库&J"_s);
+
+    const std::pair<QAction *, QString> entries[] = {{w.jhAct, u"TJhForm"_s}, {w.kcbjAct, u"TkcbjForm"_s}};
+    for (const auto &[action, form] : entries) {
+        SCOPED_TRACE(form.toStdString());
+        QString opened;
+        bool maximised = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(m->metaObject()->className()).section(u"::"_s, -1);
+                maximised = m->isMaximized();
+                m->close();
+            }
+        });
+        action->trigger();
+        EXPECT_EQ(opened, form);
+        if (form == u"TJhForm"_s)
+            EXPECT_TRUE(maximised);
+    }
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
+}
+
 // Start-up on an empty customer table still sets the date and the number.
 TEST_F(WindowsTest, StartUpWithoutCustomers)
 {
