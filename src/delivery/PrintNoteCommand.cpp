@@ -1,5 +1,6 @@
 #include "delivery/PrintNoteCommand.h"
 
+#include "core/CommandArgs.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
@@ -23,8 +24,6 @@ QString printNoteCommandUsage()
 int runPrintNoteCommand(const QStringList &args, QTextStream &out, QTextStream &err,
                         const std::function<QString(const QString &homeOption)> &resolveHome)
 {
-    QString number, format, pdf, home;
-    bool hasNumber = false, hasFormat = false;
     auto usage = [&](const QString &problem) {
         out.flush();
         if (!problem.isEmpty())
@@ -33,38 +32,16 @@ int runPrintNoteCommand(const QStringList &args, QTextStream &out, QTextStream &
         err.flush();
         return 2;
     };
-    bool commandSeen = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString *target) {
-            if (i + 1 >= args.size())
-                return false;
-            *target = args[++i];
-            return true;
-        };
-        bool ok = true;
-        if (a == u"print-note"_s && !commandSeen)
-            commandSeen = true;
-        else if (a == u"--home"_s)
-            ok = value(&home);
-        else if (a.startsWith(u"--home="_s))
-            home = a.mid(7);
-        else if (a == u"--pdf"_s)
-            ok = value(&pdf);
-        else if (a == u"--format"_s)
-            ok = hasFormat = value(&format);
-        else if (a == u"--help"_s || a == u"-h"_s)
-            return usage({});
-        else if (a.startsWith(u"--"_s) || hasNumber)
-            return usage(u"无法识别的参数：%1"_s.arg(a));
-        else {
-            number = a;
-            hasNumber = true;
-        }
-        if (!ok)
-            return usage(u"参数 %1 缺少值"_s.arg(a));
-    }
-    if (!hasNumber || number.isEmpty())
+    const core::CommandArgs words =
+        core::parseCommandArgs(args, u"print-note"_s, {u"--home"_s, u"--pdf"_s, u"--format"_s});
+    if (words.help || !words.problem.isEmpty())
+        return usage(words.problem);
+    const QString number = words.value;
+    const bool hasFormat = words.has(u"--format"_s);
+    const QString format = words.option(u"--format"_s);
+    const QString pdf = words.option(u"--pdf"_s);
+    const QString home = words.option(u"--home"_s);
+    if (number.isEmpty())
         return usage(u"缺少送货单号"_s);
     if (pdf.isEmpty())
         return usage(u"请用 --pdf 指定输出文件"_s);

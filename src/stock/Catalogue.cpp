@@ -468,10 +468,18 @@ office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shown
     QStringList titles;
     for (const CatalogueColumn &c : shownColumns)
         titles << c.title;
-    qsizetype next = 0;
+    const office::CellSource source = exportCells(shownColumns, rows);
+    office::ExportOptions named = options;
+    named.sheetName = ExportTitle; // the import finds its own export by this sheet
+    return office::WorkbookExport::exportCells(ExportTitle, titles, source, named);
+}
+
+office::CellSource Catalogue::exportCells(const QVector<CatalogueColumn> &shownColumns,
+                                          const QVector<QVariantMap> &rows)
+{
     // Numbers go out as numbers, so the sheet can reckon with them; codes and other texts
     // as text, so a code like 0012 keeps its zeros.
-    const office::CellSource source = [&](QVariantList &row) {
+    return [&shownColumns, &rows, next = qsizetype(0)](QVariantList &row) mutable {
         if (next >= rows.size())
             return false;
         const QVariantMap &r = rows.at(next++);
@@ -486,9 +494,6 @@ office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shown
         }
         return true;
     };
-    office::ExportOptions named = options;
-    named.sheetName = ExportTitle; // the import finds its own export by this sheet
-    return office::WorkbookExport::exportCells(ExportTitle, titles, source, named);
 }
 
 QStringList Catalogue::importColumnNames(const QStringList &columns, bool exportLayout)

@@ -108,6 +108,10 @@ class Catalogue {
     static office::ExportResult exportList(const QVector<CatalogueColumn> &shownColumns,
                                            const QVector<QVariantMap> &rows,
                                            const office::ExportOptions &options = {});
+    // The rows as workbook cells, one per shown column: numbers as numbers, everything else
+    // as its text. Reads `shownColumns` and `rows` while it runs: both must outlive it.
+    static office::CellSource exportCells(const QVector<CatalogueColumn> &shownColumns,
+                                          const QVector<QVariantMap> &rows);
     // Imports products from the sheet named like the file: columns are matched to the
     // stored fields by name (other columns are ignored), a row whose 商品编号 is already in
     // the catalogue is skipped, every other row is added at once. A sheet without a

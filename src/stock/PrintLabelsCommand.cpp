@@ -1,5 +1,6 @@
 #include "stock/PrintLabelsCommand.h"
 
+#include "core/CommandArgs.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -25,8 +26,6 @@ QString printLabelsCommandUsage()
 int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream &err,
                           const std::function<QString(const QString &homeOption)> &resolveHome)
 {
-    QString code, count, layout = LabelSheet::DefaultLayout, pdf, home;
-    bool hasCode = false, hasCount = false;
     auto usage = [&](const QString &problem) {
         out.flush();
         if (!problem.isEmpty())
@@ -35,42 +34,18 @@ int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream
         err.flush();
         return 2;
     };
-    bool commandSeen = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString *target) {
-            if (i + 1 >= args.size())
-                return false;
-            *target = args[++i];
-            return true;
-        };
-        bool ok = true;
-        if (a == u"print-labels"_s && !commandSeen)
-            commandSeen = true;
-        else if (a == u"--home"_s)
-            ok = value(&home);
-        else if (a.startsWith(u"--home="_s))
-            home = a.mid(7);
-        else if (a == u"--pdf"_s)
-            ok = value(&pdf);
-        else if (a == u"--count"_s)
-            ok = hasCount = value(&count);
-        else if (a == u"--layout"_s)
-            ok = value(&layout);
-        else if (a == u"--help"_s || a == u"-h"_s)
-            return usage({});
-        else if (a.startsWith(u"--"_s) || hasCode)
-            return usage(u"无法识别的参数：%1"_s.arg(a));
-        else {
-            code = a;
-            hasCode = true;
-        }
-        if (!ok)
-            return usage(u"参数 %1 缺少值"_s.arg(a));
-    }
-    if (!hasCode || code.isEmpty())
+    const core::CommandArgs words = core::parseCommandArgs(
+        args, u"print-labels"_s, {u"--home"_s, u"--pdf"_s, u"--count"_s, u"--layout"_s});
+    if (words.help || !words.problem.isEmpty())
+        return usage(words.problem);
+    const QString code = words.value;
+    const QString count = words.option(u"--count"_s);
+    const QString layout = words.option(u"--layout"_s, LabelSheet::DefaultLayout);
+    const QString pdf = words.option(u"--pdf"_s);
+    const QString home = words.option(u"--home"_s);
+    if (code.isEmpty())
         return usage(u"缺少商品编号"_s);
-    if (!hasCount)
+    if (!words.has(u"--count"_s))
         return usage(u"请用 --count 指定打印条码数量"_s);
     if (pdf.isEmpty())
         return usage(u"请用 --pdf 指定输出文件"_s);

@@ -180,24 +180,7 @@ office::ExportResult StockAlarm::exportList(Kind kind, const QVector<QVariantMap
     QStringList titles;
     for (const CatalogueColumn &c : shown)
         titles << c.title;
-    qsizetype next = 0;
-    // Numbers go out as numbers, so the sheet can reckon with them; codes and other texts
-    // as text, so a code like 0012 keeps its zeros.
-    const office::CellSource source = [&](QVariantList &row) {
-        if (next >= rows.size())
-            return false;
-        const QVariantMap &r = rows.at(next++);
-        for (const CatalogueColumn &c : shown) {
-            const QVariant v = r.value(c.field);
-            bool number = false;
-            const double d = Catalogue::isNumberField(c.field) && !v.isNull() ? v.toDouble(&number) : 0.0;
-            if (number)
-                row << d;
-            else
-                row << office::plainText(v);
-        }
-        return true;
-    };
+    const office::CellSource source = Catalogue::exportCells(shown, rows);
     return office::WorkbookExport::exportCells(title(kind), titles, source, options);
 }
 
