@@ -24,6 +24,7 @@ struct CommandArgs {
 
 // `valueOptions` are the options the command takes, each with a value; any other word that
 // starts with "--", or a second VALUE, is refused.
-CommandArgs parseCommandArgs(const QStringList &args, const QString &command, const QStringList &valueOptions);
+CommandArgs parseCommandArgs(const QStringList &args, const QString &command,
+                             const QStringList &valueOptions);
 
 } // namespace velmora::core

@@ -1,5 +1,4 @@
 #include "stock/Catalogue.h"
-#include "ui/ImageFile.h"
 
 #include "core/Money.h"
 #include "core/TextWidth.h"
@@ -435,11 +434,6 @@ QByteArray Catalogue::picture(qint64 key)
         .scalar(data::SqlText(u"select "_s + q(Picture) + u" from sp where "_s + q(Key) + u" = :k"_s)
                     .bind(u"k"_s, key))
         .toByteArray();
-}
-
-QByteArray Catalogue::pictureFromFile(const QString &path)
-{
-    return ui::pngFromImageFile(path, MaxPictureSide);
 }
 
 // ---- picks ---------------------------------------------------------------------------------

@@ -89,9 +89,6 @@ class Catalogue {
     // ---- pictures ------------------------------------------------------------------------
     // The stored picture (PNG bytes), empty when there is none.
     QByteArray picture(qint64 key);
-    // Reads any image file Qt can decode, scales it down to MaxPictureSide and returns it
-    // as PNG bytes. Throws UserError when the file cannot be read or is not an image.
-    static QByteArray pictureFromFile(const QString &path);
 
     // ---- picks ---------------------------------------------------------------------------
     // True when the customer's working delivery list holds a row with that product code

@@ -546,6 +546,12 @@ bool TJhForm::requireDocument()
     return false;
 }
 
+template <typename Fn> bool TJhForm::guarded(Fn &&fn)
+{
+    return ui::Dialogs::guarded(this, std::forward<Fn>(fn),
+                                [this](const core::UserError &e) { forgetIfGone(e); });
+}
+
 void TJhForm::forgetIfGone(const core::UserError &e)
 {
     if (e.message() != Purchases::GoneMessage)
@@ -573,8 +579,7 @@ bool TJhForm::storeHeader()
     h.warehouse = ckedit->text();
     h.supplier = gysedit->text();
     h.operatorName = czedit->text();
-    bool stored = false;
-    try {
+    const bool stored = guarded([&] {
         if (dtedit->text().trimmed().isEmpty()) {
             h.date = QDate();
         } else {
@@ -587,7 +592,6 @@ bool TJhForm::storeHeader()
         const bool renumbered = h.number != m_current.number;
         m_current = h;
         m_headerDirty = false;
-        stored = true;
         jcdno->setText(h.number);
         dtedit->setText(core::shortDate(h.date));
         if (renumbered)
@@ -601,14 +605,7 @@ bool TJhForm::storeHeader()
                 for (auto it = row.constBegin(); it != row.constEnd(); ++it)
                     purMgrid->setValue(r, it.key(), it.value());
             }
-    } catch (const core::UserError &e) {
-        m_storingHeader = false;
-        ui::Dialogs::instance().show(this, e);
-        forgetIfGone(e);
-        return false;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
+    });
     m_storingHeader = false;
     return stored;
 }
@@ -623,24 +620,20 @@ bool TJhForm::storeLine()
     }
     const int at = m_pendingLine;
     PurchaseLine line = jhgrid->row(at);
-    try {
-        m_purchases.storeLine(m_current.rid, line);
-        m_pendingLine = -1;
-        jhgrid->setValue(at, Id, line.value(Id));
-        jhgrid->setValue(at, u"单据编号"_s, line.value(u"单据编号"_s));
-        return true;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        if (e.message() == Purchases::GoneMessage) {
-            forgetIfGone(e);
-        } else if (e.message() == Purchases::PostedNoChange || e.message() == Purchases::PostedNoEntry) {
-            // Posted on another workstation meanwhile: show it as it now stands.
-            showDocument(m_current.rid);
-        }
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-    }
-    return false;
+    return ui::Dialogs::guarded(
+        this,
+        [&] {
+            m_purchases.storeLine(m_current.rid, line);
+            m_pendingLine = -1;
+            jhgrid->setValue(at, Id, line.value(Id));
+            jhgrid->setValue(at, u"单据编号"_s, line.value(u"单据编号"_s));
+        },
+        [this](const core::UserError &e) {
+            if (e.message() == Purchases::GoneMessage)
+                forgetIfGone(e);
+            else if (e.message() == Purchases::PostedNoChange || e.message() == Purchases::PostedNoEntry)
+                showDocument(m_current.rid); // posted on another workstation meanwhile: show it so
+        });
 }
 
 void TJhForm::markLinePending(int row)
@@ -728,16 +721,8 @@ std::optional<QVariantMap> TJhForm::openCatalogue(const QString &filter)
 void TJhForm::enterProduct(const QVariantMap &product)
 {
     Purchases::Entry entry;
-    try {
-        entry = m_purchases.addProduct(m_current.rid, product);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        forgetIfGone(e);
+    if (!guarded([&] { entry = m_purchases.addProduct(m_current.rid, product); }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     reloadLines(entry.lineId);
 }
 
@@ -764,15 +749,7 @@ void TJhForm::spExit()
         return;
     }
     Purchases::Entry entry;
-    try {
-        entry = m_purchases.enterProduct(m_current.rid, text);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        backToSp();
-        forgetIfGone(e);
-        return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
+    if (!guarded([&] { entry = m_purchases.enterProduct(m_current.rid, text); })) {
         backToSp();
         return;
     }
@@ -823,16 +800,8 @@ void TJhForm::N1Click()
     if (!storePending())
         return;
     PurchaseLine line;
-    try {
-        m_purchases.storeLine(m_current.rid, line);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        forgetIfGone(e);
+    if (!guarded([&] { m_purchases.storeLine(m_current.rid, line); }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     const int at = jhgrid->appendRow(line);
     purDgrid->appendRow(line);
     jhgrid->setCurrent(at, Code);
@@ -867,17 +836,8 @@ void TJhForm::N3Click()
         storeLine();
     m_pendingLine = -1;
     const QVariant id = jhgrid->value(row, Id);
-    try {
-        if (!id.isNull())
-            m_purchases.removeLine(m_current.rid, id.toLongLong());
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        forgetIfGone(e);
+    if (!id.isNull() && !guarded([&] { m_purchases.removeLine(m_current.rid, id.toLongLong()); }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     reloadLines();
 }
 
@@ -905,16 +865,8 @@ void TJhForm::copybtnClick()
         return;
     PageControl1->setCurrentWidget(TabSheet1);
     PurchaseHeader h;
-    try {
-        h = m_purchases.copy(m_current.rid, QDate::currentDate(), m_session.userName);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        forgetIfGone(e);
+    if (!guarded([&] { h = m_purchases.copy(m_current.rid, QDate::currentDate(), m_session.userName); }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     showDocument(h.rid);
     reloadHeaders();
     ui::Dialogs::instance().information(this, Caption, Purchases::CopiedMessage);
@@ -949,19 +901,15 @@ void TJhForm::postbtnClick()
     // Posting counts the stored lines: what is typed is stored first.
     if (!storePending())
         return;
-    try {
-        m_purchases.post(m_current.rid);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        if (e.message() == Purchases::GoneMessage)
-            forgetIfGone(e);
-        else
-            showDocument(m_current.rid); // posted elsewhere: show it so
+    if (!ui::Dialogs::guarded(
+            this, [&] { m_purchases.post(m_current.rid); },
+            [this](const core::UserError &e) {
+                if (e.message() == Purchases::GoneMessage)
+                    forgetIfGone(e);
+                else
+                    showDocument(m_current.rid); // posted elsewhere: show it so
+            }))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     showDocument(m_current.rid);
     reloadHeaders();
     ui::Dialogs::instance().information(this, Caption, Purchases::PostedMessage);
@@ -972,30 +920,17 @@ void TJhForm::delbtnClick()
     if (!requireDocument())
         return;
     jhgrid->commitEdit();
-    try {
-        m_purchases.checkRemovable(m_current.rid);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        showDocument(m_current.rid);
+    const auto showAsStored = [this](const core::UserError &) { showDocument(m_current.rid); };
+    if (!ui::Dialogs::guarded(
+            this, [&] { m_purchases.checkRemovable(m_current.rid); }, showAsStored))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::DeleteQuestion))
         return;
     m_headerDirty = false;
     m_pendingLine = -1;
-    try {
-        m_purchases.remove(m_current.rid);
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        showDocument(m_current.rid);
+    if (!ui::Dialogs::guarded(
+            this, [&] { m_purchases.remove(m_current.rid); }, showAsStored))
         return;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return;
-    }
     showDocument(0);
     reloadHeaders();
     if (!m_listed.isEmpty()) {

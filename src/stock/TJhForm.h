@@ -140,6 +140,8 @@ class TJhForm : public QDialog {
     bool requireDocument();
     // A refusal saying the document is gone: the window lets go of it.
     void forgetIfGone(const core::UserError &e);
+    // Runs fn through the one failure path; a document deleted elsewhere is then forgotten.
+    template <typename Fn> bool guarded(Fn &&fn);
 
     bool storeHeader();
     bool storeLine();

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
+#include "ui/ImageFile.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -390,7 +391,7 @@ void TSpForm::tpbtnClick()
     if (path.isEmpty())
         return;
     ui::Dialogs::guarded(this, [&] {
-        const QByteArray png = Catalogue::pictureFromFile(path);
+        const QByteArray png = ui::pngFromImageFile(path, Catalogue::MaxPictureSide);
         setCurrentValue(Catalogue::Picture, png);
         m_picturePng = png;
         showPicture();

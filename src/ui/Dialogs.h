@@ -61,6 +61,23 @@ class Dialogs {
         return false;
     }
 
+    // The same; after a UserError has been shown, onRefused(e) runs (a window that must forget a
+    // document another workstation deleted, or show it as it now stands).
+    template <typename Fn, typename OnRefused>
+    static bool guarded(QWidget *parent, Fn &&fn, OnRefused &&onRefused)
+    {
+        try {
+            fn();
+            return true;
+        } catch (const core::UserError &e) {
+            instance().show(parent, e);
+            onRefused(e);
+        } catch (const data::DbError &e) {
+            instance().show(parent, e);
+        }
+        return false;
+    }
+
     // The current implementation; the real message boxes unless a test replaced them.
     static Dialogs &instance();
     // Takes no ownership; nullptr restores the real message boxes.

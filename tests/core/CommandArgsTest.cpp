@@ -21,9 +21,18 @@ TEST(CommandArgs, WordsAndRefusals)
         bool help;
     };
     const Case cases[] = {
-        {{u"print-labels"_s, u"SP1"_s, u"--count"_s, u"-1"_s, u"--pdf"_s, u"a.pdf"_s}, u"SP1"_s, u"a.pdf"_s,
-         u"-1"_s, {}, false},
-        {{u"--home=/x"_s, u"print-labels"_s, u"--pdf=b.pdf"_s, u"SP2"_s}, u"SP2"_s, u"b.pdf"_s, {}, {}, false},
+        {{u"print-labels"_s, u"SP1"_s, u"--count"_s, u"-1"_s, u"--pdf"_s, u"a.pdf"_s},
+         u"SP1"_s,
+         u"a.pdf"_s,
+         u"-1"_s,
+         {},
+         false},
+        {{u"--home=/x"_s, u"print-labels"_s, u"--pdf=b.pdf"_s, u"SP2"_s},
+         u"SP2"_s,
+         u"b.pdf"_s,
+         {},
+         {},
+         false},
         // The command word itself may also be a value once it has been seen.
         {{u"print-labels"_s, u"print-labels"_s}, u"print-labels"_s, {}, {}, {}, false},
         {{u"print-labels"_s, u"SP1"_s, u"SP2"_s}, u"SP1"_s, {}, {}, u"无法识别的参数：SP2"_s, false},

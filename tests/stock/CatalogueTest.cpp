@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "office/WorkbookReader.h"
 #include "support/TestDatabase.h"
+#include "ui/ImageFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -291,10 +292,11 @@ TEST_P(CatalogueTest, PictureIsStoredAsABoundedPngAndCleared)
     f.write("not a picture");
     f.close();
 
-    const QByteArray png = Catalogue::pictureFromFile(big);
+    const QByteArray png = velmora::ui::pngFromImageFile(big, Catalogue::MaxPictureSide);
     ASSERT_TRUE(png.startsWith("\x89PNG"));
-    EXPECT_THROW(Catalogue::pictureFromFile(notImage), UserError);
-    EXPECT_THROW(Catalogue::pictureFromFile(dir.filePath(u"missing.png"_s)), UserError);
+    EXPECT_THROW(velmora::ui::pngFromImageFile(notImage, Catalogue::MaxPictureSide), UserError);
+    EXPECT_THROW(velmora::ui::pngFromImageFile(dir.filePath(u"missing.png"_s), Catalogue::MaxPictureSide),
+                 UserError);
 
     Catalogue catalogue(db());
     const qint64 a =
