@@ -78,7 +78,9 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_footer);
     setFocusProxy(m_view);
 
-    auto footerUpdate = [this] { m_footer->update(); };
+    // The footer itself, not this grid: a commit while the window is being torn down may
+    // still change the model after the grid's own destructor has run.
+    auto footerUpdate = [footer = m_footer] { footer->update(); };
     connect(m_model, &QAbstractItemModel::dataChanged, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, footerUpdate);
