@@ -327,15 +327,7 @@ Product Catalogue::parseProduct(const Product &product)
                 out.insert(field, nullNumber());
                 continue;
             }
-            std::optional<double> d;
-            if (v.typeId() == QMetaType::QString) {
-                d = core::parseNumber(text);
-            } else {
-                bool ok = false;
-                const double value = v.toDouble(&ok);
-                if (ok)
-                    d = value;
-            }
+            const std::optional<double> d = core::numberOf(v);
             if (!d)
                 throw core::UserError(titleOf(field) + u"必须输入数字,“"_s + v.toString() + u"”不是数字!"_s);
             if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)

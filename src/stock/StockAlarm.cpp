@@ -144,15 +144,7 @@ void StockAlarm::store(qint64 key, const QVariantMap &changes)
                 parsed.insert(column->field, QVariant(QMetaType::fromType<double>()));
                 continue;
             }
-            std::optional<double> d;
-            if (v.typeId() == QMetaType::QString) {
-                d = core::parseNumber(text);
-            } else {
-                bool ok = false;
-                const double value = v.toDouble(&ok);
-                if (ok)
-                    d = value;
-            }
+            const std::optional<double> d = core::numberOf(v);
             if (!d)
                 throw core::UserError(column->title + u"必须是数字!"_s);
             if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)
