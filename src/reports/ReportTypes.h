@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace velmora::reports {
+
+// One column of a report's result grid: the field of the row maps, the title shown
+// (empty: the field's own name is shown) and what its footer cell holds.
+struct ReportColumn {
+    enum class Footer { None, Text, Sum };
+    QString field;
+    QString title{};
+    Footer footer = Footer::None;
+    QString footerText{}; // Footer::Text
+    bool number = false;  // a number column: right-aligned, exported as a number cell
+
+    // The title as shown: the title, or the field when it has none.
+    QString shownTitle() const { return title.isEmpty() ? field : title; }
+};
+
+// One read of a report's rows, in the report's own order. Key-set paging: `after` is the
+// last row already shown (the page starts after it; nothing: from the first), `limit` the
+// page size (negative: every row). Rows keep the hidden key fields the paging needs.
+struct ReportPage {
+    std::optional<QVariantMap> after{};
+    int limit = -1;
+};
+
+// Called once per row while a whole result streams (export, command line); returns false
+// to stop (the user cancelled).
+using RowSink = std::function<bool(const QVariantMap &row)>;
+
+// The sums of a result's footer, over every row of the result whatever its page, held with
+// four decimals; empty sums (no rows, or only empty values) are absent.
+using ReportSums = QVariantMap;
+
+} // namespace velmora::reports
