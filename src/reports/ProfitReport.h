@@ -2,6 +2,8 @@
 
 #include "reports/ReportTypes.h"
 
+#include <QPair>
+
 namespace velmora::data {
 class Database;
 }
@@ -38,6 +40,9 @@ class ProfitReport {
     // 数量 and 利润 over the whole result.
     ReportSums sums(const ProfitFilters &filters);
     qint64 forEachRow(const ProfitFilters &filters, const RowSink &sink);
+    // 利润 per customer over the whole result (for the chart), the largest first; lines
+    // without a profit count nothing, customers with none at all are left out.
+    QVector<QPair<QString, double>> profitByCustomer(const ProfitFilters &filters);
 
   private:
     data::Database &m_db;
