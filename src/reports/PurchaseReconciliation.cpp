@@ -56,14 +56,14 @@ detail::ReportQuery reportQuery(const data::Dialect &dialect, const PurchaseFilt
                                 u"折扣"_s, u"金额"_s, u"类别"_s, u"产地"_s, u"备注"_s})
         lines << col(u"purD"_s, name);
     q.sql.add(u"SELECT "_s + head.join(u", "_s) + u","_s);
-    q.sql.add(u" "_s + lines.join(u", "_s) + u", purM.rid AS rid, purD.\"ID\" AS lrid"_s);
+    q.sql.add(u" "_s + lines.join(u", "_s) + u", purM.rid AS rid, purD.ID AS lrid"_s);
     addConditions(q.sql, dialect, f, ordered);
     if (ordered)
         q.keys = {{dialect.byName(col(u"purM"_s, SupplierField)), SupplierField},
                   {col(u"purM"_s, DateField), DateField},
                   {col(u"purM"_s, u"单据编号"_s), u"单据编号"_s}};
     // The store's own order: by note, then line.
-    q.keys << detail::OrderKey{u"purM.rid"_s, u"rid"_s} << detail::OrderKey{u"purD.\"ID\""_s, u"lrid"_s};
+    q.keys << detail::OrderKey{u"purM.rid"_s, u"rid"_s} << detail::OrderKey{u"purD.ID"_s, u"lrid"_s};
     return q;
 }
 
