@@ -109,8 +109,8 @@ double shellMs(const QStringList &statements)
         }
         return ms;
     };
-    const QByteArray load = ".load " + QFile::encodeName(QStringLiteral(VELMORA_PINYIN_EXTENSION)) +
-                            " sqlite3_pinyin_init\n";
+    const QByteArray load =
+        ".load " + QFile::encodeName(QStringLiteral(VELMORA_PINYIN_EXTENSION)) + " sqlite3_pinyin_init\n";
     QByteArray script = load;
     for (const QString &s : statements)
         script += s.toUtf8() + ";\n";
@@ -129,7 +129,8 @@ void measure(benchmark::State &state, const std::function<void()> &run)
     state.counters["ratio"] = ms / shell;
 }
 
-void statistics(benchmark::State &state, reports::StatKind kind, const std::function<reports::StatFilters()> &filters)
+void statistics(benchmark::State &state, reports::StatKind kind,
+                const std::function<reports::StatFilters()> &filters)
 {
     reports::DeliveryStatistics stats(*shop().db);
     const reports::StatFilters f = filters();
@@ -149,7 +150,8 @@ void profit(benchmark::State &state, const std::function<reports::ProfitFilters(
     });
 }
 
-void purchases(benchmark::State &state, bool ordered, const std::function<reports::PurchaseFilters()> &filters)
+void purchases(benchmark::State &state, bool ordered,
+               const std::function<reports::PurchaseFilters()> &filters)
 {
     reports::PurchaseReconciliation report(*shop().db);
     const reports::PurchaseFilters f = filters();
@@ -163,24 +165,29 @@ using K = reports::StatKind;
 
 int registered = [] {
     const auto stat = [](const char *name, K kind, std::function<reports::StatFilters()> f) {
-        benchmark::RegisterBenchmark(name, [kind, f](benchmark::State &s) { statistics(s, kind, f); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, [kind, f](benchmark::State &s) {
+            statistics(s, kind, f);
+        })->Unit(benchmark::kMillisecond);
     };
     stat("Statement/all", K::Statement, [] { return reports::StatFilters{}; });
-    stat("Statement/customer", K::Statement, [] { return reports::StatFilters{.customer = shop().customer}; });
+    stat("Statement/customer", K::Statement,
+         [] { return reports::StatFilters{.customer = shop().customer}; });
     stat("Statement/customer_month", K::Statement, [] {
-        return reports::StatFilters{.dateFrom = shop().monthFrom, .dateTo = shop().to, .customer = shop().customer};
+        return reports::StatFilters{
+            .dateFrom = shop().monthFrom, .dateTo = shop().to, .customer = shop().customer};
     });
     stat("Statement/month", K::Statement,
          [] { return reports::StatFilters{.dateFrom = shop().monthFrom, .dateTo = shop().to}; });
     stat("PrintStatement/customer_month", K::PrintStatement, [] {
-        return reports::StatFilters{.dateFrom = shop().monthFrom, .dateTo = shop().to, .customer = shop().customer};
+        return reports::StatFilters{
+            .dateFrom = shop().monthFrom, .dateTo = shop().to, .customer = shop().customer};
     });
     stat("CustomerMonth/all", K::CustomerMonth, [] {
         return reports::StatFilters{.dateFrom = shop().allFrom, .dateTo = shop().to, .customer = u"%"_s};
     });
     stat("CustomerMonth/customer_year", K::CustomerMonth, [] {
-        return reports::StatFilters{.dateFrom = shop().yearFrom, .dateTo = shop().to, .customer = shop().customer};
+        return reports::StatFilters{
+            .dateFrom = shop().yearFrom, .dateTo = shop().to, .customer = shop().customer};
     });
     stat("Customer/all", K::Customer, [] { return reports::StatFilters{.customer = u"%"_s}; });
     stat("Customer/customer", K::Customer, [] { return reports::StatFilters{.customer = shop().customer}; });
@@ -196,31 +203,39 @@ int registered = [] {
         return reports::StatFilters{.dateFrom = shop().allFrom, .dateTo = shop().to, .salesperson = u"%"_s};
     });
     stat("SalespersonMonth/salesperson_year", K::SalespersonMonth, [] {
-        return reports::StatFilters{.dateFrom = shop().yearFrom, .dateTo = shop().to,
-                                    .salesperson = shop().salesperson};
+        return reports::StatFilters{
+            .dateFrom = shop().yearFrom, .dateTo = shop().to, .salesperson = shop().salesperson};
     });
     stat("Salesperson/all", K::Salesperson, [] { return reports::StatFilters{.salesperson = u"%"_s}; });
     stat("Salesperson/salesperson", K::Salesperson,
          [] { return reports::StatFilters{.salesperson = shop().salesperson}; });
-    stat("Month/all", K::Month, [] { return reports::StatFilters{.dateFrom = shop().allFrom, .dateTo = shop().to}; });
-    stat("Month/year", K::Month, [] { return reports::StatFilters{.dateFrom = shop().yearFrom, .dateTo = shop().to}; });
+    stat("Month/all", K::Month,
+         [] { return reports::StatFilters{.dateFrom = shop().allFrom, .dateTo = shop().to}; });
+    stat("Month/year", K::Month,
+         [] { return reports::StatFilters{.dateFrom = shop().yearFrom, .dateTo = shop().to}; });
 
     const auto prof = [](const char *name, std::function<reports::ProfitFilters()> f) {
-        benchmark::RegisterBenchmark(name, [f](benchmark::State &s) { profit(s, f); })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, [f](benchmark::State &s) {
+            profit(s, f);
+        })->Unit(benchmark::kMillisecond);
     };
     prof("Profit/all", [] { return reports::ProfitFilters{}; });
     prof("Profit/customer", [] { return reports::ProfitFilters{.customer = shop().customer}; });
-    prof("Profit/month", [] { return reports::ProfitFilters{.dateFrom = shop().monthFrom, .dateTo = shop().to}; });
+    prof("Profit/month",
+         [] { return reports::ProfitFilters{.dateFrom = shop().monthFrom, .dateTo = shop().to}; });
 
     const auto purch = [](const char *name, bool ordered, std::function<reports::PurchaseFilters()> f) {
-        benchmark::RegisterBenchmark(name, [ordered, f](benchmark::State &s) { purchases(s, ordered, f); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, [ordered, f](benchmark::State &s) {
+            purchases(s, ordered, f);
+        })->Unit(benchmark::kMillisecond);
     };
     purch("Reconciliation/opening", false, [] { return reports::PurchaseFilters{}; });
     purch("Reconciliation/all", true, [] { return reports::PurchaseFilters{}; });
-    purch("Reconciliation/supplier", true, [] { return reports::PurchaseFilters{.supplier = shop().supplier}; });
+    purch("Reconciliation/supplier", true,
+          [] { return reports::PurchaseFilters{.supplier = shop().supplier}; });
     purch("Reconciliation/supplier_year", true, [] {
-        return reports::PurchaseFilters{.dateFrom = shop().yearFrom, .dateTo = shop().to, .supplier = shop().supplier};
+        return reports::PurchaseFilters{
+            .dateFrom = shop().yearFrom, .dateTo = shop().to, .supplier = shop().supplier};
     });
     return 0;
 }();

@@ -245,7 +245,8 @@ QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query
     // Empty values sort first going up and last going down (Dialect::orderBy).
     QVector<data::KeysetKey> keyset;
     for (const RecordSortKey &k : keys)
-        keyset << data::KeysetKey{sortExpr(k.field), k.order, query.after ? query.after->value(k.field) : QVariant()};
+        keyset << data::KeysetKey{sortExpr(k.field), k.order,
+                                  query.after ? query.after->value(k.field) : QVariant()};
     if (query.after)
         sql.add((hasWhere ? u"and "_s : u"where "_s) + data::Keyset::after(sql, keyset));
     sql.add(u" ORDER BY "_s + data::Keyset::orderBy(keyset));

@@ -66,7 +66,8 @@ detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilter
 {
     detail::ReportQuery q;
     QStringList fields;
-    for (const QString &name : {u"日期2"_s, u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s, u"状态"_s})
+    for (const QString &name :
+         {u"日期2"_s, u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s, u"状态"_s})
         fields << col(u"shd"_s, name);
     fields << col(u"shdsp"_s, u"商品编号"_s);
     const QString select = u"SELECT "_s + fields.join(u", "_s) + u",\n shdsp.\"名称\", shdsp.\"数量\", "_s +

@@ -62,8 +62,8 @@ detail::ReportQuery reportQuery(const data::Dialect &dialect, const PurchaseFilt
     for (const QString &name : {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"单位"_s, u"数量"_s, u"进价"_s,
                                 u"折扣"_s, u"金额"_s, u"类别"_s, u"产地"_s, u"备注"_s})
         lines << col(u"purD"_s, name);
-    const QString select =
-        u"SELECT "_s + head.join(u", "_s) + u",\n "_s + lines.join(u", "_s) + u", purM.rid AS rid, purD.ID AS lrid"_s;
+    const QString select = u"SELECT "_s + head.join(u", "_s) + u",\n "_s + lines.join(u", "_s) +
+                           u", purM.rid AS rid, purD.ID AS lrid"_s;
     q.sql.add(select);
     addConditions(q.sql, dialect, f, ordered);
     // Without a condition on the lines every note gives a row: a page reads its notes first.

@@ -21,11 +21,11 @@ enum class Kind { Text, Number, Integer, Date };
 Kind kindOf(const QString &field)
 {
     static const QHash<QString, Kind> kinds = {
-        {u"日期2"_s, Kind::Date},      {u"日期"_s, Kind::Date},       {u"数量"_s, Kind::Number},
-        {u"散数"_s, Kind::Number},     {u"售价"_s, Kind::Number},     {u"散数单价"_s, Kind::Number},
-        {u"金额"_s, Kind::Number},     {u"折扣"_s, Kind::Number},     {u"进价"_s, Kind::Number},
-        {u"利润"_s, Kind::Number},     {u"月份"_s, Kind::Integer},    {u"rid"_s, Kind::Integer},
-        {u"lrid"_s, Kind::Integer},    {u"spid"_s, Kind::Integer},
+        {u"日期2"_s, Kind::Date},   {u"日期"_s, Kind::Date},    {u"数量"_s, Kind::Number},
+        {u"散数"_s, Kind::Number},  {u"售价"_s, Kind::Number},  {u"散数单价"_s, Kind::Number},
+        {u"金额"_s, Kind::Number},  {u"折扣"_s, Kind::Number},  {u"进价"_s, Kind::Number},
+        {u"利润"_s, Kind::Number},  {u"月份"_s, Kind::Integer}, {u"rid"_s, Kind::Integer},
+        {u"lrid"_s, Kind::Integer}, {u"spid"_s, Kind::Integer},
     };
     return kinds.value(field, Kind::Text);
 }
@@ -81,7 +81,8 @@ data::SqlText pageSql(data::Database &db, const ReportQuery &query, const Report
             out.add(u" AND "_s + data::Keyset::after(out, headerKeys, u"hk"_s, true));
         // That header may have nothing left to show: one more header fills the page.
         const int headers = page.after ? page.limit + 1 : page.limit;
-        out.add(u" ORDER BY "_s + data::Keyset::orderBy(headerKeys) + u" LIMIT %1) "_s.arg(headers) + h.table);
+        out.add(u" ORDER BY "_s + data::Keyset::orderBy(headerKeys) + u" LIMIT %1) "_s.arg(headers) +
+                h.table);
         out.add(h.join);
         if (page.after)
             out.add(u" WHERE "_s + data::Keyset::after(out, keys, u"pk"_s));
@@ -105,8 +106,8 @@ QString col(const QString &table, const QString &field)
     return table + u'.' + data::Schema::sqlName(field);
 }
 
-std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QString &to, const QString &fromName,
-                                                 const QString &toName)
+std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QString &to,
+                                                 const QString &fromName, const QString &toName)
 {
     if (from.isEmpty() || to.isEmpty())
         return std::nullopt;
