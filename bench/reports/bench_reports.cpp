@@ -111,7 +111,10 @@ double shellMs(const QStringList &statements)
     };
     const QByteArray load =
         ".load " + QFile::encodeName(QStringLiteral(VELMORA_PINYIN_EXTENSION)) + " sqlite3_pinyin_init\n";
+    // The session the program opens: the same pragmas, so the same statements meet the same cache.
     QByteArray script = load;
+    for (const QString &pragma : shop().db->dialect().sessionSetup(shop().db->settings()))
+        script += pragma.toUtf8() + ";\n";
     for (const QString &s : statements)
         script += s.toUtf8() + ";\n";
     return std::max(0.001, best(script) - best(load + "SELECT 1;\n"));
