@@ -224,10 +224,14 @@ QList<Schema::Index> buildIndexes()
         {u"cust_sp"_s, {u"客户名称"_s}},
         {u"cust_sp"_s, {u"psid"_s}},
         {u"shd"_s, {u"送货单号"_s}},
-        {u"shd"_s, {u"日期2"_s}},
-        {u"shd"_s, {u"客户名称"_s}},
+        // The reports group and filter notes by customer, plate, salesperson and date and
+        // join their lines by number: these read from the index alone.
+        {u"shd"_s, {u"日期2"_s, u"送货单号"_s}},
+        {u"shd"_s, {u"客户名称"_s, u"日期2"_s, u"送货单号"_s}},
+        {u"shd"_s, {u"送货车牌"_s, u"日期2"_s, u"送货单号"_s}},
+        {u"shd"_s, {u"业务员"_s, u"日期2"_s, u"送货单号"_s}},
         {u"shd"_s, {u"日期"_s}},
-        {u"shdsp"_s, {u"送货单号"_s}},
+        {u"shdsp"_s, {u"送货单号"_s, u"数量"_s, u"金额"_s}},
         {u"shdsp"_s, {u"商品编号"_s}},
         {u"sp"_s, {u"商品编号"_s}},
         {u"sp"_s, {u"名称"_s}},

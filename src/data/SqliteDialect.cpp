@@ -56,6 +56,9 @@ QStringList SqliteDialect::sessionSetup(const DbSettings &settings) const
         // FULL: a note the program has said is saved survives a power cut (NORMAL may lose
         // the last commits).
         QStringLiteral("PRAGMA synchronous = FULL"),
+        // 128 MB of pages (taken only as they are read): a report reads its index pages once
+        // for the page and again for the sums, without going back to the file.
+        QStringLiteral("PRAGMA cache_size = -131072"),
     };
 }
 
