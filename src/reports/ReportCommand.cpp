@@ -31,8 +31,8 @@ enum class Output { Xlsx, Csv, Pdf };
 // The filter options of each family, as its window has the boxes.
 const QStringList &filterOptions(Family family)
 {
-    static const QStringList delivery{u"--from"_s,        u"--to"_s,      u"--customer"_s,
-                                      u"--plate"_s,       u"--salesperson"_s, u"--product"_s};
+    static const QStringList delivery{u"--from"_s,  u"--to"_s,          u"--customer"_s,
+                                      u"--plate"_s, u"--salesperson"_s, u"--product"_s};
     static const QStringList profit{u"--from"_s,  u"--to"_s,          u"--customer"_s,
                                     u"--plate"_s, u"--salesperson"_s, u"--state"_s};
     static const QStringList purchase{u"--from"_s, u"--to"_s, u"--supplier"_s, u"--product"_s};
@@ -58,8 +58,8 @@ struct Request {
     QString filter(const QString &option) const { return words.option(option); }
     StatFilters statFilters() const
     {
-        return {filter(u"--from"_s),        filter(u"--to"_s),     filter(u"--customer"_s),
-                filter(u"--plate"_s),       filter(u"--salesperson"_s), filter(u"--product"_s)};
+        return {filter(u"--from"_s),  filter(u"--to"_s),          filter(u"--customer"_s),
+                filter(u"--plate"_s), filter(u"--salesperson"_s), filter(u"--product"_s)};
     }
     ProfitFilters profitFilters() const
     {
@@ -93,9 +93,9 @@ int fail(QTextStream &out, QTextStream &err, const QString &message, int code)
 // The words read into a request; a problem fills *problem and gives nothing.
 std::optional<Request> parse(const QStringList &args, QString *problem, bool *help)
 {
-    const QStringList options{u"--home"_s,        u"--from"_s,    u"--to"_s,     u"--customer"_s,
-                              u"--plate"_s,       u"--salesperson"_s, u"--product"_s, u"--state"_s,
-                              u"--supplier"_s,    u"--xlsx"_s,    u"--csv"_s,    u"--pdf"_s};
+    const QStringList options{u"--home"_s,     u"--from"_s,        u"--to"_s,      u"--customer"_s,
+                              u"--plate"_s,    u"--salesperson"_s, u"--product"_s, u"--state"_s,
+                              u"--supplier"_s, u"--xlsx"_s,        u"--csv"_s,     u"--pdf"_s};
     Request r;
     r.words = core::parseCommandArgs(args, Command, options);
     *help = r.words.help;
@@ -207,14 +207,18 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
             if (!r.filter(u"--product"_s).isEmpty())
                 err << u"注意：打印的送货对账单不按产品名称筛选（与窗口中的打印相同）。"_s << '\n';
         }
-        forEach = [&stats, kind, f = r.statFilters()](const RowSink &sink) { return stats->forEachRow(kind, f, sink); };
+        forEach = [&stats, kind, f = r.statFilters()](const RowSink &sink) {
+            return stats->forEachRow(kind, f, sink);
+        };
         break;
     }
     case Family::Profit:
         profit.emplace(db);
         title = ProfitReport::Title;
         columns = ProfitReport::columns();
-        forEach = [&profit, f = r.profitFilters()](const RowSink &sink) { return profit->forEachRow(f, sink); };
+        forEach = [&profit, f = r.profitFilters()](const RowSink &sink) {
+            return profit->forEachRow(f, sink);
+        };
         break;
     case Family::Purchase:
         purchases.emplace(db);
@@ -248,7 +252,10 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
     }
     if (!report.prepare() || !report.exportPdf(r.path))
         return fail(out, err, report.errorString(), 1);
-    out << u"%1：%2 行，%3 页，已打印到 %4"_s.arg(title).arg(rows.size()).arg(report.pages().size()).arg(shownPath)
+    out << u"%1：%2 行，%3 页，已打印到 %4"_s.arg(title)
+               .arg(rows.size())
+               .arg(report.pages().size())
+               .arg(shownPath)
         << '\n';
     out.flush();
     return 0;
@@ -261,6 +268,11 @@ int guarded(const QStringList &args, QTextStream &out, QTextStream &err,
     QString problem;
     bool help = false;
     const std::optional<Request> request = parse(args, &problem, &help);
+    if (help) {
+        out << reportCommandUsage();
+        out.flush();
+        return 0;
+    }
     if (!request)
         return usage(out, err, problem);
     try {

@@ -25,9 +25,9 @@ namespace velmora::reports {
 //
 // `args` are velmora-admin's arguments; "report" and a --home option may stand anywhere.
 // resolveHome turns the --home option (empty when absent) into the application folder.
-// Returns 0 done (a line on out), 1 failed (message on err), 2 refused: wrong arguments
-// (usage on err), a required filter missing or a date that cannot be read (the report's own
-// message on err).
+// Returns 0 done (a line on out; --help: the usage on out), 1 failed (message on err), 2 refused: wrong
+// arguments (usage on err), a required filter missing or a date that cannot be read (the report's own message
+// on err).
 int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err,
                      const std::function<QString(const QString &homeOption)> &resolveHome);
 

@@ -85,7 +85,8 @@ print::Report listReport(const QString &title, const QVector<ReportColumn> &colu
     using print::ReportObject;
     using print::VAlign;
     static const QString Dataset = u"list"_s;
-    static const QSet<QString> moneyFields{u"金额"_s, u"利润"_s, u"售价"_s, u"进价"_s, u"散数"_s, u"散数单价"_s};
+    static const QSet<QString> moneyFields{u"金额"_s, u"利润"_s, u"售价"_s,
+                                           u"进价"_s, u"散数"_s, u"散数单价"_s};
     // Text columns get more room than numbers; landscape once portrait would squeeze them.
     double weights = 0;
     for (const ReportColumn &c : columns)
@@ -117,11 +118,13 @@ print::Report listReport(const QString &title, const QVector<ReportColumn> &colu
     caption.font.bold = true;
     caption.hAlign = HAlign::Center;
     header.objects << caption << text(u"printDate"_s, {0, 11, width / 2, 6}, u"打印日期：[DATE]"_s);
-    ReportObject pageNo = text(u"pageNo"_s, {width / 2, 11, width / 2, 6}, u"第 [PAGE#] 页 共 [TOTALPAGES#] 页"_s);
+    ReportObject pageNo =
+        text(u"pageNo"_s, {width / 2, 11, width / 2, 6}, u"第 [PAGE#] 页 共 [TOTALPAGES#] 页"_s);
     pageNo.hAlign = HAlign::Right;
     header.objects << pageNo;
     Band data = band(BandKind::MasterData, u"MasterData1"_s, 6);
     data.dataset = Dataset;
+    data.stretch = true;
     Band summary = band(BandKind::ReportSummary, u"ReportSummary1"_s, 8);
     summary.keepWithData = true;
     double x = 0;
@@ -142,6 +145,9 @@ print::Report listReport(const QString &title, const QVector<ReportColumn> &colu
             d.format.thousands = true;
         }
         d.hAlign = c.number ? HAlign::Right : HAlign::Left;
+        // Long names wrap and the row grows; the other cells follow its height.
+        d.wordWrap = !c.number;
+        d.stretch = c.number ? print::StretchMode::ToBand : print::StretchMode::Fit;
         data.objects << d;
 
         if (c.footer != ReportColumn::Footer::None) {

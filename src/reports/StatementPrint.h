@@ -15,9 +15,9 @@ namespace velmora::reports {
 struct StatementLayout {
     QString templateName; // file name without ".fr3"
     QString dataset;
-    QString partyField;   // the field that names the customer or supplier
-    QString partyObject;  // the header object that shows it when every row has the same one
-    QString partyLabel;   // put before the name
+    QString partyField;  // the field that names the customer or supplier
+    QString partyObject; // the header object that shows it when every row has the same one
+    QString partyLabel;  // put before the name
 };
 
 const StatementLayout &deliveryStatement(); // dzd, dzdbdst, 客户名称 in "khmc"

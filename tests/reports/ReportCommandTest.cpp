@@ -116,7 +116,8 @@ TEST_P(ReportCommandTest, ProfitAndReconciliationWithTheirOwnFilters)
     const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[0], u",,利润统计"_s);
-    EXPECT_EQ(lines[1], u"日期,送货单号,客户名称,送货车牌,业务员,状态,商品编号,名称,数量,售价,折扣%,进价,利润"_s);
+    EXPECT_EQ(lines[1],
+              u"日期,送货单号,客户名称,送货车牌,业务员,状态,商品编号,名称,数量,售价,折扣%,进价,利润"_s);
     // 2 × (50 − 30) and 1 × (40 × 0.8 − 30).
     EXPECT_TRUE(lines[2].endsWith(u",2,50,,30,40"_s)) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].endsWith(u",1,40,80,30,2"_s)) << lines[3].toStdString();
@@ -145,9 +146,12 @@ TEST_P(ReportCommandTest, RefusalsSayWhyAndWriteNothing)
         bool usage;
     } cases[] = {
         {{u"送货统计报表(客户)"_s, u"--xlsx"_s, out}, 2, u"客户不能为空!"_s, false},
-        {{u"送货统计报表(月份)"_s, u"--from"_s, u"2024-05-01"_s, u"--xlsx"_s, out}, 2, u"日期不能为空!"_s, false},
-        {{u"送货统计报表(业务员、月份)"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s, u"--pdf"_s,
-          path(u"out.pdf"_s)},
+        {{u"送货统计报表(月份)"_s, u"--from"_s, u"2024-05-01"_s, u"--xlsx"_s, out},
+         2,
+         u"日期不能为空!"_s,
+         false},
+        {{u"送货统计报表(业务员、月份)"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s,
+          u"--pdf"_s, path(u"out.pdf"_s)},
          2,
          u"日期和业务员不能为空!"_s,
          false},
@@ -155,15 +159,24 @@ TEST_P(ReportCommandTest, RefusalsSayWhyAndWriteNothing)
          2,
          u"2024-13-45"_s,
          false},
-        {{u"利润统计"_s, u"--from"_s, u"abc"_s, u"--to"_s, u"2024-05-01"_s, u"--xlsx"_s, out}, 2, u"abc"_s, false},
-        {{u"进货对账表"_s, u"--from"_s, u"2024-06-01"_s, u"--to"_s, u"2024-05-01"_s, u"--xlsx"_s, out}, 2, {}, false},
+        {{u"利润统计"_s, u"--from"_s, u"abc"_s, u"--to"_s, u"2024-05-01"_s, u"--xlsx"_s, out},
+         2,
+         u"abc"_s,
+         false},
+        {{u"进货对账表"_s, u"--from"_s, u"2024-06-01"_s, u"--to"_s, u"2024-05-01"_s, u"--xlsx"_s, out},
+         2,
+         {},
+         false},
         {{u"对账单"_s, u"--xlsx"_s, out}, 2, u"没有这种报表：对账单"_s, true},
         {{u"--xlsx"_s, out}, 2, u"缺少报表种类"_s, true},
         {{u"送货对账单"_s, u"--state"_s, u"已"_s, u"--xlsx"_s, out}, 2, u"没有 --state 条件"_s, true},
         {{u"利润统计"_s, u"--supplier"_s, u"星光"_s, u"--xlsx"_s, out}, 2, u"没有 --supplier 条件"_s, true},
         {{u"进货对账表"_s, u"--customer"_s, u"张三"_s, u"--xlsx"_s, out}, 2, u"没有 --customer 条件"_s, true},
         {{u"送货对账单"_s}, 2, u"--xlsx、--csv 或 --pdf"_s, true},
-        {{u"送货对账单"_s, u"--xlsx"_s, out, u"--pdf"_s, path(u"out.pdf"_s)}, 2, u"--xlsx、--csv 或 --pdf"_s, true},
+        {{u"送货对账单"_s, u"--xlsx"_s, out, u"--pdf"_s, path(u"out.pdf"_s)},
+         2,
+         u"--xlsx、--csv 或 --pdf"_s,
+         true},
         {{u"送货对账单"_s, u"--csv"_s, out}, 2, u".csv 结尾"_s, true},
         {{u"送货对账单"_s, u"--xlsx"_s, path(u"out.csv"_s)}, 2, u".csv 结尾"_s, true},
         {{u"送货对账单"_s, u"--xlsx"_s, out, u"--colour"_s}, 2, u"无法识别的参数：--colour"_s, true},
@@ -231,9 +244,9 @@ TEST(ReportCommandHome, OpensTheDatabaseOfTheApplicationFolder)
     const QString csv = QDir(store.folder()).filePath(u"out.csv"_s);
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    const int code = reports::runReportCommand({u"--home"_s, store.folder(), u"report"_s, u"送货对账单"_s,
-                                                u"--csv"_s, csv},
-                                               out, err, [&](const QString &home) { return home; });
+    const int code = reports::runReportCommand(
+        {u"--home"_s, store.folder(), u"report"_s, u"送货对账单"_s, u"--csv"_s, csv}, out, err,
+        [&](const QString &home) { return home; });
     ASSERT_EQ(code, 0) << errText.toStdString();
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

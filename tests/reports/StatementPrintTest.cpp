@@ -115,7 +115,8 @@ TEST(StatementPrint, PageSumsTotalsAndPageNumbersOfBothStatements)
                 for (qsizetype i = row; i < row + onPage; ++i)
                     sum += s.rows[i].value(field).toDouble();
                 const QString expected = field == u"金额"_s ? money(sum) : QString::number(sum);
-                EXPECT_EQ(textOf(page, u"pageSum_"_s + field), last ? u"<none>"_s : expected) << field.toStdString();
+                EXPECT_EQ(textOf(page, u"pageSum_"_s + field), last ? u"<none>"_s : expected)
+                    << field.toStdString();
             }
             EXPECT_EQ(textOf(page, u"pageSumLabel"_s), last ? u"<none>"_s : u"本页合计："_s);
             EXPECT_EQ(textOf(page, u"totalLabel"_s), last ? u"总计："_s : u"<none>"_s);
