@@ -250,13 +250,10 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
     } else {
         report = listReport(title, columns, rows);
     }
-    if (!report.prepare() || !report.exportPdf(r.path))
+    // Laid out page by page straight into the file: memory of one page, whatever the rows.
+    if (!report.exportPdf(r.path))
         return fail(out, err, report.errorString(), 1);
-    out << u"%1：%2 行，%3 页，已打印到 %4"_s.arg(title)
-               .arg(rows.size())
-               .arg(report.pages().size())
-               .arg(shownPath)
-        << '\n';
+    out << u"%1：%2 行已打印到 %3"_s.arg(title).arg(rows.size()).arg(shownPath) << '\n';
     out.flush();
     return 0;
 }
