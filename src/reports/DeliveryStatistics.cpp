@@ -85,12 +85,10 @@ void addLike(data::SqlText &sql, const data::Dialect &dialect, const QString &ex
 
 const QString FromJoin = u"FROM shd LEFT JOIN shdsp ON shd."_s + u"\"送货单号\" = shdsp.\"送货单号\" "_s;
 
-// The statement's FROM and WHERE: the dates when both are filled, the customer, and the
-// product unless printing.
-void addStatementConditions(data::SqlText &sql, const data::Dialect &dialect, StatKind kind,
-                            const StatFilters &f)
+// The statement's WHERE: the dates when both are filled, the customer, and the product
+// unless printing.
+void addStatementWhere(data::SqlText &sql, const data::Dialect &dialect, StatKind kind, const StatFilters &f)
 {
-    sql.add(FromJoin);
     sql.add(u"WHERE (1=1) "_s);
     if (const auto range = datesOf(f))
         addDates(sql, dialect, *range);
@@ -98,6 +96,13 @@ void addStatementConditions(data::SqlText &sql, const data::Dialect &dialect, St
         addLike(sql, dialect, col(u"shd"_s, NameField), u"skh"_s, f.customer);
     if (kind == StatKind::Statement && !f.product.isEmpty())
         addLike(sql, dialect, col(u"shdsp"_s, u"名称"_s), u"shp"_s, f.product);
+}
+
+void addStatementConditions(data::SqlText &sql, const data::Dialect &dialect, StatKind kind,
+                            const StatFilters &f)
+{
+    sql.add(FromJoin);
+    addStatementWhere(sql, dialect, kind, f);
 }
 
 // A grouped kind's FROM and WHERE: the dates for a month kind, its own name filter.
@@ -121,8 +126,17 @@ detail::ReportQuery statementQuery(const data::Dialect &dialect, StatKind kind, 
     for (const QString &name : {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"类别"_s, u"数量"_s, u"散数"_s,
                                 u"售价"_s, u"散数单价"_s, u"金额"_s, u"备注"_s})
         fields << col(u"shdsp"_s, name);
-    q.sql.add(u"SELECT "_s + fields.join(u", "_s) + u", shd.rid AS rid, shdsp.rid AS lrid"_s);
+    const QString select = u"SELECT "_s + fields.join(u", "_s) + u", shd.rid AS rid, shdsp.rid AS lrid"_s;
+    q.sql.add(select);
     addStatementConditions(q.sql, dialect, kind, f);
+    // Without a condition on the lines every note gives a row: a page reads its notes first.
+    if (kind == StatKind::PrintStatement || f.product.isEmpty()) {
+        detail::ReportQuery::HeadersFirst h{select, u"shd"_s};
+        addStatementWhere(h.where, dialect, kind, f);
+        h.join = u" LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\" "_s;
+        h.headerKeys = 4;
+        q.headersFirst = h;
+    }
     const OrderKey name{dialect.byName(col(u"shd"_s, NameField)), NameField};
     const OrderKey date{col(u"shd"_s, u"日期2"_s), u"日期2"_s};
     const OrderKey number{col(u"shd"_s, u"送货单号"_s), u"送货单号"_s};

@@ -40,12 +40,11 @@ QVariantMap rowOf(const QSqlQuery &query, const QSqlRecord &record)
     return row;
 }
 
-// The statement with the page condition, the order and the limit added.
-data::SqlText pageSql(data::Database &db, const ReportQuery &query, const ReportPage &page)
+// The keys of a query with the values of the row a page starts after.
+QVector<data::KeysetKey> keysetOf(data::Database &db, const QVector<OrderKey> &keys, const ReportPage &page)
 {
-    data::SqlText sql = query.sql;
-    QVector<data::KeysetKey> keys;
-    for (const OrderKey &k : query.keys) {
+    QVector<data::KeysetKey> out;
+    for (const OrderKey &k : keys) {
         data::KeysetKey key{k.expr};
         if (page.after) {
             const QVariant v = page.after->value(k.field);
@@ -57,8 +56,40 @@ data::SqlText pageSql(data::Database &db, const ReportQuery &query, const Report
                     key.after = db.dialect().dateValue(d);
             }
         }
-        keys << key;
+        out << key;
     }
+    return out;
+}
+
+// The statement with the page condition, the order and the limit added.
+data::SqlText pageSql(data::Database &db, const ReportQuery &query, const ReportPage &page)
+{
+    const QVector<data::KeysetKey> keys = keysetOf(db, query.keys, page);
+    if (query.headersFirst && page.limit >= 0) {
+        const ReportQuery::HeadersFirst &h = *query.headersFirst;
+        const QVector<data::KeysetKey> headerKeys = keys.mid(0, h.headerKeys);
+        data::SqlText sql = h.where;
+        QStringList lines = sql.lines();
+        lines.prepend(h.select + u" FROM (SELECT * FROM "_s + h.table);
+        data::SqlText out;
+        for (const QString &line : std::as_const(lines))
+            out.add(line);
+        for (auto it = sql.params().cbegin(); it != sql.params().cend(); ++it)
+            out.bind(it.key(), it.value());
+        // The header of the row the page starts after may still have lines to show.
+        if (page.after)
+            out.add(u" AND "_s + data::Keyset::after(out, headerKeys, u"hk"_s, true));
+        // That header may have nothing left to show: one more header fills the page.
+        const int headers = page.after ? page.limit + 1 : page.limit;
+        out.add(u" ORDER BY "_s + data::Keyset::orderBy(headerKeys) + u" LIMIT %1) "_s.arg(headers) + h.table);
+        out.add(h.join);
+        if (page.after)
+            out.add(u" WHERE "_s + data::Keyset::after(out, keys, u"pk"_s));
+        out.add(u" ORDER BY "_s + data::Keyset::orderBy(keys));
+        out.add(u" LIMIT %1"_s.arg(page.limit));
+        return out;
+    }
+    data::SqlText sql = query.sql;
     if (page.after)
         sql.add((query.hasWhere ? u" AND "_s : u" WHERE "_s) + data::Keyset::after(sql, keys, u"pk"_s));
     sql.add(u" ORDER BY "_s + data::Keyset::orderBy(keys));

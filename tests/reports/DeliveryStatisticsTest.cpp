@@ -311,13 +311,13 @@ TEST_P(DeliveryStatisticsTest, PagesJoinToTheWholeResult)
         for (int limit : {1, 4, 7}) {
             const QVector<QVariantMap> paged =
                 allPages([&](const reports::ReportPage &p) { return stats().rows(kind, {}, p); }, limit);
-            EXPECT_EQ(paged, whole) << limit;
+            EXPECT_TRUE(paged == whole) << limit;
         }
     }
     const StatFilters months{.dateFrom = u"2009-01-01"_s, .dateTo = u"2011-12-31"_s, .plate = u"%"_s};
     const QVector<QVariantMap> whole = stats().rows(StatKind::PlateMonth, months);
-    EXPECT_EQ(
-        allPages([&](const reports::ReportPage &p) { return stats().rows(StatKind::PlateMonth, months, p); }, 2),
+    EXPECT_TRUE(
+        allPages([&](const reports::ReportPage &p) { return stats().rows(StatKind::PlateMonth, months, p); }, 2) ==
         whole);
 }
 
@@ -354,7 +354,7 @@ TEST_P(DeliveryStatisticsTest, StreamHandsOverEveryRowInOrderAndStops)
                                      return true;
                                  }),
               whole.size());
-    EXPECT_EQ(streamed, whole);
+    EXPECT_TRUE(streamed == whole);
     EXPECT_EQ(stats().forEachRow(StatKind::Statement, {}, [](const QVariantMap &) { return false; }), 1);
 }
 

@@ -26,6 +26,21 @@ QStringList column(const QVector<QVariantMap> &rows, const QString &field)
     return out;
 }
 
+// Every page after the last row shown, joined.
+QVector<QVariantMap> allPages(const std::function<QVector<QVariantMap>(const reports::ReportPage &)> &read, int limit)
+{
+    QVector<QVariantMap> all;
+    reports::ReportPage page{.limit = limit};
+    for (int n = 0; n < 1000; ++n) {
+        const QVector<QVariantMap> rows = read(page);
+        all += rows;
+        if (rows.size() < limit)
+            break;
+        page.after = rows.last();
+    }
+    return all;
+}
+
 QString refusal(const std::function<void()> &fn)
 {
     try {
@@ -118,6 +133,17 @@ TEST_P(ProfitReportTest, ProfitPerCustomerLargestFirst)
     EXPECT_EQ(chart.at(1), (QPair<QString, double>(u"张三丰"_s, 10.0)));
 }
 
+TEST_P(ProfitReportTest, PagesJoinToTheWholeResult)
+{
+    addProduct(db(), u"P1"_s, 25.0); // a code held twice gives its lines twice
+    ProfitReport report(db());
+    const QVector<QVariantMap> whole = report.rows({});
+    EXPECT_EQ(whole.size(), 11);
+    for (int limit : {1, 2, 5})
+        EXPECT_TRUE(allPages([&](const reports::ReportPage &p) { return report.rows({}, p); }, limit) == whole)
+            << limit;
+}
+
 TEST(ProfitReportColumns, ThirteenWithTheirFooters)
 {
     const QVector<reports::ReportColumn> &c = ProfitReport::columns();
@@ -187,7 +213,19 @@ TEST_P(PurchaseReconciliationTest, TheOpeningListIsEveryLineInStoredOrder)
     reports::ReportPage page{.limit = 3};
     for (QVector<QVariantMap> got; (got = report.rows(ignored, false, page)).size() > 0; page.after = got.last())
         paged += got;
-    EXPECT_EQ(paged, rows);
+    EXPECT_TRUE(paged == rows);
+}
+
+TEST_P(PurchaseReconciliationTest, PagesJoinToTheWholeResult)
+{
+    PurchaseReconciliation report(db());
+    for (const PurchaseFilters &f : {PurchaseFilters{}, PurchaseFilters{.product = u"相纸"_s}}) {
+        const QVector<QVariantMap> whole = report.rows(f, true);
+        for (int limit : {1, 2})
+            EXPECT_TRUE(allPages([&](const reports::ReportPage &p) { return report.rows(f, true, p); }, limit) ==
+                        whole)
+                << limit;
+    }
 }
 
 TEST_P(PurchaseReconciliationTest, LookupsAreTheDistinctValuesByPinyin)
