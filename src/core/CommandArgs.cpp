@@ -1,5 +1,7 @@
 #include "core/CommandArgs.h"
 
+#include <QTextStream>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::core {
@@ -39,6 +41,24 @@ CommandArgs parseCommandArgs(const QStringList &args, const QString &command, co
         out.hasValue = true;
     }
     return out;
+}
+
+int usageExit(QTextStream &out, QTextStream &err, const QString &problem, const QString &usage)
+{
+    out.flush();
+    if (!problem.isEmpty())
+        err << problem << '\n';
+    err << usage;
+    err.flush();
+    return 2;
+}
+
+int failureExit(QTextStream &out, QTextStream &err, const QString &message)
+{
+    out.flush();
+    err << message << '\n';
+    err.flush();
+    return 1;
 }
 
 } // namespace velmora::core

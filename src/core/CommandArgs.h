@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTextStream;
+
 namespace velmora::core {
 
 // The words of one velmora-admin command that prints: "<command> [VALUE] --option value ...",
@@ -26,5 +28,11 @@ struct CommandArgs {
 // starts with "--", or a second VALUE, is refused.
 CommandArgs parseCommandArgs(const QStringList &args, const QString &command,
                              const QStringList &valueOptions);
+
+// How a command stops: what it already wrote to `out` comes first, then on `err` the problem
+// (when there is one) and the usage text, exit code 2 ...
+int usageExit(QTextStream &out, QTextStream &err, const QString &problem, const QString &usage);
+// ... or the message of a failure, exit code 1.
+int failureExit(QTextStream &out, QTextStream &err, const QString &message);
 
 } // namespace velmora::core

@@ -174,6 +174,13 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+std::unique_ptr<Database> Database::openExisting(const QString &appFolder)
+{
+    DbSettings settings = loadDbSettings(appFolder);
+    settings.createIfMissing = false;
+    return open(settings);
+}
+
 std::unique_ptr<Database> Database::open(const DbSettings &settings)
 {
     std::unique_ptr<Dialect> dialect;

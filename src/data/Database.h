@@ -21,6 +21,9 @@ class Database {
     // Throws DbError for a missing/unwritable/read-only/locked/non-database file, a database
     // without our schema version, or a refused server; nothing is left half-written.
     static std::unique_ptr<Database> open(const DbSettings &settings);
+    // Opens the database an application folder's settings name, never creating one: the
+    // commands that read a shop stop with DbError where there is none.
+    static std::unique_ptr<Database> openExisting(const QString &appFolder);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

@@ -57,11 +57,6 @@ QVariant nullNumber()
     return QVariant(QMetaType::fromType<double>());
 }
 
-QVariant nullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
 } // namespace
 
 int DeliveryList::maxLength(const QString &table, const QString &field)

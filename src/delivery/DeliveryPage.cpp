@@ -36,15 +36,6 @@ const QString Quantity = u"数量"_s;
 const QString Amount = u"金额"_s;
 const QString Customer = u"客户名称"_s;
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool aEmpty = a.isNull() || !a.isValid();
-    const bool bEmpty = b.isNull() || !b.isValid();
-    if (aEmpty || bEmpty)
-        return aEmpty == bEmpty;
-    return a == b;
-}
-
 } // namespace
 
 DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent), m_db(db), m_list(db)
@@ -424,14 +415,6 @@ void DeliveryPage::markPending(int row)
     m_pendingRow = row;
 }
 
-void DeliveryPage::applyRow(int row, const ListRow &changed)
-{
-    const ListRow current = hgrid->row(row);
-    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
-        if (!sameValue(current.value(it.key()), it.value()))
-            hgrid->setValue(row, it.key(), it.value());
-}
-
 void DeliveryPage::claimOwner()
 {
     const int row = hgrid->currentRow();
@@ -480,7 +463,7 @@ void DeliveryPage::hgridCellEdited(int row, const QString &field, const QVariant
 {
     try {
         const ListRow changed = m_list.edited(hgrid->row(row), field, custname->text());
-        applyRow(row, changed);
+        hgrid->setChangedValues(row, changed);
         markPending(row);
     } catch (const core::UserError &e) {
         hgrid->setValue(row, field, oldValue);
@@ -504,7 +487,7 @@ void DeliveryPage::hgridPickListOpening(int row, const QString &field)
         if (field == Model) {
             // A new 规格型号 starts without the old size and fees.
             rebuildModelPickList();
-            applyRow(row, DeliveryList::resetForModel(hgrid->row(row)));
+            hgrid->setChangedValues(row, DeliveryList::resetForModel(hgrid->row(row)));
             markPending(row);
         } else if (field == Size) {
             hgrid->setPickList(Size, m_list.sizes(hgrid->value(row, Model).toString(), custname->text()));
@@ -539,7 +522,7 @@ void DeliveryPage::hgridEditButtonClick(int row)
         return;
     ListRow filled = DeliveryList::withProduct(hgrid->row(row), *product, m_selectedPsid);
     DeliveryList::claimOwner(filled, custname->text());
-    applyRow(row, filled);
+    hgrid->setChangedValues(row, filled);
     markPending(row);
 }
 

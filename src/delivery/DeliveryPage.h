@@ -152,7 +152,6 @@ class DeliveryPage : public QWidget {
 
     bool storeRow();
     void markPending(int row);
-    void applyRow(int row, const ListRow &changed);
     void claimOwner();
     void updateCapitals();
     bool requireCustomer();

@@ -3,7 +3,6 @@
 #include "core/CommandArgs.h"
 #include "core/UserError.h"
 #include "data/Database.h"
-#include "data/DbSettings.h"
 #include "delivery/DeliveryNotes.h"
 #include "delivery/NotePrinter.h"
 #include "print/Report.h"
@@ -25,12 +24,7 @@ int runPrintNoteCommand(const QStringList &args, QTextStream &out, QTextStream &
                         const std::function<QString(const QString &homeOption)> &resolveHome)
 {
     auto usage = [&](const QString &problem) {
-        out.flush();
-        if (!problem.isEmpty())
-            err << problem << '\n';
-        err << printNoteCommandUsage();
-        err.flush();
-        return 2;
+        return core::usageExit(out, err, problem, printNoteCommandUsage());
     };
     const core::CommandArgs words =
         core::parseCommandArgs(args, u"print-note"_s, {u"--home"_s, u"--pdf"_s, u"--format"_s});
@@ -46,17 +40,10 @@ int runPrintNoteCommand(const QStringList &args, QTextStream &out, QTextStream &
     if (pdf.isEmpty())
         return usage(u"请用 --pdf 指定输出文件"_s);
 
-    auto fail = [&](const QString &message) {
-        out.flush();
-        err << message << '\n';
-        err.flush();
-        return 1;
-    };
+    auto fail = [&](const QString &message) { return core::failureExit(out, err, message); };
     try {
         const QString folder = resolveHome(home);
-        data::DbSettings settings = data::loadDbSettings(folder);
-        settings.createIfMissing = false;
-        std::unique_ptr<data::Database> db = data::Database::open(settings);
+        std::unique_ptr<data::Database> db = data::Database::openExisting(folder);
         const NotePrintData note = DeliveryNotes(*db).savedNote(number);
         // The layouts lie in the templates folder of the application folder.
         NotePrinter printer(*db, QDir(folder).filePath(u"templates"_s));

@@ -20,15 +20,6 @@ const QString Amount = u"金额"_s;
 // Changing one of these recomputes the line amount.
 const QStringList AmountInputs = {u"数量"_s, u"售价"_s, u"散数"_s, u"散数单价"_s, u"折扣"_s};
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool aEmpty = a.isNull() || !a.isValid();
-    const bool bEmpty = b.isNull() || !b.isValid();
-    if (aEmpty || bEmpty)
-        return aEmpty == bEmpty;
-    return a == b;
-}
-
 } // namespace
 
 RecordsLinesPanel::RecordsLinesPanel(DeliveryRecords &records, QWidget *parent)
@@ -236,10 +227,7 @@ bool RecordsLinesPanel::storePendingLine()
     bool ok = false;
     ui::Dialogs::guarded(this, [&] {
         const NoteLine stored = m_records.storeLine(m_note, cpgrid->row(row));
-        const NoteLine shown = cpgrid->row(row);
-        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
-            if (!sameValue(shown.value(it.key()), it.value()))
-                cpgrid->setValue(row, it.key(), it.value());
+        cpgrid->setChangedValues(row, stored);
         m_pendingLine = -1;
         noteTotalsChanged();
         ok = true;

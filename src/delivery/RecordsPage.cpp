@@ -39,15 +39,6 @@ const QString Customer = u"客户名称"_s;
 const QString State = u"状态"_s;
 const QString Total = u"总金额"_s;
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool aEmpty = a.isNull() || !a.isValid();
-    const bool bEmpty = b.isNull() || !b.isValid();
-    if (aEmpty || bEmpty)
-        return aEmpty == bEmpty;
-    return a == b;
-}
-
 qint64 keyOf(const QVariantMap &row)
 {
     return row.value(Key).toLongLong();
@@ -502,9 +493,7 @@ void RecordsPage::showNote(int row, const NoteRow &note)
     const NoteRow current = shdgrid->row(row);
     if (!m_totalPending) // else the sum still to be read sees the change itself
         m_total = core::round4(m_total + note.value(Total).toDouble() - current.value(Total).toDouble());
-    for (auto it = note.constBegin(); it != note.constEnd(); ++it)
-        if (!sameValue(current.value(it.key()), it.value()))
-            shdgrid->setValue(row, it.key(), it.value());
+    shdgrid->setChangedValues(row, note);
     shdgrid->view()->viewport()->update(); // the whole row takes the state's colour
     showTotal();
 }

@@ -4,7 +4,6 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbError.h"
-#include "data/DbSettings.h"
 #include "print/Report.h"
 #include "stock/LabelSheet.h"
 
@@ -27,12 +26,7 @@ int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream
                           const std::function<QString(const QString &homeOption)> &resolveHome)
 {
     auto usage = [&](const QString &problem) {
-        out.flush();
-        if (!problem.isEmpty())
-            err << problem << '\n';
-        err << printLabelsCommandUsage();
-        err.flush();
-        return 2;
+        return core::usageExit(out, err, problem, printLabelsCommandUsage());
     };
     const core::CommandArgs words = core::parseCommandArgs(
         args, u"print-labels"_s, {u"--home"_s, u"--pdf"_s, u"--count"_s, u"--layout"_s});
@@ -50,12 +44,7 @@ int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream
     if (pdf.isEmpty())
         return usage(u"请用 --pdf 指定输出文件"_s);
 
-    auto fail = [&](const QString &message) {
-        out.flush();
-        err << message << '\n';
-        err.flush();
-        return 1;
-    };
+    auto fail = [&](const QString &message) { return core::failureExit(out, err, message); };
     try {
         const int n = LabelSheet::parseCount(count);
         const QString folder = resolveHome(home);
@@ -64,9 +53,7 @@ int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream
         // A layout that is not there would print an empty file: say so instead.
         if (!QFileInfo(path).isFile())
             return fail(u"找不到条码格式文件：%1"_s.arg(QDir::toNativeSeparators(path)));
-        data::DbSettings settings = data::loadDbSettings(folder);
-        settings.createIfMissing = false;
-        std::unique_ptr<data::Database> db = data::Database::open(settings);
+        std::unique_ptr<data::Database> db = data::Database::openExisting(folder);
         const Product product = LabelSheet::productByCode(*db, code);
         print::Report report;
         LabelSheet::fill(report, path, product, n);

@@ -54,15 +54,6 @@ bool leavesForAnotherControl(const QEvent *event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool aEmpty = a.isNull() || !a.isValid();
-    const bool bEmpty = b.isNull() || !b.isValid();
-    if (aEmpty || bEmpty)
-        return aEmpty == bEmpty;
-    return a == b;
-}
-
 QVariantMap headerRow(const PurchaseHeader &h)
 {
     return {{Rid, h.rid},
@@ -643,18 +634,10 @@ void TJhForm::markLinePending(int row)
     m_pendingLine = row;
 }
 
-void TJhForm::applyLine(int row, const PurchaseLine &changed)
-{
-    const QVariantMap current = jhgrid->row(row);
-    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
-        if (!sameValue(current.value(it.key()), it.value()))
-            jhgrid->setValue(row, it.key(), it.value());
-}
-
 void TJhForm::jhgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &)
 {
     try {
-        applyLine(row, Purchases::edited(jhgrid->row(row), field));
+        jhgrid->setChangedValues(row, Purchases::edited(jhgrid->row(row), field));
         markLinePending(row);
     } catch (const core::UserError &e) {
         // Shown after the editor has closed: a box while it commits would take Qt down.
@@ -780,9 +763,9 @@ void TJhForm::jhgridEditButtonClick(int row)
     if (!product)
         return;
     // The catalogue is modal, but keep to the same row if the lines moved meanwhile.
-    if (row >= jhgrid->rowCount() || !sameValue(jhgrid->value(row, Id), id))
+    if (row >= jhgrid->rowCount() || !ui::DataGrid::sameValue(jhgrid->value(row, Id), id))
         return;
-    applyLine(row, Purchases::withProduct(jhgrid->row(row), *product));
+    jhgrid->setChangedValues(row, Purchases::withProduct(jhgrid->row(row), *product));
     markLinePending(row);
     storeLine();
 }

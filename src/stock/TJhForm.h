@@ -146,7 +146,6 @@ class TJhForm : public QDialog {
     bool storeHeader();
     bool storeLine();
     void markLinePending(int row);
-    void applyLine(int row, const PurchaseLine &changed);
     void enterProduct(const QVariantMap &product);
     std::optional<QVariantMap> openCatalogue(const QString &filter);
 

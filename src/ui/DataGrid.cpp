@@ -275,6 +275,23 @@ void DataGrid::setValue(int row, const QString &field, const QVariant &value)
     m_model->setValue(row, field, value);
 }
 
+bool DataGrid::sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool aEmpty = a.isNull() || !a.isValid();
+    const bool bEmpty = b.isNull() || !b.isValid();
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty;
+    return a == b;
+}
+
+void DataGrid::setChangedValues(int row, const QVariantMap &values)
+{
+    const QVariantMap current = m_model->row(row);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (!sameValue(current.value(it.key()), it.value()))
+            m_model->setValue(row, it.key(), it.value());
+}
+
 int DataGrid::appendRow(const QVariantMap &row)
 {
     const int at = m_model->rowCount();

@@ -57,6 +57,11 @@ class DataGrid : public QWidget {
     // Writes a value as the program (not the user): repaints, updates the footer,
     // emits no cellEdited.
     void setValue(int row, const QString &field, const QVariant &value);
+    // setValue for each value that differs from the row's (an empty value equals an
+    // empty one), so a recomputed row repaints only what changed.
+    void setChangedValues(int row, const QVariantMap &values);
+    // Two cell values are the same: equal, or both empty (null or invalid).
+    static bool sameValue(const QVariant &a, const QVariant &b);
     int appendRow(const QVariantMap &row = {}); // returns the new row's index
     void insertRow(int at, const QVariantMap &row = {});
     void removeRow(int row);

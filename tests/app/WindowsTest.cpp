@@ -353,8 +353,9 @@ TEST_F(WindowsTest, StockMenuOpensPurchasesAndTheAlarm)
         });
         action->trigger();
         EXPECT_EQ(opened, form);
-        if (form == u"TJhForm"_s)
+        if (form == u"TJhForm"_s) {
             EXPECT_TRUE(maximised);
+        }
     }
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
 }

@@ -85,10 +85,12 @@ TEST_F(TJhFormTest, ScanSaveAndPostRoad)
     EXPECT_LE(w().minimumSizeHint().width(), 1024);
     EXPECT_LE(w().minimumSizeHint().height(), 700);
     // Every box and button a user operates is named for a screen reader.
-    for (QWidget *c : w().findChildren<QWidget *>())
+    for (QWidget *c : w().findChildren<QWidget *>()) {
         if ((qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractButton *>(c)) &&
-            c->focusPolicy() != Qt::NoFocus)
+            c->focusPolicy() != Qt::NoFocus) {
             EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+        }
+    }
     w().addbtn->click();
     const QString number = w().jcdno->text();
     EXPECT_TRUE(number.startsWith(u"JH"_s));
