@@ -4,7 +4,6 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbError.h"
-#include "data/DbSettings.h"
 #include "reports/DeliveryStatistics.h"
 #include "reports/ProfitReport.h"
 #include "reports/PurchaseReconciliation.h"
@@ -72,22 +71,11 @@ struct Request {
     }
 };
 
-int usage(QTextStream &out, QTextStream &err, const QString &problem)
+// A report's own refusal of its filters: its message alone, with the exit of wrong input.
+int refusalExit(QTextStream &out, QTextStream &err, const QString &message)
 {
-    out.flush();
-    if (!problem.isEmpty())
-        err << problem << '\n';
-    err << reportCommandUsage();
-    err.flush();
+    core::failureExit(out, err, message);
     return 2;
-}
-
-int fail(QTextStream &out, QTextStream &err, const QString &message, int code)
-{
-    out.flush();
-    err << message << '\n';
-    err.flush();
-    return code;
 }
 
 // The words read into a request; a problem fills *problem and gives nothing.
@@ -184,7 +172,7 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
             break;
         }
     } catch (const core::UserError &e) {
-        return fail(out, err, e.message(), 2);
+        return refusalExit(out, err, e.message());
     }
 
     QString title;
@@ -245,14 +233,15 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         const QString path = statementTemplatePath(templatesDir, layout->templateName);
         // In the window a missing layout opens an empty preview; here it would be an empty file.
         if (!QFileInfo(path).isFile())
-            return fail(out, err, u"找不到报表模板文件：%1"_s.arg(QDir::toNativeSeparators(path)), 1);
+            return core::failureExit(out, err,
+                                     u"找不到报表模板文件：%1"_s.arg(QDir::toNativeSeparators(path)));
         report = statementReport(templatesDir, *layout, rows);
     } else {
         report = listReport(title, columns, rows);
     }
     // Laid out page by page straight into the file: memory of one page, whatever the rows.
     if (!report.exportPdf(r.path))
-        return fail(out, err, report.errorString(), 1);
+        return core::failureExit(out, err, report.errorString());
     out << u"%1：%2 行已打印到 %3"_s.arg(title).arg(rows.size()).arg(shownPath) << '\n';
     out.flush();
     return 0;
@@ -271,13 +260,13 @@ int guarded(const QStringList &args, QTextStream &out, QTextStream &err,
         return 0;
     }
     if (!request)
-        return usage(out, err, problem);
+        return core::usageExit(out, err, problem, reportCommandUsage());
     try {
         return withRequest(*request);
     } catch (const core::UserError &e) {
-        return fail(out, err, e.message(), 1);
+        return core::failureExit(out, err, e.message());
     } catch (const data::DbError &e) {
-        return fail(out, err, e.message(), 1);
+        return core::failureExit(out, err, e.message());
     }
 }
 
@@ -303,9 +292,7 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
 {
     return guarded(args, out, err, [&](const Request &r) {
         const QString folder = resolveHome(r.words.option(u"--home"_s));
-        data::DbSettings settings = data::loadDbSettings(folder);
-        settings.createIfMissing = false;
-        std::unique_ptr<data::Database> db = data::Database::open(settings);
+        std::unique_ptr<data::Database> db = data::Database::openExisting(folder);
         return run(r, out, err, *db, QDir(folder).filePath(u"templates"_s));
     });
 }
