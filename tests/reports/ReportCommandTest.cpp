@@ -211,6 +211,12 @@ TEST_P(ReportCommandTest, StatementsPrintThroughTheirTemplatesOtherKindsAsAList)
     EXPECT_TRUE(text.contains(u"1,258.00"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"李四"_s));
 
+    // The printed statement is the window's print: every product, with a word about it.
+    r = run({u"送货对账单"_s, u"--customer"_s, u"张三"_s, u"--product"_s, u"相纸"_s, u"--pdf"_s, pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"不按产品名称筛选"_s)) << r.err.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(u"1,258.00"_s));
+
     r = run({u"进货对账表"_s, u"--pdf"_s, pdf});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     text = pdfText(pdf);
