@@ -21,6 +21,15 @@ QString Dialect::likeContains(const QString &expr, const QString &param) const
     return like(expr, param) + QStringLiteral(" ESCAPE '\\'");
 }
 
+QString Dialect::likePattern(const QString &expr, const QString &param) const
+{
+    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    if (driver() == DbSettings::Driver::Postgres)
+        return expr + u' ' + likeOperator() + u' ' + p + QStringLiteral(" ESCAPE ''");
+    // SQLite's LIKE has no escape character unless one is named.
+    return expr + u' ' + likeOperator() + u' ' + p;
+}
+
 QString Dialect::like(const QString &expr, const QString &param) const
 {
     const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;

@@ -35,6 +35,10 @@ class Dialect {
     static QString containsPattern(const QString &text);
     // like() for a containsPattern parameter, with its ESCAPE clause.
     QString likeContains(const QString &expr, const QString &param) const;
+    // "expr LIKE :param" for a text column and a pattern the user typed: "%" and "_" are
+    // wildcards and nothing else is special, on both engines (PostgreSQL's default escape
+    // character "\" is switched off).
+    QString likePattern(const QString &expr, const QString &param) const;
     // The text of an expression of any type ("CAST(expr AS TEXT)").
     QString textOf(const QString &expr) const;
     // The month (1..12) and year of a Date/Time expression, as integers.

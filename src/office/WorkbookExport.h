@@ -60,6 +60,13 @@ class WorkbookExport {
     static qint64 writeCells(const QString &path, const QString &title, const QStringList &columnTitles,
                              const CellSource &rows, const QString &sheetName = {});
 
+    // A new, empty file with a unique name made from the title (title_yyyyMMdd_HHmmss.xlsx)
+    // in `folder` (empty: defaultFolder(), falling back to the temporary folder). Throws
+    // core::UserError when no file can be created there.
+    static QString newFilePath(const QString &folder, const QString &title);
+    // Opens a written file as exportCells does (options.open, else the desktop's program).
+    static bool openFile(const QString &path, const ExportOptions &options = {});
+
     // The user's documents folder, or the temporary folder when there is none.
     static QString defaultFolder();
     // A column title as written in row 2: every blank removed.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace velmora::office {
+
+// Writes the export layout of WorkbookExport (title in C1, column titles without blanks in
+// row 2 together with the first record, records from row 3) into a new .xlsx file, one
+// record per call, for callers that push their rows. Rows stream to disk, so memory stays
+// flat. Not copyable. The file is removed unless finish() succeeded.
+class SheetWriter {
+  public:
+    // Creates `path` (replacing it) and writes the title. Throws core::UserError when the
+    // file cannot be written or there are more columns than a sheet holds.
+    SheetWriter(const QString &path, const QString &title, const QStringList &columnTitles,
+                const QString &sheetName = {});
+    ~SheetWriter();
+    SheetWriter(const SheetWriter &) = delete;
+    SheetWriter &operator=(const SheetWriter &) = delete;
+
+    // One record: a number (double or integer value) as a number cell, anything else as
+    // its plain text; null or empty is no cell. Throws core::UserError when it cannot be
+    // written or the sheet is full (the file is then removed).
+    void add(const QVariantList &row);
+    // Closes the file; returns the number of records. Throws core::UserError (the file is
+    // then removed).
+    qint64 finish();
+    // Closes and removes the file (also after finish()).
+    void discard();
+
+    qint64 records() const { return m_records; }
+    const QString &path() const { return m_path; }
+
+  private:
+    struct Workbook;
+    QString m_path;
+    QStringList m_titles;
+    std::unique_ptr<Workbook> m_book;
+    qint64 m_records = 0;
+};
+
+} // namespace velmora::office

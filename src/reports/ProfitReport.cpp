@@ -1,0 +1,147 @@
+#include "reports/ProfitReport.h"
+
+#include "data/Database.h"
+#include "reports/ReportQuery.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::reports {
+
+using detail::col;
+
+const QString ProfitReport::Title = u"利润统计"_s;
+
+namespace {
+
+// 利润 = 数量 × (售价 × f − 进价), f = 折扣 / 100, or 1 when 折扣 is empty; empty when a term
+// is empty or the product is not in the catalogue (sp.进价 is then empty too).
+QString profitExpr()
+{
+    return u"shdsp.\"数量\" * (shdsp.\"售价\" * (CASE WHEN shdsp.\"折扣\" IS NULL THEN 1.0 "
+           u"ELSE shdsp.\"折扣\" / 100.0 END) - sp.\"进价\")"_s;
+}
+
+// FROM and WHERE of the report: the dates when both are filled, then each name box as
+// "%text%" (the typed "%" and "_" stay wildcards).
+void addConditions(data::SqlText &sql, const data::Dialect &dialect, const ProfitFilters &f)
+{
+    sql.add(u"FROM (shd LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\") "
+            u"LEFT JOIN sp ON shdsp.\"商品编号\" = sp.\"商品编号\""_s);
+    sql.add(u"where (1=1)"_s);
+    if (const auto range = detail::dateRange(f.dateFrom, f.dateTo, u"日期从"_s, u"到"_s)) {
+        sql.add(u" and (("_s + col(u"shd"_s, u"日期2"_s) + u" >= :frq) and ("_s + col(u"shd"_s, u"日期2"_s) +
+                u" <=:trq))"_s);
+        sql.bind(u"frq"_s, dialect.dateValue(range->first));
+        sql.bind(u"trq"_s, dialect.dateValue(range->second));
+    }
+    const struct {
+        const QString ProfitFilters::*text;
+        QString field;
+        QString param;
+    } names[] = {
+        {&ProfitFilters::customer, u"客户名称"_s, u"skh"_s},
+        {&ProfitFilters::plate, u"送货车牌"_s, u"scp"_s},
+        {&ProfitFilters::state, u"状态"_s, u"szt"_s},
+        {&ProfitFilters::salesperson, u"业务员"_s, u"syw"_s},
+    };
+    for (const auto &n : names) {
+        const QString &text = f.*(n.text);
+        if (text.isEmpty())
+            continue;
+        sql.add(u" and ("_s + dialect.likePattern(col(u"shd"_s, n.field), n.param) + u")"_s);
+        sql.bind(n.param, QString(u'%' + text + u'%'));
+    }
+}
+
+detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilters &f)
+{
+    detail::ReportQuery q;
+    QStringList fields;
+    for (const QString &name : {u"日期2"_s, u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s, u"状态"_s})
+        fields << col(u"shd"_s, name);
+    fields << col(u"shdsp"_s, u"商品编号"_s);
+    q.sql.add(u"SELECT "_s + fields.join(u", "_s) + u","_s);
+    q.sql.add(u" shdsp.\"名称\", shdsp.\"数量\", shdsp.\"售价\", shdsp.\"折扣\", sp.\"进价\", "_s + profitExpr() +
+              u" AS \"利润\", shd.rid AS rid, shdsp.rid AS lrid, sp.\"编号\" AS spid"_s);
+    addConditions(q.sql, dialect, f);
+    // Customer and note number as shown; the keys of note, line and catalogue row make the
+    // order total (a code the catalogue holds twice gives a line twice).
+    q.keys = {{dialect.byName(col(u"shd"_s, u"客户名称"_s)), u"客户名称"_s},
+              {col(u"shd"_s, u"送货单号"_s), u"送货单号"_s},
+              {u"shd.rid"_s, u"rid"_s},
+              {u"shdsp.rid"_s, u"lrid"_s},
+              {u"sp.\"编号\""_s, u"spid"_s}};
+    return q;
+}
+
+} // namespace
+
+ProfitReport::ProfitReport(data::Database &db) : m_db(db) {}
+
+const QVector<ReportColumn> &ProfitReport::columns()
+{
+    using F = ReportColumn::Footer;
+    static const QVector<ReportColumn> all = {
+        {u"日期2"_s, u"日期"_s},
+        {u"送货单号"_s},
+        {u"客户名称"_s},
+        {u"送货车牌"_s},
+        {u"业务员"_s},
+        {u"状态"_s},
+        {u"商品编号"_s},
+        {u"名称"_s, {}, F::Text, u"合计:"_s},
+        {u"数量"_s, {}, F::Sum, {}, true},
+        {u"售价"_s, {}, F::None, {}, true},
+        {u"折扣"_s, u"折扣%"_s, F::None, {}, true},
+        {u"进价"_s, {}, F::None, {}, true},
+        {u"利润"_s, {}, F::Sum, {}, true},
+    };
+    return all;
+}
+
+void ProfitReport::check(const ProfitFilters &filters)
+{
+    detail::dateRange(filters.dateFrom, filters.dateTo, u"日期从"_s, u"到"_s);
+}
+
+QVector<QVariantMap> ProfitReport::rows(const ProfitFilters &filters, const ReportPage &page)
+{
+    check(filters);
+    return detail::readPage(m_db, reportQuery(m_db.dialect(), filters), page);
+}
+
+ReportSums ProfitReport::sums(const ProfitFilters &filters)
+{
+    check(filters);
+    data::SqlText sql(u"SELECT Sum(shdsp.\"数量\") AS \"数量\", Sum("_s + profitExpr() + u") AS \"利润\""_s);
+    addConditions(sql, m_db.dialect(), filters);
+    return detail::readSums(m_db, sql);
+}
+
+qint64 ProfitReport::forEachRow(const ProfitFilters &filters, const RowSink &sink)
+{
+    check(filters);
+    return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters), sink);
+}
+
+QVector<QPair<QString, double>> ProfitReport::profitByCustomer(const ProfitFilters &filters)
+{
+    check(filters);
+    const QString name = col(u"shd"_s, u"客户名称"_s);
+    data::SqlText sql(u"SELECT "_s + name + u", Sum("_s + profitExpr() + u") AS p"_s);
+    addConditions(sql, m_db.dialect(), filters);
+    sql.add(u"GROUP BY "_s + name);
+    sql.add(u"HAVING Sum("_s + profitExpr() + u") IS NOT NULL"_s);
+    sql.add(u"ORDER BY p DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(name)));
+    QSqlQuery result = m_db.exec(sql);
+    QVector<QPair<QString, double>> out;
+    while (result.next()) {
+        const QVariant p = detail::plainValue(u"利润"_s, result.value(1));
+        out.append({result.value(0).isNull() ? QString() : result.value(0).toString(), p.toDouble()});
+    }
+    return out;
+}
+
+} // namespace velmora::reports
