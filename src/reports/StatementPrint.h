@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+#include "print/Report.h"
+
+namespace velmora::reports {
+
+// The printed statements: the customer statement (dzd.fr3 over "dzdbdst", the rows of the
+// kind StatKind::PrintStatement) and the supplier statement (jhdzd.fr3 over "jhbdst", the
+// reconciliation's rows).
+struct StatementLayout {
+    QString templateName; // file name without ".fr3"
+    QString dataset;
+    QString partyField;   // the field that names the customer or supplier
+    QString partyObject;  // the header object that shows it when every row has the same one
+    QString partyLabel;   // put before the name
+};
+
+const StatementLayout &deliveryStatement(); // dzd, dzdbdst, 客户名称 in "khmc"
+const StatementLayout &supplierStatement(); // jhdzd, jhbdst, 供应商 in "gysmc"
+
+// templatesDir/NAME.fr3; refuses (core::UserError) a name that is not a plain file name.
+QString statementTemplatePath(const QString &templatesDir, const QString &templateName);
+
+// Loads templatesDir/NAME.fr3 and binds the rows under the data set's name, ready for
+// ReportPreview, print or exportPdf. A missing file gives an empty report (no message; the
+// preview then opens without pages). A file that cannot be read throws core::UserError
+// (caption "信息", error icon) with the engine's message. Nothing is prepared yet.
+print::Report statementReport(const QString &templatesDir, const QString &templateName,
+                              const QString &datasetName, const QVector<QVariantMap> &rows);
+
+// The same for a shipped statement layout; when every row names the same customer (or
+// supplier), the header shows that name.
+print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
+                              const QVector<QVariantMap> &rows);
+
+} // namespace velmora::reports
