@@ -6,6 +6,7 @@
 #include "reports/PagedRows.h"
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
+#include "reports/StatementPrint.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -190,8 +191,13 @@ void TjhdzForm::BitBtn5Click()
 {
     if (!RunReconciliation())
         return;
-    // STATEMENT PRINT: the jhdzd.fr3 preview of the lines shown (data set "jhbdst") goes here
-    // once the statement print helper is in this folder.
+    // The print shows every line of the run, not the page the grid has read.
+    const Result result = m_result;
+    ui::Dialogs::guarded(this, [&] {
+        print::Report report = statementReport(m_templatesDir, supplierStatement(),
+                                               m_report.rows(result.filters, result.ordered));
+        report.preview(this);
+    });
 }
 
 void TjhdzForm::BitBtn2Click()

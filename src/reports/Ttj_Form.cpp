@@ -7,6 +7,7 @@
 #include "reports/ReportChart.h"
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
+#include "reports/StatementPrint.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
@@ -380,8 +381,13 @@ void Ttj_Form::BitBtn5Click()
 {
     if (!QueryStatementForPrint())
         return;
-    // STATEMENT PRINT: the dzd.fr3 preview of the statement shown (data set "dzdbdst") goes
-    // here once the statement print helper is in this folder.
+    // The print shows every row of the statement, not the page the grid has read.
+    const Result result = m_result;
+    ui::Dialogs::guarded(this, [&] {
+        print::Report report =
+            statementReport(m_templatesDir, deliveryStatement(), m_stats.rows(result.kind, result.filters));
+        report.preview(this);
+    });
 }
 
 void Ttj_Form::BitBtn2Click()

@@ -16,6 +16,7 @@
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
 #include "ui/GridView.h"
+#include "ui/ListPopup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -130,7 +131,11 @@ class ReportWindowsTest : public velmora::test::DbTest {
         const velmora::office::Sheet sheet = reader.read(path, reader.sheetNames(path).first());
         QFile::remove(path);
         EXPECT_TRUE(sheet.isExportLayout(title)) << title.toStdString();
-        return sheet.belowTitle();
+        velmora::office::Sheet below = sheet.belowTitle();
+        // The title in C1 widens the used range of a narrower sheet by nameless columns.
+        while (below.columns.size() > 2 && below.columns.last() == u"F%1"_s.arg(below.columns.size()))
+            below.columns.removeLast();
+        return below;
     }
 
     ScriptedDialogs dialogs;
