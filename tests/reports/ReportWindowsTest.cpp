@@ -5,6 +5,7 @@
 #include "delivery/RecordsTestData.h"
 #include "office/Sheet.h"
 #include "office/WorkbookReader.h"
+#include "print/ReportPreview.h"
 #include "reports/PagedRows.h"
 #include "reports/ReportChart.h"
 #include "reports/ReportLookups.h"
@@ -19,6 +20,8 @@
 #include "ui/ListPopup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,6 +141,22 @@ class ReportWindowsTest : public velmora::test::DbTest {
             below.columns.removeLast();
         return below;
     }
+
+    // Runs a command that opens the statement preview; returns its number of pages (-1: no preview).
+    static int previewPages(QPushButton *command)
+    {
+        int pages = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto *preview = qobject_cast<velmora::print::ReportPreview *>(QApplication::activeModalWidget())) {
+                pages = preview->pageCount();
+                preview->close();
+            }
+        });
+        QTest::mouseClick(command, Qt::LeftButton);
+        return pages;
+    }
+
+    static QString templates() { return QStringLiteral(VELMORA_SOURCE_DIR "/templates"); }
 
     ScriptedDialogs dialogs;
     QTemporaryDir m_exports;
@@ -330,6 +350,47 @@ TEST_F(ReportWindowsTest, TheExportRunsTheKindAndWritesTheVisibleColumns)
     EXPECT_EQ(dialogs.count(), 3);
 }
 
+TEST_F(ReportWindowsTest, TheStatementPrintPreviewsTheStatementAndSetsTheKind)
+{
+    Ttj_Form w(db());
+    w.setTemplatesDir(templates());
+    open(w);
+    w.khedit->setText(u"甲公司"_s);
+    w.hpedit->setText(u"海报"_s);
+    EXPECT_GE(previewPages(w.BitBtn5), 1);
+    EXPECT_EQ(w.kind(), u"对账单"_s);
+    EXPECT_EQ(column(w.tjgrid, u"送货单号"_s), (QStringList{u"N1"_s, u"N2"_s})) << "the product is not applied";
+    EXPECT_TRUE(w.tjgrid->isColumnVisible(u"名称"_s));
+
+    // Without the layout the preview opens empty, and nothing is said.
+    QTemporaryDir empty;
+    w.setTemplatesDir(empty.path());
+    EXPECT_EQ(previewPages(w.BitBtn5), 0);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
+}
+
+TEST_F(ReportWindowsTest, TheChartIsCopiedAndSavedAsAPicture)
+{
+    Ttj_Form w(db());
+    open(w);
+    EXPECT_FALSE(w.chart()->copyButton()->isEnabled()) << "nothing to copy before a result";
+    w.cpEdit->setText(u"粤%"_s);
+    choose(w, ByPlate);
+    ASSERT_TRUE(w.chart()->copyButton()->isEnabled());
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(w.chart()->copyButton(), Qt::LeftButton);
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+
+    const QString path = QDir(m_exports.path()).filePath(u"车牌"_s); // the suffix is added
+    dialogs.answerSaveFile(path);
+    QTest::mouseClick(w.chart()->saveButton(), Qt::LeftButton);
+    const QImage saved(path + u".png"_s);
+    EXPECT_FALSE(saved.isNull());
+    EXPECT_GE(saved.width(), 300);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().kind, Kind::SaveFile);
+}
+
 TEST_F(ReportWindowsTest, AltTRunsInTheFiltersAndChoosesAKindElsewhere)
 {
     Ttj_Form w(db());
@@ -423,6 +484,13 @@ TEST_F(ReportWindowsTest, ReconciliationListsEverythingUntilTheFirstRunAndExport
     QTest::mouseClick(w.tbtn, Qt::LeftButton);
     EXPECT_TRUE(w.ordered());
     EXPECT_EQ(column(w.tjgrid, u"单据编号"_s), (QStringList{u"J2"_s, u"J3"_s, u"J1"_s, u"J1"_s}));
+
+    // The supplier statement shows a fresh run too.
+    w.setTemplatesDir(templates());
+    w.hpedit->setText(u"墨水"_s);
+    EXPECT_GE(previewPages(w.BitBtn5), 1);
+    EXPECT_EQ(column(w.tjgrid, u"名称"_s), QStringList{u"墨水"_s});
+    w.hpedit->clear();
 
     // The export runs again with the texts as they are now.
     w.gyedit->setText(u"B纸业"_s);
