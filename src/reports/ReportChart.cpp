@@ -15,8 +15,8 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -163,14 +163,14 @@ void ReportChart::saveClick()
     if (m_data.isEmpty())
         return;
     const QString start = QDir(office::WorkbookExport::defaultFolder()).filePath(m_data.title + u".png"_s);
-    QString path =
-        ui::Dialogs::instance().saveFileName(this, u"保存图表"_s, start, u"PNG 图片 (*.png)"_s);
+    QString path = ui::Dialogs::instance().saveFileName(this, u"保存图表"_s, start, u"PNG 图片 (*.png)"_s);
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".png"_s, Qt::CaseInsensitive))
         path += u".png"_s;
     if (!image().save(path, "PNG"))
-        ui::Dialogs::instance().warning(this, u"信息"_s, u"图表无法保存到 "_s + QDir::toNativeSeparators(path));
+        ui::Dialogs::instance().warning(this, u"信息"_s,
+                                        u"图表无法保存到 "_s + QDir::toNativeSeparators(path));
 }
 
 } // namespace velmora::reports

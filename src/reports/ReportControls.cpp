@@ -35,7 +35,8 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
 ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
                            const QString &label, QWidget *parent, QLineEdit *&edit, QToolButton *&button)
 {
-    auto *field = new ui::FilterField(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List, parent);
+    auto *field =
+        new ui::FilterField(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List, parent);
     field->setObjectName(editName + u"Field"_s);
     field->setLabelText(label);
     edit = field->lineEdit();

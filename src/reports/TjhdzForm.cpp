@@ -118,7 +118,10 @@ ui::FilterField *TjhdzForm::filterField(const QString &editName) const
 
 PurchaseFilters TjhdzForm::filters() const
 {
-    return {.dateFrom = fedit->text(), .dateTo = tedit->text(), .supplier = gyedit->text(), .product = hpedit->text()};
+    return {.dateFrom = fedit->text(),
+            .dateTo = tedit->text(),
+            .supplier = gyedit->text(),
+            .product = hpedit->text()};
 }
 
 void TjhdzForm::changeEvent(QEvent *event)
@@ -206,7 +209,8 @@ void TjhdzForm::BitBtn2Click()
     RunReconciliation();
     const Result result = m_result;
     exportWithProgress(
-        this, PurchaseReconciliation::Title, controls::shownColumns(tjgrid, PurchaseReconciliation::columns()),
+        this, PurchaseReconciliation::Title,
+        controls::shownColumns(tjgrid, PurchaseReconciliation::columns()),
         [this, result](const RowSink &sink) -> qint64 {
             return result.read ? m_report.forEachRow(result.filters, result.ordered, sink) : 0;
         },

@@ -43,7 +43,8 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildFilters(panel);
 
-    hintLabel = new QLabel(u"不选择条件则查询所有出货利润，查询条件可以按要求增减，不要的查询条件清空即可。"_s, this);
+    hintLabel =
+        new QLabel(u"不选择条件则查询所有出货利润，查询条件可以按要求增减，不要的查询条件清空即可。"_s, this);
     hintLabel->setObjectName(u"hintLabel"_s);
     hintLabel->setStyleSheet(u"color: red;"_s);
     hintLabel->setWordWrap(true);
@@ -130,9 +131,9 @@ void Tlrform::buildFilters(QWidget *panel)
 
     data::Database &db = m_db;
     const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
-                                                         {plates, Lookup::Plate},
-                                                         {people, Lookup::Salesperson},
-                                                         {states, Lookup::State}};
+                                                          {plates, Lookup::Plate},
+                                                          {people, Lookup::Salesperson},
+                                                          {states, Lookup::State}};
     for (const auto &[field, lookup] : lists)
         controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
 }

@@ -171,9 +171,9 @@ void Ttj_Form::buildFilters(QWidget *panel)
 
     data::Database &db = m_db;
     const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
-                                                         {plates, Lookup::Plate},
-                                                         {people, Lookup::Salesperson},
-                                                         {products, Lookup::Product}};
+                                                          {plates, Lookup::Plate},
+                                                          {people, Lookup::Salesperson},
+                                                          {products, Lookup::Product}};
     for (const auto &[field, lookup] : lists)
         controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
 }

@@ -372,8 +372,9 @@ TEST_F(WindowsTest, ReportsMenuOpensTheKeptReportWindows)
         menu << (a->isSeparator() ? u"-"_s : a->text());
     }
     EXPECT_EQ(menu, (QStringList{u"送货单统计"_s, u"送货对账单"_s, u"进货对账单"_s, u"-"_s,
-                                 u"送货统计报表(客户、月份)"_s, u"送货统计报表(客户)"_s, u"送货统计报表(车牌、月份)"_s,
-                                 u"送货统计报表(车牌)"_s, u"送货统计报表(业务员、月份)"_s, u"送货统计报表(业务员)"_s,
+                                 u"送货统计报表(客户、月份)"_s, u"送货统计报表(客户)"_s,
+                                 u"送货统计报表(车牌、月份)"_s, u"送货统计报表(车牌)"_s,
+                                 u"送货统计报表(业务员、月份)"_s, u"送货统计报表(业务员)"_s,
                                  u"送货统计报表(月份)"_s, u"-"_s, u"利润统计"_s}));
 
     const auto entry = [&](const QString &text) -> QAction * {

@@ -11,8 +11,8 @@ namespace {
 
 TEST(ChartDataTest, BarsAddANamesValuesAndKeepTheLargest)
 {
-    const QVector<QPair<QString, double>> values = {
-        {u"乙"_s, 5}, {u"甲"_s, 7}, {u"丙"_s, 1}, {u"乙"_s, 4}, {QString(), 2}, {u"丁"_s, 3}};
+    const QVector<QPair<QString, double>> values = {{u"乙"_s, 5}, {u"甲"_s, 7},   {u"丙"_s, 1},
+                                                    {u"乙"_s, 4}, {QString(), 2}, {u"丁"_s, 3}};
     const struct {
         int top;
         QStringList names;
@@ -57,7 +57,8 @@ TEST(ChartDataTest, MonthLinesKeepTheLargestNamesAndSumTheRest)
     EXPECT_EQ(chart.series.at(2).name, ChartData::OtherName);
     EXPECT_EQ(chart.series.at(2).values, (QVector<double>{4, 0, 3}));
 
-    EXPECT_EQ(ChartData::monthLines(u"t"_s, u"金额"_s, values, 5).series.size(), 4) << "no 其他 without a rest";
+    EXPECT_EQ(ChartData::monthLines(u"t"_s, u"金额"_s, values, 5).series.size(), 4)
+        << "no 其他 without a rest";
 }
 
 } // namespace

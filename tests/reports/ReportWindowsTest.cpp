@@ -21,8 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -147,7 +147,8 @@ class ReportWindowsTest : public velmora::test::DbTest {
     {
         int pages = -1;
         QTimer::singleShot(0, [&] {
-            if (auto *preview = qobject_cast<velmora::print::ReportPreview *>(QApplication::activeModalWidget())) {
+            if (auto *preview =
+                    qobject_cast<velmora::print::ReportPreview *>(QApplication::activeModalWidget())) {
                 pages = preview->pageCount();
                 preview->close();
             }
@@ -291,7 +292,8 @@ TEST_F(ReportWindowsTest, ALongResultIsReadInPagesWithSumsOverTheWhole)
     EXPECT_TRUE(w.pages()->allLoaded());
     QStringList numbers = column(w.tjgrid, u"送货单号"_s);
     numbers.sort();
-    EXPECT_EQ(numbers, (QStringList{u"N1"_s, u"N2"_s, u"N3"_s, u"N4"_s, u"N5"_s})) << "no row twice, none lost";
+    EXPECT_EQ(numbers, (QStringList{u"N1"_s, u"N2"_s, u"N3"_s, u"N4"_s, u"N5"_s}))
+        << "no row twice, none lost";
 
     // The chart of a grouped kind covers the whole result, not the page read: the month
     // kind adds the same month of different years.
@@ -359,7 +361,8 @@ TEST_F(ReportWindowsTest, TheStatementPrintPreviewsTheStatementAndSetsTheKind)
     w.hpedit->setText(u"海报"_s);
     EXPECT_GE(previewPages(w.BitBtn5), 1);
     EXPECT_EQ(w.kind(), u"对账单"_s);
-    EXPECT_EQ(column(w.tjgrid, u"送货单号"_s), (QStringList{u"N1"_s, u"N2"_s})) << "the product is not applied";
+    EXPECT_EQ(column(w.tjgrid, u"送货单号"_s), (QStringList{u"N1"_s, u"N2"_s}))
+        << "the product is not applied";
     EXPECT_TRUE(w.tjgrid->isColumnVisible(u"名称"_s));
 
     // Without the layout the preview opens empty, and nothing is said.
@@ -465,9 +468,10 @@ TEST_F(ReportWindowsTest, ReconciliationListsEverythingUntilTheFirstRunAndExport
         records::insertRow(db(), u"purM"_s,
                            {{u"单据编号"_s, n.number}, {u"供应商"_s, n.supplier}, {u"日期"_s, n.date}});
         for (const auto &[product, amount] : n.lines)
-            records::insertRow(db(), u"purD"_s,
-                               {{u"单据编号"_s, n.number}, {u"名称"_s, product}, {u"数量"_s, 1}, {u"金额"_s, amount}},
-                               u"ID"_s);
+            records::insertRow(
+                db(), u"purD"_s,
+                {{u"单据编号"_s, n.number}, {u"名称"_s, product}, {u"数量"_s, 1}, {u"金额"_s, amount}},
+                u"ID"_s);
     }
 
     TjhdzForm w(db());
