@@ -5,6 +5,7 @@
 #include "ui/FilterField.h"
 #include "ui/NumberFormat.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,6 +17,17 @@ namespace velmora::reports::controls {
 namespace {
 
 const char *const StaleProperty = "velmoraListStale";
+
+// Room for what the columns usually hold: a date, a note number, a name.
+int widthOf(const ReportColumn &c)
+{
+    static const QHash<QString, int> widths = {
+        {u"日期"_s, 86},      {u"日期2"_s, 86},    {u"送货单号"_s, 100}, {u"单据编号"_s, 120},
+        {u"客户名称"_s, 150}, {u"供应商"_s, 150},  {u"名称"_s, 120},     {u"规格型号"_s, 110},
+        {u"备注"_s, 120},     {u"送货车牌"_s, 90}, {u"仓库名称"_s, 80},  {u"工号"_s, 60},
+    };
+    return widths.value(c.field, c.number ? 70 : 90);
+}
 
 } // namespace
 
@@ -80,7 +92,7 @@ QVector<ui::ColumnSpec> gridColumns(const QVector<ReportColumn> &columns)
         ui::ColumnSpec s;
         s.field = c.field;
         s.title = c.title;
-        s.width = c.number ? 80 : 100;
+        s.width = widthOf(c);
         s.readOnly = true;
         s.numeric = c.number;
         if (c.footer != ReportColumn::Footer::None) {
