@@ -6,6 +6,7 @@
 #include "office/Sheet.h"
 #include "office/WorkbookReader.h"
 #include "print/ReportPreview.h"
+#include "reports/ExportProgress.h"
 #include "reports/PagedRows.h"
 #include "reports/ReportChart.h"
 #include "reports/ReportLookups.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -408,6 +410,34 @@ TEST_F(ReportWindowsTest, AltTRunsInTheFiltersAndChoosesAKindElsewhere)
     QTest::keyClick(w.tjgrid->view(), Qt::Key_T, Qt::AltModifier);
     QTRY_VERIFY(w.kindMenu->isVisible());
     w.kindMenu->hide();
+}
+
+// A long export can be cancelled from its progress box: no file is left and nothing is said.
+TEST(ExportProgressTest, ACancelledExportLeavesNoFileAndNoMessage)
+{
+    ScriptedDialogs dialogs;
+    QTemporaryDir folder;
+    velmora::office::ExportOptions options;
+    options.folder = folder.path();
+    options.open = [](const QString &) { return false; };
+    QWidget window;
+    qint64 handed = 0;
+    const auto rows = [&](const velmora::reports::RowSink &sink) -> qint64 {
+        for (handed = 0; handed < 1'000'000; ++handed) {
+            if (handed == 2000)
+                if (auto *box = window.findChild<QProgressDialog *>(u"exportProgress"_s))
+                    box->cancel(); // as the user's click on 取消 would
+            if (!sink({{u"n"_s, double(handed)}}))
+                break;
+        }
+        return handed;
+    };
+    const QString path = velmora::reports::exportWithProgress(&window, u"t"_s, {{.field = u"n"_s, .number = true}},
+                                                              rows, options);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_LT(handed, 10'000) << "the rows stop once cancelled";
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(dialogs.isEmpty());
 }
 
 // ---- 利润统计 -----------------------------------------------------------------------------------
