@@ -432,8 +432,8 @@ TEST(ExportProgressTest, ACancelledExportLeavesNoFileAndNoMessage)
         }
         return handed;
     };
-    const QString path = velmora::reports::exportWithProgress(&window, u"t"_s, {{.field = u"n"_s, .number = true}},
-                                                              rows, options);
+    const QString path = velmora::reports::exportWithProgress(
+        &window, u"t"_s, {{.field = u"n"_s, .number = true}}, rows, options);
     EXPECT_TRUE(path.isEmpty());
     EXPECT_LT(handed, 10'000) << "the rows stop once cancelled";
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
