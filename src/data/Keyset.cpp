@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::data {
 
-QString Keyset::after(SqlText &sql, const QVector<KeysetKey> &keys, const QString &prefix)
+QString Keyset::after(SqlText &sql, const QVector<KeysetKey> &keys, const QString &prefix, bool inclusive)
 {
     // (k0 beyond) OR (k0 equal AND k1 beyond) OR ...: each disjunct fixes the keys before it.
     QStringList any;
@@ -29,6 +29,8 @@ QString Keyset::after(SqlText &sql, const QVector<KeysetKey> &keys, const QStrin
             any << u"("_s + QStringList(equalBefore + QStringList{beyond}).join(u" AND "_s) + u")"_s;
         equalBefore << (null ? QString(k.expr + u" IS NULL"_s) : QString(k.expr + u" = :"_s + p));
     }
+    if (inclusive && !equalBefore.isEmpty())
+        any << u"("_s + equalBefore.join(u" AND "_s) + u")"_s;
     return any.isEmpty() ? u"1=0"_s : u"("_s + any.join(u" OR "_s) + u")"_s;
 }
 

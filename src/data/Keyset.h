@@ -23,8 +23,10 @@ class Keyset {
   public:
     // The condition "comes after the `after` values in the keys' order", empty values
     // first going up and last going down as Dialect::orderBy sorts them. Binds the values
-    // as :<prefix>0, :<prefix>1, ... into `sql`. "1=0" when no row can follow.
-    static QString after(SqlText &sql, const QVector<KeysetKey> &keys, const QString &prefix = QStringLiteral("k"));
+    // as :<prefix>0, :<prefix>1, ... into `sql`. "1=0" when no row can follow. `inclusive`
+    // also takes the row that equals the `after` values in every key.
+    static QString after(SqlText &sql, const QVector<KeysetKey> &keys,
+                         const QString &prefix = QStringLiteral("k"), bool inclusive = false);
     // The ORDER BY list of the keys ("a ASC NULLS FIRST, b ..."), without the words ORDER BY.
     static QString orderBy(const QVector<KeysetKey> &keys);
 };

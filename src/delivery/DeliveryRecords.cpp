@@ -7,6 +7,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
+#include "data/Keyset.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "delivery/DeliveryList.h"
@@ -242,33 +243,13 @@ QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query
     // The next page starts after the last row shown, by value, not by count: notes that
     // left the filter or were saved elsewhere meanwhile neither shift nor repeat a row.
     // Empty values sort first going up and last going down (Dialect::orderBy).
-    if (query.after) {
-        const NoteRow &after = *query.after;
-        QStringList any;
-        QStringList equalBefore;
-        for (int i = 0; i < keys.size(); ++i) {
-            const QString e = sortExpr(keys.at(i).field);
-            const QVariant v = after.value(keys.at(i).field);
-            const QString p = u"k%1"_s.arg(i);
-            const bool null = v.isNull();
-            if (!null)
-                sql.bind(p, v);
-            QString beyond;
-            if (keys.at(i).order == Qt::AscendingOrder)
-                beyond = null ? QString(e + u" IS NOT NULL"_s) : QString(e + u" > :"_s + p);
-            else if (!null)
-                beyond = u"("_s + e + u" < :"_s + p + u" OR "_s + e + u" IS NULL)"_s;
-            if (!beyond.isEmpty())
-                any << u"("_s + QStringList(equalBefore + QStringList{beyond}).join(u" AND "_s) + u")"_s;
-            equalBefore << (null ? QString(e + u" IS NULL"_s) : QString(e + u" = :"_s + p));
-        }
-        sql.add((hasWhere ? u"and ("_s : u"where ("_s) + (any.isEmpty() ? u"1=0"_s : any.join(u" OR "_s)) +
-                u")"_s);
-    }
-    QStringList orderBy;
+    QVector<data::KeysetKey> keyset;
     for (const RecordSortKey &k : keys)
-        orderBy << data::Dialect::orderBy(sortExpr(k.field), k.order);
-    sql.add(u" ORDER BY "_s + orderBy.join(u", "_s));
+        keyset << data::KeysetKey{sortExpr(k.field), k.order,
+                                  query.after ? query.after->value(k.field) : QVariant()};
+    if (query.after)
+        sql.add((hasWhere ? u"and "_s : u"where "_s) + data::Keyset::after(sql, keyset));
+    sql.add(u" ORDER BY "_s + data::Keyset::orderBy(keyset));
     if (query.limit >= 0)
         sql.add(u" LIMIT %1"_s.arg(query.limit));
 

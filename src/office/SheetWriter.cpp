@@ -91,10 +91,11 @@ SheetWriter::SheetWriter(const QString &path, const QString &title, const QStrin
     if (!m_book->book)
         throw writeFailed(path);
     const QByteArray sheetBytes = sheetNameBytes(sheetName);
-    m_book->sheet = workbook_add_worksheet(m_book->book, sheetBytes.isEmpty() ? nullptr : sheetBytes.constData());
-    if (!m_book->sheet
-        || (!title.isEmpty()
-            && worksheet_write_string(m_book->sheet, 0, 2, cellBytes(title).constData(), nullptr) != LXW_NO_ERROR)) {
+    m_book->sheet =
+        workbook_add_worksheet(m_book->book, sheetBytes.isEmpty() ? nullptr : sheetBytes.constData());
+    if (!m_book->sheet ||
+        (!title.isEmpty() && worksheet_write_string(m_book->sheet, 0, 2, cellBytes(title).constData(),
+                                                    nullptr) != LXW_NO_ERROR)) {
         discard();
         throw writeFailed(path);
     }
@@ -121,7 +122,8 @@ void SheetWriter::add(const QVariantList &row)
         for (qsizetype c = 0; c < m_titles.size() && rc == LXW_NO_ERROR; ++c) {
             const QString text = WorkbookExport::columnTitle(m_titles.at(c));
             if (!text.isEmpty())
-                rc = worksheet_write_string(m_book->sheet, 1, lxw_col_t(c), cellBytes(text).constData(), nullptr);
+                rc = worksheet_write_string(m_book->sheet, 1, lxw_col_t(c), cellBytes(text).constData(),
+                                            nullptr);
         }
     }
     const qsizetype width = std::min(row.size(), m_titles.size());

@@ -21,23 +21,23 @@ const QString AmountField = u"金额"_s;
 // The grouped kinds: what they group and require.
 struct Grouping {
     StatKind kind;
-    QString field;       // the shd field grouped on, shown as 客户名称; empty for the month kind
-    QString param;       // its filter parameter
+    QString field;              // the shd field grouped on, shown as 客户名称; empty for the month kind
+    QString param;              // its filter parameter
     QString StatFilters::*text; // its filter box
     bool byMonth;
-    QString required;    // the refusal when a required box is empty
-    QString title;       // the title of the 客户名称 column
+    QString required; // the refusal when a required box is empty
+    QString title;    // the title of the 客户名称 column
 };
 
 const QVector<Grouping> &groupings()
 {
     static const QVector<Grouping> all = {
-        {StatKind::CustomerMonth, u"客户名称"_s, u"skh"_s, &StatFilters::customer, true, u"日期和客户不能为空!"_s,
-         u"客户名称"_s},
+        {StatKind::CustomerMonth, u"客户名称"_s, u"skh"_s, &StatFilters::customer, true,
+         u"日期和客户不能为空!"_s, u"客户名称"_s},
         {StatKind::Customer, u"客户名称"_s, u"skh"_s, &StatFilters::customer, false, u"客户不能为空!"_s,
          u"客户名称"_s},
-        {StatKind::PlateMonth, u"送货车牌"_s, u"scp"_s, &StatFilters::plate, true, u"日期和送货车牌不能为空!"_s,
-         u"送货车牌"_s},
+        {StatKind::PlateMonth, u"送货车牌"_s, u"scp"_s, &StatFilters::plate, true,
+         u"日期和送货车牌不能为空!"_s, u"送货车牌"_s},
         {StatKind::Plate, u"送货车牌"_s, u"scp"_s, &StatFilters::plate, false, u"送货车牌不能为空!"_s,
          u"送货车牌"_s},
         {StatKind::SalespersonMonth, u"业务员"_s, u"syw"_s, &StatFilters::salesperson, true,
@@ -85,12 +85,10 @@ void addLike(data::SqlText &sql, const data::Dialect &dialect, const QString &ex
 
 const QString FromJoin = u"FROM shd LEFT JOIN shdsp ON shd."_s + u"\"送货单号\" = shdsp.\"送货单号\" "_s;
 
-// The statement's FROM and WHERE: the dates when both are filled, the customer, and the
-// product unless printing.
-void addStatementConditions(data::SqlText &sql, const data::Dialect &dialect, StatKind kind,
-                            const StatFilters &f)
+// The statement's WHERE: the dates when both are filled, the customer, and the product
+// unless printing.
+void addStatementWhere(data::SqlText &sql, const data::Dialect &dialect, StatKind kind, const StatFilters &f)
 {
-    sql.add(FromJoin);
     sql.add(u"WHERE (1=1) "_s);
     if (const auto range = datesOf(f))
         addDates(sql, dialect, *range);
@@ -98,6 +96,13 @@ void addStatementConditions(data::SqlText &sql, const data::Dialect &dialect, St
         addLike(sql, dialect, col(u"shd"_s, NameField), u"skh"_s, f.customer);
     if (kind == StatKind::Statement && !f.product.isEmpty())
         addLike(sql, dialect, col(u"shdsp"_s, u"名称"_s), u"shp"_s, f.product);
+}
+
+void addStatementConditions(data::SqlText &sql, const data::Dialect &dialect, StatKind kind,
+                            const StatFilters &f)
+{
+    sql.add(FromJoin);
+    addStatementWhere(sql, dialect, kind, f);
 }
 
 // A grouped kind's FROM and WHERE: the dates for a month kind, its own name filter.
@@ -116,13 +121,23 @@ detail::ReportQuery statementQuery(const data::Dialect &dialect, StatKind kind, 
 {
     detail::ReportQuery q;
     QStringList fields;
-    for (const QString &name : {u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"日期2"_s, u"状态"_s, u"业务员"_s})
+    for (const QString &name :
+         {u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"日期2"_s, u"状态"_s, u"业务员"_s})
         fields << col(u"shd"_s, name);
     for (const QString &name : {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"类别"_s, u"数量"_s, u"散数"_s,
                                 u"售价"_s, u"散数单价"_s, u"金额"_s, u"备注"_s})
         fields << col(u"shdsp"_s, name);
-    q.sql.add(u"SELECT "_s + fields.join(u", "_s) + u", shd.rid AS rid, shdsp.rid AS lrid"_s);
+    const QString select = u"SELECT "_s + fields.join(u", "_s) + u", shd.rid AS rid, shdsp.rid AS lrid"_s;
+    q.sql.add(select);
     addStatementConditions(q.sql, dialect, kind, f);
+    // Without a condition on the lines every note gives a row: a page reads its notes first.
+    if (kind == StatKind::PrintStatement || f.product.isEmpty()) {
+        detail::ReportQuery::HeadersFirst h{select, u"shd"_s};
+        addStatementWhere(h.where, dialect, kind, f);
+        h.join = u" LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\" "_s;
+        h.headerKeys = 4;
+        q.headersFirst = h;
+    }
     const OrderKey name{dialect.byName(col(u"shd"_s, NameField)), NameField};
     const OrderKey date{col(u"shd"_s, u"日期2"_s), u"日期2"_s};
     const OrderKey number{col(u"shd"_s, u"送货单号"_s), u"送货单号"_s};
@@ -178,23 +193,19 @@ DeliveryStatistics::DeliveryStatistics(data::Database &db) : m_db(db) {}
 const QStringList &DeliveryStatistics::kindNames()
 {
     static const QStringList names = {
-        u"送货对账单"_s,
-        u"送货统计报表(客户、月份)"_s,
-        u"送货统计报表(客户)"_s,
-        u"送货统计报表(车牌、月份)"_s,
-        u"送货统计报表(车牌)"_s,
-        u"送货统计报表(业务员、月份)"_s,
-        u"送货统计报表(业务员)"_s,
-        u"送货统计报表(月份)"_s,
+        u"送货对账单"_s,           u"送货统计报表(客户、月份)"_s,
+        u"送货统计报表(客户)"_s,   u"送货统计报表(车牌、月份)"_s,
+        u"送货统计报表(车牌)"_s,   u"送货统计报表(业务员、月份)"_s,
+        u"送货统计报表(业务员)"_s, u"送货统计报表(月份)"_s,
     };
     return names;
 }
 
 StatKind DeliveryStatistics::kindOf(const QString &text)
 {
-    static const StatKind kinds[] = {StatKind::Statement,        StatKind::CustomerMonth, StatKind::Customer,
-                                     StatKind::PlateMonth,       StatKind::Plate,         StatKind::SalespersonMonth,
-                                     StatKind::Salesperson,      StatKind::Month};
+    static const StatKind kinds[] = {
+        StatKind::Statement, StatKind::CustomerMonth,    StatKind::Customer,    StatKind::PlateMonth,
+        StatKind::Plate,     StatKind::SalespersonMonth, StatKind::Salesperson, StatKind::Month};
     const qsizetype i = kindNames().indexOf(text);
     if (i >= 0)
         return kinds[i];
@@ -299,7 +310,8 @@ void DeliveryStatistics::check(StatKind kind, const StatFilters &filters)
         datesOf(filters);
 }
 
-QVector<QVariantMap> DeliveryStatistics::rows(StatKind kind, const StatFilters &filters, const ReportPage &page)
+QVector<QVariantMap> DeliveryStatistics::rows(StatKind kind, const StatFilters &filters,
+                                              const ReportPage &page)
 {
     check(kind, filters);
     if (isStatement(kind))

@@ -55,7 +55,8 @@ class DeliveryStatistics {
 
     // The sixteen columns of the result grid, in order, with titles and footers.
     static const QVector<ReportColumn> &columns();
-    // The fields a kind shows, in grid order; the title of the 客户名称 column for the kind.
+    // The fields a kind shows, in grid order (None: all sixteen); the title of the 客户名称
+    // column for the kind ("客户名称" where the kind has no other).
     static QStringList shownFields(StatKind kind);
     static QString nameTitle(StatKind kind);
     // The shown columns with the kind's titles, as the grid shows them and the export

@@ -23,12 +23,13 @@ QString profitExpr()
            u"ELSE shdsp.\"折扣\" / 100.0 END) - sp.\"进价\")"_s;
 }
 
-// FROM and WHERE of the report: the dates when both are filled, then each name box as
-// "%text%" (the typed "%" and "_" stay wildcards).
-void addConditions(data::SqlText &sql, const data::Dialect &dialect, const ProfitFilters &f)
+const QString FromJoin = u"FROM (shd LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\") "
+                         u"LEFT JOIN sp ON shdsp.\"商品编号\" = sp.\"商品编号\""_s;
+
+// WHERE of the report: the dates when both are filled, then each name box as "%text%" (the
+// typed "%" and "_" stay wildcards). Every condition is on the note.
+void addWhere(data::SqlText &sql, const data::Dialect &dialect, const ProfitFilters &f)
 {
-    sql.add(u"FROM (shd LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\") "
-            u"LEFT JOIN sp ON shdsp.\"商品编号\" = sp.\"商品编号\""_s);
     sql.add(u"where (1=1)"_s);
     if (const auto range = detail::dateRange(f.dateFrom, f.dateTo, u"日期从"_s, u"到"_s)) {
         sql.add(u" and (("_s + col(u"shd"_s, u"日期2"_s) + u" >= :frq) and ("_s + col(u"shd"_s, u"日期2"_s) +
@@ -55,17 +56,32 @@ void addConditions(data::SqlText &sql, const data::Dialect &dialect, const Profi
     }
 }
 
+void addConditions(data::SqlText &sql, const data::Dialect &dialect, const ProfitFilters &f)
+{
+    sql.add(FromJoin);
+    addWhere(sql, dialect, f);
+}
+
 detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilters &f)
 {
     detail::ReportQuery q;
     QStringList fields;
-    for (const QString &name : {u"日期2"_s, u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s, u"状态"_s})
+    for (const QString &name :
+         {u"日期2"_s, u"送货单号"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s, u"状态"_s})
         fields << col(u"shd"_s, name);
     fields << col(u"shdsp"_s, u"商品编号"_s);
-    q.sql.add(u"SELECT "_s + fields.join(u", "_s) + u","_s);
-    q.sql.add(u" shdsp.\"名称\", shdsp.\"数量\", shdsp.\"售价\", shdsp.\"折扣\", sp.\"进价\", "_s + profitExpr() +
-              u" AS \"利润\", shd.rid AS rid, shdsp.rid AS lrid, sp.\"编号\" AS spid"_s);
+    const QString select = u"SELECT "_s + fields.join(u", "_s) + u",\n shdsp.\"名称\", shdsp.\"数量\", "_s +
+                           u"shdsp.\"售价\", shdsp.\"折扣\", sp.\"进价\", "_s + profitExpr() +
+                           u" AS \"利润\", shd.rid AS rid, shdsp.rid AS lrid, sp.\"编号\" AS spid"_s;
+    q.sql.add(select);
     addConditions(q.sql, dialect, f);
+    // Every condition is on the note and every note gives a row: a page reads its notes first.
+    detail::ReportQuery::HeadersFirst h{select, u"shd"_s};
+    addWhere(h.where, dialect, f);
+    h.join = u" LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\" "
+             u"LEFT JOIN sp ON shdsp.\"商品编号\" = sp.\"商品编号\""_s;
+    h.headerKeys = 3;
+    q.headersFirst = h;
     // Customer and note number as shown; the keys of note, line and catalogue row make the
     // order total (a code the catalogue holds twice gives a line twice).
     q.keys = {{dialect.byName(col(u"shd"_s, u"客户名称"_s)), u"客户名称"_s},

@@ -21,11 +21,10 @@ std::optional<std::pair<QDate, QDate>> datesOf(const PurchaseFilters &f)
     return detail::dateRange(f.dateFrom, f.dateTo, u"日期 从"_s, u"到"_s);
 }
 
-// FROM and WHERE: every line of every note for the opening list; for a run, the dates when
-// both are filled and the supplier and product patterns as typed.
-void addConditions(data::SqlText &sql, const data::Dialect &dialect, const PurchaseFilters &f, bool ordered)
+// WHERE: every line of every note for the opening list; for a run, the dates when both are
+// filled and the supplier and product patterns as typed.
+void addWhere(data::SqlText &sql, const data::Dialect &dialect, const PurchaseFilters &f, bool ordered)
 {
-    sql.add(u" FROM purM LEFT JOIN purD ON purM.\"单据编号\" = purD.\"单据编号\""_s);
     sql.add(u"WHERE (1=1) "_s);
     if (!ordered)
         return;
@@ -45,6 +44,14 @@ void addConditions(data::SqlText &sql, const data::Dialect &dialect, const Purch
     }
 }
 
+const QString Join = u" LEFT JOIN purD ON purM.\"单据编号\" = purD.\"单据编号\""_s;
+
+void addConditions(data::SqlText &sql, const data::Dialect &dialect, const PurchaseFilters &f, bool ordered)
+{
+    sql.add(u" FROM purM"_s + Join);
+    addWhere(sql, dialect, f, ordered);
+}
+
 detail::ReportQuery reportQuery(const data::Dialect &dialect, const PurchaseFilters &f, bool ordered)
 {
     detail::ReportQuery q;
@@ -55,9 +62,18 @@ detail::ReportQuery reportQuery(const data::Dialect &dialect, const PurchaseFilt
     for (const QString &name : {u"商品编号"_s, u"名称"_s, u"规格型号"_s, u"单位"_s, u"数量"_s, u"进价"_s,
                                 u"折扣"_s, u"金额"_s, u"类别"_s, u"产地"_s, u"备注"_s})
         lines << col(u"purD"_s, name);
-    q.sql.add(u"SELECT "_s + head.join(u", "_s) + u","_s);
-    q.sql.add(u" "_s + lines.join(u", "_s) + u", purM.rid AS rid, purD.ID AS lrid"_s);
+    const QString select = u"SELECT "_s + head.join(u", "_s) + u",\n "_s + lines.join(u", "_s) +
+                           u", purM.rid AS rid, purD.ID AS lrid"_s;
+    q.sql.add(select);
     addConditions(q.sql, dialect, f, ordered);
+    // Without a condition on the lines every note gives a row: a page reads its notes first.
+    if (!ordered || f.product.isEmpty()) {
+        detail::ReportQuery::HeadersFirst h{select, u"purM"_s};
+        addWhere(h.where, dialect, f, ordered);
+        h.join = Join;
+        h.headerKeys = ordered ? 4 : 1;
+        q.headersFirst = h;
+    }
     if (ordered)
         q.keys = {{dialect.byName(col(u"purM"_s, SupplierField)), SupplierField},
                   {col(u"purM"_s, DateField), DateField},

@@ -101,7 +101,8 @@ qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportC
 
 ReportExportResult exportReport(const QString &title, const QVector<ReportColumn> &columns,
                                 const std::function<qint64(const RowSink &)> &forEach,
-                                const office::ExportOptions &options, const std::function<bool(qint64 rows)> &progress)
+                                const office::ExportOptions &options,
+                                const std::function<bool(qint64 rows)> &progress)
 {
     ReportExportResult result;
     const QString path = office::WorkbookExport::newFilePath(options.folder, title);

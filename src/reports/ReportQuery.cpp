@@ -21,11 +21,11 @@ enum class Kind { Text, Number, Integer, Date };
 Kind kindOf(const QString &field)
 {
     static const QHash<QString, Kind> kinds = {
-        {u"日期2"_s, Kind::Date},      {u"日期"_s, Kind::Date},       {u"数量"_s, Kind::Number},
-        {u"散数"_s, Kind::Number},     {u"售价"_s, Kind::Number},     {u"散数单价"_s, Kind::Number},
-        {u"金额"_s, Kind::Number},     {u"折扣"_s, Kind::Number},     {u"进价"_s, Kind::Number},
-        {u"利润"_s, Kind::Number},     {u"月份"_s, Kind::Integer},    {u"rid"_s, Kind::Integer},
-        {u"lrid"_s, Kind::Integer},    {u"spid"_s, Kind::Integer},
+        {u"日期2"_s, Kind::Date},   {u"日期"_s, Kind::Date},    {u"数量"_s, Kind::Number},
+        {u"散数"_s, Kind::Number},  {u"售价"_s, Kind::Number},  {u"散数单价"_s, Kind::Number},
+        {u"金额"_s, Kind::Number},  {u"折扣"_s, Kind::Number},  {u"进价"_s, Kind::Number},
+        {u"利润"_s, Kind::Number},  {u"月份"_s, Kind::Integer}, {u"rid"_s, Kind::Integer},
+        {u"lrid"_s, Kind::Integer}, {u"spid"_s, Kind::Integer},
     };
     return kinds.value(field, Kind::Text);
 }
@@ -40,12 +40,11 @@ QVariantMap rowOf(const QSqlQuery &query, const QSqlRecord &record)
     return row;
 }
 
-// The statement with the page condition, the order and the limit added.
-data::SqlText pageSql(data::Database &db, const ReportQuery &query, const ReportPage &page)
+// The keys of a query with the values of the row a page starts after.
+QVector<data::KeysetKey> keysetOf(data::Database &db, const QVector<OrderKey> &keys, const ReportPage &page)
 {
-    data::SqlText sql = query.sql;
-    QVector<data::KeysetKey> keys;
-    for (const OrderKey &k : query.keys) {
+    QVector<data::KeysetKey> out;
+    for (const OrderKey &k : keys) {
         data::KeysetKey key{k.expr};
         if (page.after) {
             const QVariant v = page.after->value(k.field);
@@ -57,8 +56,41 @@ data::SqlText pageSql(data::Database &db, const ReportQuery &query, const Report
                     key.after = db.dialect().dateValue(d);
             }
         }
-        keys << key;
+        out << key;
     }
+    return out;
+}
+
+// The statement with the page condition, the order and the limit added.
+data::SqlText pageSql(data::Database &db, const ReportQuery &query, const ReportPage &page)
+{
+    const QVector<data::KeysetKey> keys = keysetOf(db, query.keys, page);
+    if (query.headersFirst && page.limit >= 0) {
+        const ReportQuery::HeadersFirst &h = *query.headersFirst;
+        const QVector<data::KeysetKey> headerKeys = keys.mid(0, h.headerKeys);
+        data::SqlText sql = h.where;
+        QStringList lines = sql.lines();
+        lines.prepend(h.select + u" FROM (SELECT * FROM "_s + h.table);
+        data::SqlText out;
+        for (const QString &line : std::as_const(lines))
+            out.add(line);
+        for (auto it = sql.params().cbegin(); it != sql.params().cend(); ++it)
+            out.bind(it.key(), it.value());
+        // The header of the row the page starts after may still have lines to show.
+        if (page.after)
+            out.add(u" AND "_s + data::Keyset::after(out, headerKeys, u"hk"_s, true));
+        // That header may have nothing left to show: one more header fills the page.
+        const int headers = page.after ? page.limit + 1 : page.limit;
+        out.add(u" ORDER BY "_s + data::Keyset::orderBy(headerKeys) + u" LIMIT %1) "_s.arg(headers) +
+                h.table);
+        out.add(h.join);
+        if (page.after)
+            out.add(u" WHERE "_s + data::Keyset::after(out, keys, u"pk"_s));
+        out.add(u" ORDER BY "_s + data::Keyset::orderBy(keys));
+        out.add(u" LIMIT %1"_s.arg(page.limit));
+        return out;
+    }
+    data::SqlText sql = query.sql;
     if (page.after)
         sql.add((query.hasWhere ? u" AND "_s : u" WHERE "_s) + data::Keyset::after(sql, keys, u"pk"_s));
     sql.add(u" ORDER BY "_s + data::Keyset::orderBy(keys));
@@ -74,8 +106,8 @@ QString col(const QString &table, const QString &field)
     return table + u'.' + data::Schema::sqlName(field);
 }
 
-std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QString &to, const QString &fromName,
-                                                 const QString &toName)
+std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QString &to,
+                                                 const QString &fromName, const QString &toName)
 {
     if (from.isEmpty() || to.isEmpty())
         return std::nullopt;

@@ -24,8 +24,8 @@ QString col(const QString &table, const QString &field);
 // The date range of two filter boxes: nothing unless both are filled (a text of blanks is
 // filled). Throws core::UserError "日期格式不正确（<name>）: <text>" for a box that holds no
 // date, then "结束日期不能早于开始日期!" for an end before the start.
-std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QString &to, const QString &fromName,
-                                                 const QString &toName);
+std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QString &to,
+                                                 const QString &fromName, const QString &toName);
 
 // One key of a report's order: the SQL expression sorted on and the row field that holds
 // its value.
@@ -40,6 +40,19 @@ struct ReportQuery {
     data::SqlText sql;
     bool hasWhere = true;
     QVector<OrderKey> keys;
+
+    // A page of a join in which every header row gives at least one row (a LEFT JOIN and no
+    // condition on the joined lines) comes from the page's first `limit` headers: they are
+    // picked first, in the order of the leading header keys, so a page of a large result
+    // sorts the headers, not every line. Unset: `sql` is paged as it is.
+    struct HeadersFirst {
+        QString select;      // SELECT ... (the columns of `sql`)
+        QString table;       // the header table, read under its own name
+        data::SqlText where; // WHERE ... on the header table, values bound
+        QString join;        // the rest of the FROM clause (LEFT JOIN ...)
+        int headerKeys = 0;  // the leading keys that are the header's (ending with its row key)
+    };
+    std::optional<HeadersFirst> headersFirst{};
 };
 
 // The rows of a query after `page.after` in its order, at most page.limit of them.

@@ -22,6 +22,11 @@ struct ReportColumn {
     QString shownTitle() const { return title.isEmpty() ? field : title; }
 };
 
+// The values of a report row (a QVariantMap by field name): dates as yyyy-MM-dd text,
+// numbers as doubles, 月份 as an int, texts as QString, an empty value as an invalid
+// QVariant. Rows of lines also carry the hidden keys their order ends with ("rid", "lrid" and, in
+// the profit report, "spid"), which a ReportPage hands back.
+
 // One read of a report's rows, in the report's own order. Key-set paging: `after` is the
 // last row already shown (the page starts after it; nothing: from the first), `limit` the
 // page size (negative: every row). Rows keep the hidden key fields the paging needs.

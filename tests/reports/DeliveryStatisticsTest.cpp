@@ -68,7 +68,8 @@ TEST_P(DeliveryStatisticsTest, StatementListsEveryLineWithNotesWithoutLinesAndSu
 {
     const QVector<QVariantMap> rows = stats().rows(StatKind::Statement, {});
     // Names by pinyin (李, 王, 张), then date, then note number.
-    EXPECT_EQ(column(rows, u"送货单号"_s), (QStringList{u"N4"_s, u"N5"_s, u"N2"_s, u"N1"_s, u"N1"_s, u"N3"_s}));
+    EXPECT_EQ(column(rows, u"送货单号"_s),
+              (QStringList{u"N4"_s, u"N5"_s, u"N2"_s, u"N1"_s, u"N1"_s, u"N3"_s}));
     EXPECT_EQ(column(rows, u"客户名称"_s).first(), u"李四"_s);
     // The note without lines: one row, the line columns empty.
     EXPECT_FALSE(rows.first().value(u"商品编号"_s).isValid());
@@ -99,7 +100,9 @@ TEST_P(DeliveryStatisticsTest, StatementFilters)
         {{.product = u"相册"_s}, {u"N5"_s, u"N2"_s, u"N1"_s}, "only that product's lines"},
         {{.dateFrom = u"2010-01-01"_s, .dateTo = u"2010/12/31"_s}, {u"N4"_s, u"N1"_s, u"N1"_s}, "both dates"},
         {{.dateFrom = u"2010年1月15日"_s, .dateTo = u"2010.1.15"_s}, {u"N4"_s}, "inclusive days"},
-        {{.dateFrom = u"2010-01-01"_s}, {u"N4"_s, u"N5"_s, u"N2"_s, u"N1"_s, u"N1"_s, u"N3"_s}, "one date: none"},
+        {{.dateFrom = u"2010-01-01"_s},
+         {u"N4"_s, u"N5"_s, u"N2"_s, u"N1"_s, u"N1"_s, u"N3"_s},
+         "one date: none"},
         {{.customer = u"O'Brien"_s}, {}, "a quote is just a character"},
         {{.customer = QString(10000, QChar(u'张'))}, {}, "a very long name"},
     };
@@ -160,12 +163,18 @@ TEST_P(DeliveryStatisticsTest, GroupedKinds)
          {u"190"_s, u"10"_s}},
         // No month: the dates and the product are ignored.
         {StatKind::Customer,
-         {.dateFrom = u"2011-01-01"_s, .dateTo = u"2011-01-02"_s, .customer = u"张三"_s, .product = u"海报"_s},
+         {.dateFrom = u"2011-01-01"_s,
+          .dateTo = u"2011-01-02"_s,
+          .customer = u"张三"_s,
+          .product = u"海报"_s},
          {u"张三"_s},
          {QString()},
          {u"190"_s}},
-        {StatKind::Customer, {.customer = u"%"_s}, {u"李四"_s, u"王五"_s, u"张三"_s, u"张三公司"_s},
-         {QString(), QString(), QString(), QString()}, {QString(), u"500"_s, u"190"_s, u"10"_s}},
+        {StatKind::Customer,
+         {.customer = u"%"_s},
+         {u"李四"_s, u"王五"_s, u"张三"_s, u"张三公司"_s},
+         {QString(), QString(), QString(), QString()},
+         {QString(), u"500"_s, u"190"_s, u"10"_s}},
         {StatKind::PlateMonth,
          {.dateFrom = from, .dateTo = to, .plate = u"粤A%"_s},
          {u"粤A1"_s, u"粤A1"_s, u"粤A2"_s},
@@ -177,7 +186,10 @@ TEST_P(DeliveryStatisticsTest, GroupedKinds)
          {u"小刘"_s},
          {u"12"_s},
          {u"190"_s}},
-        {StatKind::Salesperson, {.salesperson = u"小%"_s}, {u"小刘"_s, u"小王"_s}, {QString(), QString()},
+        {StatKind::Salesperson,
+         {.salesperson = u"小%"_s},
+         {u"小刘"_s, u"小王"_s},
+         {QString(), QString()},
          {u"690"_s, u"10"_s}},
     };
     for (const Case &c : cases) {
@@ -218,7 +230,9 @@ TEST_P(DeliveryStatisticsTest, RefusalsComeBeforeAnythingIsRead)
         {StatKind::Month, {.dateFrom = d}, u"日期不能为空!"_s},
         // Required fields first, then the dates they hold.
         {StatKind::CustomerMonth, {.dateFrom = u"abc"_s, .dateTo = d}, u"日期和客户不能为空!"_s},
-        {StatKind::Month, {.dateFrom = u"2024-13-45"_s, .dateTo = d}, u"日期格式不正确（日期 从）: 2024-13-45"_s},
+        {StatKind::Month,
+         {.dateFrom = u"2024-13-45"_s, .dateTo = d},
+         u"日期格式不正确（日期 从）: 2024-13-45"_s},
         {StatKind::Month, {.dateFrom = d, .dateTo = u"abc"_s}, u"日期格式不正确（到）: abc"_s},
         {StatKind::Statement, {.dateFrom = u" "_s, .dateTo = d}, u"日期格式不正确（日期 从）:  "_s},
         {StatKind::Statement, {.dateFrom = d, .dateTo = u"2009-12-31"_s}, u"结束日期不能早于开始日期!"_s},
@@ -228,7 +242,8 @@ TEST_P(DeliveryStatisticsTest, RefusalsComeBeforeAnythingIsRead)
         {StatKind::None, {}, QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(refusal(c.kind, c.filters), c.message) << DeliveryStatistics::kindText(c.kind).toStdString();
+        EXPECT_EQ(refusal(c.kind, c.filters), c.message)
+            << DeliveryStatistics::kindText(c.kind).toStdString();
     // sums and the stream refuse alike.
     EXPECT_THROW(stats().sums(StatKind::Plate, {}), core::UserError);
     EXPECT_THROW(stats().forEachRow(StatKind::Month, {}, {}), core::UserError);
@@ -311,28 +326,28 @@ TEST_P(DeliveryStatisticsTest, PagesJoinToTheWholeResult)
         for (int limit : {1, 4, 7}) {
             const QVector<QVariantMap> paged =
                 allPages([&](const reports::ReportPage &p) { return stats().rows(kind, {}, p); }, limit);
-            EXPECT_EQ(paged, whole) << limit;
+            EXPECT_TRUE(paged == whole) << limit;
         }
     }
     const StatFilters months{.dateFrom = u"2009-01-01"_s, .dateTo = u"2011-12-31"_s, .plate = u"%"_s};
     const QVector<QVariantMap> whole = stats().rows(StatKind::PlateMonth, months);
-    EXPECT_EQ(
-        allPages([&](const reports::ReportPage &p) { return stats().rows(StatKind::PlateMonth, months, p); }, 2),
-        whole);
+    EXPECT_TRUE(
+        allPages([&](const reports::ReportPage &p) { return stats().rows(StatKind::PlateMonth, months, p); },
+                 2) == whole);
 }
 
 TEST_P(DeliveryStatisticsTest, ARowArrivingBetweenPagesNeitherShiftsNorRepeatsOthers)
 {
     const QVector<QVariantMap> before = stats().rows(StatKind::Statement, {});
     int added = 0;
-    const QVector<QVariantMap> paged = allPages(
-        [&](const reports::ReportPage &p) { return stats().rows(StatKind::Statement, {}, p); }, 2,
-        [&](int) {
-            // One before the pages already read (李 sorts early) and one after.
-            addNote(db(), {u"A%1"_s.arg(added), u"阿%1"_s.arg(added), QDate(2010, 1, 1)});
-            addNote(db(), {u"Z%1"_s.arg(added), u"庄%1"_s.arg(added), QDate(2010, 1, 1)});
-            ++added;
-        });
+    const QVector<QVariantMap> paged =
+        allPages([&](const reports::ReportPage &p) { return stats().rows(StatKind::Statement, {}, p); }, 2,
+                 [&](int) {
+                     // One before the pages already read (李 sorts early) and one after.
+                     addNote(db(), {u"A%1"_s.arg(added), u"阿%1"_s.arg(added), QDate(2010, 1, 1)});
+                     addNote(db(), {u"Z%1"_s.arg(added), u"庄%1"_s.arg(added), QDate(2010, 1, 1)});
+                     ++added;
+                 });
     QStringList seen;
     for (const QVariantMap &r : paged)
         seen << r.value(u"rid"_s).toString() + u'/' + r.value(u"lrid"_s).toString();
@@ -354,7 +369,7 @@ TEST_P(DeliveryStatisticsTest, StreamHandsOverEveryRowInOrderAndStops)
                                      return true;
                                  }),
               whole.size());
-    EXPECT_EQ(streamed, whole);
+    EXPECT_TRUE(streamed == whole);
     EXPECT_EQ(stats().forEachRow(StatKind::Statement, {}, [](const QVariantMap &) { return false; }), 1);
 }
 

@@ -26,6 +26,22 @@ QStringList column(const QVector<QVariantMap> &rows, const QString &field)
     return out;
 }
 
+// Every page after the last row shown, joined.
+QVector<QVariantMap> allPages(const std::function<QVector<QVariantMap>(const reports::ReportPage &)> &read,
+                              int limit)
+{
+    QVector<QVariantMap> all;
+    reports::ReportPage page{.limit = limit};
+    for (int n = 0; n < 1000; ++n) {
+        const QVector<QVariantMap> rows = read(page);
+        all += rows;
+        if (rows.size() < limit)
+            break;
+        page.after = rows.last();
+    }
+    return all;
+}
+
 QString refusal(const std::function<void()> &fn)
 {
     try {
@@ -92,7 +108,9 @@ TEST_P(ProfitReportTest, FiltersMatchByContainment)
         {{.plate = u"A"_s, .salesperson = u"王"_s}, {u"N3"_s}, "plate and salesperson"},
         {{.customer = u"三_"_s}, {u"N3"_s}, "_ typed is one character"},
         {{.dateFrom = u"2024-06-01"_s, .dateTo = u"2024-06-30"_s}, {u"N2"_s, u"N3"_s}, "dates"},
-        {{.dateTo = u"2024-06-30"_s}, {u"N2"_s, u"N1"_s, u"N1"_s, u"N1"_s, u"N1"_s, u"N1"_s, u"N3"_s}, "one date"},
+        {{.dateTo = u"2024-06-30"_s},
+         {u"N2"_s, u"N1"_s, u"N1"_s, u"N1"_s, u"N1"_s, u"N1"_s, u"N3"_s},
+         "one date"},
         {{.customer = u"'"_s}, {}, "a quote"},
     };
     for (const Case &c : cases)
@@ -116,6 +134,18 @@ TEST_P(ProfitReportTest, ProfitPerCustomerLargestFirst)
     ASSERT_EQ(chart.size(), 2) << "李四 has no profit at all";
     EXPECT_EQ(chart.at(0), (QPair<QString, double>(u"张三"_s, 100.0)));
     EXPECT_EQ(chart.at(1), (QPair<QString, double>(u"张三丰"_s, 10.0)));
+}
+
+TEST_P(ProfitReportTest, PagesJoinToTheWholeResult)
+{
+    addProduct(db(), u"P1"_s, 25.0); // a code held twice gives its lines twice
+    ProfitReport report(db());
+    const QVector<QVariantMap> whole = report.rows({});
+    EXPECT_EQ(whole.size(), 11);
+    for (int limit : {1, 2, 5})
+        EXPECT_TRUE(allPages([&](const reports::ReportPage &p) { return report.rows({}, p); }, limit) ==
+                    whole)
+            << limit;
 }
 
 TEST(ProfitReportColumns, ThirteenWithTheirFooters)
@@ -158,9 +188,14 @@ TEST_P(PurchaseReconciliationTest, Filters)
     const QVector<Case> cases = {
         {{}, {u"JH2"_s, u"JH1"_s, u"JH1"_s, u"JH3"_s}, {QString(), u"相纸"_s, u"墨水"_s, u"相纸"_s}, "all"},
         {{.supplier = u"华彩"_s}, {u"JH1"_s, u"JH1"_s}, {u"相纸"_s, u"墨水"_s}, "exactly that supplier"},
-        {{.supplier = u"华彩%"_s}, {u"JH1"_s, u"JH1"_s, u"JH3"_s}, {u"相纸"_s, u"墨水"_s, u"相纸"_s}, "widened"},
+        {{.supplier = u"华彩%"_s},
+         {u"JH1"_s, u"JH1"_s, u"JH3"_s},
+         {u"相纸"_s, u"墨水"_s, u"相纸"_s},
+         "widened"},
         {{.product = u"相纸"_s}, {u"JH1"_s, u"JH3"_s}, {u"相纸"_s, u"相纸"_s}, "only that product's lines"},
-        {{.dateFrom = u"2024-05-01"_s, .dateTo = u"2024-05-08"_s}, {u"JH1"_s, u"JH1"_s}, {u"相纸"_s, u"墨水"_s},
+        {{.dateFrom = u"2024-05-01"_s, .dateTo = u"2024-05-08"_s},
+         {u"JH1"_s, u"JH1"_s},
+         {u"相纸"_s, u"墨水"_s},
          "dates"},
     };
     for (const Case &c : cases) {
@@ -185,9 +220,22 @@ TEST_P(PurchaseReconciliationTest, TheOpeningListIsEveryLineInStoredOrder)
     EXPECT_EQ(report.sums(ignored, false).value(u"金额"_s).toDouble(), 230.0);
     QVector<QVariantMap> paged;
     reports::ReportPage page{.limit = 3};
-    for (QVector<QVariantMap> got; (got = report.rows(ignored, false, page)).size() > 0; page.after = got.last())
+    for (QVector<QVariantMap> got; (got = report.rows(ignored, false, page)).size() > 0;
+         page.after = got.last())
         paged += got;
-    EXPECT_EQ(paged, rows);
+    EXPECT_TRUE(paged == rows);
+}
+
+TEST_P(PurchaseReconciliationTest, PagesJoinToTheWholeResult)
+{
+    PurchaseReconciliation report(db());
+    for (const PurchaseFilters &f : {PurchaseFilters{}, PurchaseFilters{.product = u"相纸"_s}}) {
+        const QVector<QVariantMap> whole = report.rows(f, true);
+        for (int limit : {1, 2})
+            EXPECT_TRUE(allPages([&](const reports::ReportPage &p) { return report.rows(f, true, p); },
+                                 limit) == whole)
+                << limit;
+    }
 }
 
 TEST_P(PurchaseReconciliationTest, LookupsAreTheDistinctValuesByPinyin)
@@ -203,7 +251,8 @@ TEST_P(PurchaseReconciliationTest, LookupsAreTheDistinctValuesByPinyin)
     EXPECT_EQ(reports::lookupValues(db(), reports::Lookup::Product), QStringList{u"相册"_s});
     EXPECT_EQ(reports::lookupValues(db(), reports::Lookup::Supplier),
               (QStringList{u"白云"_s, u"华彩"_s, u"华彩纸业"_s}));
-    EXPECT_EQ(reports::lookupValues(db(), reports::Lookup::PurchaseProduct), (QStringList{u"墨水"_s, u"相纸"_s}));
+    EXPECT_EQ(reports::lookupValues(db(), reports::Lookup::PurchaseProduct),
+              (QStringList{u"墨水"_s, u"相纸"_s}));
 }
 
 VELMORA_INSTANTIATE_ENGINES(ProfitReportTest);

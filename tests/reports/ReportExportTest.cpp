@@ -1,7 +1,7 @@
 // The report export: the sheet's layout read back, numbers as number cells, progress and
 // cancelling, and the same rows as CSV.
-#include "reports/DeliveryStatistics.h"
 #include "reports/ReportExport.h"
+#include "reports/DeliveryStatistics.h"
 
 #include "office/WorkbookReader.h"
 #include "reports/ReportTestData.h"
@@ -29,7 +29,8 @@ class ReportExportTest : public test::DbTest {
         addNote(db(), {u"N2"_s, u"李四"_s, QDate(2024, 6, 1)});
     }
 
-    std::function<qint64(const reports::RowSink &)> statement(StatKind kind, const reports::StatFilters &f = {})
+    std::function<qint64(const reports::RowSink &)> statement(StatKind kind,
+                                                              const reports::StatFilters &f = {})
     {
         return [this, kind, f](const reports::RowSink &sink) {
             return DeliveryStatistics(db()).forEachRow(kind, f, sink);
@@ -65,9 +66,8 @@ QList<QStringList> texts(const office::Sheet &sheet)
 TEST_F(ReportExportTest, TheSheetHoldsTitleShownColumnsAndRecords)
 {
     const QVector<reports::ReportColumn> columns = DeliveryStatistics::shownColumns(StatKind::Customer);
-    const reports::ReportExportResult result =
-        reports::exportReport(u"送货统计报表(客户)"_s, columns,
-                              statement(StatKind::Customer, {.customer = u"%"_s}), options());
+    const reports::ReportExportResult result = reports::exportReport(
+        u"送货统计报表(客户)"_s, columns, statement(StatKind::Customer, {.customer = u"%"_s}), options());
     ASSERT_FALSE(result.cancelled);
     EXPECT_EQ(result.export_.records, 2);
     EXPECT_TRUE(result.export_.opened);
@@ -81,7 +81,8 @@ TEST_F(ReportExportTest, TheSheetHoldsTitleShownColumnsAndRecords)
 TEST_F(ReportExportTest, TheStatementKeepsCodesAsTextAndDatesAsShortDates)
 {
     const QString path = QDir(options().folder).filePath(u"对账单.xlsx"_s);
-    EXPECT_EQ(reports::writeReport(path, u"对账单"_s, DeliveryStatistics::shownColumns(StatKind::PrintStatement),
+    EXPECT_EQ(reports::writeReport(path, u"对账单"_s,
+                                   DeliveryStatistics::shownColumns(StatKind::PrintStatement),
                                    statement(StatKind::PrintStatement)),
               2);
     const office::Sheet sheet = office::WorkbookReader().read(path, u"Sheet1"_s).belowTitle();
@@ -97,19 +98,19 @@ TEST_F(ReportExportTest, ProgressIsReportedAndCancellingRemovesTheFile)
     for (int i = 0; i < 1200; ++i)
         addLine(db(), {u"N2"_s, u"P"_s, u"相纸"_s, 1.0, 1.0});
     QList<qint64> seen;
-    const reports::ReportExportResult done = reports::exportReport(
-        u"送货对账单"_s, DeliveryStatistics::shownColumns(StatKind::Statement), statement(StatKind::Statement),
-        options(), [&](qint64 rows) {
-            seen << rows;
-            return true;
-        });
+    const reports::ReportExportResult done =
+        reports::exportReport(u"送货对账单"_s, DeliveryStatistics::shownColumns(StatKind::Statement),
+                              statement(StatKind::Statement), options(), [&](qint64 rows) {
+                                  seen << rows;
+                                  return true;
+                              });
     EXPECT_EQ(seen, (QList<qint64>{500, 1000, 1201}));
     EXPECT_EQ(done.export_.records, 1201);
     EXPECT_EQ(files().size(), 1);
 
-    const reports::ReportExportResult cancelled =
-        reports::exportReport(u"送货对账单"_s, DeliveryStatistics::shownColumns(StatKind::Statement),
-                              statement(StatKind::Statement), options(), [](qint64 rows) { return rows < 1000; });
+    const reports::ReportExportResult cancelled = reports::exportReport(
+        u"送货对账单"_s, DeliveryStatistics::shownColumns(StatKind::Statement),
+        statement(StatKind::Statement), options(), [](qint64 rows) { return rows < 1000; });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_TRUE(cancelled.export_.filePath.isEmpty());
     EXPECT_EQ(files().size(), 1) << "the cancelled file is gone";
@@ -127,9 +128,8 @@ TEST_F(ReportExportTest, CsvHoldsTheSameRows)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte order mark for spreadsheet programs";
-    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
-              u",,对账单\r\n日期,名称,产品规格,出片尺寸\r\n"_s
-              u"2024-05-03,\"相册, \"\"大\"\"\",,\r\n2024-06-01,,,\r\n"_s);
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)), u",,对账单\r\n日期,名称,产品规格,出片尺寸\r\n"_s
+                                               u"2024-05-03,\"相册, \"\"大\"\"\",,\r\n2024-06-01,,,\r\n"_s);
 }
 
 } // namespace

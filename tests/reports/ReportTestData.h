@@ -39,8 +39,8 @@ inline void insertRow(data::Database &db, const QString &table, const QVariantMa
         sql.bind(mark, v);
     }
     sql.add(QStringLiteral("INSERT INTO ") + data::Schema::sqlName(table) + QStringLiteral(" (") +
-            cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-            QLatin1Char(')'));
+            cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+            marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     db.exec(sql);
 }
 
@@ -89,7 +89,9 @@ inline void addLine(data::Database &db, const Line &l)
 inline void addProduct(data::Database &db, const QString &code, const QVariant &purchasePrice)
 {
     insertRow(db, QStringLiteral("sp"),
-              {{QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), code}, {QStringLiteral("进价"), purchasePrice}});
+              {{QStringLiteral("商品编号"), code},
+               {QStringLiteral("名称"), code},
+               {QStringLiteral("进价"), purchasePrice}});
 }
 
 inline void addPurchase(data::Database &db, const QString &number, const QDate &date, const QString &supplier)
