@@ -154,6 +154,9 @@ QString AdminCommands::usage()
             u"把已保存的送货单按默认格式或指定格式打印到PDF（不改变送货单状态）\n"_s;
     text += u"  "_s + padded(u"print-labels 商品编号 --count 数量 [--layout 条码格式] --pdf 输出.pdf"_s, 22) +
             u"把商品条码标签打印到PDF（条码格式 sptm：A4 每页 60 个；sptm40x30：40×30mm 热敏标签）\n"_s;
+    text +=
+        u"  "_s + padded(u"report 报表种类 [条件...] (--xlsx|--csv|--pdf) 输出文件"_s, 22) +
+        u"把送货统计、利润统计或进货对账表写成Excel、CSV或PDF（velmora-admin report --help 列出种类和条件）\n"_s;
     text += u"\n选项：\n"
             "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"
             "                        也可以用环境变量 VELMORA_HOME\n"

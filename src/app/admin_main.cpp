@@ -2,6 +2,7 @@
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
 #include "delivery/PrintNoteCommand.h"
+#include "reports/ReportCommand.h"
 #include "stock/PrintLabelsCommand.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,11 @@ int main(int argc, char **argv)
     // print-labels: barcode labels of a product to PDF.
     if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-labels"_s)
         return velmora::stock::runPrintLabelsCommand(
+            QCoreApplication::arguments().mid(1), out, err,
+            [](const QString &home) { return velmora::app::AppHome::resolve(home); });
+    // report: a report to a workbook, CSV or PDF, for month-end runs and scheduled jobs.
+    if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"report"_s)
+        return velmora::reports::runReportCommand(
             QCoreApplication::arguments().mid(1), out, err,
             [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);

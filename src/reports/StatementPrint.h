@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include "print/Report.h"
+#include "reports/ReportTypes.h"
 
 namespace velmora::reports {
 
@@ -14,9 +15,9 @@ namespace velmora::reports {
 struct StatementLayout {
     QString templateName; // file name without ".fr3"
     QString dataset;
-    QString partyField;   // the field that names the customer or supplier
-    QString partyObject;  // the header object that shows it when every row has the same one
-    QString partyLabel;   // put before the name
+    QString partyField;  // the field that names the customer or supplier
+    QString partyObject; // the header object that shows it when every row has the same one
+    QString partyLabel;  // put before the name
 };
 
 const StatementLayout &deliveryStatement(); // dzd, dzdbdst, 客户名称 in "khmc"
@@ -36,5 +37,13 @@ print::Report statementReport(const QString &templatesDir, const QString &templa
 // supplier), the header shows that name.
 print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
                               const QVector<QVariantMap> &rows);
+
+// A plain list of a report's shown columns, built in code for the results that have no
+// shipped layout: the title, print date, "第 x 页 共 y 页" and the column titles on every page,
+// one line per row (zeros hidden in number columns, amounts as money), and after the rows
+// the columns' footers (their texts and the sums over every row). A4, landscape when the
+// columns need it. The rows are bound as data set "list".
+print::Report listReport(const QString &title, const QVector<ReportColumn> &columns,
+                         const QVector<QVariantMap> &rows);
 
 } // namespace velmora::reports

@@ -1,4 +1,5 @@
 // Runs every folder under cases/ through the render command and compares the page texts.
+// A case folder without a template names a shipped one in its file "shipped".
 // With VELMORA_PRINT_UPDATE set, rewrites each expected.txt from the output instead.
 // With VELMORA_PRINT_PNG=DIR set, also writes each case's pages as PNG and PDF into DIR/NAME
 // for a look by eye.
@@ -33,10 +34,15 @@ std::vector<std::string> caseNames()
     return names;
 }
 
+// The case's own template, or the shipped one its "shipped" file names (the layouts the
+// program prints through, checked as they ship).
 QString templateOf(const QDir &dir)
 {
     const QStringList files = dir.entryList({u"*.fr3"_s, u"*.prt"_s}, QDir::Files, QDir::Name);
-    return files.isEmpty() ? QString() : dir.filePath(files.first());
+    if (!files.isEmpty())
+        return dir.filePath(files.first());
+    const QString shipped = readText(dir.filePath(u"shipped"_s)).trimmed();
+    return shipped.isEmpty() ? QString() : QStringLiteral(VELMORA_SOURCE_DIR "/templates/") + shipped;
 }
 
 class PrintCase : public ::testing::TestWithParam<std::string> {};
