@@ -19,6 +19,10 @@
 #include "delivery/TSprnForm.h"
 #include "delivery/Tsetlm_Form.h"
 #include "parties/Txhdwform.h"
+#include "reports/DeliveryStatistics.h"
+#include "reports/TjhdzForm.h"
+#include "reports/Tlrform.h"
+#include "reports/Ttj_Form.h"
 #include "stock/TJhForm.h"
 #include "stock/TSpForm.h"
 #include "stock/TkcbjForm.h"
@@ -99,6 +103,11 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
 
     const QString templates = AppHome::templatesDir(m_home);
     SpForm->setTemplatesDir(templates);
+    tj_Form = new reports::Ttj_Form(m_db, this);
+    tj_Form->setTemplatesDir(templates);
+    lrform = new reports::Tlrform(m_db, this);
+    jhdzForm = new reports::TjhdzForm(m_db, this);
+    jhdzForm->setTemplatesDir(templates);
     SprnForm = new delivery::TSprnForm(m_db, templates, this);
     noteCmds = new delivery::NoteCommands(m_db, *dlPage, templates, m_session, dlPage);
     noteCmds->setChooser(SprnForm);
@@ -252,6 +261,21 @@ void TForm1::buildMenus()
     PopupMenu4 = new QMenu(this);
     PopupMenu4->setObjectName(u"PopupMenu4"_s);
     PopupMenu4->setAccessibleName(u"统计报表"_s);
+    tjAct = PopupMenu4->addAction(u"送货单统计"_s, this, [this] { openStatistics({}); });
+    tjAct->setObjectName(u"tjAct"_s);
+    const QStringList kinds = reports::DeliveryStatistics::kindNames();
+    const auto addKind = [this](const QString &kind) {
+        PopupMenu4->addAction(kind, this, [this, kind] { openStatistics(kind); });
+    };
+    addKind(kinds.first()); // 送货对账单
+    jhdzAct = PopupMenu4->addAction(u"进货对账单"_s, this, &TForm1::jhdzActClick);
+    jhdzAct->setObjectName(u"jhdzAct"_s);
+    PopupMenu4->addSeparator();
+    for (qsizetype i = 1; i < kinds.size(); ++i)
+        addKind(kinds.at(i));
+    PopupMenu4->addSeparator();
+    lrAct = PopupMenu4->addAction(u"利润统计"_s, this, &TForm1::lrActClick);
+    lrAct->setObjectName(u"lrAct"_s);
 
     PopupMenu5 = new QMenu(this);
     PopupMenu5->setObjectName(u"PopupMenu5"_s);
@@ -421,6 +445,25 @@ void TForm1::kcbjActClick()
 {
     stock::TkcbjForm form(m_db, this);
     form.exec();
+}
+
+void TForm1::openStatistics(const QString &kind)
+{
+    if (!kind.isEmpty())
+        tj_Form->setKind(kind);
+    tj_Form->setWindowState(tj_Form->windowState() | Qt::WindowMaximized);
+    tj_Form->exec();
+}
+
+void TForm1::lrActClick()
+{
+    lrform->exec();
+}
+
+void TForm1::jhdzActClick()
+{
+    jhdzForm->setWindowState(jhdzForm->windowState() | Qt::WindowMaximized);
+    jhdzForm->exec();
 }
 
 void TForm1::SpeedButton3Click()

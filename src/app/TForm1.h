@@ -30,6 +30,11 @@ class TSprnForm;
 namespace velmora::parties {
 class Txhdwform;
 }
+namespace velmora::reports {
+class TjhdzForm;
+class Tlrform;
+class Ttj_Form;
+} // namespace velmora::reports
 namespace velmora::stock {
 class TSpForm;
 }
@@ -117,6 +122,9 @@ class TForm1 : public QMainWindow {
     QMenu *PopupMenu5 = nullptr;          // stock menu
     QAction *jhAct = nullptr;             // 进货入库
     QAction *kcbjAct = nullptr;           // 库存报警查询
+    QAction *tjAct = nullptr;             // 送货单统计: the statistics with the kind as it was
+    QAction *jhdzAct = nullptr;           // 进货对账单
+    QAction *lrAct = nullptr;             // 利润统计
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;
@@ -131,6 +139,9 @@ class TForm1 : public QMainWindow {
     delivery::TSprnForm *SprnForm = nullptr;    // the format chooser both pages share
     parties::Txhdwform *xhdwform = nullptr;
     stock::TSpForm *SpForm = nullptr;
+    reports::Ttj_Form *tj_Form = nullptr; // the report windows keep their filters and results
+    reports::Tlrform *lrform = nullptr;
+    reports::TjhdzForm *jhdzForm = nullptr;
 
   public Q_SLOTS:
     void BitBtn2Click();
@@ -139,6 +150,11 @@ class TForm1 : public QMainWindow {
     void BitBtn5Click();
     void jhActClick();
     void kcbjActClick();
+    // The reports menu: the delivery statistics with a kind set first (empty: kept as it was),
+    // the profit and the purchase reconciliation.
+    void openStatistics(const QString &kind);
+    void lrActClick();
+    void jhdzActClick();
     void SpeedButton3Click();
     void SpeedButton17Click();
     void xskhClick();

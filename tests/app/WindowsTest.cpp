@@ -12,6 +12,7 @@
 #include "data/Database.h"
 #include "delivery/CustomerTreePanel.h"
 #include "delivery/DeliveryPage.h"
+#include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
@@ -355,6 +356,65 @@ TEST_F(WindowsTest, StockMenuOpensPurchasesAndTheAlarm)
         EXPECT_EQ(opened, form);
         if (form == u"TJhForm"_s) {
             EXPECT_TRUE(maximised);
+        }
+    }
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
+}
+
+// The reports menu holds every report, the once hidden ones shown; each entry opens its kept
+// window modally, the statistics with the entry's kind set first ("送货单统计" keeps it).
+TEST_F(WindowsTest, ReportsMenuOpensTheKeptReportWindows)
+{
+    ScriptedDialogs dialogs;
+    TForm1 &w = window();
+    QStringList menu;
+    for (QAction *a : w.reportsMenu()->actions()) {
+        EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+        menu << (a->isSeparator() ? u"-"_s : a->text());
+    }
+    EXPECT_EQ(menu, (QStringList{u"送货单统计"_s, u"送货对账单"_s, u"进货对账单"_s, u"-"_s,
+                                 u"送货统计报表(客户、月份)"_s, u"送货统计报表(客户)"_s,
+                                 u"送货统计报表(车牌、月份)"_s, u"送货统计报表(车牌)"_s,
+                                 u"送货统计报表(业务员、月份)"_s, u"送货统计报表(业务员)"_s,
+                                 u"送货统计报表(月份)"_s, u"-"_s, u"利润统计"_s}));
+
+    const auto entry = [&](const QString &text) -> QAction * {
+        for (QAction *a : w.reportsMenu()->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    const struct {
+        QString entry, form, kind;
+        bool maximised;
+    } cases[] = {
+        {u"送货统计报表(客户)"_s, u"Ttj_Form"_s, u"送货统计报表(客户)"_s, true},
+        {u"送货单统计"_s, u"Ttj_Form"_s, u"送货统计报表(客户)"_s, true},
+        {u"送货对账单"_s, u"Ttj_Form"_s, u"送货对账单"_s, true},
+        {u"进货对账单"_s, u"TjhdzForm"_s, {}, true},
+        {u"利润统计"_s, u"Tlrform"_s, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        QString opened;
+        bool maximised = false;
+        QWidget *form = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(m->metaObject()->className()).section(u"::"_s, -1);
+                maximised = m->isMaximized();
+                form = m;
+                m->close();
+            }
+        });
+        QAction *action = entry(c.entry);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(opened, c.form);
+        EXPECT_EQ(maximised, c.maximised);
+        if (c.form == u"Ttj_Form"_s) {
+            EXPECT_EQ(form, w.tj_Form) << "the one kept window";
+            EXPECT_EQ(w.tj_Form->kind(), c.kind);
         }
     }
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();

@@ -1,0 +1,139 @@
+#include "reports/ReportControls.h"
+
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterField.h"
+#include "ui/NumberFormat.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::reports::controls {
+
+namespace {
+
+const char *const StaleProperty = "velmoraListStale";
+
+// Room for what the columns usually hold: a date, a note number, a name.
+int widthOf(const ReportColumn &c)
+{
+    static const QHash<QString, int> widths = {
+        {u"日期"_s, 86},      {u"日期2"_s, 86},    {u"送货单号"_s, 100}, {u"单据编号"_s, 120},
+        {u"客户名称"_s, 150}, {u"供应商"_s, 150},  {u"名称"_s, 120},     {u"规格型号"_s, 110},
+        {u"备注"_s, 120},     {u"送货车牌"_s, 90}, {u"仓库名称"_s, 80},  {u"工号"_s, 60},
+    };
+    return widths.value(c.field, c.number ? 70 : 90);
+}
+
+} // namespace
+
+QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    // "确定 &T" reads "确定"; a mark inside a word keeps its letter ("导出 &Excel" reads "导出 Excel").
+    QString plain = caption.trimmed();
+    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
+        plain.remove(amp, amp == plain.size() - 2 ? 2 : 1);
+    b->setAccessibleName(plain.trimmed());
+    b->setAutoDefault(false);
+    return b;
+}
+
+ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
+                           const QString &label, QWidget *parent, QLineEdit *&edit, QToolButton *&button)
+{
+    auto *field =
+        new ui::FilterField(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List, parent);
+    field->setObjectName(editName + u"Field"_s);
+    field->setLabelText(label);
+    edit = field->lineEdit();
+    edit->setObjectName(editName);
+    button = field->button();
+    button->setObjectName(buttonName);
+    if (date) {
+        // Dates are typed in figures: no Chinese input method in the way.
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    } else {
+        field->setProperty(StaleProperty, true);
+    }
+    return field;
+}
+
+void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values)
+{
+    // pressed comes before clicked, which opens the list: the values are in place by then.
+    QObject::connect(field->button(), &QToolButton::pressed, field, [field, window, values] {
+        if (!field->property(StaleProperty).toBool())
+            return;
+        QStringList items;
+        if (ui::Dialogs::guarded(window, [&] { items = values(); })) {
+            field->setItems(items);
+            field->setProperty(StaleProperty, false);
+        }
+    });
+}
+
+void markStale(ui::FilterField *field)
+{
+    field->setProperty(StaleProperty, true);
+}
+
+QVector<ui::ColumnSpec> gridColumns(const QVector<ReportColumn> &columns)
+{
+    const QColor red(Qt::red);
+    QVector<ui::ColumnSpec> specs;
+    for (const ReportColumn &c : columns) {
+        ui::ColumnSpec s;
+        s.field = c.field;
+        s.title = c.title;
+        s.width = widthOf(c);
+        s.readOnly = true;
+        s.numeric = c.number;
+        if (c.footer != ReportColumn::Footer::None) {
+            s.footer = ui::ColumnSpec::Footer::Text;
+            s.footerText = c.footer == ReportColumn::Footer::Text ? c.footerText : QString();
+            s.footerColor = red;
+            s.footerAlign = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        specs.append(s);
+    }
+    return specs;
+}
+
+void showSums(ui::DataGrid *grid, const QVector<ReportColumn> &columns, const ReportSums &sums)
+{
+    for (const ReportColumn &c : columns) {
+        if (c.footer != ReportColumn::Footer::Sum)
+            continue;
+        const ui::ColumnSpec *spec = grid->column(c.field);
+        const QVariant sum = sums.value(c.field);
+        grid->setFooterText(c.field, spec && sum.isValid() && !sum.isNull()
+                                         ? ui::NumberFormat::display(sum.toDouble(), *spec)
+                                         : QString());
+    }
+}
+
+QVector<ReportColumn> shownColumns(const ui::DataGrid *grid, const QVector<ReportColumn> &columns)
+{
+    QVector<ReportColumn> shown;
+    for (const ui::ColumnSpec &spec : grid->columns()) {
+        if (!grid->isColumnVisible(spec.field))
+            continue;
+        for (const ReportColumn &c : columns)
+            if (c.field == spec.field) {
+                ReportColumn column = c;
+                column.title = spec.shownTitle();
+                shown.append(column);
+                break;
+            }
+    }
+    return shown;
+}
+
+} // namespace velmora::reports::controls

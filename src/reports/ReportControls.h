@@ -1,0 +1,49 @@
+#pragma once
+
+#include "reports/ReportTypes.h"
+#include "ui/ColumnSpec.h"
+
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace velmora::ui {
+class DataGrid;
+class FilterField;
+} // namespace velmora::ui
+
+// The pieces the report windows build alike: their buttons, filter boxes with drop-downs,
+// grid columns and footer sums.
+namespace velmora::reports::controls {
+
+// A command button named and captioned as given; its accessible name is the caption
+// without the accelerator mark.
+QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
+
+// A filter box with its drop-down button: the box is named editName (and returned in edit),
+// the button buttonName (returned in button). A date box is typed with the input method
+// off; a list box keeps it on for Chinese names.
+ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
+                           const QString &label, QWidget *parent, QLineEdit *&edit, QToolButton *&button);
+
+// A list drop-down filled by `values` when its button is pressed and the list is stale
+// (every list starts stale; markStale makes it so again, e.g. at each opening of the
+// window). A failure is shown through ui::Dialogs and leaves the list as it was.
+void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values);
+void markStale(ui::FilterField *field);
+
+// Grid columns for the report's columns. The footer sums are shown as texts, since they
+// come from the service over the whole result, not from the rows read so far.
+QVector<ui::ColumnSpec> gridColumns(const QVector<ReportColumn> &columns);
+// Writes the service's sums into the footer of the sum columns (empty when absent).
+void showSums(ui::DataGrid *grid, const QVector<ReportColumn> &columns, const ReportSums &sums);
+// The columns the grid shows now, in grid order, with their shown titles: what an export
+// writes.
+QVector<ReportColumn> shownColumns(const ui::DataGrid *grid, const QVector<ReportColumn> &columns);
+
+} // namespace velmora::reports::controls

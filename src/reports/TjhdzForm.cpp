@@ -1,0 +1,225 @@
+#include "reports/TjhdzForm.h"
+
+#include "core/UserError.h"
+#include "data/DbError.h"
+#include "reports/ExportProgress.h"
+#include "reports/PagedRows.h"
+#include "reports/ReportControls.h"
+#include "reports/ReportLookups.h"
+#include "reports/StatementPrint.h"
+#include "ui/DataGrid.h"
+#include "ui/DetachChildren.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterField.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::reports {
+
+TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_report(db)
+{
+    setObjectName(u"jhdzForm"_s);
+    setWindowTitle(u"进货对账报表"_s);
+    setModal(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1000, 700);
+    setWindowState(Qt::WindowMaximized);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"filterPanel"_s);
+    panel->setAccessibleName(u"查询条件"_s);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    buildFilters(panel);
+
+    tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
+    BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
+    BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
+    BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
+    connect(tbtn, &QPushButton::clicked, this, &TjhdzForm::tbtnClick);
+    connect(BitBtn5, &QPushButton::clicked, this, &TjhdzForm::BitBtn5Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TjhdzForm::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TjhdzForm::BitBtn4Click);
+
+    tjgrid = new ui::DataGrid(this);
+    tjgrid->setObjectName(u"tjgrid"_s);
+    tjgrid->setAccessibleName(u"进货明细"_s);
+    tjgrid->setColumns(controls::gridColumns(PurchaseReconciliation::columns()));
+    tjgrid->setReadOnly(true);
+    tjgrid->setRowSelect(true);
+    tjgrid->setRowHeight(20);
+    m_pages = new PagedRows(tjgrid, this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    for (QPushButton *b : {tbtn, BitBtn5, BitBtn2})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn4);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(panel);
+    layout->addLayout(buttons);
+    layout->addWidget(tjgrid, 1);
+}
+
+TjhdzForm::~TjhdzForm()
+{
+    ui::detachChildren(this);
+}
+
+void TjhdzForm::buildFilters(QWidget *panel)
+{
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    const auto place = [&](int col, bool date, const QString &editName, const QString &buttonName,
+                           const QString &label, QLineEdit *&edit, QToolButton *&button) {
+        ui::FilterField *field = controls::makeField(date, editName, buttonName, label, panel, edit, button);
+        field->setMinimumWidth(date ? 120 : 170);
+        auto *l = new QLabel(label, panel);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(edit);
+        grid->addWidget(l, 0, col * 2);
+        grid->addWidget(field, 0, col * 2 + 1);
+        m_fields << field;
+        return field;
+    };
+    place(0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
+    place(1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
+    ui::FilterField *suppliers = place(2, false, u"gyedit"_s, u"sgy"_s, u"供应商："_s, gyedit, sgy);
+    ui::FilterField *products = place(3, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
+    grid->setColumnStretch(8, 1);
+
+    data::Database &db = m_db;
+    controls::fillOnDemand(suppliers, this, [&db] { return lookupValues(db, Lookup::Supplier); });
+    controls::fillOnDemand(products, this, [&db] { return lookupValues(db, Lookup::PurchaseProduct); });
+}
+
+ui::FilterField *TjhdzForm::filterField(const QString &editName) const
+{
+    for (ui::FilterField *f : m_fields)
+        if (f->lineEdit()->objectName() == editName)
+            return f;
+    return nullptr;
+}
+
+PurchaseFilters TjhdzForm::filters() const
+{
+    return {.dateFrom = fedit->text(),
+            .dateTo = tedit->text(),
+            .supplier = gyedit->text(),
+            .product = hpedit->text()};
+}
+
+void TjhdzForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TjhdzForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        for (ui::FilterField *f : m_fields)
+            if (f->mode() == ui::FilterField::Mode::List)
+                controls::markStale(f);
+        FormActivate();
+        // The opening list, unfiltered in the store's order, until the first run. Read at the
+        // first opening rather than at start-up, which it would slow on a large store.
+        if (!m_result.read)
+            showList(Result{{}, false, true});
+    }
+    QDialog::showEvent(event);
+}
+
+void TjhdzForm::FormActivate()
+{
+    const QDate today = QDate::currentDate();
+    filterField(u"fedit"_s)->setCalendarDate(today.addDays(-30));
+    filterField(u"tedit"_s)->setCalendarDate(today);
+}
+
+bool TjhdzForm::showList(const Result &result)
+{
+    QVector<QVariantMap> rows;
+    ReportSums sums;
+    try {
+        rows = m_report.rows(result.filters, result.ordered, m_pages->firstPage());
+        sums = m_report.sums(result.filters, result.ordered);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return false;
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().show(this, e);
+        m_result = Result{result.filters, result.ordered, true};
+        m_pages->clear();
+        controls::showSums(tjgrid, PurchaseReconciliation::columns(), {});
+        return false;
+    }
+    m_result = result;
+    m_result.read = true;
+    const Result reading = m_result;
+    m_pages->show(std::move(rows), [this, reading](const ReportPage &page) {
+        return m_report.rows(reading.filters, reading.ordered, page);
+    });
+    controls::showSums(tjgrid, PurchaseReconciliation::columns(), sums);
+    return true;
+}
+
+bool TjhdzForm::RunReconciliation()
+{
+    return showList(Result{filters(), true, true});
+}
+
+void TjhdzForm::tbtnClick()
+{
+    RunReconciliation();
+}
+
+void TjhdzForm::BitBtn5Click()
+{
+    if (!RunReconciliation())
+        return;
+    // The print shows every line of the run, not the page the grid has read.
+    const Result result = m_result;
+    ui::Dialogs::guarded(this, [&] {
+        print::Report report = statementReport(m_templatesDir, supplierStatement(),
+                                               m_report.rows(result.filters, result.ordered));
+        report.preview(this);
+    });
+}
+
+void TjhdzForm::BitBtn2Click()
+{
+    // A fresh run first; a refusal is shown and the grid's content is exported as it is.
+    RunReconciliation();
+    const Result result = m_result;
+    exportWithProgress(
+        this, PurchaseReconciliation::Title,
+        controls::shownColumns(tjgrid, PurchaseReconciliation::columns()),
+        [this, result](const RowSink &sink) -> qint64 {
+            return result.read ? m_report.forEachRow(result.filters, result.ordered, sink) : 0;
+        },
+        m_exportOptions);
+}
+
+void TjhdzForm::BitBtn4Click()
+{
+    reject();
+}
+
+} // namespace velmora::reports

@@ -1,0 +1,248 @@
+#include "reports/Tlrform.h"
+
+#include "core/UserError.h"
+#include "data/DbError.h"
+#include "reports/ExportProgress.h"
+#include "reports/PagedRows.h"
+#include "reports/ReportChart.h"
+#include "reports/ReportControls.h"
+#include "reports/ReportLookups.h"
+#include "ui/DataGrid.h"
+#include "ui/DetachChildren.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterField.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::reports {
+
+Tlrform::Tlrform(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_report(db)
+{
+    setObjectName(u"lrform"_s);
+    setWindowTitle(u"利润统计"_s);
+    setModal(true);
+    resize(1000, 680);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"filterPanel"_s);
+    panel->setAccessibleName(u"查询条件"_s);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    buildFilters(panel);
+
+    hintLabel =
+        new QLabel(u"不选择条件则查询所有出货利润，查询条件可以按要求增减，不要的查询条件清空即可。"_s, this);
+    hintLabel->setObjectName(u"hintLabel"_s);
+    hintLabel->setStyleSheet(u"color: red;"_s);
+    hintLabel->setWordWrap(true);
+
+    BitBtn1 = controls::makeButton(u"BitBtn1"_s, u"确定 &T"_s, this);
+    BitBtn6 = controls::makeButton(u"BitBtn6"_s, u"导出 &Excel"_s, this);
+    BitBtn7 = controls::makeButton(u"BitBtn7"_s, u"关闭 &X"_s, this);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tlrform::BitBtn1Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &Tlrform::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &Tlrform::BitBtn7Click);
+    chartChk = new QCheckBox(u"显示图表"_s, this);
+    chartChk->setObjectName(u"chartChk"_s);
+    chartChk->setAccessibleName(u"显示图表"_s);
+    chartChk->setChecked(true);
+    connect(chartChk, &QCheckBox::toggled, this, &Tlrform::updateChart);
+
+    lrgrid = new ui::DataGrid(this);
+    lrgrid->setObjectName(u"lrgrid"_s);
+    lrgrid->setAccessibleName(u"利润明细"_s);
+    lrgrid->setColumns(controls::gridColumns(ProfitReport::columns()));
+    lrgrid->setReadOnly(true);
+    lrgrid->setRowSelect(true);
+    lrgrid->setRowHeight(20);
+    lrgrid->setEvenRowColour(QColor(0xC0, 0xDC, 0xC0)); // money green
+    m_pages = new PagedRows(lrgrid, this);
+
+    m_chart = new ReportChart(this);
+    m_chart->hide();
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(u"resultSplit"_s);
+    split->setChildrenCollapsible(false);
+    split->addWidget(lrgrid);
+    split->addWidget(m_chart);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn6);
+    buttons->addWidget(chartChk);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn7);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(panel);
+    layout->addWidget(hintLabel);
+    layout->addLayout(buttons);
+    layout->addWidget(split, 1);
+}
+
+Tlrform::~Tlrform()
+{
+    ui::detachChildren(this);
+}
+
+void Tlrform::buildFilters(QWidget *panel)
+{
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    const auto place = [&](int row, int col, bool date, const QString &editName, const QString &buttonName,
+                           const QString &label, QLineEdit *&edit, QToolButton *&button) {
+        ui::FilterField *field = controls::makeField(date, editName, buttonName, label, panel, edit, button);
+        field->setMinimumWidth(date ? 120 : 150);
+        auto *l = new QLabel(label, panel);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(edit);
+        grid->addWidget(l, row, col * 2);
+        grid->addWidget(field, row, col * 2 + 1);
+        m_fields << field;
+        return field;
+    };
+    place(0, 0, true, u"Fqedit"_s, u"sfd"_s, u"日期从："_s, Fqedit, sfd);
+    place(0, 1, true, u"TqEdit"_s, u"std"_s, u"到："_s, TqEdit, std);
+    ui::FilterField *customers = place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户："_s, khedit, skh);
+    ui::FilterField *plates = place(1, 0, false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp);
+    ui::FilterField *people = place(1, 1, false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw);
+    ui::FilterField *states = place(1, 2, false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt);
+    grid->setColumnStretch(6, 1);
+
+    data::Database &db = m_db;
+    const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
+                                                          {plates, Lookup::Plate},
+                                                          {people, Lookup::Salesperson},
+                                                          {states, Lookup::State}};
+    for (const auto &[field, lookup] : lists)
+        controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
+}
+
+ui::FilterField *Tlrform::filterField(const QString &editName) const
+{
+    for (ui::FilterField *f : m_fields)
+        if (f->lineEdit()->objectName() == editName)
+            return f;
+    return nullptr;
+}
+
+ProfitFilters Tlrform::filters() const
+{
+    return {.dateFrom = Fqedit->text(),
+            .dateTo = TqEdit->text(),
+            .customer = khedit->text(),
+            .plate = cpedit->text(),
+            .salesperson = ywedit->text(),
+            .state = ztedit->text()};
+}
+
+void Tlrform::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        // Centred on the screen, as the window has always opened.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        for (ui::FilterField *f : m_fields)
+            if (f->mode() == ui::FilterField::Mode::List)
+                controls::markStale(f);
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void Tlrform::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    filterField(u"Fqedit"_s)->setCalendarDate(today.addDays(-30));
+    filterField(u"TqEdit"_s)->setCalendarDate(today);
+}
+
+bool Tlrform::RunReport()
+{
+    const ProfitFilters f = filters();
+    QVector<QVariantMap> rows;
+    ReportSums sums;
+    try {
+        rows = m_report.rows(f, m_pages->firstPage());
+        sums = m_report.sums(f);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return false;
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().show(this, e);
+        m_result.reset();
+        m_pages->clear();
+        controls::showSums(lrgrid, ProfitReport::columns(), {});
+        m_chartStale = true;
+        updateChart();
+        return false;
+    }
+    m_result = f;
+    m_pages->show(std::move(rows), [this, f](const ReportPage &page) { return m_report.rows(f, page); });
+    controls::showSums(lrgrid, ProfitReport::columns(), sums);
+    m_chartStale = true;
+    updateChart();
+    return true;
+}
+
+void Tlrform::updateChart()
+{
+    m_chart->setVisible(chartChk->isChecked() && m_result);
+    // Worked out only while it is shown.
+    if (!m_chart->isVisibleTo(this) || !m_chartStale)
+        return;
+    m_chartStale = false;
+    QVector<QPair<QString, double>> profits;
+    if (!ui::Dialogs::guarded(this, [&] { profits = m_report.profitByCustomer(*m_result); })) {
+        m_chart->clear();
+        return;
+    }
+    m_chart->setData(ChartData::bars(u"各客户利润"_s, u"利润"_s, profits));
+}
+
+void Tlrform::BitBtn1Click()
+{
+    RunReport();
+}
+
+void Tlrform::BitBtn6Click()
+{
+    // The result as it stands, not run again: right after opening, the last use's result.
+    const std::optional<ProfitFilters> result = m_result;
+    exportWithProgress(
+        this, ProfitReport::Title, controls::shownColumns(lrgrid, ProfitReport::columns()),
+        [this, result](const RowSink &sink) -> qint64 {
+            return result ? m_report.forEachRow(*result, sink) : 0;
+        },
+        m_exportOptions);
+}
+
+void Tlrform::BitBtn7Click()
+{
+    reject();
+}
+
+} // namespace velmora::reports

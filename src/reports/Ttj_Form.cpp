@@ -1,0 +1,414 @@
+#include "reports/Ttj_Form.h"
+
+#include "core/UserError.h"
+#include "data/DbError.h"
+#include "reports/ExportProgress.h"
+#include "reports/PagedRows.h"
+#include "reports/ReportChart.h"
+#include "reports/ReportControls.h"
+#include "reports/ReportLookups.h"
+#include "reports/StatementPrint.h"
+#include "ui/AcceleratorArbiter.h"
+#include "ui/DataGrid.h"
+#include "ui/DetachChildren.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterField.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDate>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::reports {
+
+namespace {
+
+const QString Name = u"客户名称"_s;
+const QString MonthField = u"月份"_s;
+const QString Amount = u"金额"_s;
+
+bool isGrouped(StatKind kind)
+{
+    return kind != StatKind::None && kind != StatKind::Statement && kind != StatKind::PrintStatement;
+}
+
+QLabel *rightLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_stats(db)
+{
+    setObjectName(u"tj_Form"_s);
+    setWindowTitle(u"送货统计报表"_s);
+    setModal(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1000, 700);
+    setWindowState(Qt::WindowMaximized);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"filterPanel"_s);
+    panel->setAccessibleName(u"查询条件"_s);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    buildFilters(panel);
+
+    // The kind menu's button comes first: with the focus outside the filters, Alt+T
+    // chooses a kind; inside them, it runs the kind with the texts just typed.
+    BitBtn1 = controls::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
+    tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
+    BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
+    BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
+    BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
+    ui::AcceleratorArbiter::setScope(tbtn, panel);
+    connect(BitBtn1, &QPushButton::clicked, this, &Ttj_Form::BitBtn1Click);
+    connect(tbtn, &QPushButton::clicked, this, &Ttj_Form::tbtnClick);
+    connect(BitBtn5, &QPushButton::clicked, this, &Ttj_Form::BitBtn5Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Ttj_Form::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Ttj_Form::BitBtn4Click);
+
+    chartChk = new QCheckBox(u"显示图表"_s, this);
+    chartChk->setObjectName(u"chartChk"_s);
+    chartChk->setAccessibleName(u"显示图表"_s);
+    chartChk->setChecked(true);
+    connect(chartChk, &QCheckBox::toggled, this, &Ttj_Form::chartToggled);
+
+    kindMenu = new QMenu(this);
+    kindMenu->setObjectName(u"kindMenu"_s);
+    kindMenu->setAccessibleName(u"选择报表"_s);
+    for (const QString &name : DeliveryStatistics::kindNames()) {
+        QAction *a = kindMenu->addAction(name);
+        connect(a, &QAction::triggered, this, [this, name] {
+            setKind(name);
+            RunReport();
+        });
+    }
+
+    Ptype = new QLabel(this);
+    Ptype->setObjectName(u"Ptype"_s);
+    Ptype->setAccessibleName(u"报表类型"_s);
+    Ptype->hide();
+
+    tjgrid = new ui::DataGrid(this);
+    tjgrid->setObjectName(u"tjgrid"_s);
+    tjgrid->setAccessibleName(u"统计结果"_s);
+    tjgrid->setColumns(controls::gridColumns(DeliveryStatistics::columns()));
+    tjgrid->setReadOnly(true);
+    tjgrid->setRowSelect(true);
+    tjgrid->setRowHeight(20);
+    m_pages = new PagedRows(tjgrid, this);
+
+    m_chart = new ReportChart(this);
+    m_chart->hide();
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setObjectName(u"resultSplit"_s);
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(tjgrid);
+    m_split->addWidget(m_chart);
+    m_split->setStretchFactor(0, 3);
+    m_split->setStretchFactor(1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn1, tbtn, BitBtn5, BitBtn2, chartChk})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn4);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(panel);
+    layout->addLayout(buttons);
+    layout->addWidget(m_split, 1);
+}
+
+Ttj_Form::~Ttj_Form()
+{
+    ui::detachChildren(this);
+}
+
+void Ttj_Form::buildFilters(QWidget *panel)
+{
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    const auto place = [&](int row, int col, bool date, const QString &editName, const QString &buttonName,
+                           const QString &label, QLineEdit *&edit, QToolButton *&button) {
+        ui::FilterField *field = controls::makeField(date, editName, buttonName, label, panel, edit, button);
+        field->setMinimumWidth(date ? 120 : 170);
+        QLabel *l = rightLabel(label, panel);
+        l->setBuddy(edit);
+        grid->addWidget(l, row, col * 2);
+        grid->addWidget(field, row, col * 2 + 1);
+        m_fields << field;
+        return field;
+    };
+    place(0, 0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
+    place(0, 1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
+    ui::FilterField *customers = place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh);
+    ui::FilterField *plates = place(1, 0, false, u"cpEdit"_s, u"scp"_s, u"车牌："_s, cpEdit, scp);
+    ui::FilterField *people = place(1, 1, false, u"ywEdit"_s, u"syw"_s, u"业务员："_s, ywEdit, syw);
+    ui::FilterField *products = place(1, 2, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
+    grid->setColumnStretch(6, 1);
+
+    data::Database &db = m_db;
+    const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
+                                                          {plates, Lookup::Plate},
+                                                          {people, Lookup::Salesperson},
+                                                          {products, Lookup::Product}};
+    for (const auto &[field, lookup] : lists)
+        controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
+}
+
+ui::FilterField *Ttj_Form::filterField(const QString &editName) const
+{
+    for (ui::FilterField *f : m_fields)
+        if (f->lineEdit()->objectName() == editName)
+            return f;
+    return nullptr;
+}
+
+QString Ttj_Form::kind() const
+{
+    return Ptype->text();
+}
+
+void Ttj_Form::setKind(const QString &kind)
+{
+    Ptype->setText(kind);
+}
+
+StatFilters Ttj_Form::filters() const
+{
+    return {.dateFrom = fedit->text(),
+            .dateTo = tedit->text(),
+            .customer = khedit->text(),
+            .plate = cpEdit->text(),
+            .salesperson = ywEdit->text(),
+            .product = hpedit->text()};
+}
+
+// ---- activation ----------------------------------------------------------------------------------
+
+void Ttj_Form::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void Ttj_Form::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        // The drop-downs offer what is saved by now; the pickers open on the last 30 days.
+        for (ui::FilterField *f : m_fields)
+            if (f->mode() == ui::FilterField::Mode::List)
+                controls::markStale(f);
+        FormActivate();
+    }
+    QDialog::showEvent(event);
+}
+
+void Ttj_Form::FormActivate()
+{
+    const QDate today = QDate::currentDate();
+    filterField(u"fedit"_s)->setCalendarDate(today.addDays(-30));
+    filterField(u"tedit"_s)->setCalendarDate(today);
+}
+
+// ---- running -------------------------------------------------------------------------------------
+
+void Ttj_Form::RunReport()
+{
+    const StatKind current = DeliveryStatistics::kindOf(kind());
+    if (current == StatKind::None || current == StatKind::PrintStatement)
+        return;
+    run(current);
+}
+
+bool Ttj_Form::run(StatKind kind)
+{
+    const Result result{kind, filters()};
+    QVector<QVariantMap> rows;
+    ReportSums sums;
+    try {
+        rows = m_stats.rows(kind, result.filters, m_pages->firstPage());
+        sums = m_stats.sums(kind, result.filters);
+    } catch (const core::UserError &e) {
+        // A refusal leaves the grid as it was.
+        ui::Dialogs::instance().show(this, e);
+        return false;
+    } catch (const data::DbError &e) {
+        ui::Dialogs::instance().show(this, e);
+        clearResult();
+        return false;
+    }
+    showResult(result, std::move(rows), sums);
+    return true;
+}
+
+void Ttj_Form::showResult(const Result &result, QVector<QVariantMap> rows, const ReportSums &sums)
+{
+    m_result = result;
+    const QStringList shown = DeliveryStatistics::shownFields(result.kind);
+    for (const ReportColumn &c : DeliveryStatistics::columns())
+        tjgrid->setColumnVisible(c.field, shown.contains(c.field));
+    const QString nameTitle = DeliveryStatistics::nameTitle(result.kind);
+    if (!nameTitle.isEmpty())
+        tjgrid->setColumnTitle(Name, nameTitle);
+
+    const Result reading = result;
+    m_pages->show(std::move(rows), [this, reading](const ReportPage &page) {
+        return m_stats.rows(reading.kind, reading.filters, page);
+    });
+    controls::showSums(tjgrid, DeliveryStatistics::columns(), sums);
+    m_chartStale = true;
+    updateChart();
+}
+
+void Ttj_Form::clearResult()
+{
+    m_result = {};
+    m_pages->clear();
+    controls::showSums(tjgrid, DeliveryStatistics::columns(), {});
+    m_chartStale = true;
+    updateChart();
+}
+
+// ---- the chart -----------------------------------------------------------------------------------
+
+void Ttj_Form::chartToggled(bool)
+{
+    updateChart();
+}
+
+void Ttj_Form::updateChart()
+{
+    const bool grouped = isGrouped(m_result.kind);
+    chartChk->setEnabled(grouped);
+    m_chart->setVisible(grouped && chartChk->isChecked());
+    // Worked out only while it is shown: a hidden chart costs no second pass.
+    if (!m_chart->isVisibleTo(this) || !m_chartStale)
+        return;
+    m_chartStale = false;
+
+    const StatKind kind = m_result.kind;
+    QVector<QPair<QString, double>> names;
+    QVector<QPair<int, double>> months;
+    QVector<ChartData::NameMonthValue> nameMonths;
+    const auto take = [&](const QVariantMap &row) {
+        const double amount = row.value(Amount).toDouble();
+        const QString name = row.value(Name).toString();
+        const int month = row.value(MonthField).toInt();
+        switch (kind) {
+        case StatKind::Customer:
+        case StatKind::Plate:
+        case StatKind::Salesperson:
+            names.append({name, amount});
+            break;
+        case StatKind::Month:
+            months.append({month, amount});
+            break;
+        default:
+            nameMonths.append({name, month, amount});
+        }
+        return true;
+    };
+    bool read = true;
+    if (m_pages->allLoaded()) {
+        for (const QVariantMap &row : tjgrid->rows())
+            take(row);
+    } else {
+        read = ui::Dialogs::guarded(this, [&] { m_stats.forEachRow(kind, m_result.filters, take); });
+    }
+    if (!read) {
+        m_chart->clear();
+        return;
+    }
+
+    const QString title = DeliveryStatistics::kindText(kind);
+    switch (kind) {
+    case StatKind::Customer:
+    case StatKind::Plate:
+    case StatKind::Salesperson:
+        m_chart->setData(ChartData::bars(title, Amount, names));
+        break;
+    case StatKind::Month:
+        m_chart->setData(ChartData::monthLine(title, Amount, months));
+        break;
+    default:
+        m_chart->setData(ChartData::monthLines(title, Amount, nameMonths));
+    }
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+void Ttj_Form::BitBtn1Click()
+{
+    kindMenu->popup(QCursor::pos());
+}
+
+void Ttj_Form::tbtnClick()
+{
+    RunReport();
+}
+
+bool Ttj_Form::QueryStatementForPrint()
+{
+    setKind(DeliveryStatistics::kindText(StatKind::PrintStatement));
+    return run(StatKind::PrintStatement);
+}
+
+void Ttj_Form::BitBtn5Click()
+{
+    if (!QueryStatementForPrint())
+        return;
+    // The print shows every row of the statement, not the page the grid has read.
+    const Result result = m_result;
+    ui::Dialogs::guarded(this, [&] {
+        print::Report report =
+            statementReport(m_templatesDir, deliveryStatement(), m_stats.rows(result.kind, result.filters));
+        report.preview(this);
+    });
+}
+
+void Ttj_Form::BitBtn2Click()
+{
+    // The kind runs first; a refusal is shown and the grid's content is exported as it is.
+    RunReport();
+    const QVector<ReportColumn> columns = controls::shownColumns(tjgrid, DeliveryStatistics::columns());
+    const Result result = m_result;
+    exportWithProgress(
+        this, kind(), columns,
+        [this, result](const RowSink &sink) -> qint64 {
+            if (result.kind == StatKind::None)
+                return 0;
+            return m_stats.forEachRow(result.kind, result.filters, sink);
+        },
+        m_exportOptions);
+}
+
+void Ttj_Form::BitBtn4Click()
+{
+    reject();
+}
+
+} // namespace velmora::reports
