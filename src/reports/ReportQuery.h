@@ -46,11 +46,11 @@ struct ReportQuery {
     // picked first, in the order of the leading header keys, so a page of a large result
     // sorts the headers, not every line. Unset: `sql` is paged as it is.
     struct HeadersFirst {
-        QString select;      // SELECT ... (the columns of `sql`)
-        QString table;       // the header table, read under its own name
-        data::SqlText where; // WHERE ... on the header table, values bound
-        QString join;        // the rest of the FROM clause (LEFT JOIN ...)
-        int headerKeys = 0;  // the leading keys that are the header's (ending with its row key)
+        QString select;        // SELECT ... (the columns of `sql`)
+        QString table;         // the header table, read under its own name
+        data::SqlText where{}; // WHERE ... on the header table, values bound
+        QString join{};        // the rest of the FROM clause (LEFT JOIN ...)
+        int headerKeys = 0;    // the leading keys that are the header's (ending with its row key)
     };
     std::optional<HeadersFirst> headersFirst{};
 };
