@@ -277,6 +277,8 @@ void Database::prepareStore()
             displayName(), QString::number(version), QString::number(Schema::currentVersion)));
     } else if (version < Schema::currentVersion) {
         Schema::migrate(*this, version);
+    } else {
+        Schema::updateIndexes(*this);
     }
     tx.commit();
 }

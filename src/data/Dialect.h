@@ -64,6 +64,8 @@ class Dialect {
     virtual QString tableExistsSql() const = 0;
     // The column names of a table, one per row, with the parameter :t.
     virtual QString columnNamesSql() const = 0;
+    // The names of the store's indexes, one per row, as they were created.
+    virtual QString indexNamesSql() const = 0;
 
     // Statements run once on every new connection (pragmas, search path).
     virtual QStringList sessionSetup(const DbSettings &settings) const = 0;

@@ -81,6 +81,11 @@ QString PostgresDialect::columnNamesSql() const
                           "ORDER BY ordinal_position");
 }
 
+QString PostgresDialect::indexNamesSql() const
+{
+    return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+}
+
 QString PostgresDialect::syncAutoNumberSql(const QString &table, const QString &column) const
 {
     // Unquoted ASCII names were folded to lower case when the tables were created.

@@ -18,6 +18,7 @@ class PostgresDialect final : public Dialect {
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString tableExistsSql() const override;
     QString columnNamesSql() const override;
+    QString indexNamesSql() const override;
     QStringList sessionSetup(const DbSettings &settings) const override;
     QString tableCountSql() const override;
     QString schemaLockSql() const override;

@@ -1,8 +1,10 @@
 #include "data/Schema.h"
 
 #include "core/Money.h"
-
 #include "data/Database.h"
+
+#include <QSet>
+#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -350,9 +352,15 @@ void Schema::create(Database &db)
 
 namespace {
 
+// The index's name as the catalogue holds it, and as SQL writes it.
+QString bareIndexName(const Schema::Index &ix)
+{
+    return u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_');
+}
+
 QString indexName(const Schema::Index &ix)
 {
-    return Schema::sqlName(u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_'));
+    return Schema::sqlName(bareIndexName(ix));
 }
 
 } // namespace
@@ -360,6 +368,36 @@ QString indexName(const Schema::Index &ix)
 void Schema::createIndexes(Database &db)
 {
     for (const Index &ix : indexes()) {
+        QStringList cols;
+        for (const QString &c : ix.columns)
+            cols << sqlName(c);
+        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table) + u" ("_s +
+                cols.join(u", "_s) + u')');
+    }
+}
+
+void Schema::updateIndexes(Database &db)
+{
+    // Indexes an earlier build made, since widened so the reports read from the index alone.
+    static const QList<Index> retired = {
+        {u"shd"_s, {u"日期2"_s}},
+        {u"shd"_s, {u"客户名称"_s}},
+        {u"shdsp"_s, {u"送货单号"_s}},
+    };
+    QSet<QString> present;
+    {
+        // Read to the end and closed before anything is dropped: SQLite refuses to change the
+        // catalogue under an open read of it.
+        QSqlQuery names = db.exec(SqlText(db.dialect().indexNamesSql()));
+        while (names.next())
+            present.insert(names.value(0).toString());
+    }
+    for (const Index &ix : retired)
+        if (present.contains(bareIndexName(ix)))
+            db.exec(u"DROP INDEX "_s + indexName(ix));
+    for (const Index &ix : indexes()) {
+        if (present.contains(bareIndexName(ix)))
+            continue;
         QStringList cols;
         for (const QString &c : ix.columns)
             cols << sqlName(c);

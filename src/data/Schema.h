@@ -57,6 +57,10 @@ class Schema {
     // The indexes alone: dropped before a bulk load and built again after it.
     static void createIndexes(Database &db);
     static void dropIndexes(Database &db);
+    // A store at the current version made by an earlier build: drops the indexes that are
+    // no longer used and creates the missing ones, so the queries find the indexes they were
+    // planned for. Does nothing when they are in place. Runs inside the caller's transaction.
+    static void updateIndexes(Database &db);
     // Brings an older schema up to currentVersion. Runs inside the caller's transaction.
     static void migrate(Database &db, int fromVersion);
     // The initial rows of a new database: users A and B, the djno, setlm and 销货单位 rows

@@ -78,4 +78,9 @@ QString SqliteDialect::columnNamesSql() const
     return QStringLiteral("SELECT name FROM pragma_table_info(:t) ORDER BY cid");
 }
 
+QString SqliteDialect::indexNamesSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+}
+
 } // namespace velmora::data

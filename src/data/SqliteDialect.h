@@ -18,6 +18,7 @@ class SqliteDialect final : public Dialect {
     QString forUpdate() const override { return {}; }
     QString tableExistsSql() const override;
     QString columnNamesSql() const override;
+    QString indexNamesSql() const override;
     QStringList sessionSetup(const DbSettings &settings) const override;
     QString tableCountSql() const override;
     QString schemaLockSql() const override { return {}; }

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "support/TestDatabase.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
@@ -160,6 +161,27 @@ TEST_P(SchemaTest, AutoNumbersCountOnAndAreReturned)
     // A deleted key is not handed out again.
     const QVariant third = db().insert(SqlText(add).bind(u"n"_s, u"丙"_s), u"psid"_s);
     EXPECT_EQ(third.toLongLong(), second.toLongLong() + 1);
+}
+
+TEST_P(SchemaTest, AStoreFromAnEarlierBuildGetsTheIndexesOfThisOne)
+{
+    // A store made before the reports' indexes: the narrow date index instead of the wide one.
+    db().exec(SqlText(u"DROP INDEX \"ix_shd_日期2_送货单号\""_s));
+    db().exec(SqlText(u"CREATE INDEX \"ix_shd_日期2\" ON shd (\"日期2\")"_s));
+    const auto indexNames = [](velmora::data::Database &d) {
+        QStringList names;
+        QSqlQuery q = d.exec(SqlText(d.dialect().indexNamesSql()));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    const std::unique_ptr<velmora::data::Database> again = store().openAnother();
+    const QStringList names = indexNames(*again);
+    EXPECT_TRUE(names.contains(u"ix_shd_日期2_送货单号"_s)) << names.join(u' ').toStdString();
+    EXPECT_FALSE(names.contains(u"ix_shd_日期2"_s));
+    // Opened again with everything in place, nothing changes.
+    const std::unique_ptr<velmora::data::Database> third = store().openAnother();
+    EXPECT_EQ(indexNames(*third).size(), names.size());
 }
 
 TEST_P(SchemaTest, BoundValuesFollowTheStoredType)
