@@ -178,4 +178,18 @@ print::Report listReport(const QString &title, const QVector<ReportColumn> &colu
     return report;
 }
 
+const QString TooManyRowsMessage = u"对账单超过 %1 行，请缩小查询范围后再打印!"_s.arg(MaxPrintRows);
+
+QVector<QVariantMap> printRows(const std::function<qint64(const RowSink &)> &forEach)
+{
+    QVector<QVariantMap> rows;
+    forEach([&rows](const QVariantMap &row) {
+        rows.append(row);
+        return rows.size() <= MaxPrintRows;
+    });
+    if (rows.size() > MaxPrintRows)
+        throw core::UserError(TooManyRowsMessage, u"信息"_s);
+    return rows;
+}
+
 } // namespace velmora::reports

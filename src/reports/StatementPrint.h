@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 
 #include "print/Report.h"
 #include "reports/ReportTypes.h"
@@ -22,6 +23,16 @@ struct StatementLayout {
 
 const StatementLayout &deliveryStatement(); // dzd, dzdbdst, 客户名称 in "khmc"
 const StatementLayout &supplierStatement(); // jhdzd, jhbdst, 供应商 in "gysmc"
+
+// A statement is printed whole from the preview: past this many rows its pages would fill
+// the memory and the printer for nothing anyone reads, so a narrower range is asked for.
+constexpr int MaxPrintRows = 20000;
+extern const QString TooManyRowsMessage; // "对账单超过 20000 行，请缩小查询范围后再打印!"
+
+// The rows of a statement to print, read through `forEach` (a service's forEachRow with
+// its filters). Refuses more than MaxPrintRows with TooManyRowsMessage (core::UserError,
+// caption "信息"), having read no more than one row past the limit.
+QVector<QVariantMap> printRows(const std::function<qint64(const RowSink &)> &forEach);
 
 // templatesDir/NAME.fr3; refuses (core::UserError) a name that is not a plain file name.
 QString statementTemplatePath(const QString &templatesDir, const QString &templateName);

@@ -197,8 +197,10 @@ void TjhdzForm::BitBtn5Click()
     // The print shows every line of the run, not the page the grid has read.
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
-        print::Report report = statementReport(m_templatesDir, supplierStatement(),
-                                               m_report.rows(result.filters, result.ordered));
+        print::Report report =
+            statementReport(m_templatesDir, supplierStatement(), printRows([&](const RowSink &sink) {
+                                return m_report.forEachRow(result.filters, result.ordered, sink);
+                            }));
         report.preview(this);
     });
 }

@@ -385,7 +385,9 @@ void Ttj_Form::BitBtn5Click()
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
         print::Report report =
-            statementReport(m_templatesDir, deliveryStatement(), m_stats.rows(result.kind, result.filters));
+            statementReport(m_templatesDir, deliveryStatement(), printRows([&](const RowSink &sink) {
+                                return m_stats.forEachRow(result.kind, result.filters, sink);
+                            }));
         report.preview(this);
     });
 }

@@ -197,4 +197,31 @@ TEST(StatementPrint, AMissingTemplateIsAnEmptyReportADamagedOneARefusal)
     EXPECT_THROW(statementReport(dir.path(), u"../dzd"_s, u"dzdbdst"_s, {}), UserError);
 }
 
+TEST(StatementPrint, AStatementTooLongToPrintIsRefusedWithoutReadingItAll)
+{
+    using velmora::reports::MaxPrintRows;
+    using velmora::reports::RowSink;
+    // A source of n rows that counts how many it was asked for.
+    qint64 handedOver = 0;
+    const auto source = [&handedOver](qint64 n) {
+        return [&handedOver, n](const RowSink &sink) -> qint64 {
+            for (qint64 i = 0; i < n; ++i) {
+                ++handedOver;
+                if (!sink({{u"金额"_s, 1.0}}))
+                    break;
+            }
+            return handedOver;
+        };
+    };
+    EXPECT_EQ(velmora::reports::printRows(source(MaxPrintRows)).size(), MaxPrintRows);
+    handedOver = 0;
+    try {
+        velmora::reports::printRows(source(500000));
+        ADD_FAILURE() << "a statement of 500,000 rows was taken for print";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), velmora::reports::TooManyRowsMessage);
+    }
+    EXPECT_EQ(handedOver, MaxPrintRows + 1);
+}
+
 } // namespace
