@@ -5,7 +5,9 @@
 #include "ui/FilterField.h"
 #include "ui/NumberFormat.h"
 
+#include <QGridLayout>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -134,6 +136,52 @@ QVector<ReportColumn> shownColumns(const ui::DataGrid *grid, const QVector<Repor
             }
     }
     return shown;
+}
+
+void FilterPanel::build(QWidget *panel, int nameWidth)
+{
+    m_panel = panel;
+    m_nameWidth = nameWidth;
+    m_grid = new QGridLayout(panel);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(4);
+    m_grid->setVerticalSpacing(4);
+}
+
+ui::FilterField *FilterPanel::place(int row, int col, bool date, const QString &editName,
+                                    const QString &buttonName, const QString &label, QLineEdit *&edit,
+                                    QToolButton *&button)
+{
+    ui::FilterField *field = makeField(date, editName, buttonName, label, m_panel, edit, button);
+    field->setMinimumWidth(date ? 120 : m_nameWidth);
+    auto *l = new QLabel(label, m_panel);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(edit);
+    m_grid->addWidget(l, row, col * 2);
+    m_grid->addWidget(field, row, col * 2 + 1);
+    m_columns = std::max(m_columns, col + 1);
+    m_fields << field;
+    return field;
+}
+
+void FilterPanel::finish()
+{
+    m_grid->setColumnStretch(m_columns * 2, 1);
+}
+
+ui::FilterField *FilterPanel::field(const QString &editName) const
+{
+    for (ui::FilterField *f : m_fields)
+        if (f->lineEdit()->objectName() == editName)
+            return f;
+    return nullptr;
+}
+
+void FilterPanel::markListsStale() const
+{
+    for (ui::FilterField *f : m_fields)
+        if (f->mode() == ui::FilterField::Mode::List)
+            markStale(f);
 }
 
 } // namespace velmora::reports::controls

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <functional>
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -36,6 +37,33 @@ ui::FilterField *makeField(bool date, const QString &editName, const QString &bu
 // window). A failure is shown through ui::Dialogs and leaves the list as it was.
 void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values);
 void markStale(ui::FilterField *field);
+
+// The filter boxes of a report window: label and box pairs on a grid, each label right-aligned
+// before its box and leading the focus to it (its accelerator). Keeps the boxes for lookup by
+// name. The panel's widgets belong to `panel`.
+class FilterPanel {
+  public:
+    FilterPanel() = default;
+    // Lays the pairs out on `panel`; name boxes are at least nameWidth pixels wide.
+    void build(QWidget *panel, int nameWidth);
+    // A box at (row, col) of the pairs (see makeField for the names).
+    ui::FilterField *place(int row, int col, bool date, const QString &editName, const QString &buttonName,
+                           const QString &label, QLineEdit *&edit, QToolButton *&button);
+    // Lets the last column take the spare width; call after the last place.
+    void finish();
+    // The box named editName, or nullptr.
+    ui::FilterField *field(const QString &editName) const;
+    // Every list drop-down is read again when it next opens (at each opening of the window,
+    // so it offers what was saved meanwhile).
+    void markListsStale() const;
+
+  private:
+    QWidget *m_panel = nullptr;
+    QGridLayout *m_grid = nullptr;
+    int m_nameWidth = 150;
+    int m_columns = 0;
+    QVector<ui::FilterField *> m_fields;
+};
 
 // Grid columns for the report's columns. The footer sums are shown as texts, since they
 // come from the service over the whole result, not from the rows read so far.

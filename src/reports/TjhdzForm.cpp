@@ -82,26 +82,14 @@ TjhdzForm::~TjhdzForm()
 
 void TjhdzForm::buildFilters(QWidget *panel)
 {
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(4);
-    const auto place = [&](int col, bool date, const QString &editName, const QString &buttonName,
-                           const QString &label, QLineEdit *&edit, QToolButton *&button) {
-        ui::FilterField *field = controls::makeField(date, editName, buttonName, label, panel, edit, button);
-        field->setMinimumWidth(date ? 120 : 170);
-        auto *l = new QLabel(label, panel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(edit);
-        grid->addWidget(l, 0, col * 2);
-        grid->addWidget(field, 0, col * 2 + 1);
-        m_fields << field;
-        return field;
-    };
-    place(0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
-    place(1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
-    ui::FilterField *suppliers = place(2, false, u"gyedit"_s, u"sgy"_s, u"供应商："_s, gyedit, sgy);
-    ui::FilterField *products = place(3, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
-    grid->setColumnStretch(8, 1);
+    m_filters.build(panel, 170);
+    m_filters.place(0, 0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
+    m_filters.place(0, 1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
+    ui::FilterField *suppliers =
+        m_filters.place(0, 2, false, u"gyedit"_s, u"sgy"_s, u"供应商："_s, gyedit, sgy);
+    ui::FilterField *products =
+        m_filters.place(0, 3, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
+    m_filters.finish();
 
     data::Database &db = m_db;
     controls::fillOnDemand(suppliers, this, [&db] { return lookupValues(db, Lookup::Supplier); });
@@ -110,10 +98,7 @@ void TjhdzForm::buildFilters(QWidget *panel)
 
 ui::FilterField *TjhdzForm::filterField(const QString &editName) const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->lineEdit()->objectName() == editName)
-            return f;
-    return nullptr;
+    return m_filters.field(editName);
 }
 
 PurchaseFilters TjhdzForm::filters() const
@@ -134,9 +119,7 @@ void TjhdzForm::changeEvent(QEvent *event)
 void TjhdzForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        for (ui::FilterField *f : m_fields)
-            if (f->mode() == ui::FilterField::Mode::List)
-                controls::markStale(f);
+        m_filters.markListsStale();
         FormActivate();
         // The opening list, unfiltered in the store's order, until the first run. Read at the
         // first opening rather than at start-up, which it would slow on a large store.

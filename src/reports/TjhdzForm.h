@@ -2,6 +2,7 @@
 
 #include "office/WorkbookExport.h"
 #include "reports/PurchaseReconciliation.h"
+#include "reports/ReportControls.h"
 
 #include <QDialog>
 
@@ -87,7 +88,7 @@ class TjhdzForm : public QDialog {
     Result m_result;
     QString m_templatesDir;
     office::ExportOptions m_exportOptions;
-    QList<ui::FilterField *> m_fields;
+    controls::FilterPanel m_filters;
     PagedRows *m_pages = nullptr;
 };
 

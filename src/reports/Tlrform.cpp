@@ -105,29 +105,15 @@ Tlrform::~Tlrform()
 
 void Tlrform::buildFilters(QWidget *panel)
 {
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(4);
-    const auto place = [&](int row, int col, bool date, const QString &editName, const QString &buttonName,
-                           const QString &label, QLineEdit *&edit, QToolButton *&button) {
-        ui::FilterField *field = controls::makeField(date, editName, buttonName, label, panel, edit, button);
-        field->setMinimumWidth(date ? 120 : 150);
-        auto *l = new QLabel(label, panel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(edit);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(field, row, col * 2 + 1);
-        m_fields << field;
-        return field;
-    };
-    place(0, 0, true, u"Fqedit"_s, u"sfd"_s, u"日期从："_s, Fqedit, sfd);
-    place(0, 1, true, u"TqEdit"_s, u"std"_s, u"到："_s, TqEdit, std);
-    ui::FilterField *customers = place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户："_s, khedit, skh);
-    ui::FilterField *plates = place(1, 0, false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp);
-    ui::FilterField *people = place(1, 1, false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw);
-    ui::FilterField *states = place(1, 2, false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt);
-    grid->setColumnStretch(6, 1);
+    m_filters.build(panel, 150);
+    m_filters.place(0, 0, true, u"Fqedit"_s, u"sfd"_s, u"日期从："_s, Fqedit, sfd);
+    m_filters.place(0, 1, true, u"TqEdit"_s, u"std"_s, u"到："_s, TqEdit, std);
+    ui::FilterField *customers =
+        m_filters.place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户："_s, khedit, skh);
+    ui::FilterField *plates = m_filters.place(1, 0, false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp);
+    ui::FilterField *people = m_filters.place(1, 1, false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw);
+    ui::FilterField *states = m_filters.place(1, 2, false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt);
+    m_filters.finish();
 
     data::Database &db = m_db;
     const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
@@ -140,10 +126,7 @@ void Tlrform::buildFilters(QWidget *panel)
 
 ui::FilterField *Tlrform::filterField(const QString &editName) const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->lineEdit()->objectName() == editName)
-            return f;
-    return nullptr;
+    return m_filters.field(editName);
 }
 
 ProfitFilters Tlrform::filters() const
@@ -165,9 +148,7 @@ void Tlrform::showEvent(QShowEvent *event)
             frame.moveCenter(screen->availableGeometry().center());
             move(frame.topLeft());
         }
-        for (ui::FilterField *f : m_fields)
-            if (f->mode() == ui::FilterField::Mode::List)
-                controls::markStale(f);
+        m_filters.markListsStale();
         FormShow();
     }
     QDialog::showEvent(event);

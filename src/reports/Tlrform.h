@@ -2,6 +2,7 @@
 
 #include "office/WorkbookExport.h"
 #include "reports/ProfitReport.h"
+#include "reports/ReportControls.h"
 
 #include <QDialog>
 #include <optional>
@@ -86,7 +87,7 @@ class Tlrform : public QDialog {
     ProfitReport m_report;
     std::optional<ProfitFilters> m_result;
     office::ExportOptions m_exportOptions;
-    QList<ui::FilterField *> m_fields;
+    controls::FilterPanel m_filters;
     PagedRows *m_pages = nullptr;
     ReportChart *m_chart = nullptr;
     bool m_chartStale = false;

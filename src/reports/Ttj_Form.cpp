@@ -45,13 +45,6 @@ bool isGrouped(StatKind kind)
     return kind != StatKind::None && kind != StatKind::Statement && kind != StatKind::PrintStatement;
 }
 
-QLabel *rightLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 } // namespace
 
 Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_stats(db)
@@ -146,28 +139,16 @@ Ttj_Form::~Ttj_Form()
 
 void Ttj_Form::buildFilters(QWidget *panel)
 {
-    auto *grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(4);
-    const auto place = [&](int row, int col, bool date, const QString &editName, const QString &buttonName,
-                           const QString &label, QLineEdit *&edit, QToolButton *&button) {
-        ui::FilterField *field = controls::makeField(date, editName, buttonName, label, panel, edit, button);
-        field->setMinimumWidth(date ? 120 : 170);
-        QLabel *l = rightLabel(label, panel);
-        l->setBuddy(edit);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(field, row, col * 2 + 1);
-        m_fields << field;
-        return field;
-    };
-    place(0, 0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
-    place(0, 1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
-    ui::FilterField *customers = place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh);
-    ui::FilterField *plates = place(1, 0, false, u"cpEdit"_s, u"scp"_s, u"车牌："_s, cpEdit, scp);
-    ui::FilterField *people = place(1, 1, false, u"ywEdit"_s, u"syw"_s, u"业务员："_s, ywEdit, syw);
-    ui::FilterField *products = place(1, 2, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
-    grid->setColumnStretch(6, 1);
+    m_filters.build(panel, 170);
+    m_filters.place(0, 0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
+    m_filters.place(0, 1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
+    ui::FilterField *customers =
+        m_filters.place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh);
+    ui::FilterField *plates = m_filters.place(1, 0, false, u"cpEdit"_s, u"scp"_s, u"车牌："_s, cpEdit, scp);
+    ui::FilterField *people = m_filters.place(1, 1, false, u"ywEdit"_s, u"syw"_s, u"业务员："_s, ywEdit, syw);
+    ui::FilterField *products =
+        m_filters.place(1, 2, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
+    m_filters.finish();
 
     data::Database &db = m_db;
     const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
@@ -180,10 +161,7 @@ void Ttj_Form::buildFilters(QWidget *panel)
 
 ui::FilterField *Ttj_Form::filterField(const QString &editName) const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->lineEdit()->objectName() == editName)
-            return f;
-    return nullptr;
+    return m_filters.field(editName);
 }
 
 QString Ttj_Form::kind() const
@@ -219,9 +197,7 @@ void Ttj_Form::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         // The drop-downs offer what is saved by now; the pickers open on the last 30 days.
-        for (ui::FilterField *f : m_fields)
-            if (f->mode() == ui::FilterField::Mode::List)
-                controls::markStale(f);
+        m_filters.markListsStale();
         FormActivate();
     }
     QDialog::showEvent(event);

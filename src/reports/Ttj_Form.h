@@ -2,6 +2,7 @@
 
 #include "office/WorkbookExport.h"
 #include "reports/DeliveryStatistics.h"
+#include "reports/ReportControls.h"
 
 #include <QDialog>
 
@@ -119,7 +120,7 @@ class Ttj_Form : public QDialog {
     Result m_result;
     QString m_templatesDir;
     office::ExportOptions m_exportOptions;
-    QList<ui::FilterField *> m_fields;
+    controls::FilterPanel m_filters;
     PagedRows *m_pages = nullptr;
     ReportChart *m_chart = nullptr;
     QSplitter *m_split = nullptr;
