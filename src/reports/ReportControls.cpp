@@ -6,11 +6,13 @@
 #include "ui/NumberFormat.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,6 +46,25 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
     b->setAccessibleName(plain.trimmed());
     b->setAutoDefault(false);
     return b;
+}
+
+void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWidget *> &commands,
+                  QWidget *close, QWidget *body)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    for (QWidget *w : commands)
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    for (QWidget *w : top)
+        layout->addWidget(w);
+    layout->addLayout(buttons);
+    layout->addWidget(body, 1);
 }
 
 ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,

@@ -3,6 +3,7 @@
 #include "reports/ReportTypes.h"
 #include "ui/ColumnSpec.h"
 
+#include <QList>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -25,6 +26,12 @@ namespace velmora::reports::controls {
 // A command button named and captioned as given; its accessible name is the caption
 // without the accelerator mark.
 QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
+
+// The layout every report window shares: the filter widgets stacked at the top, then a row of
+// the commands with the close button at its right end, then the body (grid, or grid and
+// chart) taking the rest of the height.
+void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWidget *> &commands,
+                  QWidget *close, QWidget *body);
 
 // A filter box with its drop-down button: the box is named editName (and returned in edit),
 // the button buttonName (returned in button). A date box is typed with the input method

@@ -15,13 +15,11 @@
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,19 +58,7 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_d
     tjgrid->setRowHeight(20);
     m_pages = new PagedRows(tjgrid, this);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    for (QPushButton *b : {tbtn, BitBtn5, BitBtn2})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn4);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addWidget(panel);
-    layout->addLayout(buttons);
-    layout->addWidget(tjgrid, 1);
+    controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2}, BitBtn4, tjgrid);
 }
 
 TjhdzForm::~TjhdzForm()

@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +23,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,21 +79,7 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn6);
-    buttons->addWidget(chartChk);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn7);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addWidget(panel);
-    layout->addWidget(hintLabel);
-    layout->addLayout(buttons);
-    layout->addWidget(split, 1);
+    controls::layOutWindow(this, {panel, hintLabel}, {BitBtn1, BitBtn6, chartChk}, BitBtn7, split);
 }
 
 Tlrform::~Tlrform()

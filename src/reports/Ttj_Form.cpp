@@ -20,7 +20,6 @@
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,7 +27,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -117,19 +115,7 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn1, tbtn, BitBtn5, BitBtn2, chartChk})
-        buttons->addWidget(w);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn4);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addWidget(panel);
-    layout->addLayout(buttons);
-    layout->addWidget(m_split, 1);
+    controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, m_split);
 }
 
 Ttj_Form::~Ttj_Form()
