@@ -8,7 +8,7 @@ PKGS=(
   libxlsxwriter-dev libfreexl-dev libminizip-dev libzint-dev libsodium-dev
   libgtest-dev libbenchmark-dev libsqlite3-dev sqlite3
   fonts-noto-cjk fonts-wqy-zenhei
-  xvfb xauth poppler-utils zbar-tools postgresql
+  xvfb xauth poppler-utils zbar-tools postgresql cups printer-driver-cups-pdf
   cmake ninja-build pkg-config g++ ccache clang-format
 )
 

@@ -6,11 +6,13 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
+#include "print/PrinterMemory.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/Dialogs.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QStringList>
 #include <QTextStream>
@@ -91,6 +93,7 @@ int main(int argc, char **argv)
     QString appHome;
     try {
         appHome = app::AppHome::resolve(home);
+        print::PrinterMemory::setSettingsFile(QDir(appHome).filePath(u"velmora.ini"_s));
         const data::DbSettings settings = data::loadDbSettings(appHome);
         try {
             db = data::Database::open(settings);

@@ -192,6 +192,8 @@ void NoteCommands::BitBtn10Click()
         error = report.errorString();
     else if (!m_directPrint(report, &error) && error.isEmpty())
         error = u"打印没有完成。"_s;
+    if (!report.printerNotice().isEmpty())
+        ui::Dialogs::instance().information(this, Caption, report.printerNotice());
     if (!error.isEmpty()) {
         ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存: "_s + error);
         return;

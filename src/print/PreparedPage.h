@@ -33,8 +33,9 @@ struct PlacedObject {
 };
 
 struct PreparedPage {
-    int number = 0;    // 1-based
-    QSizeF size;       // sheet size, mm, orientation applied
+    int number = 0; // 1-based
+    QSizeF size;    // sheet size, mm, orientation applied
+    PaperFeed feed = PaperFeed::Sheet;
     QImage background; // non-printing
     QVector<PlacedObject> objects;
 

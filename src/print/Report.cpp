@@ -1,5 +1,6 @@
 #include "print/Report.h"
 
+#include "print/PrinterMemory.h"
 #include "print/Renderer.h"
 #include "print/ReportLayout.h"
 #include "print/ReportPreview.h"
@@ -29,9 +30,14 @@ QPageSize pageSizeOf(const PreparedPage &page)
     return QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-// Portrait size plus orientation suits printer drivers better than a wide portrait page.
+// A sheet wider than tall goes to the printer as a portrait sheet turned to landscape, which is
+// how laser printers take A5 or A4 landscape. A form fed as drawn (continuous paper, a label
+// roll) must arrive as a page of exactly its size and upright: turned, the printer would print
+// across several forms.
 QPageLayout printerLayoutOf(const PreparedPage &page)
 {
+    if (page.feed == PaperFeed::Form)
+        return QPageLayout(pageSizeOf(page), QPageLayout::Portrait, QMarginsF());
     const bool landscape = page.size.width() > page.size.height();
     const QSizeF portrait = landscape ? page.size.transposed() : page.size;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
@@ -185,6 +191,17 @@ void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBac
 
 bool Report::print(QPrinter &printer)
 {
+    const bool native = printer.outputFormat() == QPrinter::NativeFormat;
+    if (native) {
+        // A stopped queue would take the job and print nothing; say so before anything counts as
+        // printed.
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+        if (!info.isNull() && info.state() == QPrinter::Error) {
+            m_error = u"打印机“%1”已停止，无法打印。请在系统的打印机设置中恢复它后再打印。"_s.arg(
+                printer.printerName());
+            return false;
+        }
+    }
     int from = 1, to = std::numeric_limits<int>::max();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
@@ -192,6 +209,10 @@ bool Report::print(QPrinter &printer)
             to = printer.toPage();
     }
     printer.setFullPage(true);
+    // The job's name in the printer's queue.
+    if (printer.docName().isEmpty())
+        printer.setDocName(m_template.title.isEmpty() ? PrinterMemory::templateName(m_path)
+                                                      : m_template.title);
     QPainter painter;
     bool seen = false, started = false, failed = false;
     QSizeF lastSize;
@@ -222,7 +243,7 @@ bool Report::print(QPrinter &printer)
         painter.end();
     if (!ok)
         return false;
-    if (failed) {
+    if (failed || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         m_error = u"无法开始打印，请检查打印机。"_s;
         return false;
     }
@@ -234,13 +255,17 @@ bool Report::print(QPrinter &printer)
         m_error = u"打印范围内没有页面。"_s;
         return false;
     }
+    if (native)
+        PrinterMemory::remember(PrinterMemory::templateName(m_path), printer.printerName());
     return true;
 }
 
 bool Report::printDefault()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
+    const PrinterMemory::Choice choice = PrinterMemory::choose(PrinterMemory::templateName(m_path));
+    m_notice = choice.notice;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(choice.printerName);
+    if (choice.printerName.isEmpty() || info.isNull()) {
         m_error = u"没有找到默认打印机，无法打印。"_s;
         return false;
     }

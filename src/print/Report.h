@@ -83,13 +83,18 @@ class Report {
     static void paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground);
 
     // Prints on the printer as configured, honouring its page range: the prepared pages, or,
+    // when printed on a real printer, remembers it for this template (PrinterMemory). Also:
     // when the report is not prepared, page by page as they are laid out (memory of one page,
     // whatever the number of rows). Returns false with errorString() when painting cannot
     // start or a limit is reached.
     bool print(QPrinter &printer);
-    // Prints on the system's default printer without any dialog. No printer installed gives
-    // false and errorString() "没有找到默认打印机，无法打印。".
+    // Prints without any dialog on the printer this template was last printed on, or on the
+    // system's default printer when there is none or it no longer exists (printerNotice() then
+    // says so, once per run). No printer installed gives false and errorString()
+    // "没有找到默认打印机，无法打印。"; a stopped printer gives false and a message naming it.
     bool printDefault();
+    // Set by printDefault when it fell back from a remembered printer; empty otherwise.
+    const QString &printerNotice() const { return m_notice; }
     // Writes the report as PDF (text stays text, CJK in WenQuanYi Zen Hei): the prepared pages,
     // or page by page as for print(). No file is left behind on failure.
     bool exportPdf(const QString &path);
@@ -106,6 +111,7 @@ class Report {
     ReportTemplate m_template;
     QString m_path;
     QString m_error;
+    QString m_notice;
     QHash<QString, DataSet> m_datasets;
     QVariantMap m_variables;
     QVector<PreparedPage> m_pages;

@@ -301,6 +301,7 @@ class Engine {
         PreparedPage page;
         page.number = ++m_pageCount;
         page.size = m_page->pageSize();
+        page.feed = m_page->feed;
         page.background = m_background;
         m_pages->append(std::move(page));
         ++m_pageInSection;

@@ -1,5 +1,7 @@
 #include "print/ReportPreview.h"
 
+#include "print/PrinterMemory.h"
+
 #include "print/Report.h"
 #include "ui/Dialogs.h"
 
@@ -237,6 +239,7 @@ void ReportPreview::printClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, pageCount());
+    PrinterMemory::preselect(printer, PrinterMemory::templateName(m_report.fileName()));
     if (!ui::Dialogs::instance().printSetup(this, printer))
         return;
     if (!m_report.print(printer))

@@ -131,6 +131,12 @@ struct Band {
 
 enum class PaperSize { A4, A5, A3, B5, Letter, Custom };
 
+// How the paper goes through the printer. A sheet is fed short edge first, so a wide page is
+// sent as a portrait sheet turned to landscape (A5 or A4 landscape in a laser printer). A form
+// (continuous tractor paper, a label roll, a pre-printed form in a custom tray) is fed as it is
+// drawn: the printer gets a page of exactly the drawn size, upright, whatever its proportions.
+enum class PaperFeed { Sheet, Form };
+
 struct ReportPage {
     QString name;
     PaperSize paper = PaperSize::A4;
@@ -144,6 +150,7 @@ struct ReportPage {
     QImage background;
 
     QVector<Band> bands;
+    PaperFeed feed = PaperFeed::Sheet;
 
     // Sheet size in mm with the orientation applied.
     QSizeF pageSize() const;

@@ -212,6 +212,9 @@ class Reader {
         if (p.paper == PaperSize::Custom)
             p.customSize = QSizeF(number("width"_L1, 210, 10, maxLen), number("height"_L1, 297, 10, maxLen));
         p.landscape = choice("orientation"_L1, false, orientations);
+        static constexpr std::pair<QLatin1StringView, PaperFeed> feeds[] = {{"sheet"_L1, PaperFeed::Sheet},
+                                                                            {"form"_L1, PaperFeed::Form}};
+        p.feed = choice("feed"_L1, PaperFeed::Sheet, feeds);
         if (has("margins"_L1)) {
             const QStringList parts = attr("margins"_L1).simplified().split(u' ');
             if (parts.size() != 4)
@@ -508,6 +511,8 @@ class Writer {
             attr(u"height"_s, p.customSize.height());
         }
         attr(u"orientation"_s, p.landscape ? u"landscape"_s : u"portrait"_s);
+        if (p.feed == PaperFeed::Form)
+            attr(u"feed"_s, u"form"_s);
         attr(u"margins"_s, u"%1 %2 %3 %4"_s.arg(num(p.margins.left()), num(p.margins.top()),
                                                 num(p.margins.right()), num(p.margins.bottom())));
         if (!p.backgroundFile.isEmpty() || !p.background.isNull()) {

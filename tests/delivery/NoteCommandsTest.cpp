@@ -3,13 +3,19 @@
 
 #include "NoteFixture.h"
 #include "data/Numbering.h"
+#include "delivery/DeliveryNotes.h"
 #include "delivery/DeliveryPage.h"
+#include "delivery/NotePrinter.h"
 #include "delivery/TSprnForm.h"
+#include "print/PrinterMemory.h"
 #include "print/Report.h"
+#include "print/ReportPreview.h"
+#include "support/PrintQueue.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -240,6 +246,139 @@ TEST_F(NoteCommandsTest, DirectPrintThatCannotPrintSavesNothing)
     EXPECT_EQ(count(u"shd"_s), 0);
     EXPECT_EQ(counter(), before);
     EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
+    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+}
+
+} // namespace
+
+namespace {
+
+// The three-part note through a real queue: the direct print and the preview's print of the
+// saved note each reach the printer as one upright 241 x 93 mm page; a stopped printer leaves
+// the note unsaved.
+class NoteQueueTest : public NoteCommandsTest {
+  protected:
+    void SetUp() override
+    {
+        NoteCommandsTest::SetUp();
+        velmora::print::PrinterMemory::setSettingsFile(m_dir.filePath(u"velmora.ini"_s));
+        setCompany(u"默认格式"_s, u"三联送货单"_s);
+        addRow(customer, u"A"_s, u"10寸"_s, 2);
+    }
+    void TearDown() override
+    {
+        velmora::print::PrinterMemory::setSettingsFile({});
+        NoteCommandsTest::TearDown();
+    }
+
+    static void expectThreePartPage(const std::optional<QString> &pdf)
+    {
+        ASSERT_TRUE(pdf) << "no PDF from the queue";
+        const auto info = velmora::test::PrintQueue::pageInfo(*pdf);
+        ASSERT_TRUE(info);
+        EXPECT_NEAR(info->widthPt * 25.4 / 72, 241, 1);
+        EXPECT_NEAR(info->heightPt * 25.4 / 72, 93, 1);
+        EXPECT_EQ(info->rotation, 0);
+        QFile::remove(*pdf);
+    }
+};
+
+TEST_F(NoteQueueTest, DirectAndPreviewPrintsReachTheRememberedPrinterUpright)
+{
+    using velmora::test::PrintQueue;
+    if (!PrintQueue::available())
+        GTEST_SKIP() << PrintQueue::skipReason();
+    velmora::print::PrinterMemory::remember(u"三联送货单"_s, PrintQueue::printer());
+    openPage();
+    m_commands->setDirectPrint(&velmora::delivery::NotePrinter::printOnDefaultPrinter);
+    QSet<QString> before = PrintQueue::files();
+    m_dialogs.answerNo();
+    click(m_commands->BitBtn10);
+    EXPECT_EQ(m_dialogs.count(), 1) << m_dialogs.lastText().toStdString();
+    EXPECT_EQ(state(), u"已打印"_s);
+    expectThreePartPage(PrintQueue::waitForNew(before, u"三联送货单"_s));
+
+    // The saved note again, printed from the preview: the print dialog opens on the remembered
+    // printer.
+    velmora::print::Report report;
+    velmora::delivery::NotePrinter(db(), m_dir.path())
+        .fill(report, u"三联送货单"_s, velmora::delivery::DeliveryNotes(db()).savedNote(u"2024050001"_s),
+              velmora::delivery::NotePrinter::Purpose::Run);
+    ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+    velmora::print::ReportPreview preview(report);
+    preview.show();
+    before = PrintQueue::files();
+    m_dialogs.answerPrint(true);
+    preview.findChild<QPushButton *>(u"printButton"_s)->click();
+    expectThreePartPage(PrintQueue::waitForNew(before, u"三联送货单"_s));
+}
+
+TEST_F(NoteQueueTest, TheShippedLayoutsPrintAtTheirSizeWithTheInkWherePrepared)
+{
+    using velmora::test::PrintQueue;
+    if (!PrintQueue::available())
+        GTEST_SKIP() << PrintQueue::skipReason();
+    openPage();
+    click(m_commands->SpeedButton2); // saved, to be printed from the records
+    ASSERT_EQ(state(), u"未打印"_s);
+    struct Case {
+        QString layout;
+        QSizeF sheetMm; // as the printer gets it
+        bool turned;    // a landscape sheet: the content turned a quarter to the left
+    };
+    const Case cases[] = {
+        {u"三联送货单"_s, {241, 93}, false},
+        {u"A4送货单"_s, {210, 297}, false},
+        {u"A5送货单"_s, {148, 210}, true},
+    };
+    const int dpi = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout.toStdString());
+        velmora::print::Report report;
+        velmora::delivery::NotePrinter(db(), m_dir.path())
+            .fill(report, c.layout, velmora::delivery::DeliveryNotes(db()).savedNote(u"2024050001"_s),
+                  velmora::delivery::NotePrinter::Purpose::Run);
+        ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+        const QSizeF drawn = report.pages().at(0).size;
+        QRectF expected = PrintQueue::inkBox(report.renderPage(0, dpi), dpi);
+        if (c.turned)
+            expected =
+                QRectF(expected.top(), drawn.width() - expected.right(), expected.height(), expected.width());
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(PrintQueue::printer());
+        const QSet<QString> before = PrintQueue::files();
+        ASSERT_TRUE(report.print(printer)) << report.errorString().toStdString();
+        const auto pdf = PrintQueue::waitForNew(before, c.layout);
+        ASSERT_TRUE(pdf) << "no PDF from the queue";
+        const auto info = PrintQueue::pageInfo(*pdf);
+        ASSERT_TRUE(info);
+        EXPECT_NEAR(info->widthPt * 25.4 / 72, c.sheetMm.width(), 1);
+        EXPECT_NEAR(info->heightPt * 25.4 / 72, c.sheetMm.height(), 1);
+        EXPECT_EQ(info->rotation, 0);
+        const QRectF ink = PrintQueue::inkBoxOfPdf(*pdf, dpi);
+        EXPECT_NEAR(ink.left(), expected.left(), 1);
+        EXPECT_NEAR(ink.top(), expected.top(), 1);
+        EXPECT_NEAR(ink.right(), expected.right(), 1);
+        EXPECT_NEAR(ink.bottom(), expected.bottom(), 1);
+        QFile::remove(*pdf);
+    }
+}
+
+TEST_F(NoteQueueTest, AStoppedPrinterLeavesTheNoteUnsaved)
+{
+    using velmora::test::PrintQueue;
+    if (PrintQueue::stoppedPrinter().isEmpty())
+        GTEST_SKIP() << PrintQueue::skipReason();
+    velmora::print::PrinterMemory::remember(u"三联送货单"_s, PrintQueue::stoppedPrinter());
+    openPage();
+    m_commands->setDirectPrint(&velmora::delivery::NotePrinter::printOnDefaultPrinter);
+    m_dialogs.answerNo();
+    click(m_commands->BitBtn10);
+    EXPECT_EQ(m_dialogs.lastText(),
+              u"送货单没有打印，也没有保存: 打印机“%1”已停止，无法打印。"
+              u"请在系统的打印机设置中恢复它后再打印。"_s.arg(PrintQueue::stoppedPrinter()));
+    EXPECT_EQ(count(u"shd"_s), 0);
     EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
 }
 

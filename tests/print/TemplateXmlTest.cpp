@@ -28,6 +28,7 @@ ReportTemplate everyFeature()
     page.paper = PaperSize::Custom;
     page.customSize = QSizeF(241, 93);
     page.landscape = true;
+    page.feed = PaperFeed::Form;
     page.margins = QMarginsF(5, 6.5, 7, 8.25);
     page.backgroundFile = u"form.png"_s;
     page.background = logo;

@@ -65,6 +65,17 @@ PageSetupDialog::PageSetupDialog(const ReportPage &page, QWidget *parent) : QDia
     orientationLayout->addWidget(m_portrait);
     orientationLayout->addWidget(m_landscape);
 
+    auto *feedBox = new QGroupBox(u"走纸方式"_s);
+    auto *feedLayout = new QVBoxLayout(feedBox);
+    m_feed = new QComboBox;
+    m_feed->setObjectName(u"feed"_s);
+    m_feed->setAccessibleName(u"走纸方式"_s);
+    // Indexes follow PaperFeed.
+    m_feed->addItem(u"单张纸（激光、喷墨打印机；横向页面转向后送入）"_s);
+    m_feed->addItem(u"连续纸、标签卷或套打表单（按画面方向送入，不转向）"_s);
+    m_feed->setCurrentIndex(int(page.feed));
+    feedLayout->addWidget(m_feed);
+
     auto *marginBox = new QGroupBox(u"页边距"_s);
     auto *marginForm = new QFormLayout(marginBox);
     m_marginLeft = mmBox(u"marginLeft"_s, u"左"_s, 0, 1000, page.margins.left());
@@ -85,6 +96,7 @@ PageSetupDialog::PageSetupDialog(const ReportPage &page, QWidget *parent) : QDia
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(paperBox);
     layout->addWidget(orientationBox);
+    layout->addWidget(feedBox);
     layout->addWidget(marginBox);
     layout->addWidget(buttons);
     updateCustomBoxes();
@@ -110,6 +122,7 @@ ReportPage PageSetupDialog::result() const
     if (page.paper == PaperSize::Custom)
         page.customSize = QSizeF(m_paperWidth->value(), m_paperHeight->value());
     page.landscape = m_landscape->isChecked();
+    page.feed = PaperFeed(m_feed->currentIndex());
     page.margins = QMarginsF(m_marginLeft->value(), m_marginTop->value(), m_marginRight->value(),
                              m_marginBottom->value());
     return page;

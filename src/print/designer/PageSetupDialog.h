@@ -10,7 +10,8 @@ class QRadioButton;
 
 namespace velmora::print {
 
-// "页面设置": paper size (or a custom size in mm), orientation and margins of one page.
+// "页面设置": paper size (or a custom size in mm), orientation, how the paper is fed and the
+// margins of one page.
 class PageSetupDialog : public QDialog {
     Q_OBJECT
   public:
@@ -33,6 +34,7 @@ class PageSetupDialog : public QDialog {
     QDoubleSpinBox *m_paperHeight = nullptr;
     QRadioButton *m_portrait = nullptr;
     QRadioButton *m_landscape = nullptr;
+    QComboBox *m_feed = nullptr;
     QDoubleSpinBox *m_marginLeft = nullptr;
     QDoubleSpinBox *m_marginTop = nullptr;
     QDoubleSpinBox *m_marginRight = nullptr;

@@ -239,6 +239,7 @@ void TemplateEdits::setPageGeometry(ReportTemplate &t, const DesignerSelection &
     page.paper = geometry.paper;
     page.customSize = geometry.customSize;
     page.landscape = geometry.landscape;
+    page.feed = geometry.feed;
     page.margins = geometry.margins;
 }
 

@@ -5,10 +5,12 @@
 #include "print/TemplateXml.h"
 #include "print/designer/DesignerScene.h"
 #include "print/designer/DesignerView.h"
+#include "print/designer/PageSetupDialog.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -315,6 +317,7 @@ TEST_F(ReportDesignerTest, PageSetupAndBackgroundSurviveSaving)
     ReportPage geometry = m_designer.currentTemplate().pages[0];
     geometry.paper = PaperSize::A5;
     geometry.landscape = true;
+    geometry.feed = PaperFeed::Form;
     geometry.margins = {8, 6, 8, 6};
     m_designer.applyPageSetup(geometry);
 
@@ -330,6 +333,7 @@ TEST_F(ReportDesignerTest, PageSetupAndBackgroundSurviveSaving)
     const ReportPage saved = read(m_path).pages[0];
     EXPECT_EQ(saved.paper, PaperSize::A5);
     EXPECT_TRUE(saved.landscape);
+    EXPECT_EQ(saved.feed, PaperFeed::Form);
     EXPECT_EQ(saved.pageSize(), QSizeF(210, 148));
     EXPECT_EQ(saved.margins, QMarginsF(8, 6, 8, 6));
     EXPECT_EQ(saved.background.size(), QSize(40, 20));
@@ -426,4 +430,17 @@ TEST_F(ReportDesignerTest, DesignsALoadedReportAndHandsBackWhatWasSaved)
     EXPECT_EQ(report.templ().findObject(u"gsmc"_s)->rect, before.translated(2, 0));
     EXPECT_EQ(report.fileName(), m_path);
     EXPECT_EQ(read(m_path).findObject(u"gsmc"_s)->rect, before.translated(2, 0));
+}
+
+TEST(PageSetup, ShowsAndReturnsHowThePaperIsFed)
+{
+    ReportPage page;
+    page.feed = PaperFeed::Form;
+    velmora::print::PageSetupDialog dialog(page);
+    auto *feed = dialog.findChild<QComboBox *>(u"feed"_s);
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->currentIndex(), 1);
+    EXPECT_EQ(dialog.result().feed, PaperFeed::Form);
+    feed->setCurrentIndex(0);
+    EXPECT_EQ(dialog.result().feed, PaperFeed::Sheet);
 }
