@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,21 +156,23 @@ void TfpForm::buildUi()
     connect(savebtn, &QPushButton::clicked, this, &TfpForm::savebtnClick);
     connect(delbtn, &QPushButton::clicked, this, &TfpForm::delbtnClick);
 
-    auto *body = new QHBoxLayout;
-    body->setSpacing(6);
+    // The list and the invoice share the width; the user may move the border.
+    auto *body = new QSplitter(Qt::Horizontal, this);
+    body->setObjectName(u"fpSplitter"_s);
+    body->setChildrenCollapsible(false);
     titleqry = new ui::DataGrid(this);
     titleqry->setObjectName(u"titleqry"_s);
     titleqry->setAccessibleName(u"发票列表"_s);
     titleqry->setColumns({
-        {.field = u"发票号码"_s, .title = u"发票号码"_s, .width = 80, .code = true},
-        {.field = Date, .title = Date, .width = 80},
-        {.field = u"购货单位名称"_s, .title = u"购货单位名称"_s, .width = 120},
+        {.field = u"发票号码"_s, .title = u"发票号码"_s, .width = 74, .code = true},
+        {.field = Date, .title = Date, .width = 88},
+        {.field = u"购货单位名称"_s, .title = u"购货单位名称"_s, .width = 92},
         {.field = Figures, .title = Figures, .width = 80, .displayFormat = u"#,##0.00"_s},
-        {.field = Paid, .title = Paid, .width = 36, .align = Qt::AlignCenter},
+        {.field = Paid, .title = u"收款"_s, .width = 40, .align = Qt::AlignCenter},
     });
     titleqry->setReadOnly(true);
     titleqry->setRowSelect(true);
-    titleqry->setFixedWidth(330);
+    titleqry->setMinimumWidth(200);
     body->addWidget(titleqry);
     connect(titleqry, &ui::DataGrid::currentRowChanged, this, &TfpForm::titleqryCurrentRowChanged);
     // The next page is read when the list is scrolled to its end.
@@ -179,7 +182,9 @@ void TfpForm::buildUi()
             fetchMore();
     });
 
-    auto *right = new QVBoxLayout;
+    auto *invoicePane = new QWidget(body);
+    auto *right = new QVBoxLayout(invoicePane);
+    right->setContentsMargins(2, 0, 0, 0);
     right->setSpacing(4);
     right->addWidget(buildHeader());
 
@@ -201,25 +206,25 @@ void TfpForm::buildUi()
     detailqry->setColumns({
         {.field = u"货物应税名称"_s,
          .title = u"货物应税名称"_s,
-         .width = 150,
+         .width = 132,
          .footer = ColumnSpec::Footer::Text,
          .footerText = u"合计"_s},
-        {.field = u"规格型号"_s, .title = u"规格型号"_s, .width = 70},
+        {.field = u"规格型号"_s, .title = u"规格型号"_s, .width = 66},
         {.field = u"单位"_s, .title = u"单位"_s, .width = 40},
-        {.field = u"数量"_s, .title = u"数量"_s, .width = 55, .numeric = true},
-        {.field = u"单价"_s, .title = u"单价"_s, .width = 80, .displayFormat = PriceFormat},
+        {.field = u"数量"_s, .title = u"数量"_s, .width = 50, .numeric = true},
+        {.field = u"单价"_s, .title = u"单价"_s, .width = 74, .displayFormat = PriceFormat},
         {.field = u"金额"_s,
          .title = u"金额"_s,
-         .width = 85,
+         .width = 80,
          .footer = ColumnSpec::Footer::Sum,
          .displayFormat = AmountFormat},
         {.field = u"税率"_s, .title = u"税率"_s, .width = 40, .numeric = true},
         {.field = u"税额"_s,
          .title = u"税额"_s,
-         .width = 75,
+         .width = 66,
          .footer = ColumnSpec::Footer::Sum,
          .displayFormat = AmountFormat},
-        {.field = Inclusive, .title = u"含税单价"_s, .width = 70, .numeric = true},
+        {.field = Inclusive, .title = u"含税单价"_s, .width = 68, .numeric = true},
     });
     right->addWidget(detailqry, 1);
     connect(detailqry, &ui::DataGrid::cellEdited, this, &TfpForm::detailqryCellEdited);
@@ -229,8 +234,10 @@ void TfpForm::buildUi()
             addlinebtnClick();
     });
 
-    body->addLayout(right, 1);
-    layout->addLayout(body, 1);
+    body->addWidget(invoicePane);
+    body->setStretchFactor(1, 1);
+    body->setSizes({376, 640});
+    layout->addWidget(body, 1);
 
     auto *buttonBar = new QHBoxLayout;
     prnbtn = addCommand(u"prnbtn"_s, u"&P 打印"_s, u"打印"_s);
@@ -282,6 +289,7 @@ QWidget *TfpForm::buildHeader()
     ui::GridDelegate::setLatinInput(fphm);
     ui::GridDelegate::setLatinInput(kprq);
     kprq->setPlaceholderText(u"yyyy-mm-dd"_s);
+    kprq->setMinimumWidth(kprq->fontMetrics().horizontalAdvance(u"2024-05-03"_s) + 34);
     sdt = new QToolButton(kprq);
     sdt->setObjectName(u"sdt"_s);
     sdt->setAccessibleName(u"开票日期 日历"_s);
@@ -331,8 +339,8 @@ QWidget *TfpForm::buildHeader()
         top->addWidget(w, stretch);
     };
     add(u"发票号码:"_s, fphm, 2);
-    add(u"开票日期:"_s, kprq, 2);
-    add(u"收款人:"_s, skr, 2);
+    add(u"开票日期:"_s, kprq, 0);
+    add(u"收款人:"_s, skr, 1);
     top->addWidget(chk);
     top->addWidget(cid);
     grid->addLayout(top, 0, 0, 1, 4);
