@@ -48,7 +48,8 @@ const QString Inclusive = u"其它4"_s;
 // they go to.
 const QStringList UnitFields{u"单位名称"_s, u"纳税人识别号"_s, u"地址电话"_s, u"开户行及帐号"_s};
 const QStringList BuyerFields{u"购货单位名称"_s, u"购货纳税人识别号"_s, u"购货单位地址"_s, u"购货单位银行"_s};
-const QStringList SellerFields{u"销货单位名称"_s, u"销货纳税人识别号"_s, u"销货单位地址"_s, u"销货单位银行"_s};
+const QStringList SellerFields{u"销货单位名称"_s, u"销货纳税人识别号"_s, u"销货单位地址"_s,
+                               u"销货单位银行"_s};
 // Without a rate of its own a line's tax-inclusive price carries 17 %.
 constexpr double DefaultDivisor = 1.17;
 
@@ -171,26 +172,42 @@ Invoices::Invoices(data::Database &db) : m_db(db) {}
 
 const QStringList &Invoices::headerFields()
 {
-    static const QStringList fields{
-        Number,       Date,           BuyerFields.at(0),  BuyerFields.at(1), BuyerFields.at(2),
-        BuyerFields.at(3), SellerFields.at(0), SellerFields.at(1), SellerFields.at(2), SellerFields.at(3),
-        u"收款人"_s,  Remark,         Figures,            Capitals,          Paid,
-        u"密码1"_s,   u"密码2"_s,     u"密码3"_s,         u"密码4"_s,        Version};
+    static const QStringList fields{Number,
+                                    Date,
+                                    BuyerFields.at(0),
+                                    BuyerFields.at(1),
+                                    BuyerFields.at(2),
+                                    BuyerFields.at(3),
+                                    SellerFields.at(0),
+                                    SellerFields.at(1),
+                                    SellerFields.at(2),
+                                    SellerFields.at(3),
+                                    u"收款人"_s,
+                                    Remark,
+                                    Figures,
+                                    Capitals,
+                                    Paid,
+                                    u"密码1"_s,
+                                    u"密码2"_s,
+                                    u"密码3"_s,
+                                    u"密码4"_s,
+                                    Version};
     return fields;
 }
 
 const QStringList &Invoices::lineFields()
 {
-    static const QStringList fields{u"货物应税名称"_s, u"规格型号"_s, u"单位"_s, Quantity,  Price,
-                                    Amount,            Rate,          Tax,       u"其它1"_s, u"其它2"_s,
-                                    u"其它3"_s,        Inclusive,     u"其它5"_s, u"其它6"_s};
+    static const QStringList fields{
+        u"货物应税名称"_s, u"规格型号"_s, u"单位"_s,  Quantity,  Price,      Amount,    Rate, Tax,
+        u"其它1"_s,        u"其它2"_s,    u"其它3"_s, Inclusive, u"其它5"_s, u"其它6"_s};
     return fields;
 }
 
 const QStringList &Invoices::searchFields()
 {
-    static const QStringList fields{Number,         BuyerFields.at(0), BuyerFields.at(3), BuyerFields.at(2),
-                                    BuyerFields.at(1), u"收款人"_s,    Remark};
+    static const QStringList fields{
+        Number, BuyerFields.at(0), BuyerFields.at(3), BuyerFields.at(2), BuyerFields.at(1), u"收款人"_s,
+        Remark};
     return fields;
 }
 
@@ -330,7 +347,8 @@ QVector<InvoiceHeader> Invoices::list(const QString &text, qint64 beforeCid, int
         where << u"("_s + any.join(u" OR "_s) + u')';
         sql.bind(u"p"_s, data::Dialect::containsPattern(text));
     }
-    const QVector<data::KeysetKey> keys{{Cid, Qt::DescendingOrder, beforeCid > 0 ? QVariant(beforeCid) : QVariant()}};
+    const QVector<data::KeysetKey> keys{
+        {Cid, Qt::DescendingOrder, beforeCid > 0 ? QVariant(beforeCid) : QVariant()}};
     if (beforeCid > 0)
         where << data::Keyset::after(sql, keys);
     if (!where.isEmpty())
@@ -347,8 +365,9 @@ QVector<InvoiceHeader> Invoices::list(const QString &text, qint64 beforeCid, int
 
 std::optional<InvoiceHeader> Invoices::header(qint64 cid)
 {
-    QSqlQuery query = m_db.exec(
-        data::SqlText(u"SELECT "_s + headerColumns() + u" FROM title WHERE cid = :cid"_s).bind(u"cid"_s, cid));
+    QSqlQuery query =
+        m_db.exec(data::SqlText(u"SELECT "_s + headerColumns() + u" FROM title WHERE cid = :cid"_s)
+                      .bind(u"cid"_s, cid));
     if (!query.next())
         return std::nullopt;
     return headerFrom(query);
@@ -356,9 +375,9 @@ std::optional<InvoiceHeader> Invoices::header(qint64 cid)
 
 QVector<InvoiceLine> Invoices::lines(qint64 cid)
 {
-    QSqlQuery query = m_db.exec(
-        data::SqlText(u"SELECT "_s + lineColumns() + u" FROM detail WHERE cid = :cid ORDER BY id"_s)
-            .bind(u"cid"_s, cid));
+    QSqlQuery query =
+        m_db.exec(data::SqlText(u"SELECT "_s + lineColumns() + u" FROM detail WHERE cid = :cid ORDER BY id"_s)
+                      .bind(u"cid"_s, cid));
     QVector<InvoiceLine> result;
     while (query.next())
         result.append(lineFrom(query));
@@ -443,8 +462,8 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
     data::Database::Transaction tx(m_db);
     qint64 cid = keyOf(header, Cid);
     if (cid == 0) {
-        data::SqlText insert(u"INSERT INTO title ("_s + names.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                             u')');
+        data::SqlText insert(u"INSERT INTO title ("_s + names.join(u", "_s) + u") VALUES ("_s +
+                             marks.join(u", "_s) + u')');
         for (auto it = values.params().constBegin(); it != values.params().constEnd(); ++it)
             insert.bind(it.key(), it.value());
         cid = m_db.insert(insert, Cid).toLongLong();
@@ -471,9 +490,10 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
         lineMarks << u":l"_s + QString::number(i);
         lineSets << q(lfields.at(i)) + u" = :l"_s + QString::number(i);
     }
-    const QString insertLine =
-        u"INSERT INTO detail ("_s + lineNames.join(u", "_s) + u") VALUES ("_s + lineMarks.join(u", "_s) + u')';
-    const QString updateLine = u"UPDATE detail SET "_s + lineSets.join(u", "_s) + u" WHERE id = :id AND cid = :cid"_s;
+    const QString insertLine = u"INSERT INTO detail ("_s + lineNames.join(u", "_s) + u") VALUES ("_s +
+                               lineMarks.join(u", "_s) + u')';
+    const QString updateLine =
+        u"UPDATE detail SET "_s + lineSets.join(u", "_s) + u" WHERE id = :id AND cid = :cid"_s;
     QVector<qint64> newIds(lines.size(), 0);
     for (int n = 0; n < lines.size(); ++n) {
         const InvoiceLine &line = lines.at(n);
@@ -481,7 +501,8 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
             sql.bind(u"cid"_s, cid);
             for (int i = 0; i < lfields.size(); ++i) {
                 const QVariant v = line.value(lfields.at(i));
-                sql.bind(u"l"_s + QString::number(i), isNumberField(lfields.at(i)) ? numberValue(v) : textValue(v));
+                sql.bind(u"l"_s + QString::number(i),
+                         isNumberField(lfields.at(i)) ? numberValue(v) : textValue(v));
             }
         };
         qint64 id = keyOf(line, Id);

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,7 @@ QLineEdit *TfpForm::headerBox(QLineEdit *&box, const QString &name, const QStrin
     box->setObjectName(name);
     box->setAccessibleName(field);
     m_fields.insert(box, field);
+    box->installEventFilter(this);
     ui::WidthValidator::install(box, field, Invoices::maxLength(field));
     connect(box, &QLineEdit::textEdited, this, [this, box](const QString &text) {
         if (!m_hasInvoice)
@@ -362,7 +364,9 @@ QWidget *TfpForm::buildHeader()
         combo->setMaxVisibleItems(20);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(8);
-        unitCombo->opening = [this, combo, buyers] { fillUnits(combo, buyers ? m_buyers : m_sellers, buyers); };
+        unitCombo->opening = [this, combo, buyers] {
+            fillUnits(combo, buyers ? m_buyers : m_sellers, buyers);
+        };
         headerBox(name, names.at(0), fields.at(0));
         headerBox(taxId, names.at(1), fields.at(1));
         headerBox(address, names.at(2), fields.at(2));
@@ -425,7 +429,24 @@ QWidget *TfpForm::buildHeader()
 
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    m_chain = {fphm, kprq, skr, ghmc, ghsh, ghdz, ghyh, xhmc, xhsh, xhdz, xhyh, mm1, mm2, mm3, mm4, bz};
     return panel;
+}
+
+bool TfpForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const qsizetype at = m_chain.indexOf(qobject_cast<QLineEdit *>(watched));
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && at >= 0) {
+            if (at + 1 < m_chain.size())
+                m_chain.at(at + 1)->setFocus(Qt::TabFocusReason);
+            else
+                detailqry->view()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---- showing -------------------------------------------------------------------------------------
@@ -463,11 +484,14 @@ void TfpForm::showInvoice(qint64 key)
     clearPending();
     std::optional<InvoiceHeader> h;
     QVector<InvoiceLine> lines;
-    if (key != 0 && ui::Dialogs::guarded(this, [&] {
-            h = m_invoices.header(key);
-            if (h)
-                lines = m_invoices.lines(key);
-        }) && h) {
+    if (key != 0 &&
+        ui::Dialogs::guarded(this,
+                             [&] {
+                                 h = m_invoices.header(key);
+                                 if (h)
+                                     lines = m_invoices.lines(key);
+                             }) &&
+        h) {
         m_header = *h;
         m_hasInvoice = true;
     } else {
@@ -512,8 +536,8 @@ void TfpForm::updateEnabling()
     const bool on = m_hasInvoice;
     for (QLineEdit *box : m_fields.keys())
         box->setReadOnly(!on);
-    for (QWidget *w : std::initializer_list<QWidget *>{sdt, chk, DBLookupComboBox1, DBLookupComboBox2, copybtn,
-                                                       delbtn, addlinebtn, dellinebtn})
+    for (QWidget *w : std::initializer_list<QWidget *>{sdt, chk, DBLookupComboBox1, DBLookupComboBox2,
+                                                       copybtn, delbtn, addlinebtn, dellinebtn})
         w->setEnabled(on);
     detailqry->setReadOnly(!on);
 }
@@ -799,8 +823,7 @@ void TfpForm::detailqryDSDesigner42Change(int row)
     const std::optional<double> inclusive = core::numberOf(detailqry->value(row, Inclusive));
     if (!inclusive)
         return;
-    const double price =
-        Invoices::unitPrice(*inclusive, core::numberOf(detailqry->value(row, u"税率"_s)));
+    const double price = Invoices::unitPrice(*inclusive, core::numberOf(detailqry->value(row, u"税率"_s)));
     if (!ui::DataGrid::sameValue(detailqry->value(row, u"单价"_s), price)) {
         detailqry->setValue(row, u"单价"_s, price);
         m_linesDirty = true;

@@ -119,6 +119,8 @@ class TfpForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    // Enter in a header box moves on to the next box, from the last one to the lines.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
@@ -135,7 +137,8 @@ class TfpForm : public QDialog {
     void fetchMore();
     void selectInList(qint64 cid);
     void titleqryCurrentRowChanged(int row);
-    void detailqryCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
+    void detailqryCellEdited(int row, const QString &field, const QVariant &oldValue,
+                             const QVariant &newValue);
     void detailqryEditRefused(int row, const QString &field, const QString &text);
     void fillUnits(QComboBox *combo, QVector<QVariantMap> &units, bool buyers);
     QVector<InvoiceLine> gridLines() const;
@@ -151,6 +154,7 @@ class TfpForm : public QDialog {
     QVector<qint64> m_removedLines;
 
     QHash<QLineEdit *, QString> m_fields; // header box -> its field
+    QVector<QLineEdit *> m_chain;         // the header boxes in the order Enter walks them
     QVector<QVariantMap> m_buyers;
     QVector<QVariantMap> m_sellers;
 

@@ -62,9 +62,9 @@ TEST(InvoiceRules, UnitPriceFromTheTaxInclusivePrice)
         double price;
     };
     const Case cases[] = {
-        {117, std::nullopt, 100},       {1, std::nullopt, 0.8547009}, {113, 13.0, 100},
-        {106, 6.0, 100},                {1, 13.0, 0.8849558},         {1, 6.0, 0.9433962},
-        {50, 0.0, 50}, // a zero rate is a rate: nothing to take off
+        {117, std::nullopt, 100},   {1, std::nullopt, 0.8547009}, {113, 13.0, 100}, {106, 6.0, 100},
+        {1, 13.0, 0.8849558},       {1, 6.0, 0.9433962},          {50, 0.0, 50}, // a zero rate is a rate:
+                                                                                 // nothing to take off
         {-117, std::nullopt, -100},
     };
     for (const Case &c : cases)
@@ -107,7 +107,8 @@ TEST(InvoiceRules, BadInputIsRefusedWithItsReason)
 
     InvoiceHeader h = Invoices::newHeader();
     h.insert(u"购货单位名称"_s, longName);
-    EXPECT_EQ(refusal([&] { Invoices::checkHeader(h); }), u"购货单位名称最多只能输入255个字符,现在是300个字符。"_s);
+    EXPECT_EQ(refusal([&] { Invoices::checkHeader(h); }),
+              u"购货单位名称最多只能输入255个字符,现在是300个字符。"_s);
     for (const QString &bad : {u"2024-13-01"_s, u"昨天"_s, u"2023-02-29"_s})
         EXPECT_EQ(refusal([&] { Invoices::parseDate(bad); }), Invoices::BadDate) << bad.toStdString();
     EXPECT_EQ(Invoices::parseDate(u"2024年5月3日"_s), QDate(2024, 5, 3));
@@ -243,9 +244,24 @@ TEST_P(InvoicesTest, ARefusedSaveWritesNothing)
     EXPECT_EQ(count(u"detail"_s), 0);
 }
 
+TEST_P(InvoicesTest, ALongSalesListIsStoredWhole)
+{
+    QVector<InvoiceLine> lines;
+    for (int i = 0; i < 10000; ++i)
+        lines.append(line(QString::number(i), 0.01, 0.01));
+    InvoiceHeader h = Invoices::newHeader();
+    inv().save(h, lines);
+    const qint64 cid = h.value(u"cid"_s).toLongLong();
+    EXPECT_DOUBLE_EQ(inv().header(cid)->value(u"小写金额"_s).toDouble(), 200);
+    const QVector<InvoiceLine> read = inv().lines(cid);
+    ASSERT_EQ(read.size(), 10000);
+    EXPECT_EQ(read.last().value(u"货物应税名称"_s).toString(), u"9999"_s);
+}
+
 TEST_P(InvoicesTest, CopyMakesANewUnpaidInvoiceOfTodayWithoutNumber)
 {
-    const qint64 cid = stored(u"04512087"_s, {line(u"写真"_s, 100, 17), line(u"展板"_s, 200, 34)}, u"明德中学"_s);
+    const qint64 cid =
+        stored(u"04512087"_s, {line(u"写真"_s, 100, 17), line(u"展板"_s, 200, 34)}, u"明德中学"_s);
     InvoiceHeader h = *inv().header(cid);
     h.insert(u"是否收款"_s, true);
     h.insert(u"密码2"_s, u"0123"_s);
@@ -309,8 +325,8 @@ TEST_P(InvoicesTest, SearchMatchesSevenFieldsAsSubstringsNewestFirst)
     const QStringList all = numbers(QString());
     EXPECT_EQ(all.size(), 10);
     EXPECT_EQ(all.last(), QString()); // the fresh header, oldest
-    EXPECT_EQ(numbers(u"乙丙"_s), (QStringList{u"备注"_s, u"收款人"_s, u"购货纳税人识别号"_s, u"购货单位地址"_s,
-                                               u"购货单位银行"_s, u"购货单位名称"_s}));
+    EXPECT_EQ(numbers(u"乙丙"_s), (QStringList{u"备注"_s, u"收款人"_s, u"购货纳税人识别号"_s,
+                                               u"购货单位地址"_s, u"购货单位银行"_s, u"购货单位名称"_s}));
     EXPECT_EQ(numbers(u"甲乙丙备注"_s), QStringList{u"备注"_s});
     struct Case {
         QString text;
@@ -346,8 +362,9 @@ TEST_P(InvoicesTest, ListReadsPagesByKey)
 
 TEST_P(InvoicesTest, BuyersAndSellersGiveTheirFourParticulars)
 {
-    db().exec(SqlText(u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
-                      u"VALUES ('乙公司', 'T2', '乙路2号', '乙银行 2'), ('甲公司', 'T1', '甲路1号', '甲银行 1')"_s));
+    db().exec(SqlText(
+        u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
+        u"VALUES ('乙公司', 'T2', '乙路2号', '乙银行 2'), ('甲公司', 'T1', '甲路1号', '甲银行 1')"_s));
     const auto buyers = inv().buyers();
     ASSERT_EQ(buyers.size(), 2);
     EXPECT_EQ(buyers[0].value(u"单位名称"_s).toString(), u"甲公司"_s); // jia before yi

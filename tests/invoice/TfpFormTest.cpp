@@ -32,8 +32,9 @@ class TfpFormTest : public velmora::test::DbTest {
     void SetUp() override
     {
         DbTest::SetUp();
-        db().exec(SqlText(u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
-                          u"VALUES ('明德中学', '1233010', '学院路6号', '东湖银行 2222')"_s));
+        db().exec(SqlText(
+            u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
+            u"VALUES ('明德中学', '1233010', '学院路6号', '东湖银行 2222')"_s));
         m_window = std::make_unique<TfpForm>(db());
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -211,7 +212,8 @@ TEST_F(TfpFormTest, PendingChangesAreStoredBeforeAnotherInvoiceAndAskedForOnClos
     w().titleqry->setCurrent(1);
     EXPECT_EQ(w().currentCid(), a);
     EXPECT_EQ(w().detailqry->rowCount(), 2);
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE cid = :c"_s).bind(u"c"_s, b)), u"B2"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"发票号码\" FROM title WHERE cid = :c"_s).bind(u"c"_s, b)),
+              u"B2"_s);
 
     // Closing with a change asks; No forgets it, Yes stores it.
     w().skr->insert(u"张丽"_s);
@@ -225,7 +227,8 @@ TEST_F(TfpFormTest, PendingChangesAreStoredBeforeAnotherInvoiceAndAskedForOnClos
     w().skr->insert(u"张丽"_s);
     m_dialogs.answerYes();
     w().closebtn->click();
-    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"收款人\" FROM title WHERE cid = :c"_s).bind(u"c"_s, a)), u"张丽"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"收款人\" FROM title WHERE cid = :c"_s).bind(u"c"_s, a)),
+              u"张丽"_s);
 
     // The search narrows the list; an empty search shows every invoice again.
     w().show();
@@ -250,11 +253,20 @@ TEST_F(TfpFormTest, CommandsHaveTheirOwnKeysAndTheWindowFitsTheScreen)
         if (amp < 0 || amp + 1 >= b->text().size())
             continue;
         const QChar key = b->text().at(amp + 1).toUpper();
-        EXPECT_FALSE(keys.contains(key)) << b->text().toStdString() << " and " << keys.value(key).toStdString();
+        EXPECT_FALSE(keys.contains(key))
+            << b->text().toStdString() << " and " << keys.value(key).toStdString();
         keys.insert(key, b->text());
     }
     for (const QString &name : {u"prnbtn"_s, u"SpeedButton3"_s, u"ghdwbtn"_s, u"jsbtn"_s, u"addbtn"_s})
         EXPECT_TRUE(w().findChild<QPushButton *>(name)->isVisible()) << name.toStdString();
+
+    // Enter walks the header boxes, the last one leading to the lines.
+    w().fphm->setFocus();
+    QTest::keyClick(w().fphm, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w().kprq);
+    w().bz->setFocus();
+    QTest::keyClick(w().bz, Qt::Key_Return);
+    EXPECT_TRUE(w().detailqry->isAncestorOf(QApplication::focusWidget()));
 
     EXPECT_LE(w().minimumSizeHint().width(), 1024);
     EXPECT_LE(w().minimumSizeHint().height(), 700);
