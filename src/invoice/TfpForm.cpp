@@ -328,7 +328,7 @@ QWidget *TfpForm::buildHeader()
     });
     cid = new QLineEdit(panel);
     cid->setObjectName(u"cid"_s);
-    cid->setAccessibleName(u"cid"_s);
+    cid->setAccessibleName(u"发票序号"_s);
     cid->setReadOnly(true);
     cid->setFocusPolicy(Qt::NoFocus);
     cid->setFixedWidth(60);

@@ -62,9 +62,14 @@ TEST(InvoiceRules, UnitPriceFromTheTaxInclusivePrice)
         double price;
     };
     const Case cases[] = {
-        {117, std::nullopt, 100},   {1, std::nullopt, 0.8547009}, {113, 13.0, 100}, {106, 6.0, 100},
-        {1, 13.0, 0.8849558},       {1, 6.0, 0.9433962},          {50, 0.0, 50}, // a zero rate is a rate:
-                                                                                 // nothing to take off
+        {117, std::nullopt, 100},
+        {1, std::nullopt, 0.8547009},
+        {113, 13.0, 100},
+        {106, 6.0, 100},
+        {1, 13.0, 0.8849558},
+        {1, 6.0, 0.9433962},
+        {50, 0.0, 50}, // a zero rate is a rate:
+                       // nothing to take off
         {-117, std::nullopt, -100},
     };
     for (const Case &c : cases)

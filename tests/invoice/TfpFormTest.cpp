@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -259,6 +260,19 @@ TEST_F(TfpFormTest, CommandsHaveTheirOwnKeysAndTheWindowFitsTheScreen)
     }
     for (const QString &name : {u"prnbtn"_s, u"SpeedButton3"_s, u"ghdwbtn"_s, u"jsbtn"_s, u"addbtn"_s})
         EXPECT_TRUE(w().findChild<QPushButton *>(name)->isVisible()) << name.toStdString();
+
+    // Every box and button is named for a screen reader, in words, not identifiers.
+    static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    for (QWidget *c : w().findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractButton *>(c) ||
+            qobject_cast<QComboBox *>(c)) {
+            if (qobject_cast<QComboBox *>(c->parentWidget()) || w().titleqry->isAncestorOf(c) ||
+                w().detailqry->isAncestorOf(c))
+                continue; // parts of a combo box or a grid, named by it
+            EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+            EXPECT_FALSE(identifier.match(c->accessibleName()).hasMatch()) << c->objectName().toStdString();
+        }
+    }
 
     // Enter walks the header boxes, the last one leading to the lines.
     w().fphm->setFocus();
