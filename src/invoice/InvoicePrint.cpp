@@ -174,7 +174,7 @@ print::Report InvoicePrint::report(const QString &layoutName, const InvoicePrint
     for (int i = 1; i <= InvoiceTexts::Count; ++i)
         report.setVariable(u"T%1"_s.arg(i), texts[i]);
     const double due = amountDue(data.sums);
-    report.setVariable(u"JSHJ"_s, u"¥"_s + QString::number(due, 'f', 2));
+    report.setVariable(u"JSHJ"_s, QString(u"¥"_s + QString::number(due, 'f', 2)));
     report.setVariable(u"DXJE"_s, core::amountToCapitals(due));
     return report;
 }

@@ -48,6 +48,11 @@ std::optional<Request> parse(const QStringList &args, QTextStream &out, QTextStr
     r.home = words.option(u"--home"_s);
     if (r.pdf.trimmed().isEmpty())
         return usage(u"请用 --pdf 指定输出文件"_s);
+    try {
+        InvoicePrint::templatePath(QString(), r.layout);
+    } catch (const core::UserError &e) {
+        return usage(e.message());
+    }
     return r;
 }
 

@@ -235,10 +235,11 @@ TEST_F(InvoicePrintMenuTest, SettingsShowTheReviewTextsInTheOneGrid)
     EXPECT_LE(grid->frameGeometry().width(), 1024);
     EXPECT_FALSE(grid->Edit6->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(grid->Edit1->testAttribute(Qt::WA_InputMethodEnabled));
-    grid->activateWindow();
+    QApplication::setActiveWindow(grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid));
     grid->Edit1->setFocus();
     QTest::keyClick(grid->Edit1, Qt::Key_Return);
-    EXPECT_TRUE(grid->Edit2->hasFocus() || QApplication::focusWidget() == grid->Edit2);
+    EXPECT_TRUE(grid->Edit2->hasFocus());
 
     m_menu->N5Click();
     EXPECT_EQ(m_menu->setfpForm(), grid);

@@ -129,7 +129,8 @@ TEST_P(InvoicePrintTest, ReadsTheHeaderItsLinesInOrderAndTheirTotals)
     EXPECT_DOUBLE_EQ(amountDue(data.sums), 702.59);
     const InvoiceTexts t = fillInvoiceTexts(data.lines);
     EXPECT_EQ(t[14], u"300.50"_s);
-    EXPECT_EQ(t[10], u"");
+    EXPECT_EQ(t[2], u""_s); // 规格型号 without a value
+    EXPECT_EQ(t[10], u"3m"_s);
 
     // No current invoice, and one another workstation deleted.
     for (const qint64 missing : {qint64(0), cid + 100}) {
