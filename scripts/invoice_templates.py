@@ -242,7 +242,6 @@ def a4_invoice():
     ox, oy = 28.5, 30.0
     invoice_form(o, ox, oy, "#000000")
     invoice_texts(o, ox, oy, number=True)
-    o.text(ox, oy + 128, 120, 5, "本发票由 Velmora 打印，仅供核对，不作报销凭证。", size=7, colour="#666666")
     write("zzsfpa4.fr3", report("增值税专用发票（A4）", page, [band("reportTitle", 200, o, "ReportTitle1")],
                                 variables=TEXT_VARS))
 
@@ -283,7 +282,8 @@ def sales_list(file, title, paper, width, margins, subtitle_rows, colour=None):
     for left, right in subtitle_rows:
         header.text(0, y, width * 0.62, 5.5, left[1], name=left[0], size=9)
         if right:
-            header.text(width * 0.62, y, width * 0.38, 5.5, right[1], name=right[0], size=9, align="right")
+            header.text(width * 0.62, y, width * 0.38, 5.5, right[1], name=right[0], size=9, align="right",
+                        fmt=DATE if right[0] == "kprq" else None)
         y += 5.5
     y += 1
     for x, w, caption, _, _, _ in cols:
@@ -350,8 +350,8 @@ def preprinted_list():
     header.text(PL_LEFT + 32, 33, 120, 5.5, '[hdbst."购货单位名称"]', name="gmc", size=9)
     header.text(PL_LEFT + 32, 38.5, 120, 5.5, '[hdbst."销货单位名称"]', name="xmc", size=9)
     header.text(PL_LEFT + 150, 38.5, 60, 5.5, '[hdbst."发票号码"]', name="fphm", size=9)
-    header.text(PL_LEFT + 160, 27.5, 14, 5.5, "[TOTALPAGES#]", name="zys", size=9, align="center")
-    header.text(PL_LEFT + 186, 27.5, 14, 5.5, "[PAGE#]", name="dys", size=9, align="center")
+    header.text(PL_LEFT + 161, 27.5, 13, 5.5, "[TOTALPAGES#]", name="zys", size=9, align="center")
+    header.text(PL_LEFT + 187, 27.5, 13, 5.5, "[PAGE#]", name="dys", size=9, align="center")
     data = Objects()
     for i, (x, w, caption, expr, align, fmt) in enumerate(cols):
         data.text(PL_LEFT + x + 0.5, 0, w - 1, PL_ROW, expr, name="d%d" % i, size=9, align=align, fmt=fmt)
@@ -376,21 +376,23 @@ def preprinted_list():
     c = LIST_COLOUR
     blank.text(PL_LEFT, 14, PL_WIDTH, 9, "销售货物或者提供应税劳务清单", size=15, bold=True, align="center",
                colour=c)
-    blank.text(PL_LEFT + 140, 27.5, 70, 5.5, "共　　　　页　　第　　　　页", size=9, colour=c, align="right")
+    for x, caption in [(155, "共"), (174, "页"), (181, "第"), (200, "页")]:
+        blank.text(PL_LEFT + x, 27.5, 6, 5.5, caption, size=9, colour=c, align="center")
     blank.text(PL_LEFT, 33, 32, 5.5, "购买方名称：", size=9, colour=c)
     blank.text(PL_LEFT, 38.5, 32, 5.5, "销售方名称：", size=9, colour=c)
     blank.text(PL_LEFT + 120, 38.5, 30, 5.5, "发票号码：", size=9, colour=c, align="right")
     top = PL_HEAD - 6
     bottom = PL_HEAD + PL_ROWS * PL_ROW + 12
     blank.rect(PL_LEFT, top, PL_WIDTH, bottom - top, 0.5, c)
+    sub = PL_HEAD + PL_ROWS * PL_ROW
     for x, w, caption, _, _, _ in cols:
         blank.text(PL_LEFT + x, top, w, 6, caption, size=9, bold=True, align="center", colour=c)
         if x:
-            blank.line(PL_LEFT + x, top, PL_LEFT + x, bottom, 0.2, c)
+            # The captions of the subtotal and total rows span the columns left of the quantity.
+            blank.line(PL_LEFT + x, top, PL_LEFT + x, bottom if x >= cols[4][0] else sub, 0.2, c)
     for r in range(PL_ROWS + 2):
         y = PL_HEAD + r * PL_ROW
         blank.line(PL_LEFT, y, PL_LEFT + PL_WIDTH, y, 0.15 if r and r < PL_ROWS else 0.3, c)
-    sub = PL_HEAD + PL_ROWS * PL_ROW
     blank.text(PL_LEFT, sub, cols[4][0], 6, "小　计", size=9, align="center", colour=c)
     blank.text(PL_LEFT, sub + 6, cols[4][0], 6, "总　计", size=9, align="center", colour=c)
     blank.rect(PL_LEFT, sub + 12, PL_WIDTH, 6, 0.3, c)
