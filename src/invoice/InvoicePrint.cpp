@@ -24,9 +24,8 @@ const QString Caption = u"信息"_s;
 // the text grid want numbers on both engines.
 const QSet<QString> &numberFields()
 {
-    static const QSet<QString> fields{u"数量"_s, u"单价"_s, u"金额"_s, u"税率"_s, u"税额"_s,
-                                      u"其它4"_s, u"其它5"_s, u"其它6"_s, u"小写金额"_s, u"zsl"_s,
-                                      u"zje"_s,   u"zse"_s};
+    static const QSet<QString> fields{u"数量"_s,  u"单价"_s,  u"金额"_s,     u"税率"_s, u"税额"_s, u"其它4"_s,
+                                      u"其它5"_s, u"其它6"_s, u"小写金额"_s, u"zsl"_s,  u"zje"_s,  u"zse"_s};
     return fields;
 }
 
@@ -114,10 +113,11 @@ QString InvoicePrint::tooManyLinesMessage(int lineCount)
         return {};
     return u"这张发票有 %1 行货物，发票上只能打印前 %2 行，合计仍按全部 %1 行计算。\n"
            "请另外打印销货清单列出全部货物。"_s.arg(lineCount)
-        .arg(InvoiceTexts::PlacedLines);
+               .arg(InvoiceTexts::PlacedLines);
 }
 
-InvoicePrint::InvoicePrint(data::Database &db, QString templatesDir) : m_db(db), m_dir(std::move(templatesDir))
+InvoicePrint::InvoicePrint(data::Database &db, QString templatesDir)
+    : m_db(db), m_dir(std::move(templatesDir))
 {
 }
 
@@ -141,17 +141,21 @@ InvoicePrintData InvoicePrint::read(qint64 cid)
     InvoicePrintData data;
     data.cid = cid;
     {
-        QSqlQuery hqry = m_db.exec(data::SqlText(u"select * from title"_s).add(u"where cid=:pno"_s).bind(u"pno"_s, cid));
+        QSqlQuery hqry =
+            m_db.exec(data::SqlText(u"select * from title"_s).add(u"where cid=:pno"_s).bind(u"pno"_s, cid));
         if (!hqry.next())
             throw core::UserError(u"没有找到这张发票（cid %1），它可能已被删除。"_s.arg(cid), Caption);
         data.header = rowOf(hqry);
     }
-    QSqlQuery dqry = m_db.exec(
-        data::SqlText(u"select * from detail"_s).add(u"where cid=:pno1"_s).add(u"order by id"_s).bind(u"pno1"_s, cid));
+    QSqlQuery dqry = m_db.exec(data::SqlText(u"select * from detail"_s)
+                                   .add(u"where cid=:pno1"_s)
+                                   .add(u"order by id"_s)
+                                   .bind(u"pno1"_s, cid));
     while (dqry.next())
         data.lines.append(rowOf(dqry));
     QSqlQuery sumqry = m_db.exec(
-        data::SqlText(u"SELECT Sum(detail.\"数量\") AS zsl, Sum(detail.\"金额\") AS zje, Sum(detail.\"税额\") AS zse FROM detail"_s)
+        data::SqlText(
+            u"SELECT Sum(detail.\"数量\") AS zsl, Sum(detail.\"金额\") AS zje, Sum(detail.\"税额\") AS zse FROM detail"_s)
             .add(u"where cid=:pid"_s)
             .bind(u"pid"_s, cid));
     if (sumqry.next())

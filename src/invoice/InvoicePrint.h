@@ -47,20 +47,20 @@ double amountDue(const QVariantMap &sums);
 // What one invoice hands to its templates.
 struct InvoicePrintData {
     qint64 cid = 0;
-    QVariantMap header;          // hdbst: the row of title
-    QVector<QVariantMap> lines;  // ddbst: its rows of detail, by id
-    QVariantMap sums;            // sumdbst: zsl, zje, zse over all its lines
+    QVariantMap header;         // hdbst: the row of title
+    QVector<QVariantMap> lines; // ddbst: its rows of detail, by id
+    QVariantMap sums;           // sumdbst: zsl, zje, zse over all its lines
 };
 
 // The shipped layouts, by template name (without ".fr3").
 namespace layouts {
-inline const QString PrePrinted = QStringLiteral("zzsfp");  // VAT invoice form, 240 × 140 mm
-inline const QString A4 = QStringLiteral("zzsfpa4");        // the whole form drawn on A4
-inline const QString List01 = QStringLiteral("fpqd01");     // sales list, 240 × 280 mm with holes
-inline const QString ListA4 = QStringLiteral("fpqdA4");     // sales list, A4
-inline const QString List02 = QStringLiteral("fpqd02");     // goods sales list, A4
+inline const QString PrePrinted = QStringLiteral("zzsfp");      // VAT invoice form, 240 × 140 mm
+inline const QString A4 = QStringLiteral("zzsfpa4");            // the whole form drawn on A4
+inline const QString List01 = QStringLiteral("fpqd01");         // sales list, 240 × 280 mm with holes
+inline const QString ListA4 = QStringLiteral("fpqdA4");         // sales list, A4
+inline const QString List02 = QStringLiteral("fpqd02");         // goods sales list, A4
 inline const QString ListPrePrinted = QStringLiteral("zyfpqd"); // sales list on its printed form
-inline const QString Plain = QStringLiteral("fp");          // plain invoice preview
+inline const QString Plain = QStringLiteral("fp");              // plain invoice preview
 } // namespace layouts
 
 // Reads invoices for printing and loads the invoice templates. Every query binds the cid.

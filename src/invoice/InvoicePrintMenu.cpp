@@ -25,7 +25,8 @@ InvoicePrintMenu::InvoicePrintMenu(data::Database &db, QWidget *window)
     setObjectName(u"invoicePrintMenu"_s);
     PopupMenu2 = new QMenu(window);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
-    auto add = [this](QAction **member, const QString &name, const QString &caption, void (InvoicePrintMenu::*slot)()) {
+    auto add = [this](QAction **member, const QString &name, const QString &caption,
+                      void (InvoicePrintMenu::*slot)()) {
         *member = PopupMenu2->addAction(caption);
         (*member)->setObjectName(name);
         connect(*member, &QAction::triggered, this, slot);
@@ -44,7 +45,9 @@ InvoicePrintMenu::InvoicePrintMenu(data::Database &db, QWidget *window)
     add(&N4, u"N4"_s, u"收款情况打印"_s, &InvoicePrintMenu::N4Click);
 
     m_previewer = [](print::Report &report, QWidget *parent) { report.preview(parent); };
-    m_designer = [](print::Report &report, QWidget *parent) { print::ReportDesigner::design(report, parent); };
+    m_designer = [](print::Report &report, QWidget *parent) {
+        print::ReportDesigner::design(report, parent);
+    };
     m_directPrinter = [](print::Report &report, QWidget *parent) {
         if (!report.printDefault())
             ui::Dialogs::instance().error(parent, u"信息"_s, report.errorString());

@@ -33,7 +33,8 @@ std::optional<Request> parse(const QStringList &args, QTextStream &out, QTextStr
         *exitCode = core::usageExit(out, err, problem, printInvoiceCommandUsage());
         return std::nullopt;
     };
-    const core::CommandArgs words = core::parseCommandArgs(args, Command, {u"--home"_s, u"--pdf"_s, u"--layout"_s});
+    const core::CommandArgs words =
+        core::parseCommandArgs(args, Command, {u"--home"_s, u"--pdf"_s, u"--layout"_s});
     if (words.help || !words.problem.isEmpty())
         return usage(words.problem);
     Request r;
@@ -56,7 +57,8 @@ std::optional<Request> parse(const QStringList &args, QTextStream &out, QTextStr
     return r;
 }
 
-int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &db, const QString &templatesDir)
+int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &db,
+          const QString &templatesDir)
 {
     auto fail = [&](const QString &message) { return core::failureExit(out, err, message); };
     try {

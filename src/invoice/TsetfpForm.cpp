@@ -52,8 +52,8 @@ TsetfpForm::TsetfpForm(QWidget *parent) : QDialog(parent)
             e->setAccessibleName(u"第%1行%2"_s.arg(row + 1).arg(columnNames[column]));
         } else {
             column = TotalColumns[i - 65];
-            e->setGeometry(Left + column * ColumnPitch, Top + InvoiceTexts::PlacedLines * RowPitch + 8, TotalWidth,
-                           height);
+            e->setGeometry(Left + column * ColumnPitch, Top + InvoiceTexts::PlacedLines * RowPitch + 8,
+                           TotalWidth, height);
             e->setAccessibleName(u"合计%1"_s.arg(columnNames[column]));
         }
         // Names, models and units are Chinese; the figures are typed with the input method off.
@@ -95,7 +95,8 @@ bool TsetfpForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
             focusNextChild();
             return true;
         }

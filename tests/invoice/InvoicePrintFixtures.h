@@ -33,7 +33,8 @@ inline QVariant stored(data::Database &db, const QString &table, const QString &
     return QVariant(text ? QMetaType::fromType<QString>() : QMetaType::fromType<double>());
 }
 
-inline qint64 insertInto(data::Database &db, const QString &table, const QVariantMap &values, const QString &key)
+inline qint64 insertInto(data::Database &db, const QString &table, const QVariantMap &values,
+                         const QString &key)
 {
     QStringList cols, marks;
     data::SqlText sql;
@@ -45,13 +46,14 @@ inline qint64 insertInto(data::Database &db, const QString &table, const QVarian
         sql.bind(mark, stored(db, table, it.key(), it.value()));
     }
     sql.add(QStringLiteral("INSERT INTO ") + data::Schema::sqlName(table) + QStringLiteral(" (") +
-            cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-            QLatin1Char(')'));
+            cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+            marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     return db.insert(sql, key).toLongLong();
 }
 
 // A header with buyer, seller and cipher rows; returns its cid.
-inline qint64 addInvoice(data::Database &db, const QString &buyer, const QString &number = QStringLiteral("00012345"))
+inline qint64 addInvoice(data::Database &db, const QString &buyer,
+                         const QString &number = QStringLiteral("00012345"))
 {
     return insertInto(db, QStringLiteral("title"),
                       {{QStringLiteral("发票号码"), number},
@@ -91,8 +93,8 @@ inline void addNumberedLines(data::Database &db, qint64 cid, int count)
 {
     for (int k = 1; k <= count; ++k)
         addLine(db, cid,
-                {QStringLiteral("品名%1").arg(k), QStringLiteral("型号%1").arg(k), QStringLiteral("张"), double(k), 10.0,
-                 10.0 * k, 17.0, 1.7 * k});
+                {QStringLiteral("品名%1").arg(k), QStringLiteral("型号%1").arg(k), QStringLiteral("张"),
+                 double(k), 10.0, 10.0 * k, 17.0, 1.7 * k});
 }
 
 } // namespace velmora::invoicetest

@@ -163,8 +163,8 @@ TEST_F(InvoicePrintMenuTest, TheGridKeepsOnlyTheLastInvoicesTexts)
 
 TEST_F(InvoicePrintMenuTest, WithoutAnInvoiceNothingIsReadOrPrinted)
 {
-    for (QAction *a : {m_menu->N9, m_menu->N8, m_menu->A41, m_menu->A42, m_menu->N16, m_menu->A43, m_menu->N10,
-                       m_menu->N11, m_menu->N3, m_menu->N6, m_menu->N5}) {
+    for (QAction *a : {m_menu->N9, m_menu->N8, m_menu->A41, m_menu->A42, m_menu->N16, m_menu->A43,
+                       m_menu->N10, m_menu->N11, m_menu->N3, m_menu->N6, m_menu->N5}) {
         m_dialogs.clear();
         a->trigger();
         ASSERT_EQ(m_dialogs.count(), 1) << a->objectName().toStdString();

@@ -30,7 +30,7 @@ QVariantMap line(const QString &name, const QVariant &spec, double quantity, con
                  const QVariant &amount, const QVariant &rate, const QVariant &tax)
 {
     return {{u"货物应税名称"_s, name}, {u"规格型号"_s, spec}, {u"单位"_s, u"个"_s}, {u"数量"_s, quantity},
-            {u"单价"_s, price},        {u"金额"_s, amount},   {u"税率"_s, rate},   {u"税额"_s, tax}};
+            {u"单价"_s, price},        {u"金额"_s, amount},   {u"税率"_s, rate},    {u"税额"_s, tax}};
 }
 
 // The text of the first placed object of that name on the page; a null string when none.
@@ -77,18 +77,23 @@ TEST(InvoiceTexts, EachColumnHasItsForm)
     };
     const QVariant none;
     const Case cases[] = {
-        {line(u"相纸"_s, u"A4"_s, 3, 0.8547009, 1234.5, 17, 209.87), TextForm::Print,
+        {line(u"相纸"_s, u"A4"_s, 3, 0.8547009, 1234.5, 17, 209.87),
+         TextForm::Print,
          {u"相纸"_s, u"A4"_s, u"个"_s, u"3"_s, u"0.8547009"_s, u"1234.50"_s, u"17%"_s, u"209.87"_s}},
         // The review form writes amounts as they are stored, in the shortest form.
-        {line(u"相纸"_s, u"A4"_s, 3, 0.8547009, 1234.5, 17, 209.87), TextForm::Review,
+        {line(u"相纸"_s, u"A4"_s, 3, 0.8547009, 1234.5, 17, 209.87),
+         TextForm::Review,
          {u"相纸"_s, u"A4"_s, u"个"_s, u"3"_s, u"0.8547009"_s, u"1234.5"_s, u"17%"_s, u"209.87"_s}},
-        {line(u"喷绘"_s, none, 12.5, 100, 1250, 13, 162.5), TextForm::Review,
+        {line(u"喷绘"_s, none, 12.5, 100, 1250, 13, 162.5),
+         TextForm::Review,
          {u"喷绘"_s, u""_s, u"个"_s, u"12.5"_s, u"100"_s, u"1250"_s, u"13%"_s, u"162.5"_s}},
         // Fields without a value leave their texts empty, the rate without "%".
-        {line(u"设计"_s, none, 1, none, none, none, none), TextForm::Print,
+        {line(u"设计"_s, none, 1, none, none, none, none),
+         TextForm::Print,
          {u"设计"_s, u""_s, u"个"_s, u"1"_s, u""_s, u""_s, u""_s, u""_s}},
         // Numbers stored as texts (PostgreSQL's money columns) read as numbers; halves of a fen to even.
-        {line(u"装裱"_s, u""_s, 2, u"0.5"_s, u"1.005"_s, 6, u"0.125"_s), TextForm::Print,
+        {line(u"装裱"_s, u""_s, 2, u"0.5"_s, u"1.005"_s, 6, u"0.125"_s),
+         TextForm::Print,
          {u"装裱"_s, u""_s, u"个"_s, u"2"_s, u"0.5"_s, u"1.00"_s, u"6%"_s, u"0.12"_s}},
     };
     for (const Case &c : cases) {
@@ -98,10 +103,10 @@ TEST(InvoiceTexts, EachColumnHasItsForm)
             got << t[i];
         EXPECT_EQ(got, c.expected);
     }
-    const InvoiceTexts review =
-        fillInvoiceTexts({line(u"a"_s, {}, 1.5, 1, 100.1, 17, 17.017), line(u"b"_s, {}, 2, 1, 200, 17, 34)},
-                         TextForm::Review);
-    EXPECT_EQ((QStringList{review[65], review[66], review[67]}), (QStringList{u"3.5"_s, u"300.1"_s, u"51.017"_s}));
+    const InvoiceTexts review = fillInvoiceTexts(
+        {line(u"a"_s, {}, 1.5, 1, 100.1, 17, 17.017), line(u"b"_s, {}, 2, 1, 200, 17, 34)}, TextForm::Review);
+    EXPECT_EQ((QStringList{review[65], review[66], review[67]}),
+              (QStringList{u"3.5"_s, u"300.1"_s, u"51.017"_s}));
 }
 
 class InvoicePrintTest : public test::DbEngineTest {
@@ -209,9 +214,10 @@ TEST_P(InvoicePrintTest, EverySalesListTotalsItsOwnInvoice)
     addLine(db(), b, {u"装裱"_s, {}, u"幅"_s, 1.0, 7.0, 7.0, 17.0, 1.19});
 
     InvoicePrint service(db(), Shipped);
-    for (const QString &layout : {layouts::List01, layouts::ListA4, layouts::List02, layouts::ListPrePrinted}) {
-        for (const auto &[cid, amount, tax, buyer] :
-             {std::tuple{a, u"100.00"_s, u"17.00"_s, u"甲公司"_s}, std::tuple{b, u"207.00"_s, u"35.19"_s, u"乙公司"_s}}) {
+    for (const QString &layout :
+         {layouts::List01, layouts::ListA4, layouts::List02, layouts::ListPrePrinted}) {
+        for (const auto &[cid, amount, tax, buyer] : {std::tuple{a, u"100.00"_s, u"17.00"_s, u"甲公司"_s},
+                                                      std::tuple{b, u"207.00"_s, u"35.19"_s, u"乙公司"_s}}) {
             print::Report report = service.report(layout, cid);
             ASSERT_TRUE(report.prepare()) << layout.toStdString();
             ASSERT_FALSE(report.pages().isEmpty()) << layout.toStdString();
@@ -287,8 +293,12 @@ TEST_P(InvoicePrintTest, PrintInvoiceWritesThePdf)
     };
     const Refusal refusals[] = {
         {{QString::number(cid + 50), u"--pdf"_s, path(u"x.pdf"_s)}, 1, u"没有找到这张发票"_s},
-        {{QString::number(cid), u"--layout"_s, u"../zzsfp"_s, u"--pdf"_s, path(u"x.pdf"_s)}, 2, u"不能用作文件名"_s},
-        {{QString::number(cid), u"--layout"_s, u"nosuch"_s, u"--pdf"_s, path(u"x.pdf"_s)}, 1, u"nosuch.fr3"_s},
+        {{QString::number(cid), u"--layout"_s, u"../zzsfp"_s, u"--pdf"_s, path(u"x.pdf"_s)},
+         2,
+         u"不能用作文件名"_s},
+        {{QString::number(cid), u"--layout"_s, u"nosuch"_s, u"--pdf"_s, path(u"x.pdf"_s)},
+         1,
+         u"nosuch.fr3"_s},
         {{u"abc"_s, u"--pdf"_s, path(u"x.pdf"_s)}, 2, u"正整数"_s},
         {{QString::number(cid)}, 2, u"--pdf"_s},
     };
