@@ -2,6 +2,7 @@
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
 #include "delivery/PrintNoteCommand.h"
+#include "invoice/PrintInvoiceCommand.h"
 #include "reports/ReportCommand.h"
 #include "stock/PrintLabelsCommand.h"
 
@@ -34,6 +35,11 @@ int main(int argc, char **argv)
     // report: a report to a workbook, CSV or PDF, for month-end runs and scheduled jobs.
     if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"report"_s)
         return velmora::reports::runReportCommand(
+            QCoreApplication::arguments().mid(1), out, err,
+            [](const QString &home) { return velmora::app::AppHome::resolve(home); });
+    // print-invoice: a stored invoice on one of its layouts to PDF.
+    if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-invoice"_s)
+        return velmora::invoice::runPrintInvoiceCommand(
             QCoreApplication::arguments().mid(1), out, err,
             [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);

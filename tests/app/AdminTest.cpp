@@ -88,7 +88,8 @@ TEST(Admin, UsageErrors)
     }
     const AdminRun help = admin({u"--help"_s});
     EXPECT_EQ(help.code, 0);
-    for (const QString &name : {u"init"_s, u"capitals"_s, u"backup"_s, u"print-labels"_s, u"report"_s})
+    for (const QString &name :
+         {u"init"_s, u"capitals"_s, u"backup"_s, u"print-labels"_s, u"report"_s, u"print-invoice"_s})
         EXPECT_TRUE(help.out.contains(u"  "_s + name)) << name.toStdString();
 }
 
