@@ -226,7 +226,7 @@ TEXT_VARS = ["T%d" % i for i in range(1, 68)] + ["JSHJ", "DXJE"]
 
 
 def vat_invoice():
-    page = 'paper="custom" width="240" height="140" margins="0 0 0 0"'
+    page = 'paper="custom" width="240" height="140" feed="form" margins="0 0 0 0"'
     o = Objects()
     invoice_texts(o, 0, 0)
     write("zzsfp.fr3", report("增值税专用发票（套打）", page, [band("reportTitle", 140, o, "ReportTitle1")],
@@ -327,7 +327,7 @@ def plain_lists():
         (("xmc", '销售方名称：[hdbst."销货单位名称"]'), None),
         (("fphm", '所属增值税专用发票代码：　　　　　　号码：[hdbst."发票号码"]'), None),
     ]
-    sales_list("fpqd01.fr3", "销售货物或者提供应税劳务清单", 'paper="custom" width="240" height="280"', 200,
+    sales_list("fpqd01.fr3", "销售货物或者提供应税劳务清单", 'paper="custom" width="240" height="280" feed="form"', 200,
                "28 12 12 10", list_rows)
     sales_list("fpqdA4.fr3", "销售货物或者提供应税劳务清单", 'paper="A4"', 186, "14 12 10 10", list_rows)
     rows02 = [
@@ -345,7 +345,7 @@ PL_HEAD, PL_ROWS, PL_ROW, PL_FOOT = 50.0, 30, 6.0, 50.0
 
 def preprinted_list():
     cols = list_columns(PL_WIDTH)
-    page = 'paper="custom" width="240" height="280" margins="0 0 0 0"'
+    page = 'paper="custom" width="240" height="280" feed="form" margins="0 0 0 0"'
     header = Objects()
     header.text(PL_LEFT + 32, 33, 120, 5.5, '[hdbst."购货单位名称"]', name="gmc", size=9)
     header.text(PL_LEFT + 32, 38.5, 120, 5.5, '[hdbst."销货单位名称"]', name="xmc", size=9)
