@@ -53,8 +53,10 @@ QString PaymentSummary::templateFile(SummaryKind kind)
 QStringList PaymentSummary::buyers()
 {
     const auto &d = m_db.dialect();
-    QSqlQuery q = m_db.exec(data::SqlText(u"select distinct \"购货单位名称\" from title "_s)
+    // Each name once; GROUP BY rather than DISTINCT, so the list may sort in pinyin order.
+    QSqlQuery q = m_db.exec(data::SqlText(u"select \"购货单位名称\" from title "_s)
                                 .add(u" where \"购货单位名称\" <> ''"_s)
+                                .add(u" group by \"购货单位名称\""_s)
                                 .add(u" order by "_s + d.byName(u"\"购货单位名称\""_s)));
     QStringList names;
     while (q.next())
@@ -76,8 +78,10 @@ qsizetype PaymentSummary::fill(SummaryKind kind, const SummaryFilter &filter)
 {
     // Dates are read before anything is changed, so a typing error leaves the last rows.
     std::optional<std::pair<QDate, QDate>> range;
-    if (!filter.dateFrom.trimmed().isEmpty() && !filter.dateTo.trimmed().isEmpty())
-        range = std::pair(readDate(filter.dateFrom, u"开票日期 从"_s), readDate(filter.dateTo, u"开票日期 到"_s));
+    if (!filter.dateFrom.trimmed().isEmpty() && !filter.dateTo.trimmed().isEmpty()) {
+        const QDate from = readDate(filter.dateFrom, u"开票日期 从"_s);
+        range = std::pair(from, readDate(filter.dateTo, u"开票日期 到"_s));
+    }
 
     // A table of that name was once made by hand for these reports; nothing else uses it.
     const QString dropped = droppedTable(kind);

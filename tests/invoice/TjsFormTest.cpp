@@ -44,7 +44,7 @@ TEST_F(TjsFormTest, ConvertsInTheCheckedDirectionAtTheRateTyped)
         {true, u"13"_s, u" 1,130.00 "_s, u"1000"_s},  {false, u"0"_s, u"8.8"_s, u"8.8"_s},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE((c.rate + u" % "_s + c.input).toStdString());
+        SCOPED_TRACE(QString(c.rate + u" % "_s + c.input).toStdString());
         QTest::mouseClick(c.withTaxFirst ? w.rb1 : w.rb2, Qt::LeftButton);
         type(w.slEdit, c.rate);
         QLineEdit *input = c.withTaxFirst ? w.rb1e1 : w.rb2e1;

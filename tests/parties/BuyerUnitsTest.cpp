@@ -132,15 +132,17 @@ TEST_P(BuyerUnitsTest, ImportAddsNewNamesOnceAndSkipsStoredOnes)
     EXPECT_EQ(stored, expected) << stored.join(u'|').toStdString();
     // The stored buyer keeps its particulars; the new one gets the first row's.
     for (const QVariantMap &b : units.list()) {
-        if (b.value(BuyerUnits::Name) == u"老客户"_s)
+        if (b.value(BuyerUnits::Name) == u"老客户"_s) {
             EXPECT_EQ(b.value(BuyerUnits::TaxNumber).toString(), u"OLD"_s);
-        if (b.value(BuyerUnits::Name) == u"新客户"_s)
+        }
+        if (b.value(BuyerUnits::Name) == u"新客户"_s) {
             EXPECT_EQ(b.value(BuyerUnits::TaxNumber).toString(), u"91440000A"_s);
+        }
     }
     // The progress bar counts every row, skipped or not.
     ASSERT_FALSE(steps.isEmpty());
-    EXPECT_EQ(steps.first(), std::pair<qsizetype, qsizetype>(0, 4));
-    EXPECT_EQ(steps.last(), std::pair<qsizetype, qsizetype>(4, 4));
+    EXPECT_EQ(steps.first(), (std::pair<qsizetype, qsizetype>(0, 4)));
+    EXPECT_EQ(steps.last(), (std::pair<qsizetype, qsizetype>(4, 4)));
 
     // The same workbook again: nothing new, and still a success.
     const auto again = units.importFile(path);

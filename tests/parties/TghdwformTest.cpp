@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
+#include "ui/GridView.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ class TghdwformTest : public velmora::test::DbTest {
         auto *editor = qobject_cast<QLineEdit *>(w.ghgrid->cellEditor());
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        editor->insert(text); // as a paste or an input method would: keyClicks knows only ASCII
         w.ghgrid->commitEdit();
     }
     QStringList stored()
