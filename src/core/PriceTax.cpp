@@ -25,12 +25,14 @@ double round9(long double value)
 // 113 / 1.13 would land one step below it.
 double priceWithoutTax(double withTax, double ratePercent)
 {
-    return round9(static_cast<long double>(withTax) * 100.0L / (100.0L + static_cast<long double>(ratePercent)));
+    return round9(static_cast<long double>(withTax) * 100.0L /
+                  (100.0L + static_cast<long double>(ratePercent)));
 }
 
 double priceWithTax(double withoutTax, double ratePercent)
 {
-    return round9(static_cast<long double>(withoutTax) * (100.0L + static_cast<long double>(ratePercent)) / 100.0L);
+    return round9(static_cast<long double>(withoutTax) * (100.0L + static_cast<long double>(ratePercent)) /
+                  100.0L);
 }
 
 bool isValidTaxRate(double ratePercent)

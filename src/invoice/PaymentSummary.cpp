@@ -120,8 +120,7 @@ QVector<QVariantMap> PaymentSummary::rows(SummaryKind kind)
 {
     const QString table = scratchTable(kind);
     ensureScratch(table);
-    QSqlQuery q = m_db.exec(data::SqlText(u"SELECT cid, hcom, tje FROM "_s + table)
-                                .add(u" order by hcom"_s));
+    QSqlQuery q = m_db.exec(data::SqlText(u"SELECT cid, hcom, tje FROM "_s + table).add(u" order by hcom"_s));
     QVector<QVariantMap> result;
     while (q.next()) {
         QVariantMap row;

@@ -57,16 +57,16 @@ class PaymentSummary {
     static QString templateFile(SummaryKind kind); // "sk.prt" / "wsk.prt"
 
     // The data set the reports list the rows from, and the variables of the date texts.
-    static const QString Dataset;  // "细表"
-    static const QString FromVar;  // "FD"
-    static const QString ToVar;    // "TD"
+    static const QString Dataset;   // "细表"
+    static const QString FromVar;   // "FD"
+    static const QString ToVar;     // "TD"
     static const QString NoRecords; // "没有记录"
 
     // The summary's report from templatesDir, with the rows bound as "细表" and FD / TD set
     // to the date texts. A missing or unreadable file throws core::UserError (caption "信息",
     // error icon) naming it. Nothing is prepared yet.
-    static print::Report report(const QString &templatesDir, SummaryKind kind, const QVector<QVariantMap> &rows,
-                                const SummaryFilter &filter);
+    static print::Report report(const QString &templatesDir, SummaryKind kind,
+                                const QVector<QVariantMap> &rows, const SummaryFilter &filter);
 
   private:
     void ensureScratch(const QString &table);

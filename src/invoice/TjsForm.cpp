@@ -151,8 +151,7 @@ void TjsForm::BitBtn1Click()
     }
     const std::optional<double> x = core::parseNumber(input->text());
     if (!x) {
-        ui::Dialogs::instance().warning(
-            this, Caption, u"“%1”不是有效的数字"_s.arg(input->text().trimmed()));
+        ui::Dialogs::instance().warning(this, Caption, u"“%1”不是有效的数字"_s.arg(input->text().trimmed()));
         input->setFocus();
         input->selectAll();
         return;

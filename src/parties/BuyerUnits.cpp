@@ -63,14 +63,16 @@ BuyerUnits::BuyerUnits(data::Database &db) : m_db(db) {}
 
 QVector<QVariantMap> BuyerUnits::list()
 {
-    QSqlQuery query = m_db.exec(data::SqlText(u"select rid, "_s + fields().join(u", "_s) + u" from "_s + q(Table))
-                                    .add(u" order by "_s + m_db.dialect().byName(q(Name)) + u", rid"_s));
+    QSqlQuery query =
+        m_db.exec(data::SqlText(u"select rid, "_s + fields().join(u", "_s) + u" from "_s + q(Table))
+                      .add(u" order by "_s + m_db.dialect().byName(q(Name)) + u", rid"_s));
     QVector<QVariantMap> rows;
     while (query.next()) {
         QVariantMap row;
         row.insert(Key, query.value(0).toLongLong());
         for (int i = 0; i < fields().size(); ++i)
-            row.insert(fields().at(i), query.value(i + 1).isNull() ? QVariant() : query.value(i + 1).toString());
+            row.insert(fields().at(i),
+                       query.value(i + 1).isNull() ? QVariant() : query.value(i + 1).toString());
         rows.append(row);
     }
     return rows;
@@ -120,8 +122,8 @@ QVariant BuyerUnits::update(const QVariantMap &buyer)
     if (key.isNull() || !key.isValid())
         return insert(buyer);
     data::Database::Transaction tx(m_db);
-    data::SqlText sql(u"update "_s + q(Table) + u" set "_s + q(Name) + u" = :n, "_s + q(TaxNumber) + u" = :t, "_s +
-                      q(AddressPhone) + u" = :a, "_s + q(BankAccount) + u" = :b"_s);
+    data::SqlText sql(u"update "_s + q(Table) + u" set "_s + q(Name) + u" = :n, "_s + q(TaxNumber) +
+                      u" = :t, "_s + q(AddressPhone) + u" = :a, "_s + q(BankAccount) + u" = :b"_s);
     sql.add(u" where rid = :k"_s);
     sql.bind(u"n"_s, storedText(buyer, Name))
         .bind(u"t"_s, storedText(buyer, TaxNumber))
@@ -158,16 +160,16 @@ void BuyerUnits::remove(const QVariant &key)
 {
     if (key.isNull() || !key.isValid())
         return;
-    m_db.exec(data::SqlText(u"delete from "_s + q(Table) + u" where rid = :k"_s).bind(u"k"_s, key.toLongLong()));
+    m_db.exec(
+        data::SqlText(u"delete from "_s + q(Table) + u" where rid = :k"_s).bind(u"k"_s, key.toLongLong()));
 }
 
 bool BuyerUnits::exists(const QString &name)
 {
-    return m_db
-        .scalar(data::SqlText(u"select count(*) from "_s + q(Table))
-                    .add(u" where COALESCE("_s + q(Name) + u", '') = :n"_s)
-                    .bind(u"n"_s, name))
-        .toLongLong() > 0;
+    return m_db.scalar(data::SqlText(u"select count(*) from "_s + q(Table))
+                           .add(u" where COALESCE("_s + q(Name) + u", '') = :n"_s)
+                           .bind(u"n"_s, name))
+               .toLongLong() > 0;
 }
 
 office::ImportResult BuyerUnits::importFile(const QString &path,
@@ -186,7 +188,8 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
                 missing << f;
         }
         if (!missing.isEmpty())
-            throw core::UserError(u"缺少列: "_s + missing.join(u", "_s), u"错误提示"_s, core::UserError::Icon::Error);
+            throw core::UserError(u"缺少列: "_s + missing.join(u", "_s), u"错误提示"_s,
+                                  core::UserError::Icon::Error);
         return columns;
     };
     callbacks.exists = [this](const QVariantMap &row) {

@@ -20,11 +20,11 @@ namespace velmora::parties {
 // Refusals throw core::UserError; database failures data::DbError.
 class BuyerUnits {
   public:
-    static const QString Key;         // "rid"
-    static const QString Name;        // "单位名称"
-    static const QString TaxNumber;   // "纳税人识别号"
+    static const QString Key;          // "rid"
+    static const QString Name;         // "单位名称"
+    static const QString TaxNumber;    // "纳税人识别号"
     static const QString AddressPhone; // "地址电话"
-    static const QString BankAccount; // "开户行及帐号"
+    static const QString BankAccount;  // "开户行及帐号"
     // The four particulars, in the order the window and the sheet show them.
     static const QStringList &fields();
     // The column width of a field in characters (0 for an unknown field).
@@ -56,8 +56,9 @@ class BuyerUnits {
     // a text too long for its field stops it at that row, naming it; the rows stored before
     // stay, and importing the corrected sheet again adds only what is missing.
     // progress(done, total) is called as the shared import calls it. Never throws.
-    office::ImportResult importFile(const QString &path,
-                                    const std::function<void(qsizetype done, qsizetype total)> &progress = {});
+    office::ImportResult
+    importFile(const QString &path,
+               const std::function<void(qsizetype done, qsizetype total)> &progress = {});
 
   private:
     static void checkWidths(const QVariantMap &buyer);

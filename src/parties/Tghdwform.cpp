@@ -120,7 +120,8 @@ bool Tghdwform::isPending(int row) const
 bool Tghdwform::hasPendingEdits() const
 {
     const QVector<QVariantMap> &rows = ghgrid->rows();
-    return std::any_of(rows.cbegin(), rows.cend(), [](const QVariantMap &r) { return r.value(Pending).toBool(); });
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [](const QVariantMap &r) { return r.value(Pending).toBool(); });
 }
 
 void Tghdwform::markEdited(int row, const QString &, const QVariant &oldValue, const QVariant &newValue)
@@ -202,11 +203,12 @@ void Tghdwform::inbtnClick()
     if (!path.isEmpty()) {
         pgb->setValue(0);
         pgb->show();
-        const office::ImportResult result = m_buyers.importFile(path, [this](qsizetype done, qsizetype total) {
-            pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
-            pgb->setValue(int(done));
-            pgb->repaint();
-        });
+        const office::ImportResult result =
+            m_buyers.importFile(path, [this](qsizetype done, qsizetype total) {
+                pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
+                pgb->setValue(int(done));
+                pgb->repaint();
+            });
         pgb->hide();
         pgb->setValue(0);
         reload();

@@ -21,17 +21,19 @@ namespace {
 
 class PaymentSummaryTest : public DbEngineTest {
   protected:
-    void addInvoice(velmora::data::Database &on, const QString &number, const QString &date, const QString &buyer,
-                    double total, std::optional<bool> paid)
+    void addInvoice(velmora::data::Database &on, const QString &number, const QString &date,
+                    const QString &buyer, double total, std::optional<bool> paid)
     {
         const auto &d = on.dialect();
-        on.exec(SqlText(u"insert into title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"小写金额\", \"是否收款\")"_s)
-                    .add(u" values (:n, :d, :b, :t, :p)"_s)
-                    .bind(u"n"_s, number)
-                    .bind(u"d"_s, d.dateValue(QDate::fromString(date, Qt::ISODate)))
-                    .bind(u"b"_s, buyer)
-                    .bind(u"t"_s, total)
-                    .bind(u"p"_s, paid ? QVariant(*paid) : QVariant(QMetaType(QMetaType::Bool))));
+        on.exec(
+            SqlText(
+                u"insert into title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"小写金额\", \"是否收款\")"_s)
+                .add(u" values (:n, :d, :b, :t, :p)"_s)
+                .bind(u"n"_s, number)
+                .bind(u"d"_s, d.dateValue(QDate::fromString(date, Qt::ISODate)))
+                .bind(u"b"_s, buyer)
+                .bind(u"t"_s, total)
+                .bind(u"p"_s, paid ? QVariant(*paid) : QVariant(QMetaType(QMetaType::Bool))));
     }
     // Four invoices around May 2024; 00000007 has no paid mark at all.
     void addInvoices()
@@ -212,7 +214,8 @@ TEST_P(PaymentSummaryTest, AMissingOrDamagedReportFileIsSaid)
             PaymentSummary::report(dir.path(), kind, rows, {});
             ADD_FAILURE() << "no refusal";
         } catch (const UserError &e) {
-            EXPECT_TRUE(e.message().contains(PaymentSummary::templateFile(kind))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(PaymentSummary::templateFile(kind)))
+                << e.message().toStdString();
             EXPECT_EQ(e.icon(), UserError::Icon::Error);
         }
     }

@@ -25,19 +25,22 @@ class TForm2Test : public velmora::test::DbTest {
   protected:
     void addInvoice(const QString &number, const QString &buyer, bool paid)
     {
-        db().exec(SqlText(u"insert into title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"小写金额\", \"是否收款\")"_s)
-                      .add(u" values (:n, :d, :b, 10, :p)"_s)
-                      .bind(u"n"_s, number)
-                      .bind(u"d"_s, db().dialect().dateValue(QDate(2024, 5, 3)))
-                      .bind(u"b"_s, buyer)
-                      .bind(u"p"_s, paid));
+        db().exec(
+            SqlText(
+                u"insert into title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"小写金额\", \"是否收款\")"_s)
+                .add(u" values (:n, :d, :b, 10, :p)"_s)
+                .bind(u"n"_s, number)
+                .bind(u"d"_s, db().dialect().dateValue(QDate(2024, 5, 3)))
+                .bind(u"b"_s, buyer)
+                .bind(u"p"_s, paid));
     }
     // Clicks a command that may open the preview; the number of its pages, -1 for none.
     static int previewPages(QPushButton *command)
     {
         int pages = -1;
         QTimer::singleShot(0, [&] {
-            if (auto *preview = qobject_cast<velmora::print::ReportPreview *>(QApplication::activeModalWidget())) {
+            if (auto *preview =
+                    qobject_cast<velmora::print::ReportPreview *>(QApplication::activeModalWidget())) {
                 pages = preview->pageCount();
                 preview->close();
             }

@@ -38,10 +38,10 @@ TEST_F(TjsFormTest, ConvertsInTheCheckedDirectionAtTheRateTyped)
         QString result;
     };
     const QVector<Case> cases = {
-        {true, u"17"_s, u"117"_s, u"100"_s},          {false, u"17"_s, u"100"_s, u"117"_s},
-        {true, u"17"_s, u"100"_s, u"85.47008547"_s},  {true, u"17"_s, u"1"_s, u"0.854700855"_s},
-        {true, u"13"_s, u"113"_s, u"100"_s},          {false, u"13"_s, u"100"_s, u"113"_s},
-        {true, u"13"_s, u" 1,130.00 "_s, u"1000"_s},  {false, u"0"_s, u"8.8"_s, u"8.8"_s},
+        {true, u"17"_s, u"117"_s, u"100"_s},         {false, u"17"_s, u"100"_s, u"117"_s},
+        {true, u"17"_s, u"100"_s, u"85.47008547"_s}, {true, u"17"_s, u"1"_s, u"0.854700855"_s},
+        {true, u"13"_s, u"113"_s, u"100"_s},         {false, u"13"_s, u"100"_s, u"113"_s},
+        {true, u"13"_s, u" 1,130.00 "_s, u"1000"_s}, {false, u"0"_s, u"8.8"_s, u"8.8"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString(c.rate + u" % "_s + c.input).toStdString());

@@ -29,7 +29,8 @@ QString writeXlsx(const QTemporaryDir &dir, const QString &file, const QString &
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             if (!rows[r][c].isEmpty())
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
+                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(),
+                                       nullptr);
     EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
     return path;
 }
@@ -112,16 +113,17 @@ TEST_P(BuyerUnitsTest, ImportAddsNewNamesOnceAndSkipsStoredOnes)
 {
     BuyerUnits units(db());
     units.add(buyer(u"老客户"_s, u"OLD"_s));
-    const QString path =
-        writeXlsx(dir, u"购货单位.xlsx"_s, u"购货单位"_s,
-                  {Header + QStringList{u"备注"_s},
-                   {u"新客户"_s, u"91440000A"_s, u"广州 020-1"_s, u"建行 9"_s, u"不导入"_s},
-                   {u"老客户"_s, u"NEW"_s, u"改了"_s, u"改了"_s},
-                   {u"新客户"_s, u"另一个"_s, QString(), QString()},
-                   {u"O'Brien \"引号\""_s, QString(), QString(), QString()}});
+    const QString path = writeXlsx(dir, u"购货单位.xlsx"_s, u"购货单位"_s,
+                                   {Header + QStringList{u"备注"_s},
+                                    {u"新客户"_s, u"91440000A"_s, u"广州 020-1"_s, u"建行 9"_s, u"不导入"_s},
+                                    {u"老客户"_s, u"NEW"_s, u"改了"_s, u"改了"_s},
+                                    {u"新客户"_s, u"另一个"_s, QString(), QString()},
+                                    {u"O'Brien \"引号\""_s, QString(), QString(), QString()}});
 
     QVector<std::pair<qsizetype, qsizetype>> steps;
-    const auto result = units.importFile(path, [&](qsizetype done, qsizetype total) { steps.append({done, total}); });
+    const auto result = units.importFile(path, [&](qsizetype done, qsizetype total) {
+        steps.append({done, total});
+    });
     EXPECT_TRUE(result.ok) << result.detail.toStdString();
     EXPECT_EQ(result.message, Success);
     EXPECT_EQ(result.caption, u"操作提示"_s);
@@ -163,7 +165,8 @@ TEST_P(BuyerUnitsTest, ImportRefusalsLeaveTheStoredBuyersAsTheyWere)
     };
     const QVector<Case> cases = {
         {"sheet not named like the file",
-         writeXlsx(dir, u"购货单位.xlsx"_s, u"Sheet1"_s, {Header, {u"新客户"_s, u"1"_s, u"2"_s, u"3"_s}}), {}},
+         writeXlsx(dir, u"购货单位.xlsx"_s, u"Sheet1"_s, {Header, {u"新客户"_s, u"1"_s, u"2"_s, u"3"_s}}),
+         {}},
         {"a column missing",
          writeCsv(dir, u"缺列.csv"_s, u"单位名称,纳税人识别号,地址电话\n老客户,1,2\n新客户,1,2\n"_s),
          u"\r\r缺少列: 开户行及帐号"_s},
@@ -185,14 +188,16 @@ TEST_P(BuyerUnitsTest, ANameTooLongStopsTheImportAtItsRowAndARetryAddsTheRest)
 {
     BuyerUnits units(db());
     const QString longName(300, u'长');
-    const QString path = writeCsv(dir, u"客户.csv"_s,
-                                  Header.join(u',') + u"\n第一家,1,2,3\n"_s + longName + u",1,2,3\n第三家,1,2,3\n"_s);
+    const QString path =
+        writeCsv(dir, u"客户.csv"_s,
+                 Header.join(u',') + u"\n第一家,1,2,3\n"_s + longName + u",1,2,3\n第三家,1,2,3\n"_s);
     const auto result = units.importFile(path);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, Invalid + u"\r\r第3行: 单位名称最多只能输入255个字符,现在是300个字符。"_s);
     // The rows before it stay; the corrected sheet adds only what is missing.
     EXPECT_EQ(names(), QStringList{u"第一家"_s});
-    const QString fixed = writeCsv(dir, u"客户.csv"_s, Header.join(u',') + u"\n第一家,1,2,3\n第二家,1,2,3\n第三家,1,2,3\n"_s);
+    const QString fixed =
+        writeCsv(dir, u"客户.csv"_s, Header.join(u',') + u"\n第一家,1,2,3\n第二家,1,2,3\n第三家,1,2,3\n"_s);
     const auto retry = units.importFile(fixed);
     EXPECT_TRUE(retry.ok);
     EXPECT_EQ(retry.appended, 2);

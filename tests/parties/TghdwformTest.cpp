@@ -97,7 +97,8 @@ TEST_F(TghdwformTest, DeleteAsksFirstAndANameTooLongCannotBeTyped)
     EXPECT_LE(w.ghgrid->value(0, BuyerUnits::Name).toString().size(), 255);
     QTest::qWait(0);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialogs.lastText().startsWith(u"单位名称最多只能输入255个字符"_s)) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(dialogs.lastText().startsWith(u"单位名称最多只能输入255个字符"_s))
+        << dialogs.lastText().toStdString();
 }
 
 TEST_F(TghdwformTest, ImportShowsTheOutcomeAndTheStoredTable)
