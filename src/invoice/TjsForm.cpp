@@ -101,6 +101,7 @@ void TjsForm::buildUi()
     };
     BitBtn1 = button(u"BitBtn1"_s, u"&T 确定"_s);
     BitBtn2 = button(u"BitBtn2"_s, u"&X 关闭"_s);
+    BitBtn1->setDefault(true); // Enter in a box computes
     auto *commands = new QHBoxLayout;
     commands->addStretch();
     commands->addWidget(BitBtn1);

@@ -180,9 +180,9 @@ void Tghdwform::delbtnClick()
     const int row = ghgrid->currentRow();
     if (row < 0)
         return;
+    ghgrid->commitEdit();
     if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否真的要删除这笔记录吗?"_s))
         return;
-    ghgrid->commitEdit();
     const QVariant key = ghgrid->value(row, BuyerUnits::Key);
     if (!ui::Dialogs::guarded(this, [&] { m_buyers.remove(key); }))
         return;

@@ -53,6 +53,13 @@ TEST_F(TjsFormTest, ConvertsInTheCheckedDirectionAtTheRateTyped)
         QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
         EXPECT_EQ(output->text(), c.result);
     }
+    // Enter in the input box computes as well.
+    w.show();
+    QTest::mouseClick(w.rb1, Qt::LeftButton);
+    type(w.slEdit, u"17"_s);
+    type(w.rb1e1, u"234"_s);
+    QTest::keyClick(w.rb1e1, Qt::Key_Return);
+    EXPECT_EQ(w.rb1e2->text(), u"200"_s);
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
