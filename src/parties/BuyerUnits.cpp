@@ -166,10 +166,13 @@ void BuyerUnits::remove(const QVariant &key)
 
 bool BuyerUnits::exists(const QString &name)
 {
-    return m_db.scalar(data::SqlText(u"select count(*) from "_s + q(Table))
-                           .add(u" where COALESCE("_s + q(Name) + u", '') = :n"_s)
-                           .bind(u"n"_s, name))
-               .toLongLong() > 0;
+    // By the bound name, through the name's index; an empty name matches a stored null.
+    data::SqlText sql(u"select rid from "_s + q(Table));
+    if (name.isEmpty())
+        sql.add(u" where "_s + q(Name) + u" IS NULL OR "_s + q(Name) + u" = ''"_s);
+    else
+        sql.add(u" where "_s + q(Name) + u" = :n"_s).bind(u"n"_s, name);
+    return m_db.scalar(sql.add(u" LIMIT 1"_s)).isValid();
 }
 
 office::ImportResult BuyerUnits::importFile(const QString &path,
@@ -199,9 +202,27 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
         QVariantMap buyer;
         for (const QString &f : fields())
             buyer.insert(f, office::columnValue(row, f));
+        // A row that fails leaves the rows before it as they are.
+        data::Database::Transaction rowTx(m_db);
         add(buyer);
+        rowTx.commit();
     };
-    office::ImportResult result = office::importWorkbook(path, callbacks);
+    office::ImportResult result;
+    try {
+        // One write for the whole sheet (a commit per row would take seconds for a few
+        // thousand rows); committed after a failure too, so the rows stored before it stay.
+        data::Database::Transaction tx(m_db);
+        result = office::importWorkbook(path, callbacks);
+        tx.commit();
+    } catch (const data::DbError &e) {
+        result.ok = false;
+        result.message = u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致"_s;
+        result.caption = u"错误提示"_s;
+        result.icon = core::UserError::Icon::Error;
+        result.appended = 0;
+        result.detail = e.message();
+        return result;
+    }
     if (!result.ok && !missing.isEmpty())
         result.message += u"\r\r缺少列: "_s + missing.join(u", "_s);
     return result;

@@ -52,7 +52,7 @@ class BuyerUnits {
     // Imports buyers from the sheet named like the file, whose first row names the columns
     // and must hold the four particulars (other columns are ignored). Rows are read first to
     // last; a row whose name is already stored (or came earlier in the sheet) is skipped,
-    // every other row is stored at once. A missing column stops the import before any row;
+    // every other row is stored, all in one write. A missing column stops the import before any row;
     // a text too long for its field stops it at that row, naming it; the rows stored before
     // stay, and importing the corrected sheet again adds only what is missing.
     // progress(done, total) is called as the shared import calls it. Never throws.
