@@ -83,7 +83,7 @@ qsizetype PaymentSummary::fill(SummaryKind kind, const SummaryFilter &filter)
         range = std::pair(from, readDate(filter.dateTo, u"开票日期 到"_s));
     }
 
-    // A table of that name was once made by hand for these reports; nothing else uses it.
+    // A helper table of older versions of these reports; nothing creates it any more.
     const QString dropped = droppedTable(kind);
     if (m_db.tableExists(dropped))
         m_db.exec(u"DROP TABLE "_s + dropped);
