@@ -243,6 +243,7 @@ QList<Schema::Index> buildIndexes()
         {u"purD"_s, {u"单据编号"_s}},
         {u"detail"_s, {u"cid"_s}},
         {u"title"_s, {u"开票日期"_s}},
+        {u"购货单位"_s, {u"单位名称"_s}},
         {u"usertable"_s, {u"用户"_s}},
     };
 }

@@ -32,7 +32,8 @@ struct ColumnSpec {
     bool numeric = false;        // edits are stored as numbers (also implied by Sum, decimals, format)
     bool hideZero = false;       // a value of 0 shows as an empty cell
     bool code = false;           // codes and barcodes: typed with the input method off
-    QColor titleColor{};         // invalid: the normal text colour
+    int maxLength = 0;   // text cells: longer typing is refused in the editor (WidthValidator); 0: no limit
+    QColor titleColor{}; // invalid: the normal text colour
     QColor footerColor{};
     QColor background{};            // cell background; invalid: the row's (a row colour still wins)
     Qt::Alignment footerAlign = {}; // empty: as the column

@@ -3,6 +3,7 @@
 #include "ui/EllipsisEditor.h"
 #include "ui/PickListEditor.h"
 #include "ui/RowTableModel.h"
+#include "ui/WidthValidator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -72,6 +73,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     edit->setAccessibleName(name);
     edit->setFrame(false);
     setLatinInput(edit, m_model->isNumericColumn(column, index.data(Qt::EditRole)) || col.code);
+    WidthValidator::install(edit, col.field, col.maxLength);
     m_openEditor = edit;
     return edit;
 }
