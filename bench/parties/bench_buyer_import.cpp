@@ -22,10 +22,11 @@ QString writeSheet(const QTemporaryDir &dir, int rows)
         return {};
     f.write(u"单位名称,纳税人识别号,地址电话,开户行及帐号\n"_s.toUtf8());
     for (int i = 0; i < rows; ++i)
-        f.write(u"某某图文广告有限公司%1,91440300MA5F%2,深圳市南山区科技园%1号 0755-8600%1,招商银行深圳分行 7559%2\n"_s
-                    .arg(i)
-                    .arg(i, 6, 10, QChar(u'0'))
-                    .toUtf8());
+        f.write(
+            u"某某图文广告有限公司%1,91440300MA5F%2,深圳市南山区科技园%1号 0755-8600%1,招商银行深圳分行 7559%2\n"_s
+                .arg(i)
+                .arg(i, 6, 10, QChar(u'0'))
+                .toUtf8());
     return path;
 }
 

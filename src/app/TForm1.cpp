@@ -18,6 +18,11 @@
 #include "delivery/RecordsPage.h"
 #include "delivery/TSprnForm.h"
 #include "delivery/Tsetlm_Form.h"
+#include "invoice/InvoicePrintMenu.h"
+#include "invoice/TForm2.h"
+#include "invoice/TfpForm.h"
+#include "invoice/TjsForm.h"
+#include "parties/Tghdwform.h"
 #include "parties/Txhdwform.h"
 #include "reports/DeliveryStatistics.h"
 #include "reports/TjhdzForm.h"
@@ -109,6 +114,15 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     jhdzForm = new reports::TjhdzForm(m_db, this);
     jhdzForm->setTemplatesDir(templates);
     SprnForm = new delivery::TSprnForm(m_db, templates, this);
+    ghdwform = new parties::Tghdwform(m_db, this);
+    jsForm = new invoice::TjsForm(this);
+    Form2 = new invoice::TForm2(m_db, this);
+    Form2->setTemplatesDir(templates);
+    fpForm = new invoice::TfpForm(m_db, this);
+    fpForm->setTemplatesDir(templates);
+    fpForm->openBuyers = [this] { ghdwActClick(); };
+    fpForm->openCalculator = [this] { jsActClick(); };
+    fpForm->printMenu()->setPaymentStatusOpener([this] { Form2->exec(); });
     noteCmds = new delivery::NoteCommands(m_db, *dlPage, templates, m_session, dlPage);
     noteCmds->setChooser(SprnForm);
 
@@ -254,9 +268,15 @@ void TForm1::buildMenus()
     gsAct->setObjectName(u"gsAct"_s);
     cpAct = PopupMenu3->addAction(u"产品资料"_s, this, &TForm1::cpActClick);
     cpAct->setObjectName(u"cpAct"_s);
+    fpAct = PopupMenu3->addAction(u"发票管理"_s, this, &TForm1::fpActClick);
+    fpAct->setObjectName(u"fpAct"_s);
+    ghdwAct = PopupMenu3->addAction(u"购货单位"_s, this, &TForm1::ghdwActClick);
+    ghdwAct->setObjectName(u"ghdwAct"_s);
     m_systemInsertionPoint = PopupMenu3->addSeparator();
     calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
     calcAct->setObjectName(u"calcAct"_s);
+    jsAct = PopupMenu3->addAction(u"价税计算"_s, this, &TForm1::jsActClick);
+    jsAct->setObjectName(u"jsAct"_s);
 
     PopupMenu4 = new QMenu(this);
     PopupMenu4->setObjectName(u"PopupMenu4"_s);
@@ -453,6 +473,21 @@ void TForm1::openStatistics(const QString &kind)
         tj_Form->setKind(kind);
     tj_Form->setWindowState(tj_Form->windowState() | Qt::WindowMaximized);
     tj_Form->exec();
+}
+
+void TForm1::fpActClick()
+{
+    fpForm->exec();
+}
+
+void TForm1::ghdwActClick()
+{
+    ghdwform->exec();
+}
+
+void TForm1::jsActClick()
+{
+    jsForm->exec();
 }
 
 void TForm1::lrActClick()

@@ -27,9 +27,15 @@ class NoteCommands;
 class RecordsPage;
 class TSprnForm;
 } // namespace velmora::delivery
+namespace velmora::invoice {
+class TForm2;
+class TfpForm;
+class TjsForm;
+} // namespace velmora::invoice
 namespace velmora::parties {
+class Tghdwform;
 class Txhdwform;
-}
+} // namespace velmora::parties
 namespace velmora::reports {
 class TjhdzForm;
 class Tlrform;
@@ -130,6 +136,9 @@ class TForm1 : public QMainWindow {
     QAction *calcAct = nullptr;
     QAction *gsAct = nullptr;       // 公司资料
     QAction *cpAct = nullptr;       // 产品资料 (gated)
+    QAction *fpAct = nullptr;       // 发票管理
+    QAction *ghdwAct = nullptr;     // 购货单位
+    QAction *jsAct = nullptr;       // 价税计算
     QPushButton *BitBtn1 = nullptr; // &M商品, reached by its accelerator only
 
     delivery::CustomerTreePanel *trvPanel = nullptr;
@@ -142,6 +151,10 @@ class TForm1 : public QMainWindow {
     reports::Ttj_Form *tj_Form = nullptr; // the report windows keep their filters and results
     reports::Tlrform *lrform = nullptr;
     reports::TjhdzForm *jhdzForm = nullptr;
+    invoice::TfpForm *fpForm = nullptr;     // 发票管理, with its print menu
+    parties::Tghdwform *ghdwform = nullptr; // the buyer units
+    invoice::TjsForm *jsForm = nullptr;     // the price-tax calculator
+    invoice::TForm2 *Form2 = nullptr;       // the payment summaries; keeps its filters
 
   public Q_SLOTS:
     void BitBtn2Click();
@@ -161,6 +174,9 @@ class TForm1 : public QMainWindow {
     void helpActClick();
     void userActClick();
     void calcActClick();
+    void fpActClick();
+    void ghdwActClick();
+    void jsActClick();
     void gsActClick();
     void cpActClick();
     void BitBtn1Click();

@@ -1,5 +1,7 @@
 #include "invoice/TfpForm.h"
 
+#include "invoice/InvoicePrintMenu.h"
+
 #include "core/DateText.h"
 #include "core/Money.h"
 #include "core/UserError.h"
@@ -252,10 +254,10 @@ void TfpForm::buildUi()
     buttonBar->addStretch(1);
     buttonBar->addWidget(closebtn);
     layout->addLayout(buttonBar);
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] {
-        if (openHelp)
-            openHelp();
-    });
+    m_printMenu = new InvoicePrintMenu(m_db, this);
+    m_printMenu->attach(prnbtn, SpeedButton3);
+    m_printMenu->setCurrentInvoice([this] { return currentCid(); });
+    m_printMenu->setBeforePrint([this] { return storePending(); });
     connect(ghdwbtn, &QPushButton::clicked, this, [this] {
         if (openBuyers)
             openBuyers();
@@ -842,6 +844,11 @@ void TfpForm::detaildstDataChange()
     m_header.insert(Capitals, t.capitals);
     xxje->setText(ui::NumberFormat::fixed(t.figures, 2));
     dxje->setText(t.capitals);
+}
+
+void TfpForm::setTemplatesDir(const QString &dir)
+{
+    m_printMenu->setTemplatesDir(dir);
 }
 
 } // namespace velmora::invoice

@@ -25,6 +25,8 @@ class DataGrid;
 
 namespace velmora::invoice {
 
+class InvoicePrintMenu;
+
 // "发票管理": the invoice list titleqry (searched through lcEdit), the current invoice's
 // header with the buyer and seller pickers, the paid box and the cipher rows, and its lines
 // in detailqry with the totals kept in the header.
@@ -45,8 +47,15 @@ class TfpForm : public QDialog {
     explicit TfpForm(data::Database &db, QWidget *parent = nullptr);
     ~TfpForm() override;
 
-    // Run by ghdwbtn, jsbtn and a left click of SpeedButton3; nothing when unset.
-    std::function<void()> openBuyers, openCalculator, openHelp;
+    // Run by ghdwbtn and jsbtn; nothing when unset.
+    std::function<void()> openBuyers, openCalculator;
+
+    // The print menu PopupMenu2 on prnbtn (and on a right click of SpeedButton3, whose left
+    // click shows the notes on adjusting print positions). It prints the current invoice after
+    // storing what is pending.
+    InvoicePrintMenu *printMenu() const { return m_printMenu; }
+    // The folder of the invoice templates; the application folder's templates by default.
+    void setTemplatesDir(const QString &dir);
 
     // The invoice shown; 0 when there is none or it has not been stored yet.
     qint64 currentCid() const;
@@ -144,6 +153,7 @@ class TfpForm : public QDialog {
     QVector<InvoiceLine> gridLines() const;
 
     data::Database &m_db;
+    InvoicePrintMenu *m_printMenu = nullptr;
     Invoices m_invoices;
     ui::CalendarPopup *m_calendar = nullptr;
 

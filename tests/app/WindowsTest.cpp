@@ -12,12 +12,15 @@
 #include "data/Database.h"
 #include "delivery/CustomerTreePanel.h"
 #include "delivery/DeliveryPage.h"
+#include "invoice/InvoicePrintMenu.h"
+#include "invoice/TfpForm.h"
 #include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
 #include "ui/LookupButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -35,6 +38,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::app::HelpViewer;
@@ -420,6 +425,32 @@ TEST_F(WindowsTest, ReportsMenuOpensTheKeptReportWindows)
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
 }
 
+// The invoice windows: the invoice window, the buyer units and the price-tax calculator from the
+// system menu; the buyer units, the calculator and the payment summaries from the invoice window.
+TEST_F(WindowsTest, InvoiceWindowsAreReachable)
+{
+    ScriptedDialogs dialogs;
+    TForm1 &w = window();
+    const auto opens = [&](const std::function<void()> &command) {
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(m->metaObject()->className()).section(u"::"_s, -1);
+                m->close();
+            }
+        });
+        command();
+        return opened;
+    };
+    EXPECT_EQ(opens([&] { w.fpAct->trigger(); }), u"TfpForm"_s);
+    EXPECT_EQ(opens([&] { w.ghdwAct->trigger(); }), u"Tghdwform"_s);
+    EXPECT_EQ(opens([&] { w.jsAct->trigger(); }), u"TjsForm"_s);
+    EXPECT_EQ(opens([&] { w.fpForm->ghdwbtn->click(); }), u"Tghdwform"_s);
+    EXPECT_EQ(opens([&] { w.fpForm->jsbtn->click(); }), u"TjsForm"_s);
+    EXPECT_EQ(opens([&] { w.fpForm->printMenu()->N4->trigger(); }), u"TForm2"_s);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
+}
+
 // Start-up on an empty customer table still sets the date and the number.
 TEST_F(WindowsTest, StartUpWithoutCustomers)
 {
@@ -478,8 +509,8 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
     QStringList menu;
     for (QAction *a : w.systemMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
-    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s, u"-"_s,
-                                 u"计算器"_s}));
+    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s,
+                                 u"发票管理"_s, u"购货单位"_s, u"-"_s, u"计算器"_s, u"价税计算"_s}));
 
     w.show();
     EXPECT_TRUE(w.xskh->isChecked());

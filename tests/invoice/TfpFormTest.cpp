@@ -3,6 +3,9 @@
 // rate refused in its cell; closing with changes pending.
 #include "invoice/TfpForm.h"
 
+#include "invoice/InvoicePrintMenu.h"
+#include "invoice/Thintform.h"
+
 #include "data/Database.h"
 #include "invoice/Invoices.h"
 #include "support/ScriptedDialogs.h"
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -285,14 +289,17 @@ TEST_F(TfpFormTest, CommandsHaveTheirOwnKeysAndTheWindowFitsTheScreen)
     EXPECT_LE(w().minimumSizeHint().width(), 1024);
     EXPECT_LE(w().minimumSizeHint().height(), 700);
 
-    int helped = 0, buyers = 0, calculated = 0;
-    w().openHelp = [&] { ++helped; };
+    int buyers = 0, calculated = 0;
     w().openBuyers = [&] { ++buyers; };
     w().openCalculator = [&] { ++calculated; };
     w().SpeedButton3->click();
+    ASSERT_TRUE(w().printMenu()->hintform()->isVisible());
+    w().printMenu()->hintform()->close();
+    w().prnbtn->click();
+    EXPECT_TRUE(w().printMenu()->PopupMenu2->isVisible());
+    w().printMenu()->PopupMenu2->hide();
     w().ghdwbtn->click();
     w().jsbtn->click();
-    EXPECT_EQ(helped, 1);
     EXPECT_EQ(buyers, 1);
     EXPECT_EQ(calculated, 1);
 }
