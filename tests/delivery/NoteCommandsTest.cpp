@@ -10,6 +10,7 @@
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
 #include "print/ReportPreview.h"
+#include "print/TemplateXml.h"
 #include "support/PrintQueue.h"
 #include "support/ScriptedDialogs.h"
 
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::SqlText;
@@ -271,6 +273,20 @@ class NoteQueueTest : public NoteCommandsTest {
         NoteCommandsTest::TearDown();
     }
 
+    // Gives the shop's copy of a layout a title of its own: the title names the print job and
+    // the queue's file, so parallel tests printing the same layout each find their own. Returns
+    // the title's ASCII start, which the queue keeps in the file name as it is.
+    QString uniqueTitle(const QString &layout)
+    {
+        const QString path = m_dir.filePath(layout + u".fr3"_s);
+        QString error;
+        velmora::print::ReportTemplate t = velmora::print::TemplateXml::readFile(path, &error);
+        const QString id = u"velmora-"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        t.title = id + u'-' + layout;
+        EXPECT_TRUE(velmora::print::TemplateXml::writeFile(path, t, &error)) << error.toStdString();
+        return id;
+    }
+
     static void expectThreePartPage(const std::optional<QString> &pdf)
     {
         ASSERT_TRUE(pdf) << "no PDF from the queue";
@@ -289,6 +305,7 @@ TEST_F(NoteQueueTest, DirectAndPreviewPrintsReachTheRememberedPrinterUpright)
     if (!PrintQueue::available())
         GTEST_SKIP() << PrintQueue::skipReason();
     velmora::print::PrinterMemory::remember(u"三联送货单"_s, PrintQueue::printer());
+    const QString title = uniqueTitle(u"三联送货单"_s);
     openPage();
     m_commands->setDirectPrint(&velmora::delivery::NotePrinter::printOnDefaultPrinter);
     QSet<QString> before = PrintQueue::files();
@@ -296,7 +313,7 @@ TEST_F(NoteQueueTest, DirectAndPreviewPrintsReachTheRememberedPrinterUpright)
     click(m_commands->BitBtn10);
     EXPECT_EQ(m_dialogs.count(), 1) << m_dialogs.lastText().toStdString();
     EXPECT_EQ(state(), u"已打印"_s);
-    expectThreePartPage(PrintQueue::waitForNew(before, u"三联送货单"_s));
+    expectThreePartPage(PrintQueue::waitForNew(before, title));
 
     // The saved note again, printed from the preview: the print dialog opens on the remembered
     // printer.
@@ -310,7 +327,7 @@ TEST_F(NoteQueueTest, DirectAndPreviewPrintsReachTheRememberedPrinterUpright)
     before = PrintQueue::files();
     m_dialogs.answerPrint(true);
     preview.findChild<QPushButton *>(u"printButton"_s)->click();
-    expectThreePartPage(PrintQueue::waitForNew(before, u"三联送货单"_s));
+    expectThreePartPage(PrintQueue::waitForNew(before, title));
 }
 
 TEST_F(NoteQueueTest, TheShippedLayoutsPrintAtTheirSizeWithTheInkWherePrepared)
@@ -334,6 +351,7 @@ TEST_F(NoteQueueTest, TheShippedLayoutsPrintAtTheirSizeWithTheInkWherePrepared)
     const int dpi = 100;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout.toStdString());
+        const QString title = uniqueTitle(c.layout);
         velmora::print::Report report;
         velmora::delivery::NotePrinter(db(), m_dir.path())
             .fill(report, c.layout, velmora::delivery::DeliveryNotes(db()).savedNote(u"2024050001"_s),
@@ -349,7 +367,7 @@ TEST_F(NoteQueueTest, TheShippedLayoutsPrintAtTheirSizeWithTheInkWherePrepared)
         printer.setPrinterName(PrintQueue::printer());
         const QSet<QString> before = PrintQueue::files();
         ASSERT_TRUE(report.print(printer)) << report.errorString().toStdString();
-        const auto pdf = PrintQueue::waitForNew(before, c.layout);
+        const auto pdf = PrintQueue::waitForNew(before, title);
         ASSERT_TRUE(pdf) << "no PDF from the queue";
         const auto info = PrintQueue::pageInfo(*pdf);
         ASSERT_TRUE(info);
