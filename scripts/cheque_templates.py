@@ -118,7 +118,8 @@ def fields(stub):
         for name, (x, y, w, h) in STUB.items():
             o.text(x, y, w, h, "", name=name, size=9, align="center" if name == "cgyx" else "left")
     for name, (x, y, w, h) in CHEQUE.items():
-        size = 13 if name == "yxmc" else 10
+        # account numbers run to 19 digits and more: smaller, so they fit their line
+        size = 13 if name == "yxmc" else 8 if name in ("cprzh", "fkh") else 10
         o.text(x, y, w, h, "", name=name, size=size, bold=(name == "yxmc"),
                align="center" if name == "yxmc" else "left", wrap=(name == "jedx"))
     # The amount: right-aligned, each character spread to one box; the last digit is centred
