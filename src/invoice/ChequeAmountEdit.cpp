@@ -93,7 +93,8 @@ void ChequeAmountEdit::paintEvent(QPaintEvent *event)
     p.drawText(QRectF(0, 0, cell, height()), Qt::AlignCenter, m_symbol);
     for (int k = 0; k < digits.size() && k < cells; ++k) {
         const int i = cells - k; // from the 分 cell leftwards
-        p.drawText(QRectF(i * cell, 0, cell, height()), Qt::AlignCenter, QString(digits.at(digits.size() - 1 - k)));
+        p.drawText(QRectF(i * cell, 0, cell, height()), Qt::AlignCenter,
+                   QString(digits.at(digits.size() - 1 - k)));
     }
 }
 

@@ -56,10 +56,10 @@ Cheques::Cheques(data::Database &db) : m_db(db) {}
 
 const QStringList &Cheques::fields()
 {
-    static const QStringList f{
-        u"银行名称"_s,  u"日期年大"_s,  u"日期月大"_s,  u"日期日大"_s, u"付款行名称"_s, u"出票人帐号"_s, u"金额大写"_s,
-        u"金额小写"_s,  u"存根银行"_s,  u"附加信息1"_s, u"附加信息2"_s, u"附加信息3"_s, u"日期年小"_s,  u"日期月小"_s,
-        u"日期日小"_s,  u"收款人"_s,    u"用途"_s,      u"单位主管"_s, u"会计"_s,       u"币别"_s};
+    static const QStringList f{u"银行名称"_s,   u"日期年大"_s,  u"日期月大"_s, u"日期日大"_s, u"付款行名称"_s,
+                               u"出票人帐号"_s, u"金额大写"_s,  u"金额小写"_s, u"存根银行"_s, u"附加信息1"_s,
+                               u"附加信息2"_s,  u"附加信息3"_s, u"日期年小"_s, u"日期月小"_s, u"日期日小"_s,
+                               u"收款人"_s,     u"用途"_s,      u"单位主管"_s, u"会计"_s,     u"币别"_s};
     return f;
 }
 
@@ -87,7 +87,8 @@ QVector<QVariantMap> Cheques::list()
 
 std::optional<QVariantMap> Cheques::find(qint64 key)
 {
-    QSqlQuery q = m_db.exec(data::SqlText(u"select * from zp"_s).add(u"where \"编号\"=:key"_s).bind(u"key"_s, key));
+    QSqlQuery q =
+        m_db.exec(data::SqlText(u"select * from zp"_s).add(u"where \"编号\"=:key"_s).bind(u"key"_s, key));
     if (!q.next())
         return std::nullopt;
     return rowOf(q);
@@ -104,8 +105,8 @@ QVariant Cheques::save(const QVariantMap &record)
     if (amount) {
         const AmountCheck check = checkAmount(twoDecimals(*amount));
         if (check != AmountCheck::Ok || core::round2(*amount) != *amount)
-            throw core::UserError(amountMessage(check == AmountCheck::Ok ? AmountCheck::TooManyDecimals : check),
-                                  Caption);
+            throw core::UserError(
+                amountMessage(check == AmountCheck::Ok ? AmountCheck::TooManyDecimals : check), Caption);
     }
     // Every field in one statement: a failure leaves the row as it was.
     auto bindAll = [&](data::SqlText &sql) {
@@ -251,8 +252,8 @@ ChequeKind Cheques::kind(const QString &name)
 
 const QStringList &Cheques::chequeObjects()
 {
-    static const QStringList o{u"yxmc"_s, u"yyd"_s,  u"mmd"_s, u"ddd"_s, u"fkh"_s, u"cprzh"_s,
-                               u"skr"_s,  u"jedx"_s, u"jexx"_s, u"yt"_s, u"mm"_s};
+    static const QStringList o{u"yxmc"_s, u"yyd"_s,  u"mmd"_s,  u"ddd"_s, u"fkh"_s, u"cprzh"_s,
+                               u"skr"_s,  u"jedx"_s, u"jexx"_s, u"yt"_s,  u"mm"_s};
     return o;
 }
 
@@ -283,18 +284,12 @@ QVector<ObjectText> Cheques::objectTexts(const QVariantMap &record, const QStrin
     };
     if (kind.stub) {
         t += QVector<ObjectText>{
-            {u"cgyx"_s, text(u"存根银行"_s)},
-            {u"fjxx1"_s, text(u"附加信息1"_s)},
-            {u"fjxx2"_s, text(u"附加信息2"_s)},
-            {u"fjxx3"_s, text(u"附加信息3"_s)},
-            {u"yyx"_s, text(u"日期年小"_s)},
-            {u"mmx"_s, text(u"日期月小"_s)},
-            {u"ddx"_s, text(u"日期日小"_s)},
-            {u"cskr"_s, text(u"收款人"_s)},
-            {u"cje"_s, cjeText(amount, currency)},
-            {u"cyt"_s, text(u"用途"_s)},
-            {u"zg"_s, text(u"单位主管"_s)},
-            {u"hj"_s, text(u"会计"_s)},
+            {u"cgyx"_s, text(u"存根银行"_s)},      {u"fjxx1"_s, text(u"附加信息1"_s)},
+            {u"fjxx2"_s, text(u"附加信息2"_s)},    {u"fjxx3"_s, text(u"附加信息3"_s)},
+            {u"yyx"_s, text(u"日期年小"_s)},       {u"mmx"_s, text(u"日期月小"_s)},
+            {u"ddx"_s, text(u"日期日小"_s)},       {u"cskr"_s, text(u"收款人"_s)},
+            {u"cje"_s, cjeText(amount, currency)}, {u"cyt"_s, text(u"用途"_s)},
+            {u"zg"_s, text(u"单位主管"_s)},        {u"hj"_s, text(u"会计"_s)},
         };
     }
     return t;
@@ -305,7 +300,8 @@ QString Cheques::templatePath(const QString &templatesDir, const QString &layout
     return QDir(templatesDir).filePath(layout + u".fr3"_s);
 }
 
-print::Report Cheques::report(const QString &templatesDir, const QString &layout, const QVector<ObjectText> &texts)
+print::Report Cheques::report(const QString &templatesDir, const QString &layout,
+                              const QVector<ObjectText> &texts)
 {
     print::Report report;
     if (!report.load(templatePath(templatesDir, layout)))

@@ -36,8 +36,8 @@ class Cheques {
   public:
     explicit Cheques(data::Database &db);
 
-    static const QString Key; // "编号"
-    static const QString Amount; // "金额小写"
+    static const QString Key;      // "编号"
+    static const QString Amount;   // "金额小写"
     static const QString Currency; // "币别"
     // The stored fields but the key, in the order the register lists them.
     static const QStringList &fields();
@@ -83,7 +83,8 @@ class Cheques {
 
     // The objects a template of that kind gets and their texts: the cheque's always, the stub's
     // only for a kind with stub. `mm` is the unsaved text of the cheque's field mm.
-    static QVector<ObjectText> objectTexts(const QVariantMap &record, const QString &mm, const ChequeKind &kind);
+    static QVector<ObjectText> objectTexts(const QVariantMap &record, const QString &mm,
+                                           const ChequeKind &kind);
 
     // templatesDir/NAME.fr3 loaded and filled; objects the template lacks are skipped, a
     // missing file gives an empty report. A damaged file throws core::UserError.

@@ -32,7 +32,8 @@ std::optional<Request> parse(const QStringList &args, QTextStream &out, QTextStr
         *exitCode = core::usageExit(out, err, problem, printChequeCommandUsage());
         return std::nullopt;
     };
-    const core::CommandArgs words = core::parseCommandArgs(args, Command, {u"--home"_s, u"--pdf"_s, u"--kind"_s});
+    const core::CommandArgs words =
+        core::parseCommandArgs(args, Command, {u"--home"_s, u"--pdf"_s, u"--kind"_s});
     if (words.help || !words.problem.isEmpty())
         return usage(words.problem);
     Request r;
@@ -56,7 +57,8 @@ std::optional<Request> parse(const QStringList &args, QTextStream &out, QTextStr
     return r;
 }
 
-int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &db, const QString &templatesDir)
+int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &db,
+          const QString &templatesDir)
 {
     auto fail = [&](const QString &message) { return core::failureExit(out, err, message); };
     try {
@@ -70,7 +72,8 @@ int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &
                 QDir::toNativeSeparators(Cheques::templatePath(templatesDir, r.kind.layout))));
         if (!report.prepare() || !report.exportPdf(r.pdf))
             return fail(report.errorString());
-        out << u"支票 %1 已按%2打印到 %3"_s.arg(r.number).arg(r.kind.name, QDir::toNativeSeparators(r.pdf)) << '\n';
+        out << u"支票 %1 已按%2打印到 %3"_s.arg(r.number).arg(r.kind.name, QDir::toNativeSeparators(r.pdf))
+            << '\n';
         out.flush();
         return 0;
     } catch (const core::UserError &e) {
@@ -84,7 +87,8 @@ int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &
 
 QString printChequeCommandUsage()
 {
-    return u"用法: velmora-admin print-cheque 支票编号 --kind 横打|纵打|无存根横打|无存根纵打 --pdf 输出.pdf [--home 文件夹]\n"
+    return u"用法: velmora-admin print-cheque 支票编号 --kind 横打|纵打|无存根横打|无存根纵打 --pdf 输出.pdf "
+           u"[--home 文件夹]\n"
            "  把支票记录按打印方式的模板（gsxjhd、gsxjzd、wcgzphd、wcgzpzd）打印到 PDF 文件；默认横打。\n"_s;
 }
 

@@ -122,20 +122,23 @@ void TzpForm::buildUi()
     hj = makeEdit(u"hj"_s, u"会计"_s);
 
     const QVector<QPair<QString, QWidget *>> places{
-        {u"yxmc"_s, yxmc},   {u"yyd"_s, yyd},     {u"mmd"_s, mmd},     {u"ddd"_s, ddd},     {u"zpdate"_s, zpdate},
-        {u"fkh"_s, fkh},     {u"cprzh"_s, cprzh}, {u"skr"_s, skredit}, {u"sbb"_s, sbb},     {u"jedx"_s, jedxedit},
-        {u"jexx"_s, zpje},   {u"yt"_s, ytedit},   {u"mm"_s, mm},       {u"cgyx"_s, cgyx},   {u"fjxx1"_s, fjxx1},
-        {u"fjxx2"_s, fjxx2}, {u"fjxx3"_s, fjxx3}, {u"yyx"_s, yyx},     {u"mmx"_s, mmx},     {u"ddx"_s, ddx},
-        {u"cskr"_s, cskr},   {u"cje"_s, cje},     {u"cyt"_s, cyt},     {u"zg"_s, zg},       {u"hj"_s, hj}};
+        {u"yxmc"_s, yxmc},     {u"yyd"_s, yyd},       {u"mmd"_s, mmd},     {u"ddd"_s, ddd},
+        {u"zpdate"_s, zpdate}, {u"fkh"_s, fkh},       {u"cprzh"_s, cprzh}, {u"skr"_s, skredit},
+        {u"sbb"_s, sbb},       {u"jedx"_s, jedxedit}, {u"jexx"_s, zpje},   {u"yt"_s, ytedit},
+        {u"mm"_s, mm},         {u"cgyx"_s, cgyx},     {u"fjxx1"_s, fjxx1}, {u"fjxx2"_s, fjxx2},
+        {u"fjxx3"_s, fjxx3},   {u"yyx"_s, yyx},       {u"mmx"_s, mmx},     {u"ddx"_s, ddx},
+        {u"cskr"_s, cskr},     {u"cje"_s, cje},       {u"cyt"_s, cyt},     {u"zg"_s, zg},
+        {u"hj"_s, hj}};
     for (const auto &[name, w] : places)
         m_face->lay(w, name);
 
-    m_bound = {{u"银行名称"_s, yxmc},   {u"日期年大"_s, yyd},     {u"日期月大"_s, mmd},     {u"日期日大"_s, ddd},
-               {u"付款行名称"_s, fkh},  {u"出票人帐号"_s, cprzh}, {u"收款人"_s, skredit},   {u"收款人"_s, cskr},
-               {u"金额大写"_s, jedxedit}, {u"金额小写"_s, zpje},  {u"金额小写"_s, cje},     {u"用途"_s, ytedit},
-               {u"用途"_s, cyt},        {u"存根银行"_s, cgyx},    {u"附加信息1"_s, fjxx1},  {u"附加信息2"_s, fjxx2},
-               {u"附加信息3"_s, fjxx3}, {u"日期年小"_s, yyx},     {u"日期月小"_s, mmx},     {u"日期日小"_s, ddx},
-               {u"单位主管"_s, zg},     {u"会计"_s, hj}};
+    m_bound = {
+        {u"银行名称"_s, yxmc},     {u"日期年大"_s, yyd},     {u"日期月大"_s, mmd},    {u"日期日大"_s, ddd},
+        {u"付款行名称"_s, fkh},    {u"出票人帐号"_s, cprzh}, {u"收款人"_s, skredit},  {u"收款人"_s, cskr},
+        {u"金额大写"_s, jedxedit}, {u"金额小写"_s, zpje},    {u"金额小写"_s, cje},    {u"用途"_s, ytedit},
+        {u"用途"_s, cyt},          {u"存根银行"_s, cgyx},    {u"附加信息1"_s, fjxx1}, {u"附加信息2"_s, fjxx2},
+        {u"附加信息3"_s, fjxx3},   {u"日期年小"_s, yyx},     {u"日期月小"_s, mmx},    {u"日期日小"_s, ddx},
+        {u"单位主管"_s, zg},       {u"会计"_s, hj}};
     for (const auto &[field, w] : m_bound) {
         if (auto *e = qobject_cast<QLineEdit *>(w); e && Cheques::maxLength(field) > 0)
             e->setMaxLength(Cheques::maxLength(field));
@@ -160,7 +163,8 @@ void TzpForm::buildUi()
             sbbChange();
     });
     for (ChequeAmountEdit *e : {zpje, cje})
-        connect(e, &ChequeAmountEdit::refused, this, [this](const QString &message) { jeHint->setText(message); });
+        connect(e, &ChequeAmountEdit::refused, this,
+                [this](const QString &message) { jeHint->setText(message); });
     connect(zpdate, &QToolButton::clicked, this, [this] {
         if (!m_calendar) {
             m_calendar = new ui::CalendarPopup(this);
@@ -170,8 +174,8 @@ void TzpForm::buildUi()
         m_calendar->popup(zpdate, QDate::currentDate(), true);
     });
 
-    m_chain = {yxmc, yyd, mmd, ddd, fkh, skredit, cprzh, sbb, zpje, ytedit, mm, cgyx, fjxx1, fjxx2,
-               fjxx3, yyx, mmx, ddx, cskr, cje, cyt, zg, hj};
+    m_chain = {yxmc,  yyd,   mmd,   ddd, fkh, skredit, cprzh, sbb, zpje, ytedit, mm, cgyx,
+               fjxx1, fjxx2, fjxx3, yyx, mmx, ddx,     cskr,  cje, cyt,  zg,     hj};
     for (int i = 0; i + 1 < m_chain.size(); ++i)
         setTabOrder(m_chain.at(i), m_chain.at(i + 1));
     for (QWidget *w : m_chain)
@@ -249,7 +253,8 @@ void TzpForm::buildMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
-    auto add = [this](QAction **member, const QString &name, const QString &caption, void (TzpForm::*slot)()) {
+    auto add = [this](QAction **member, const QString &name, const QString &caption,
+                      void (TzpForm::*slot)()) {
         *member = PopupMenu1->addAction(caption);
         (*member)->setObjectName(name);
         connect(*member, &QAction::triggered, this, slot);
@@ -277,6 +282,12 @@ void TzpForm::mirror(QLineEdit *from, QLineEdit *to)
 void TzpForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Centred on the desktop, whatever window opened it.
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
     if (m_mode == Mode::Browse)
         refresh();
 }

@@ -83,8 +83,8 @@ class TzpForm : public QDialog {
     QLineEdit *zg = nullptr;
     QLineEdit *hj = nullptr;
 
-    QLabel *ptype = nullptr;   // the last print kind, hidden
-    QLabel *jeHint = nullptr;  // why a typed amount was refused
+    QLabel *ptype = nullptr;  // the last print kind, hidden
+    QLabel *jeHint = nullptr; // why a typed amount was refused
     ui::DataGrid *zpgrid = nullptr;
     QPushButton *BitBtn2 = nullptr; // 增加&A
     QPushButton *BitBtn3 = nullptr; // 修改&E

@@ -32,9 +32,9 @@ TEST(ChequeDate, DaysAtTheTensAndUnitsBoundaries)
         QString digits;
     };
     const std::vector<Case> cases = {
-        {1, u"零壹"_s, u"01"_s},       {9, u"零玖"_s, u"09"_s},       {10, u"零壹拾"_s, u"10"_s},
-        {11, u"壹拾壹"_s, u"11"_s},    {19, u"壹拾玖"_s, u"19"_s},    {20, u"零贰拾"_s, u"20"_s},
-        {21, u"贰拾壹"_s, u"21"_s},    {30, u"零叁拾"_s, u"30"_s},    {31, u"叁拾壹"_s, u"31"_s},
+        {1, u"零壹"_s, u"01"_s},    {9, u"零玖"_s, u"09"_s},    {10, u"零壹拾"_s, u"10"_s},
+        {11, u"壹拾壹"_s, u"11"_s}, {19, u"壹拾玖"_s, u"19"_s}, {20, u"零贰拾"_s, u"20"_s},
+        {21, u"贰拾壹"_s, u"21"_s}, {30, u"零叁拾"_s, u"30"_s}, {31, u"叁拾壹"_s, u"31"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.day);

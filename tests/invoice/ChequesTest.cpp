@@ -1,8 +1,8 @@
 // The cheque register and the texts the cheque templates get: amounts and their currency
 // prefixes, the stub filled only for kinds with stub, templates missing, short of objects or
 // damaged, and the command that prints a stored cheque to PDF.
-#include "core/UserError.h"
 #include "invoice/Cheques.h"
+#include "core/UserError.h"
 #include "invoice/PrintChequeCommand.h"
 #include "support/TestDatabase.h"
 
@@ -24,10 +24,18 @@ const QString Shipped = QStringLiteral(VELMORA_SOURCE_DIR "/templates");
 
 QVariantMap cheque(const QString &payee, QVariant amount, const QString &currency = u"人民币"_s)
 {
-    return {{u"银行名称"_s, u"中国工商银行"_s}, {u"收款人"_s, payee},         {u"金额小写"_s, amount},
-            {u"金额大写"_s, u"壹仟贰佰叁拾肆圆伍角整"_s}, {u"币别"_s, currency}, {u"用途"_s, u"货款"_s},
-            {u"存根银行"_s, u"工行"_s},     {u"日期年小"_s, u"2010"_s},     {u"日期月小"_s, u"03"_s},
-            {u"日期日小"_s, u"05"_s},       {u"单位主管"_s, u"王"_s},       {u"会计"_s, u"李"_s}};
+    return {{u"银行名称"_s, u"中国工商银行"_s},
+            {u"收款人"_s, payee},
+            {u"金额小写"_s, amount},
+            {u"金额大写"_s, u"壹仟贰佰叁拾肆圆伍角整"_s},
+            {u"币别"_s, currency},
+            {u"用途"_s, u"货款"_s},
+            {u"存根银行"_s, u"工行"_s},
+            {u"日期年小"_s, u"2010"_s},
+            {u"日期月小"_s, u"03"_s},
+            {u"日期日小"_s, u"05"_s},
+            {u"单位主管"_s, u"王"_s},
+            {u"会计"_s, u"李"_s}};
 }
 
 QString textOf(const QVector<ObjectText> &texts, const QString &name, bool *found = nullptr)
@@ -81,9 +89,9 @@ TEST(ChequeTexts, TypedAmountsTheCheckRefuses)
         {u"999999999.99"_s, AmountCheck::Ok},     {u""_s, AmountCheck::Empty},
         {u"abc"_s, AmountCheck::NotANumber},      {u"12a"_s, AmountCheck::NotANumber},
         {u"1e5"_s, AmountCheck::NotANumber},      {u"1.2.3"_s, AmountCheck::NotANumber},
-        {u"."_s, AmountCheck::NotANumber},        {u"-5"_s, AmountCheck::Negative}, {u"-"_s, AmountCheck::Negative},
-        {u"1.234"_s, AmountCheck::TooManyDecimals}, {u"1000000000"_s, AmountCheck::TooLarge},
-        {u"100000000000"_s, AmountCheck::TooLarge},
+        {u"."_s, AmountCheck::NotANumber},        {u"-5"_s, AmountCheck::Negative},
+        {u"-"_s, AmountCheck::Negative},          {u"1.234"_s, AmountCheck::TooManyDecimals},
+        {u"1000000000"_s, AmountCheck::TooLarge}, {u"100000000000"_s, AmountCheck::TooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -136,7 +144,8 @@ class ChequeTemplateTest : public ::testing::Test {
         QString objects;
         int y = 0;
         for (const QString &n : names)
-            objects += u"<text name=\"%1\" x=\"0\" y=\"%2\" w=\"60\" h=\"5\">tpl-%1</text>\n"_s.arg(n).arg(y += 5);
+            objects +=
+                u"<text name=\"%1\" x=\"0\" y=\"%2\" w=\"60\" h=\"5\">tpl-%1</text>\n"_s.arg(n).arg(y += 5);
         return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><report version=\"1\"><page paper=\"custom\" "
                "width=\"180\" height=\"80\" margins=\"0 0 0 0\"><band kind=\"reportTitle\" height=\"80\">%1"
                "</band></page></report>"_s.arg(objects);
@@ -173,8 +182,8 @@ TEST_F(ChequeTemplateTest, NoStubPrintLeavesTheStubObjectsAsTheTemplateHoldsThem
 TEST_F(ChequeTemplateTest, MissingObjectsAreSkippedMissingFileIsEmptyDamagedFileSaysSo)
 {
     write(u"few"_s, layout({u"skr"_s}));
-    velmora::print::Report few = Cheques::report(dir.path(), u"few"_s,
-                                                 Cheques::objectTexts(cheque(u"甲"_s, 5.0), {}, Cheques::kinds()[0]));
+    velmora::print::Report few = Cheques::report(
+        dir.path(), u"few"_s, Cheques::objectTexts(cheque(u"甲"_s, 5.0), {}, Cheques::kinds()[0]));
     EXPECT_EQ(pageTexts(few), QStringList{u"甲"_s});
 
     EXPECT_TRUE(Cheques::report(dir.path(), u"absent"_s, {}).isEmpty());
@@ -268,7 +277,8 @@ TEST_P(ChequeRegisterTest, CommandPrintsAStoredChequeToPdf)
     };
     QString o, e;
     const QString pdf = out.filePath(u"zp.pdf"_s);
-    ASSERT_EQ(run({QString::number(number), u"--kind"_s, u"横打"_s, u"--pdf"_s, pdf}, &o, &e), 0) << e.toStdString();
+    ASSERT_EQ(run({QString::number(number), u"--kind"_s, u"横打"_s, u"--pdf"_s, pdf}, &o, &e), 0)
+        << e.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
     if (!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
         QProcess p;

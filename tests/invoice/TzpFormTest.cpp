@@ -1,10 +1,10 @@
 // The cheque window driven by objectName: its commands and messages, the date pick, the amount
 // edit refusing what a cheque cannot carry, the currency, the print menu filling the templates,
 // Enter as Tab, and its size.
+#include "invoice/TzpForm.h"
 #include "data/Database.h"
 #include "invoice/ChequeAmountEdit.h"
 #include "invoice/Cheques.h"
-#include "invoice/TzpForm.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "ui/DataGrid.h"
@@ -263,14 +263,16 @@ TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
 TEST_P(TzpFormTest, EnterActsAsTabAndTheWindowFitsTheScreen)
 {
     w().BitBtn2->click();
-    const QVector<QWidget *> chain = {w().yxmc, w().yyd, w().mmd, w().ddd, w().fkh, w().skredit, w().cprzh, w().sbb,
-                                      w().zpje, w().ytedit, w().mm, w().cgyx, w().fjxx1, w().fjxx2, w().fjxx3,
-                                      w().yyx, w().mmx, w().ddx, w().cskr, w().cje, w().cyt, w().zg, w().hj};
+    const QVector<QWidget *> chain = {w().yxmc,  w().yyd,   w().mmd,   w().ddd,    w().fkh, w().skredit,
+                                      w().cprzh, w().sbb,   w().zpje,  w().ytedit, w().mm,  w().cgyx,
+                                      w().fjxx1, w().fjxx2, w().fjxx3, w().yyx,    w().mmx, w().ddx,
+                                      w().cskr,  w().cje,   w().cyt,   w().zg,     w().hj};
     w().yxmc->setFocus();
     for (int i = 1; i < chain.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QWidget *focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus == chain[i] || chain[i]->isAncestorOf(focus)) << chain[i]->objectName().toStdString();
+        EXPECT_TRUE(focus == chain[i] || chain[i]->isAncestorOf(focus))
+            << chain[i]->objectName().toStdString();
     }
     // Tab takes the same way.
     w().fkh->setFocus();
