@@ -370,8 +370,17 @@ void TzpForm::beginEdit()
     m_mode = Mode::Edit;
 }
 
+void TzpForm::leaveAmount()
+{
+    // An accelerator key runs its command without taking the focus: the amount being typed is
+    // then taken as if it had been left.
+    if (zpje->hasFocus())
+        zpjeExit();
+}
+
 bool TzpForm::storePending()
 {
+    leaveAmount();
     if (m_mode == Mode::Browse)
         return true;
     QVariant key;
@@ -548,6 +557,7 @@ bool TzpForm::eventFilter(QObject *watched, QEvent *event)
 
 void TzpForm::printWith(const QString &layout, const ChequeKind &fillKind, bool design)
 {
+    leaveAmount();
     // The edits as they stand, stored or not, are what is printed.
     const QVector<ObjectText> texts = Cheques::objectTexts(collect(), mm->text(), fillKind);
     if (!ui::Dialogs::guarded(this, [&] { zpprn = Cheques::report(m_dir, layout, texts); }))

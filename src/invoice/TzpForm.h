@@ -140,6 +140,7 @@ class TzpForm : public QDialog {
     void showRecord(const QVariantMap &record);
     QVariantMap collect() const;
     void beginEdit();
+    void leaveAmount();
     void gridRowChanged(int row);
     void currencyStep();
     void mirror(QLineEdit *from, QLineEdit *to);

@@ -125,8 +125,14 @@ TEST_P(TzpFormTest, EntersSavesEditsAndDeletesCheques)
     w().BitBtn3->click();
     EXPECT_EQ(w().mode(), TzpForm::Mode::Edit);
     type(w().hj, u"李会计"_s);
+    // 保存 by its key while the amount is still being typed: the capitals follow all the same.
+    type(w().zpje, u"20.07"_s);
+    ASSERT_TRUE(w().zpje->hasFocus());
     w().BitBtn4->click();
-    EXPECT_EQ(Cheques(db()).list()[0].value(u"会计"_s).toString(), u"李会计"_s);
+    rows = Cheques(db()).list();
+    EXPECT_EQ(rows[0].value(u"会计"_s).toString(), u"李会计"_s);
+    EXPECT_EQ(rows[0].value(u"金额小写"_s), QVariant(20.07));
+    EXPECT_EQ(rows[0].value(u"金额大写"_s).toString(), u"贰拾圆零柒分"_s);
 
     // Delete: 否 keeps it, 是 deletes the current one.
     dialogs.answerNo();
