@@ -40,7 +40,7 @@ STUB = {
 CHEQUE = {
     "yxmc": (58, 3, 80, 7),
     "yyd": (76, 12, 17, 5), "mmd": (96, 12, 11, 5), "ddd": (110, 12, 12, 5),
-    "fkh": (150, 12, 28, 5), "skr": (67, 18, 63, 5), "cprzh": (150, 18, 28, 5),
+    "fkh": (148, 12, 30, 5), "skr": (67, 18, 63, 5), "cprzh": (148, 18, 30, 5),
     "jedx": (67, 25, 51, 12), "yt": (65, 39, 55, 5), "mm": (131, 39, 47, 5),
 }
 STUB_CAPTIONS = [
@@ -56,8 +56,8 @@ CHEQUE_CAPTIONS = [
     ((138, 3, 20, 7), "支　票", 14, "left"),
     ((54, 12, 22, 5), "出票日期(大写)", 8, "left"),
     ((93, 12, 3, 5), "年", 8, "left"), ((107, 12, 3, 5), "月", 8, "left"), ((122, 12, 3, 5), "日", 8, "left"),
-    ((131, 12, 19, 5), "付款行名称：", 8, "left"), ((54, 18, 13, 5), "收款人：", 8, "left"),
-    ((131, 18, 19, 5), "出票人账号：", 8, "left"),
+    ((131, 12, 17, 5), "付款行名称：", 8, "left"), ((54, 18, 13, 5), "收款人：", 8, "left"),
+    ((131, 18, 17, 5), "出票人账号：", 8, "left"),
     ((54, 25, 13, 6), "人民币", 8, "center"), ((54, 31, 13, 6), "(大写)", 8, "center"),
     ((54, 39, 11, 5), "用途：", 8, "left"), ((122, 39, 9, 5), "密码：", 8, "left"),
     ((54, 46, 60, 5), "上列款项请从", 8, "left"), ((54, 51, 60, 5), "我账户内支付", 8, "left"),
@@ -119,7 +119,7 @@ def fields(stub):
             o.text(x, y, w, h, "", name=name, size=9, align="center" if name == "cgyx" else "left")
     for name, (x, y, w, h) in CHEQUE.items():
         # account numbers run to 19 digits and more: smaller, so they fit their line
-        size = 13 if name == "yxmc" else 8 if name in ("cprzh", "fkh") else 10
+        size = 13 if name == "yxmc" else 7 if name in ("cprzh", "fkh") else 10
         o.text(x, y, w, h, "", name=name, size=size, bold=(name == "yxmc"),
                align="center" if name == "yxmc" else "left", wrap=(name == "jedx"))
     # The amount: right-aligned, each character spread to one box; the last digit is centred
