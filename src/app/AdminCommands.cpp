@@ -159,6 +159,9 @@ QString AdminCommands::usage()
         u"把送货统计、利润统计或进货对账表写成Excel、CSV或PDF（velmora-admin report --help 列出种类和条件）\n"_s;
     text += u"  "_s + padded(u"print-invoice 发票cid [--layout 模板名称] --pdf 输出.pdf"_s, 22) +
             u"把发票按模板（默认 zzsfpa4：A4 发票）打印到PDF\n"_s;
+    text += u"  "_s +
+            padded(u"print-cheque 支票编号 --kind 横打|纵打|无存根横打|无存根纵打 --pdf 输出.pdf"_s, 22) +
+            u"把支票记录按打印方式（默认横打）打印到PDF\n"_s;
     text += u"\n选项：\n"
             "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"
             "                        也可以用环境变量 VELMORA_HOME\n"

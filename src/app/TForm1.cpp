@@ -22,6 +22,7 @@
 #include "invoice/TForm2.h"
 #include "invoice/TfpForm.h"
 #include "invoice/TjsForm.h"
+#include "invoice/TzpForm.h"
 #include "parties/Tghdwform.h"
 #include "parties/Txhdwform.h"
 #include "reports/DeliveryStatistics.h"
@@ -116,6 +117,8 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     SprnForm = new delivery::TSprnForm(m_db, templates, this);
     ghdwform = new parties::Tghdwform(m_db, this);
     jsForm = new invoice::TjsForm(this);
+    zpForm = new invoice::TzpForm(m_db, this);
+    zpForm->setTemplatesDir(templates);
     Form2 = new invoice::TForm2(m_db, this);
     Form2->setTemplatesDir(templates);
     fpForm = new invoice::TfpForm(m_db, this);
@@ -238,10 +241,11 @@ void TForm1::buildFrame()
     m_topStripLayout->setContentsMargins(0, 0, 2, 0);
     m_topStripLayout->setSpacing(4);
     BitBtn5 = makeButton(u"BitBtn5"_s, u"进货入库&J"_s, u"进货入库"_s, strip);
+    BitBtn6 = makeButton(u"BitBtn6"_s, u"支票打印&Z"_s, u"支票打印"_s, strip);
     BitBtn2 = makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, u"统计报表"_s, strip);
     BitBtn3 = makeButton(u"BitBtn3"_s, u"关闭 &X"_s, u"关闭"_s, strip);
     BitBtn4 = makeButton(u"BitBtn4"_s, u"系统 &S"_s, u"系统"_s, strip);
-    for (QPushButton *b : {BitBtn5, BitBtn2, BitBtn3, BitBtn4}) {
+    for (QPushButton *b : {BitBtn5, BitBtn6, BitBtn2, BitBtn3, BitBtn4}) {
         b->setMinimumWidth(b->sizeHint().width() + 16);
         m_topStripLayout->addWidget(b);
     }
@@ -249,6 +253,7 @@ void TForm1::buildFrame()
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
     pgc->setCornerWidget(strip, Qt::TopRightCorner);
 
     setCentralWidget(central);
@@ -450,6 +455,11 @@ void TForm1::BitBtn4Click()
 void TForm1::BitBtn5Click()
 {
     PopupMenu5->popup(QCursor::pos());
+}
+
+void TForm1::BitBtn6Click()
+{
+    zpForm->exec();
 }
 
 void TForm1::jhActClick()

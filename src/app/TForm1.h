@@ -31,6 +31,7 @@ namespace velmora::invoice {
 class TForm2;
 class TfpForm;
 class TjsForm;
+class TzpForm;
 } // namespace velmora::invoice
 namespace velmora::parties {
 class Tghdwform;
@@ -121,6 +122,7 @@ class TForm1 : public QMainWindow {
     QPushButton *BitBtn3 = nullptr;       // 关闭 &X
     QPushButton *BitBtn4 = nullptr;       // 系统 &S
     QPushButton *BitBtn5 = nullptr;       // 进货入库&J
+    QPushButton *BitBtn6 = nullptr;       // 支票打印&Z: opens zpForm
     QPushButton *SpeedButton3 = nullptr;  // &H 帮助, reached by its accelerator only
     QPushButton *SpeedButton17 = nullptr; // &X 退出, reached by its accelerator only
     QMenu *PopupMenu3 = nullptr;          // system menu
@@ -154,6 +156,7 @@ class TForm1 : public QMainWindow {
     invoice::TfpForm *fpForm = nullptr;     // 发票管理, with its print menu
     parties::Tghdwform *ghdwform = nullptr; // the buyer units
     invoice::TjsForm *jsForm = nullptr;     // the price-tax calculator
+    invoice::TzpForm *zpForm = nullptr;     // the cheque register and cheque printing
     invoice::TForm2 *Form2 = nullptr;       // the payment summaries; keeps its filters
 
   public Q_SLOTS:
@@ -161,6 +164,7 @@ class TForm1 : public QMainWindow {
     void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn5Click();
+    void BitBtn6Click();
     void jhActClick();
     void kcbjActClick();
     // The reports menu: the delivery statistics with a kind set first (empty: kept as it was),

@@ -2,6 +2,7 @@
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
 #include "delivery/PrintNoteCommand.h"
+#include "invoice/PrintChequeCommand.h"
 #include "invoice/PrintInvoiceCommand.h"
 #include "reports/ReportCommand.h"
 #include "stock/PrintLabelsCommand.h"
@@ -40,6 +41,11 @@ int main(int argc, char **argv)
     // print-invoice: a stored invoice on one of its layouts to PDF.
     if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-invoice"_s)
         return velmora::invoice::runPrintInvoiceCommand(
+            QCoreApplication::arguments().mid(1), out, err,
+            [](const QString &home) { return velmora::app::AppHome::resolve(home); });
+    // print-cheque: a cheque of the register to PDF.
+    if (velmora::app::AdminCommands::commandWord(QCoreApplication::arguments().mid(1)) == u"print-cheque"_s)
+        return velmora::invoice::runPrintChequeCommand(
             QCoreApplication::arguments().mid(1), out, err,
             [](const QString &home) { return velmora::app::AppHome::resolve(home); });
     velmora::app::AdminCommands admin(out, err);

@@ -1,0 +1,615 @@
+#include "invoice/TzpForm.h"
+
+#include "core/Capitals.h"
+#include "core/ChequeDate.h"
+#include "core/Money.h"
+#include "invoice/ChequeAmountEdit.h"
+#include "invoice/ChequeFace.h"
+#include "invoice/Cheques.h"
+#include "print/designer/ReportDesigner.h"
+#include "ui/CalendarPopup.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::invoice {
+
+namespace {
+
+const QString Caption = u"信息"_s;
+constexpr double PixelsPerMm = 5.0;
+
+} // namespace
+
+TzpForm::TzpForm(data::Database &db, QWidget *parent)
+    : QDialog(parent), m_db(db), m_dir(QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s))
+{
+    setObjectName(u"zpForm"_s);
+    setWindowTitle(u"支票打印"_s);
+    buildUi();
+    buildMenu();
+    m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
+    m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
+}
+
+TzpForm::~TzpForm() = default;
+
+QLineEdit *TzpForm::makeEdit(const QString &name, const QString &accessible, bool latin)
+{
+    auto *e = new QLineEdit(m_face);
+    e->setObjectName(name);
+    e->setAccessibleName(accessible);
+    e->setFrame(false);
+    if (latin) {
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        e->setInputMethodHints(Qt::ImhDigitsOnly);
+    }
+    return e;
+}
+
+void TzpForm::buildUi()
+{
+    m_face = new ChequeFace(PixelsPerMm, this);
+    QFont small = font();
+    small.setPixelSize(13);
+    m_face->setFont(small);
+
+    yxmc = makeEdit(u"yxmc"_s, u"银行名称"_s);
+    QFont big = small;
+    big.setPixelSize(20);
+    big.setBold(true);
+    yxmc->setFont(big);
+    yxmc->setAlignment(Qt::AlignCenter);
+    yyd = makeEdit(u"yyd"_s, u"出票日期年(大写)"_s);
+    mmd = makeEdit(u"mmd"_s, u"出票日期月(大写)"_s);
+    ddd = makeEdit(u"ddd"_s, u"出票日期日(大写)"_s);
+    zpdate = new QToolButton(m_face);
+    zpdate->setObjectName(u"zpdate"_s);
+    zpdate->setAccessibleName(u"选择出票日期"_s);
+    zpdate->setArrowType(Qt::DownArrow);
+    zpdate->setFocusPolicy(Qt::TabFocus);
+    fkh = makeEdit(u"fkh"_s, u"付款行名称"_s);
+    cprzh = makeEdit(u"cprzh"_s, u"出票人账号"_s, true);
+    skredit = makeEdit(u"skredit"_s, u"收款人"_s);
+    sbb = new QComboBox(m_face);
+    sbb->setObjectName(u"sbb"_s);
+    sbb->setAccessibleName(u"币别"_s);
+    sbb->setEditable(true);
+    sbb->addItems(Cheques::currencies());
+    sbb->setCurrentIndex(-1);
+    jedxedit = makeEdit(u"jedxedit"_s, u"金额大写"_s);
+    jedxedit->setReadOnly(true);
+    jedxedit->setFocusPolicy(Qt::NoFocus);
+    zpje = new ChequeAmountEdit(m_face);
+    zpje->setObjectName(u"zpje"_s);
+    zpje->setAccessibleName(u"金额"_s);
+    zpje->setFrame(false);
+    ytedit = makeEdit(u"ytedit"_s, u"用途"_s);
+    mm = makeEdit(u"mm"_s, u"密码"_s, true);
+
+    cgyx = makeEdit(u"cgyx"_s, u"存根银行"_s);
+    cgyx->setAlignment(Qt::AlignCenter);
+    fjxx1 = makeEdit(u"fjxx1"_s, u"附加信息1"_s);
+    fjxx2 = makeEdit(u"fjxx2"_s, u"附加信息2"_s);
+    fjxx3 = makeEdit(u"fjxx3"_s, u"附加信息3"_s);
+    yyx = makeEdit(u"yyx"_s, u"出票日期年"_s, true);
+    mmx = makeEdit(u"mmx"_s, u"出票日期月"_s, true);
+    ddx = makeEdit(u"ddx"_s, u"出票日期日"_s, true);
+    cskr = makeEdit(u"cskr"_s, u"存根收款人"_s);
+    cje = new ChequeAmountEdit(m_face);
+    cje->setObjectName(u"cje"_s);
+    cje->setAccessibleName(u"存根金额"_s);
+    cje->setFrame(false);
+    cje->setCells(false);
+    cyt = makeEdit(u"cyt"_s, u"存根用途"_s);
+    zg = makeEdit(u"zg"_s, u"单位主管"_s);
+    hj = makeEdit(u"hj"_s, u"会计"_s);
+
+    const QVector<QPair<QString, QWidget *>> places{
+        {u"yxmc"_s, yxmc},     {u"yyd"_s, yyd},       {u"mmd"_s, mmd},     {u"ddd"_s, ddd},
+        {u"zpdate"_s, zpdate}, {u"fkh"_s, fkh},       {u"cprzh"_s, cprzh}, {u"skr"_s, skredit},
+        {u"sbb"_s, sbb},       {u"jedx"_s, jedxedit}, {u"jexx"_s, zpje},   {u"yt"_s, ytedit},
+        {u"mm"_s, mm},         {u"cgyx"_s, cgyx},     {u"fjxx1"_s, fjxx1}, {u"fjxx2"_s, fjxx2},
+        {u"fjxx3"_s, fjxx3},   {u"yyx"_s, yyx},       {u"mmx"_s, mmx},     {u"ddx"_s, ddx},
+        {u"cskr"_s, cskr},     {u"cje"_s, cje},       {u"cyt"_s, cyt},     {u"zg"_s, zg},
+        {u"hj"_s, hj}};
+    for (const auto &[name, w] : places)
+        m_face->lay(w, name);
+
+    m_bound = {
+        {u"银行名称"_s, yxmc},     {u"日期年大"_s, yyd},     {u"日期月大"_s, mmd},    {u"日期日大"_s, ddd},
+        {u"付款行名称"_s, fkh},    {u"出票人帐号"_s, cprzh}, {u"收款人"_s, skredit},  {u"收款人"_s, cskr},
+        {u"金额大写"_s, jedxedit}, {u"金额小写"_s, zpje},    {u"金额小写"_s, cje},    {u"用途"_s, ytedit},
+        {u"用途"_s, cyt},          {u"存根银行"_s, cgyx},    {u"附加信息1"_s, fjxx1}, {u"附加信息2"_s, fjxx2},
+        {u"附加信息3"_s, fjxx3},   {u"日期年小"_s, yyx},     {u"日期月小"_s, mmx},    {u"日期日小"_s, ddx},
+        {u"单位主管"_s, zg},       {u"会计"_s, hj}};
+    for (const auto &[field, w] : m_bound) {
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && Cheques::maxLength(field) > 0)
+            e->setMaxLength(Cheques::maxLength(field));
+    }
+    sbb->lineEdit()->setMaxLength(Cheques::maxLength(Cheques::Currency));
+
+    // Typing into a bound edit puts the record into edit mode; the edits of a shared field follow.
+    for (const auto &[field, w] : m_bound) {
+        auto *e = qobject_cast<QLineEdit *>(w);
+        if (!e || e->isReadOnly())
+            continue;
+        connect(e, &QLineEdit::textEdited, this, [this] { beginEdit(); });
+    }
+    mirror(skredit, cskr);
+    mirror(cskr, skredit);
+    mirror(ytedit, cyt);
+    mirror(cyt, ytedit);
+    mirror(zpje, cje);
+    mirror(cje, zpje);
+    connect(sbb, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_loading)
+            sbbChange();
+    });
+    for (ChequeAmountEdit *e : {zpje, cje})
+        connect(e, &ChequeAmountEdit::refused, this,
+                [this](const QString &message) { jeHint->setText(message); });
+    connect(zpdate, &QToolButton::clicked, this, [this] {
+        if (!m_calendar) {
+            m_calendar = new ui::CalendarPopup(this);
+            m_calendar->setObjectName(u"zpdateCalendar"_s);
+            connect(m_calendar, &ui::CalendarPopup::picked, this, &TzpForm::zpdateChange);
+        }
+        m_calendar->popup(zpdate, QDate::currentDate(), true);
+    });
+
+    m_chain = {yxmc,  yyd,   mmd,   ddd, fkh, skredit, cprzh, sbb, zpje, ytedit, mm, cgyx,
+               fjxx1, fjxx2, fjxx3, yyx, mmx, ddx,     cskr,  cje, cyt,  zg,     hj};
+    for (int i = 0; i + 1 < m_chain.size(); ++i)
+        setTabOrder(m_chain.at(i), m_chain.at(i + 1));
+    for (QWidget *w : m_chain)
+        w->installEventFilter(this);
+    sbb->lineEdit()->installEventFilter(this);
+
+    ptype = new QLabel(this);
+    ptype->setObjectName(u"ptype"_s);
+    ptype->hide();
+    jeHint = new QLabel(this);
+    jeHint->setObjectName(u"jeHint"_s);
+    jeHint->setStyleSheet(u"color: #b00000"_s);
+
+    zpgrid = new ui::DataGrid(this);
+    zpgrid->setObjectName(u"zpgrid"_s);
+    zpgrid->setAccessibleName(u"支票记录"_s);
+    QVector<ui::ColumnSpec> columns;
+    for (const QString &field : Cheques::fields()) {
+        ui::ColumnSpec c{.field = field, .title = field, .width = 80, .readOnly = true};
+        if (field == u"金额大写"_s) {
+            c.width = 200;
+            c.footer = ui::ColumnSpec::Footer::Text;
+            c.footerText = u"合计："_s;
+        } else if (field == Cheques::Amount) {
+            c.width = 100;
+            c.footer = ui::ColumnSpec::Footer::Sum;
+            c.decimals = 2;
+        } else if (field.startsWith(u"日期"_s)) {
+            c.width = 64;
+        } else if (field == u"银行名称"_s || field == u"付款行名称"_s || field == u"出票人帐号"_s) {
+            c.width = 120;
+        }
+        columns.append(c);
+    }
+    zpgrid->setColumns(columns);
+    zpgrid->setReadOnly(true);
+    zpgrid->setRowSelect(true);
+    connect(zpgrid, &ui::DataGrid::currentRowChanged, this, &TzpForm::gridRowChanged);
+
+    auto button = [this](const QString &name, const QString &caption, const QString &accessible,
+                         void (TzpForm::*slot)()) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    BitBtn2 = button(u"BitBtn2"_s, u"增加&A"_s, u"增加"_s, &TzpForm::BitBtn2Click);
+    BitBtn3 = button(u"BitBtn3"_s, u"修改&E"_s, u"修改"_s, &TzpForm::BitBtn3Click);
+    BitBtn4 = button(u"BitBtn4"_s, u"保存&S"_s, u"保存"_s, &TzpForm::BitBtn4Click);
+    BitBtn5 = button(u"BitBtn5"_s, u"删除&D"_s, u"删除"_s, &TzpForm::BitBtn5Click);
+    BitBtn1 = button(u"BitBtn1"_s, u"打印&P"_s, u"打印"_s, &TzpForm::BitBtn1Click);
+    BitBtn6 = button(u"BitBtn6"_s, u"关闭&X"_s, u"关闭"_s, &TzpForm::BitBtn6Click);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(jeHint, 1);
+    for (QPushButton *b : {BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn1, BitBtn6})
+        buttons->addWidget(b);
+    auto *faceRow = new QHBoxLayout;
+    faceRow->addStretch(1);
+    faceRow->addWidget(m_face);
+    faceRow->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addLayout(faceRow);
+    layout->addLayout(buttons);
+    layout->addWidget(zpgrid, 1);
+    zpgrid->setMinimumHeight(150);
+    resize(m_face->width() + 12, 680);
+}
+
+void TzpForm::buildMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    auto add = [this](QAction **member, const QString &name, const QString &caption,
+                      void (TzpForm::*slot)()) {
+        *member = PopupMenu1->addAction(caption);
+        (*member)->setObjectName(name);
+        connect(*member, &QAction::triggered, this, slot);
+    };
+    add(&N1, u"N1"_s, u"支票打印(横打)"_s, &TzpForm::N1Click);
+    add(&N2, u"N2"_s, u"支票打印(纵打)"_s, &TzpForm::N2Click);
+    add(&N3, u"N3"_s, u"无存根支票打印(横打)"_s, &TzpForm::N3Click);
+    add(&N4, u"N4"_s, u"无存根支票打印(纵打)"_s, &TzpForm::N4Click);
+    N5 = PopupMenu1->addSeparator();
+    N5->setObjectName(u"N5"_s);
+    add(&N6, u"N6"_s, u"支票打印(横打) 设置"_s, &TzpForm::N6Click);
+    add(&N7, u"N7"_s, u"支票打印(纵打) 设置"_s, &TzpForm::N7Click);
+    add(&N8, u"N8"_s, u"无存根支票打印(横打) 设置"_s, &TzpForm::N8Click);
+    add(&N9, u"N9"_s, u"无存根支票打印(纵打) 设置"_s, &TzpForm::N9Click);
+}
+
+void TzpForm::mirror(QLineEdit *from, QLineEdit *to)
+{
+    connect(from, &QLineEdit::textEdited, this, [to](const QString &text) {
+        if (to->text() != text)
+            to->setText(text);
+    });
+}
+
+void TzpForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the desktop, whatever window opened it.
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    if (m_mode == Mode::Browse)
+        refresh();
+}
+
+void TzpForm::refresh()
+{
+    ui::Dialogs::guarded(this, [this] { load(Cheques(m_db).list(), m_key); });
+}
+
+void TzpForm::load(const QVector<QVariantMap> &rows, const QVariant &keepKey)
+{
+    m_syncing = true;
+    zpgrid->setRows(rows);
+    int at = rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!keepKey.isNull() && rows[i].value(Cheques::Key) == keepKey)
+            at = i;
+    if (at >= 0)
+        zpgrid->setCurrent(at);
+    m_syncing = false;
+    m_mode = Mode::Browse;
+    m_row = at;
+    showRecord(at >= 0 ? rows[at] : QVariantMap());
+}
+
+void TzpForm::showRecord(const QVariantMap &record)
+{
+    m_loading = true;
+    m_key = record.value(Cheques::Key);
+    for (const auto &[field, w] : m_bound) {
+        auto *e = qobject_cast<QLineEdit *>(w);
+        if (field == Cheques::Amount) {
+            const std::optional<double> n = core::numberOf(record.value(field));
+            e->setText(n ? core::shortestDecimal(*n) : QString());
+        } else {
+            e->setText(record.value(field).toString());
+        }
+    }
+    sbb->setCurrentText(record.value(Cheques::Currency).toString());
+    // The symbol follows the record's currency; another text keeps the one shown.
+    if (const QString p = Cheques::currencyPrefix(sbb->currentText()); !p.isEmpty())
+        zpje->setSymbol(p);
+    jeHint->clear();
+    m_loading = false;
+}
+
+QVariantMap TzpForm::collect() const
+{
+    QVariantMap r;
+    r.insert(Cheques::Key, m_key);
+    for (const auto &[field, w] : m_bound) {
+        if (r.contains(field))
+            continue; // the first edit of a shared field (the cheque's) holds the same text
+        const QString text = qobject_cast<QLineEdit *>(w)->text();
+        if (field == Cheques::Amount) {
+            double v = 0;
+            r.insert(field, Cheques::checkAmount(text, &v) == AmountCheck::Ok ? QVariant(v) : QVariant());
+        } else {
+            r.insert(field, text);
+        }
+    }
+    r.insert(Cheques::Currency, sbb->currentText());
+    return r;
+}
+
+void TzpForm::beginEdit()
+{
+    if (m_loading || m_mode != Mode::Browse)
+        return;
+    if (zpgrid->rowCount() == 0) {
+        // On an empty register editing starts a new record.
+        m_syncing = true;
+        m_row = zpgrid->appendRow({});
+        zpgrid->setCurrent(m_row);
+        m_syncing = false;
+        m_key = QVariant();
+        m_mode = Mode::Insert;
+        return;
+    }
+    m_mode = Mode::Edit;
+}
+
+void TzpForm::leaveAmount()
+{
+    // An accelerator key runs its command without taking the focus: the amount being typed is
+    // then taken as if it had been left.
+    if (zpje->hasFocus())
+        zpjeExit();
+}
+
+bool TzpForm::storePending()
+{
+    leaveAmount();
+    if (m_mode == Mode::Browse)
+        return true;
+    QVariant key;
+    const bool ok = ui::Dialogs::guarded(this, [&] { key = Cheques(m_db).save(collect()); });
+    if (!ok)
+        return false; // the record stays in its mode with what was typed
+    m_key = key;
+    m_mode = Mode::Browse;
+    refresh();
+    return true;
+}
+
+void TzpForm::gridRowChanged(int row)
+{
+    if (m_syncing || row == m_row)
+        return;
+    const QVariant target = row >= 0 ? zpgrid->value(row, Cheques::Key) : QVariant();
+    if (m_mode != Mode::Browse) {
+        const int back = m_row;
+        if (!storePending()) {
+            m_syncing = true;
+            if (back >= 0 && back < zpgrid->rowCount())
+                zpgrid->setCurrent(back);
+            m_syncing = false;
+            return;
+        }
+        // The list was read again: find the row that was chosen by its key.
+        for (int i = 0; i < zpgrid->rowCount(); ++i) {
+            if (!target.isNull() && zpgrid->value(i, Cheques::Key) == target) {
+                m_syncing = true;
+                zpgrid->setCurrent(i);
+                m_syncing = false;
+                m_row = i;
+                showRecord(zpgrid->row(i));
+            }
+        }
+        return;
+    }
+    m_row = row;
+    showRecord(row >= 0 ? zpgrid->row(row) : QVariantMap());
+}
+
+void TzpForm::BitBtn2Click()
+{
+    if (!storePending())
+        return;
+    m_syncing = true;
+    m_row = zpgrid->appendRow({{Cheques::Currency, u"人民币"_s}});
+    zpgrid->setCurrent(m_row);
+    m_syncing = false;
+    showRecord({{Cheques::Currency, u"人民币"_s}});
+    m_mode = Mode::Insert;
+    yxmc->setFocus();
+}
+
+void TzpForm::BitBtn3Click()
+{
+    beginEdit();
+}
+
+void TzpForm::BitBtn4Click()
+{
+    if (m_mode == Mode::Browse && zpgrid->rowCount() == 0)
+        return; // nothing to save
+    if (storePending())
+        ui::Dialogs::instance().information(this, u"信息"_s, u"资料已经保存"_s);
+}
+
+void TzpForm::BitBtn5Click()
+{
+    if (zpgrid->rowCount() == 0)
+        return;
+    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否确定要删除这笔支票记录吗?"_s))
+        return;
+    if (m_mode == Mode::Insert) {
+        // A record never written: dropping it is the delete.
+        m_mode = Mode::Browse;
+        m_key = QVariant();
+        refresh();
+        return;
+    }
+    const QVariant key = m_key;
+    if (!ui::Dialogs::guarded(this, [&] { Cheques(m_db).remove(key); }))
+        return;
+    m_mode = Mode::Browse;
+    const int row = m_row;
+    m_key = QVariant();
+    refresh();
+    // Stay near the deleted row.
+    if (row > 0 && zpgrid->rowCount() > 0) {
+        const int at = qMin(row, zpgrid->rowCount() - 1);
+        m_syncing = true;
+        zpgrid->setCurrent(at);
+        m_syncing = false;
+        m_row = at;
+        showRecord(zpgrid->row(at));
+    }
+}
+
+void TzpForm::BitBtn1Click()
+{
+    PopupMenu1->popup(QCursor::pos());
+}
+
+void TzpForm::BitBtn6Click()
+{
+    close();
+}
+
+void TzpForm::zpdateChange(const QDate &date)
+{
+    beginEdit();
+    const core::ChequeDateTexts t = core::chequeDateTexts(date);
+    yyd->setText(t.yearCapitals);
+    mmd->setText(t.monthCapitals);
+    ddd->setText(t.dayCapitals);
+    yyx->setText(t.year);
+    mmx->setText(t.month);
+    ddx->setText(t.day);
+}
+
+void TzpForm::zpjeExit()
+{
+    double amount = 0;
+    const bool hasAmount = Cheques::checkAmount(zpje->text(), &amount) == AmountCheck::Ok;
+    // Passing through an empty amount of an empty register starts no record.
+    if (!hasAmount && zpgrid->rowCount() == 0)
+        return;
+    beginEdit();
+    if (hasAmount)
+        jedxedit->setText(core::amountToCapitals(amount));
+    if (!sbb->currentText().isEmpty())
+        currencyStep();
+    else if (hasAmount)
+        cje->setText(QString::number(core::round2(amount), 'f', 2));
+}
+
+void TzpForm::sbbChange()
+{
+    beginEdit();
+    currencyStep();
+}
+
+void TzpForm::currencyStep()
+{
+    const QString prefix = Cheques::currencyPrefix(sbb->currentText());
+    if (prefix.isEmpty())
+        return;
+    zpje->setSymbol(prefix);
+    double amount = 0;
+    if (Cheques::checkAmount(zpje->text(), &amount) == AmountCheck::Ok)
+        jedxedit->setText(core::amountToCapitals(amount));
+}
+
+bool TzpForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget *w = watched == sbb->lineEdit() ? sbb : qobject_cast<QWidget *>(watched);
+            const qsizetype at = m_chain.indexOf(w);
+            if (at >= 0) {
+                m_chain.at((at + 1) % m_chain.size())->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == zpje) {
+        zpjeExit();
+    } else if (event->type() == QEvent::FocusIn && (watched == zpje || watched == cje)) {
+        jeHint->clear(); // a refusal stays in view while the amount is typed
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TzpForm::printWith(const QString &layout, const ChequeKind &fillKind, bool design)
+{
+    leaveAmount();
+    // The edits as they stand, stored or not, are what is printed.
+    const QVector<ObjectText> texts = Cheques::objectTexts(collect(), mm->text(), fillKind);
+    if (!ui::Dialogs::guarded(this, [&] { zpprn = Cheques::report(m_dir, layout, texts); }))
+        return;
+    if (design)
+        m_designer(zpprn, this);
+    else
+        m_previewer(zpprn, this);
+}
+
+void TzpForm::N1Click()
+{
+    ptype->setText(u"横打"_s);
+    printWith(u"gsxjhd"_s, Cheques::kind(ptype->text()), false);
+}
+
+void TzpForm::N2Click()
+{
+    ptype->setText(u"纵打"_s);
+    printWith(u"gsxjzd"_s, Cheques::kind(ptype->text()), false);
+}
+
+void TzpForm::N3Click()
+{
+    ptype->setText(u"无存根横打"_s);
+    printWith(u"wcgzphd"_s, Cheques::kind(ptype->text()), false);
+}
+
+void TzpForm::N4Click()
+{
+    ptype->setText(u"无存根纵打"_s);
+    printWith(u"wcgzpzd"_s, Cheques::kind(ptype->text()), false);
+}
+
+void TzpForm::N6Click()
+{
+    printWith(u"gsxjhd"_s, Cheques::kind(ptype->text()), true);
+}
+
+void TzpForm::N7Click()
+{
+    printWith(u"gsxjzd"_s, Cheques::kind(ptype->text()), true);
+}
+
+void TzpForm::N8Click()
+{
+    printWith(u"wcgzphd"_s, Cheques::kind(ptype->text()), true);
+}
+
+void TzpForm::N9Click()
+{
+    printWith(u"wcgzpzd"_s, Cheques::kind(ptype->text()), true);
+}
+
+} // namespace velmora::invoice

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "print/Report.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QToolButton;
+
+namespace velmora::data {
+class Database;
+}
+namespace velmora::ui {
+class CalendarPopup;
+class DataGrid;
+} // namespace velmora::ui
+
+namespace velmora::invoice {
+
+class ChequeAmountEdit;
+class ChequeFace;
+struct ChequeKind;
+
+// "支票打印": the cheque register (table zp) with its edits laid over a drawing of a blank
+// cheque and its stub, and the print menu that fills the cheque templates. A record is
+// browsed, edited or new; saving, moving to another record and 增加 write a pending one.
+class TzpForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TzpForm(data::Database &db, QWidget *parent = nullptr);
+    ~TzpForm() override;
+
+    void setTemplatesDir(QString dir) { m_dir = std::move(dir); }
+    // Reads the register again, keeping the current record where it still exists.
+    void refresh();
+
+    enum class Mode { Browse, Edit, Insert };
+    Mode mode() const { return m_mode; }
+    // The key (编号) of the current record; null for a new or no record.
+    QVariant currentKey() const { return m_key; }
+    // Writes a pending record; false (message shown) when it could not.
+    bool storePending();
+
+    // What is done with a filled report; by default the modal preview and the modal designer.
+    using ReportAction = std::function<void(print::Report &report, QWidget *parent)>;
+    void setPreviewer(ReportAction a) { m_previewer = std::move(a); }
+    void setDesigner(ReportAction a) { m_designer = std::move(a); }
+
+    // the cheque
+    QLineEdit *yxmc = nullptr;
+    QLineEdit *yyd = nullptr;
+    QLineEdit *mmd = nullptr;
+    QLineEdit *ddd = nullptr;
+    QToolButton *zpdate = nullptr;
+    QLineEdit *fkh = nullptr;
+    QLineEdit *cprzh = nullptr;
+    QLineEdit *skredit = nullptr;
+    QComboBox *sbb = nullptr;
+    QLineEdit *jedxedit = nullptr;
+    ChequeAmountEdit *zpje = nullptr;
+    QLineEdit *ytedit = nullptr;
+    QLineEdit *mm = nullptr;
+    // the stub
+    QLineEdit *cgyx = nullptr;
+    QLineEdit *fjxx1 = nullptr;
+    QLineEdit *fjxx2 = nullptr;
+    QLineEdit *fjxx3 = nullptr;
+    QLineEdit *yyx = nullptr;
+    QLineEdit *mmx = nullptr;
+    QLineEdit *ddx = nullptr;
+    QLineEdit *cskr = nullptr;
+    ChequeAmountEdit *cje = nullptr;
+    QLineEdit *cyt = nullptr;
+    QLineEdit *zg = nullptr;
+    QLineEdit *hj = nullptr;
+
+    QLabel *ptype = nullptr;  // the last print kind, hidden
+    QLabel *jeHint = nullptr; // why a typed amount was refused
+    ui::DataGrid *zpgrid = nullptr;
+    QPushButton *BitBtn2 = nullptr; // 增加&A
+    QPushButton *BitBtn3 = nullptr; // 修改&E
+    QPushButton *BitBtn4 = nullptr; // 保存&S
+    QPushButton *BitBtn5 = nullptr; // 删除&D
+    QPushButton *BitBtn1 = nullptr; // 打印&P
+    QPushButton *BitBtn6 = nullptr; // 关闭&X
+
+    // The print menu: four prints, a separator (N5), four layout settings. Public so that
+    // further entries can be added after it.
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *N9 = nullptr;
+
+    // The report of the last print entry.
+    print::Report zpprn;
+
+  public Q_SLOTS:
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void zpdateChange(const QDate &date);
+    void zpjeExit();
+    void sbbChange();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void N9Click();
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void buildUi();
+    void buildMenu();
+    QLineEdit *makeEdit(const QString &name, const QString &accessible, bool latin = false);
+    void load(const QVector<QVariantMap> &rows, const QVariant &keepKey);
+    void showRecord(const QVariantMap &record);
+    QVariantMap collect() const;
+    void beginEdit();
+    void leaveAmount();
+    void gridRowChanged(int row);
+    void currencyStep();
+    void mirror(QLineEdit *from, QLineEdit *to);
+    // Fills the layout of `kind` (or `layout`) with the stub as `fillKind` says, then shows it.
+    void printWith(const QString &layout, const ChequeKind &fillKind, bool design);
+
+    data::Database &m_db;
+    QString m_dir;
+    ChequeFace *m_face = nullptr;
+    ui::CalendarPopup *m_calendar = nullptr;
+    QVector<QWidget *> m_chain;
+    QVector<QPair<QString, QWidget *>> m_bound; // field → edit, both edits of a shared field
+    Mode m_mode = Mode::Browse;
+    QVariant m_key;
+    int m_row = -1;
+    bool m_loading = false;
+    bool m_syncing = false;
+    ReportAction m_previewer;
+    ReportAction m_designer;
+};
+
+} // namespace velmora::invoice

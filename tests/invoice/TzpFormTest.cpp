@@ -1,0 +1,317 @@
+// The cheque window driven by objectName: its commands and messages, the date pick, the amount
+// edit refusing what a cheque cannot carry, the currency, the print menu filling the templates,
+// Enter as Tab, and its size.
+#include "invoice/TzpForm.h"
+#include "data/Database.h"
+#include "invoice/ChequeAmountEdit.h"
+#include "invoice/Cheques.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using velmora::invoice::Cheques;
+using velmora::invoice::TzpForm;
+using velmora::test::ScriptedDialogs;
+using Kind = velmora::test::ScriptedDialogs::Kind;
+
+namespace {
+
+const QString Shipped = QStringLiteral(VELMORA_SOURCE_DIR "/templates");
+
+class TzpFormTest : public velmora::test::DbEngineTest {
+  protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        m_window = std::make_unique<TzpForm>(db());
+        w().setTemplatesDir(Shipped);
+        w().setPreviewer([this](velmora::print::Report &r, QWidget *) { captured(r, u"preview"_s); });
+        w().setDesigner([this](velmora::print::Report &r, QWidget *) { captured(r, u"design"_s); });
+        w().show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        DbEngineTest::TearDown();
+    }
+    TzpForm &w() { return *m_window; }
+    void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        // As key presses; QTest::keyClicks only knows ASCII.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    void captured(velmora::print::Report &r, const QString &how)
+    {
+        shown = how;
+        layout = QFileInfo(r.fileName()).baseName();
+        texts.clear();
+        for (const QString &name : Cheques::chequeObjects() + Cheques::stubObjects())
+            if (auto *o = r.findObject(name))
+                texts.insert(name, o->text);
+    }
+    std::unique_ptr<TzpForm> m_window;
+    ScriptedDialogs dialogs;
+    QString shown, layout;
+    QMap<QString, QString> texts;
+};
+
+TEST_P(TzpFormTest, EntersSavesEditsAndDeletesCheques)
+{
+    EXPECT_EQ(w().windowTitle(), u"支票打印"_s);
+    EXPECT_EQ(w().zpgrid->rowCount(), 0);
+    w().BitBtn2->click();
+    EXPECT_EQ(w().mode(), TzpForm::Mode::Insert);
+    EXPECT_EQ(w().sbb->currentText(), u"人民币"_s);
+    EXPECT_EQ(QApplication::focusWidget(), w().yxmc);
+    EXPECT_TRUE(w().yyd->text().isEmpty());
+    EXPECT_TRUE(w().yyx->text().isEmpty());
+    type(w().yxmc, u"中国工商银行"_s);
+    type(w().skredit, u"星光影像"_s);
+    EXPECT_EQ(w().cskr->text(), u"星光影像"_s); // both edits show the payee
+    w().zpdateChange(QDate(2010, 10, 5));
+    EXPECT_EQ(w().yyd->text(), u"贰零壹零"_s);
+    EXPECT_EQ(w().mmd->text(), u"零壹拾"_s);
+    EXPECT_EQ(w().ddd->text(), u"零伍"_s);
+    EXPECT_EQ(w().yyx->text(), u"2010"_s);
+    EXPECT_EQ(w().mmx->text(), u"10"_s);
+    EXPECT_EQ(w().ddx->text(), u"05"_s);
+    type(w().zpje, u"1234.5"_s);
+    EXPECT_EQ(w().cje->text(), u"1234.5"_s);
+    EXPECT_TRUE(w().jedxedit->text().isEmpty()); // the capitals follow when the amount is left
+    w().ytedit->setFocus();
+    EXPECT_EQ(w().jedxedit->text(), u"壹仟贰佰叁拾肆圆伍角整"_s);
+    w().BitBtn4->click();
+    EXPECT_EQ(dialogs.last().kind, Kind::Information);
+    EXPECT_EQ(dialogs.last().caption, u"信息"_s);
+    EXPECT_EQ(dialogs.lastText(), u"资料已经保存"_s);
+    EXPECT_EQ(w().mode(), TzpForm::Mode::Browse);
+    QVector<QVariantMap> rows = Cheques(db()).list();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(u"收款人"_s).toString(), u"星光影像"_s);
+    EXPECT_EQ(rows[0].value(u"金额小写"_s), QVariant(1234.5));
+    EXPECT_EQ(rows[0].value(u"日期月大"_s).toString(), u"零壹拾"_s);
+    EXPECT_EQ(rows[0].value(u"币别"_s).toString(), u"人民币"_s);
+
+    // A second cheque; moving back to the first stores it without 保存.
+    w().BitBtn2->click();
+    type(w().yxmc, u"中国银行"_s);
+    type(w().cskr, u"乙方"_s);
+    EXPECT_EQ(w().skredit->text(), u"乙方"_s);
+    w().zpgrid->setCurrent(0);
+    EXPECT_EQ(w().mode(), TzpForm::Mode::Browse);
+    EXPECT_EQ(w().yxmc->text(), u"中国工商银行"_s);
+    rows = Cheques(db()).list();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(u"收款人"_s).toString(), u"乙方"_s);
+
+    // 修改 then a change, stored by 保存.
+    w().BitBtn3->click();
+    EXPECT_EQ(w().mode(), TzpForm::Mode::Edit);
+    type(w().hj, u"李会计"_s);
+    // 保存 by its key while the amount is still being typed: the capitals follow all the same.
+    type(w().zpje, u"20.07"_s);
+    ASSERT_TRUE(w().zpje->hasFocus());
+    w().BitBtn4->click();
+    rows = Cheques(db()).list();
+    EXPECT_EQ(rows[0].value(u"会计"_s).toString(), u"李会计"_s);
+    EXPECT_EQ(rows[0].value(u"金额小写"_s), QVariant(20.07));
+    EXPECT_EQ(rows[0].value(u"金额大写"_s).toString(), u"贰拾圆零柒分"_s);
+
+    // Delete: 否 keeps it, 是 deletes the current one.
+    dialogs.answerNo();
+    w().BitBtn5->click();
+    EXPECT_EQ(dialogs.last().kind, Kind::Question);
+    EXPECT_EQ(dialogs.last().caption, u"提示信息"_s);
+    EXPECT_EQ(dialogs.lastText(), u"您是否确定要删除这笔支票记录吗?"_s);
+    EXPECT_EQ(Cheques(db()).list().size(), 2);
+    dialogs.answerYes();
+    w().BitBtn5->click();
+    rows = Cheques(db()).list();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(u"收款人"_s).toString(), u"乙方"_s);
+    EXPECT_EQ(w().skredit->text(), u"乙方"_s);
+}
+
+TEST_P(TzpFormTest, DatePickOnAnEmptyRegisterStartsARecordAndAFailedSaveKeepsIt)
+{
+    w().zpdateChange(QDate(2009, 3, 15));
+    EXPECT_EQ(w().mode(), TzpForm::Mode::Insert);
+    EXPECT_EQ(w().zpgrid->rowCount(), 1);
+    EXPECT_EQ(w().yyd->text(), u"贰零零玖"_s);
+    EXPECT_EQ(w().mmd->text(), u"叁"_s);
+    EXPECT_EQ(w().ddd->text(), u"壹拾伍"_s);
+    EXPECT_EQ(w().mmx->text(), u"03"_s);
+    EXPECT_EQ(w().ddx->text(), u"15"_s);
+    type(w().skredit, u"丙"_s);
+
+    // The store refuses the write: the message of the database layer, and the typing stays.
+    db().exec(velmora::data::SqlText(u"drop table zp"_s));
+    w().BitBtn4->click();
+    EXPECT_EQ(dialogs.last().kind, Kind::Error);
+    EXPECT_NE(dialogs.lastText(), u"资料已经保存"_s);
+    EXPECT_EQ(w().mode(), TzpForm::Mode::Insert);
+    EXPECT_EQ(w().skredit->text(), u"丙"_s);
+    EXPECT_EQ(w().yyd->text(), u"贰零零玖"_s);
+}
+
+TEST_P(TzpFormTest, AmountEditRefusesWhatAChequeCannotCarry)
+{
+    w().BitBtn2->click();
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    const QVector<Case> cases = {
+        {u"abc"_s, QString()},
+        {u"-5"_s, u"5"_s},
+        {u"1.234"_s, u"1.23"_s},
+        {u"1234567890"_s, u"123456789"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w().zpje->clear();
+        w().jeHint->clear();
+        type(w().zpje, c.typed);
+        EXPECT_EQ(w().zpje->text(), c.kept);
+        EXPECT_FALSE(w().jeHint->text().isEmpty());
+    }
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    // No currency: leaving the amount writes the stub amount with two decimals.
+    w().sbb->setCurrentText(QString());
+    type(w().zpje, u"88.8"_s);
+    w().ytedit->setFocus();
+    EXPECT_EQ(w().cje->text(), u"88.80"_s);
+    EXPECT_EQ(w().jedxedit->text(), u"捌拾捌圆捌角整"_s);
+}
+
+TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
+{
+    const QStringList captions = {u"支票打印(横打)"_s,
+                                  u"支票打印(纵打)"_s,
+                                  u"无存根支票打印(横打)"_s,
+                                  u"无存根支票打印(纵打)"_s,
+                                  QString(),
+                                  u"支票打印(横打) 设置"_s,
+                                  u"支票打印(纵打) 设置"_s,
+                                  u"无存根支票打印(横打) 设置"_s,
+                                  u"无存根支票打印(纵打) 设置"_s};
+    QStringList shownCaptions;
+    for (QAction *a : w().PopupMenu1->actions())
+        shownCaptions << (a->isSeparator() ? QString() : a->text());
+    EXPECT_EQ(shownCaptions, captions);
+    EXPECT_TRUE(w().ptype->text().isEmpty());
+    EXPECT_FALSE(w().ptype->isVisible());
+
+    w().BitBtn2->click();
+    EXPECT_EQ(w().zpje->symbol(), u"￥"_s);
+    type(w().zpje, u"1234.5"_s);
+    w().sbb->setCurrentText(u"美元"_s);
+    EXPECT_EQ(w().zpje->symbol(), u"USD"_s);
+    EXPECT_EQ(w().jedxedit->text(), u"壹仟贰佰叁拾肆圆伍角整"_s);
+    w().sbb->setCurrentText(u"日元"_s); // not one of the four: nothing changes
+    EXPECT_EQ(w().zpje->symbol(), u"USD"_s);
+    w().sbb->setCurrentText(u"美元"_s);
+    type(w().cskr, u"星光影像"_s);
+    type(w().mm, u"1234-5678"_s);
+    type(w().zg, u"王主管"_s);
+
+    w().N1->trigger(); // unsaved typing is printed as it stands
+    EXPECT_EQ(shown, u"preview"_s);
+    EXPECT_EQ(layout, u"gsxjhd"_s);
+    EXPECT_EQ(w().ptype->text(), u"横打"_s);
+    EXPECT_EQ(texts.value(u"jexx"_s), u"USD123450"_s);
+    EXPECT_EQ(texts.value(u"cje"_s), u"USD1234.50"_s);
+    EXPECT_EQ(texts.value(u"skr"_s), u"星光影像"_s);
+    EXPECT_EQ(texts.value(u"mm"_s), u"1234-5678"_s);
+    EXPECT_EQ(texts.value(u"zg"_s), u"王主管"_s);
+
+    w().N4->trigger();
+    EXPECT_EQ(layout, u"wcgzpzd"_s);
+    EXPECT_EQ(w().ptype->text(), u"无存根纵打"_s);
+    EXPECT_EQ(texts.value(u"jexx"_s), u"USD123450"_s);
+    EXPECT_FALSE(texts.contains(u"cje"_s)); // that layout has no stub
+
+    // Settings keep the kind last chosen: the with-stub layout is filled without its stub.
+    w().N6->trigger();
+    EXPECT_EQ(shown, u"design"_s);
+    EXPECT_EQ(layout, u"gsxjhd"_s);
+    EXPECT_EQ(w().ptype->text(), u"无存根纵打"_s);
+    EXPECT_EQ(texts.value(u"jexx"_s), u"USD123450"_s);
+    EXPECT_EQ(texts.value(u"cje"_s), QString());
+    EXPECT_EQ(texts.value(u"zg"_s), QString());
+
+    // A missing template: the preview opens on an empty report.
+    w().setTemplatesDir(u"/nonexistent-folder"_s);
+    shown.clear();
+    w().N2->trigger();
+    EXPECT_EQ(shown, u"preview"_s);
+    EXPECT_TRUE(w().zpprn.isEmpty());
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_P(TzpFormTest, EnterActsAsTabAndTheWindowFitsTheScreen)
+{
+    w().BitBtn2->click();
+    const QVector<QWidget *> chain = {w().yxmc,  w().yyd,   w().mmd,   w().ddd,    w().fkh, w().skredit,
+                                      w().cprzh, w().sbb,   w().zpje,  w().ytedit, w().mm,  w().cgyx,
+                                      w().fjxx1, w().fjxx2, w().fjxx3, w().yyx,    w().mmx, w().ddx,
+                                      w().cskr,  w().cje,   w().cyt,   w().zg,     w().hj};
+    w().yxmc->setFocus();
+    for (int i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == chain[i] || chain[i]->isAncestorOf(focus))
+            << chain[i]->objectName().toStdString();
+    }
+    // Tab takes the same way.
+    w().fkh->setFocus();
+    QTest::keyClick(w().fkh, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w().skredit);
+    // Number boxes are typed without the input method; Chinese boxes keep it.
+    for (QWidget *e : {static_cast<QWidget *>(w().zpje), static_cast<QWidget *>(w().cje),
+                       static_cast<QWidget *>(w().yyx), static_cast<QWidget *>(w().cprzh)})
+        EXPECT_FALSE(e->testAttribute(Qt::WA_InputMethodEnabled)) << e->objectName().toStdString();
+    EXPECT_TRUE(w().skredit->testAttribute(Qt::WA_InputMethodEnabled));
+
+    EXPECT_LE(w().frameGeometry().width(), 1024);
+    EXPECT_LE(w().frameGeometry().height(), 740);
+    EXPECT_LE(w().minimumSizeHint().width(), 1024);
+    EXPECT_LE(w().minimumSizeHint().height(), 700);
+
+    // Every visible command has its own accelerator.
+    QSet<QChar> keys;
+    for (QPushButton *b : w().findChildren<QPushButton *>()) {
+        if (!b->isVisible())
+            continue;
+        const qsizetype amp = b->text().indexOf(u'&');
+        ASSERT_GE(amp, 0) << b->text().toStdString();
+        const QChar key = b->text().at(amp + 1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << b->text().toStdString();
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys, (QSet<QChar>{u'A', u'E', u'S', u'D', u'P', u'X'}));
+    w().BitBtn1->click();
+    EXPECT_TRUE(w().PopupMenu1->isVisible());
+    w().PopupMenu1->hide();
+}
+
+VELMORA_INSTANTIATE_ENGINES(TzpFormTest);
+
+} // namespace
