@@ -72,9 +72,55 @@ int textFlags(const ReportObject &o, bool wrap)
 QFont objectFont(const ReportObject &o)
 {
     QFont font = Renderer::resolveFont(o.font);
-    if (o.charSpacing != 0)
+    // Only wrapped text takes the spacing from the font; unwrapped text is laid out a character
+    // at a time (below), because the font's spacing is scaled by the device's resolution and
+    // would throw an amount out of its digit boxes in a PDF or on a printer.
+    if (o.charSpacing != 0 && o.wordWrap)
         font.setLetterSpacing(QFont::AbsoluteSpacing, o.charSpacing * Renderer::FontUnitsPerMm);
     return font;
+}
+
+// Unwrapped text with spacing after every character, in font units inside `box`: the same
+// places on screen, in a PDF and on paper. The spacing after the last character is left out
+// when aligning, so a right-aligned amount ends at the box's right edge.
+void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box)
+{
+    const QFontMetricsF fm(painter.font());
+    const double spacing = o.charSpacing * Renderer::FontUnitsPerMm;
+    const QStringList lines = o.text.split(u'\n');
+    const double lineHeight = fm.lineSpacing();
+    const double total = lineHeight * lines.size() - fm.leading();
+    double y = 0;
+    if (o.vAlign == VAlign::Center)
+        y = (box.height() - total) / 2;
+    else if (o.vAlign == VAlign::Bottom)
+        y = box.height() - total;
+    for (const QString &line : lines) {
+        QStringList glyphs;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const qsizetype n = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+            glyphs << line.mid(i, n);
+            i += n - 1;
+        }
+        double width = 0;
+        QVector<double> advances;
+        for (const QString &g : glyphs) {
+            advances << fm.horizontalAdvance(g);
+            width += advances.last();
+        }
+        if (!glyphs.isEmpty())
+            width += spacing * double(glyphs.size() - 1);
+        double x = 0;
+        if (o.hAlign == HAlign::Right)
+            x = box.width() - width;
+        else if (o.hAlign == HAlign::Center)
+            x = (box.width() - width) / 2;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            painter.drawText(QPointF(box.left() + x, box.top() + y + fm.ascent()), glyphs[i]);
+            x += advances[i] + spacing;
+        }
+        y += lineHeight;
+    }
 }
 
 void paintFrame(QPainter &painter, const Frame &frame, const QRectF &r)
@@ -114,11 +160,15 @@ void paintText(QPainter &painter, const ReportObject &o, const QRectF &r)
         painter.setPen(o.color.isValid() ? o.color : QColor(Qt::black));
         QRectF box(0, 0, std::max(0.0, inner.width()) * Renderer::FontUnitsPerMm,
                    std::max(0.0, inner.height()) * Renderer::FontUnitsPerMm);
-        // Letter spacing also follows the last character; without this a right-aligned amount
-        // would stop one spacing short of the last digit box.
-        if (o.charSpacing > 0 && (o.hAlign == HAlign::Right || o.hAlign == HAlign::Center))
-            box.setWidth(box.width() + o.charSpacing * Renderer::FontUnitsPerMm);
-        painter.drawText(box, textFlags(o, o.wordWrap), o.text);
+        if (o.charSpacing != 0 && !o.wordWrap) {
+            drawSpacedText(painter, o, box);
+        } else {
+            // Letter spacing also follows the last character; without this a right-aligned
+            // text would stop one spacing short of the edge.
+            if (o.charSpacing > 0 && (o.hAlign == HAlign::Right || o.hAlign == HAlign::Center))
+                box.setWidth(box.width() + o.charSpacing * Renderer::FontUnitsPerMm);
+            painter.drawText(box, textFlags(o, o.wordWrap), o.text);
+        }
         painter.restore();
     }
     paintFrame(painter, o.frame, r);

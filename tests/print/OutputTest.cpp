@@ -3,6 +3,7 @@
 #include "print/RenderCommand.h"
 #include "print/Report.h"
 #include "print/TemplateXml.h"
+#include "support/PrintQueue.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -118,6 +119,39 @@ TEST(Output, BackgroundShowsInPreviewButNeverPrints)
     ASSERT_TRUE(huge.prepare());
     EXPECT_TRUE(huge.renderPage(0, 600).isNull());
     EXPECT_FALSE(huge.renderPage(0, 10).isNull());
+}
+
+// An amount spread over digit boxes lands in the same boxes whatever the output: the screen,
+// a high-resolution render and the PDF a printer gets.
+TEST(Output, SpacedDigitsKeepTheirBoxesAtEveryResolution)
+{
+    QTemporaryDir dir;
+    QString error;
+    const ReportTemplate t =
+        TemplateXml::fromXml(R"(<report><page paper="custom" width="180" height="80" margins="0 0 0 0">
+  <band kind="reportTitle" height="40">
+    <text name="jexx" x="60" y="10" w="55" h="6" size="11" align="right" valign="center" spacing="3" padding="0">￥123450</text>
+    <text name="left" x="10" y="25" w="55" h="6" size="11" spacing="3" padding="0">12</text>
+  </band>
+</page></report>)",
+                             &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    Report report;
+    report.setTemplate(t);
+    ASSERT_TRUE(report.prepare());
+    const QRectF screen = velmora::test::PrintQueue::inkBox(report.renderPage(0, 96), 96);
+    const QRectF fine = velmora::test::PrintQueue::inkBox(report.renderPage(0, 300), 300);
+    const QString pdf = dir.filePath(u"spaced.pdf"_s);
+    ASSERT_TRUE(report.exportPdf(pdf));
+    const QRectF printed = velmora::test::PrintQueue::inkBoxOfPdf(pdf, 300);
+    // The amount ends at its box's right edge (115 mm); "12" starts at 10 mm and, with two
+    // digits of about 2 mm and 3 mm between them, ends before 18 mm.
+    for (const QRectF &ink : {screen, fine, printed}) {
+        EXPECT_NEAR(ink.right(), 115, 0.6);
+        EXPECT_NEAR(ink.left(), 10, 0.6);
+    }
+    EXPECT_NEAR(printed.left(), fine.left(), 0.3);
+    EXPECT_NEAR(printed.right(), fine.right(), 0.3);
 }
 
 TEST(Output, EmptyReportsAndMissingPrintersSayWhy)
