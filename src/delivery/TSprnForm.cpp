@@ -110,7 +110,9 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
 
     m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
-    m_calibrationOpener = [](const QString &path, QWidget *owner) { print::CalibrationDialog::open(path, owner); };
+    m_calibrationOpener = [](const QString &path, QWidget *owner) {
+        print::CalibrationDialog::open(path, owner);
+    };
 }
 
 TSprnForm::~TSprnForm() = default;

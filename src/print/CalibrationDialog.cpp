@@ -43,7 +43,8 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
 
 // Wide ranges on purpose: a value typed beyond the limits is refused with a message that
 // says the limits, rather than silently cut by the box.
-QDoubleSpinBox *makeNumberBox(const QString &name, const QString &suffix, double min, double max, QWidget *parent)
+QDoubleSpinBox *makeNumberBox(const QString &name, const QString &suffix, double min, double max,
+                              QWidget *parent)
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setObjectName(name);

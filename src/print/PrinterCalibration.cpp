@@ -27,12 +27,15 @@ QString PrinterCalibration::check(const Calibration &c)
 {
     auto offsetOk = [](double v) { return std::isfinite(v) && std::abs(v) <= MaxOffsetMm; };
     if (!offsetOk(c.dxMm))
-        return u"横向偏移 %1 毫米超出范围，应在 -%2 到 %2 毫米之间。"_s.arg(number(c.dxMm), number(MaxOffsetMm));
+        return u"横向偏移 %1 毫米超出范围，应在 -%2 到 %2 毫米之间。"_s.arg(number(c.dxMm),
+                                                                            number(MaxOffsetMm));
     if (!offsetOk(c.dyMm))
-        return u"纵向偏移 %1 毫米超出范围，应在 -%2 到 %2 毫米之间。"_s.arg(number(c.dyMm), number(MaxOffsetMm));
-    if (!std::isfinite(c.scalePercent) || c.scalePercent < MinScalePercent || c.scalePercent > MaxScalePercent)
-        return u"缩放比例 %1% 超出范围，应在 %2% 到 %3% 之间。"_s.arg(number(c.scalePercent), number(MinScalePercent),
-                                                                   number(MaxScalePercent));
+        return u"纵向偏移 %1 毫米超出范围，应在 -%2 到 %2 毫米之间。"_s.arg(number(c.dyMm),
+                                                                            number(MaxOffsetMm));
+    if (!std::isfinite(c.scalePercent) || c.scalePercent < MinScalePercent ||
+        c.scalePercent > MaxScalePercent)
+        return u"缩放比例 %1% 超出范围，应在 %2% 到 %3% 之间。"_s.arg(
+            number(c.scalePercent), number(MinScalePercent), number(MaxScalePercent));
     return {};
 }
 
@@ -73,7 +76,8 @@ void PrinterCalibration::save(const QString &printerName, const Calibration &c)
     if (c.isIdentity())
         settings.remove(keyOf(printerName));
     else
-        settings.setValue(keyOf(printerName), u"%1 %2 %3"_s.arg(number(c.dxMm), number(c.dyMm), number(c.scalePercent)));
+        settings.setValue(keyOf(printerName),
+                          u"%1 %2 %3"_s.arg(number(c.dxMm), number(c.dyMm), number(c.scalePercent)));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw core::UserError(u"无法写入设置文件“%1”，校准没有保存。"_s.arg(ini));

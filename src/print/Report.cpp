@@ -225,8 +225,9 @@ bool Report::printPages(QPrinter &printer, const Calibration *chosen)
         printer.setDocName(m_template.title.isEmpty() ? PrinterMemory::templateName(m_path)
                                                       : m_template.title);
     // A real printer gets its calibration; a file printed to is the page as designed.
-    const Calibration calibration =
-        !native ? Calibration{} : chosen ? *chosen : PrinterCalibration::load(printer.printerName());
+    const Calibration calibration = !native  ? Calibration{}
+                                    : chosen ? *chosen
+                                             : PrinterCalibration::load(printer.printerName());
     QPainter painter;
     bool seen = false, started = false, failed = false;
     QSizeF lastSize;

@@ -1,12 +1,12 @@
 // Printer calibration: the page a calibrated printer gets, the settings kept per printer, the
 // limits, the alignment grid, the dialog, and the ink through a real queue.
-#include "support/PrintQueue.h"
-#include "support/ScriptedDialogs.h"
 #include "core/UserError.h"
 #include "print/CalibrationDialog.h"
 #include "print/PrinterCalibration.h"
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
+#include "support/PrintQueue.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -32,7 +32,8 @@ using velmora::test::ScriptedDialogs;
 namespace {
 
 // One object of every kind that carries a size of its own (type, frame, stroke, padding).
-const QByteArray FormXml = R"(<report><page paper="custom" width="241" height="93" feed="form" margins="0 0 0 0">
+const QByteArray FormXml =
+    R"(<report><page paper="custom" width="241" height="93" feed="form" margins="0 0 0 0">
   <band kind="reportTitle" height="60">
     <text name="no" x="150" y="8" w="40" h="6" size="12" frame="all" frameWidth="0.3" spacing="1">No.0012</text>
     <rect name="block" x="20" y="10" w="30" h="15" lineWidth="0" fill="#000000"/>
@@ -111,8 +112,9 @@ TEST_F(CalibrationTest, EveryPlacedObjectIsScaledAboutTheCornerThenMoved)
 TEST_F(CalibrationTest, SettingsAreKeptByPrinterName)
 {
     // Names as Windows and CUPS give them: spaces, Chinese, a share path, a slash, a percent.
-    const QString names[] = {u"HP LaserJet P1108"_s, u"财务室 针式打印机"_s, u"\\\\server\\EPSON LQ-630K"_s,
-                             u"a/b"_s, u"a%2Fb"_s, u"EPSON-LQ-630K"_s};
+    const QString names[] = {
+        u"HP LaserJet P1108"_s, u"财务室 针式打印机"_s, u"\\\\server\\EPSON LQ-630K"_s, u"a/b"_s, u"a%2Fb"_s,
+        u"EPSON-LQ-630K"_s};
     int n = 0;
     for (const QString &name : names) {
         ++n;
