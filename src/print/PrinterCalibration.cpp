@@ -109,7 +109,7 @@ PreparedPage calibrated(const PreparedPage &page, const Calibration &c)
 ReportTemplate alignmentGrid(QSizeF pageMm, PaperFeed feed)
 {
     ReportTemplate t;
-    t.title = u"打印机校准网格"_s;
+    t.title = u"校准网格"_s; // also the job name in the queue: kept short
     ReportPage page;
     page.name = u"grid"_s;
     page.paper = PaperSize::Custom;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -50,6 +51,26 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
         return {};
     f.write(xml);
     return path;
+}
+
+// Box (mm) of the black pixels in the top-left quarter of a PDF's first page.
+QRectF blackBoxInTopLeftQuarter(const QString &pdf)
+{
+    constexpr int dpi = 200;
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(u"pdftoppm"_s, {u"-r"_s, QString::number(dpi), u"-gray"_s, u"-png"_s, u"-singlefile"_s, pdf,
+                            dir.filePath(u"page"_s)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QImage image(dir.filePath(u"page.png"_s));
+    QImage quarter(image.size(), QImage::Format_RGB32);
+    quarter.fill(Qt::white);
+    for (int y = 0; y < image.height() / 2; ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            if (qGray(image.pixel(x, y)) < 40)
+                quarter.setPixel(x, y, qRgb(0, 0, 0));
+    return PrintQueue::inkBox(quarter, dpi);
 }
 
 class CalibrationTest : public ::testing::Test {
@@ -411,6 +432,44 @@ TEST_F(CalibrationDialogTest, OpensOnTheRememberedPrinterAndAsksBeforeDroppingEd
     dialog.closebtn->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(PrinterCalibration::load(printers.first()).isIdentity());
+}
+
+TEST_F(CalibrationDialogTest, TheGridReachesTheQueueAtTheFormsSizeAndExportsToPdf)
+{
+    ScriptedDialogs dialogs;
+    CalibrationDialog dialog(formPath());
+    const QString exported = m_dir.filePath(u"grid.pdf"_s);
+    dialogs.answerSaveFile(exported);
+    dialog.exportbtn->click();
+    const auto exportedInfo = PrintQueue::pageInfo(exported);
+    ASSERT_TRUE(exportedInfo) << "no PDF exported";
+    EXPECT_NEAR(exportedInfo->widthPt / (72 / 25.4), 241, 0.5);
+    EXPECT_NEAR(exportedInfo->heightPt / (72 / 25.4), 93, 0.5);
+
+    if (!PrintQueue::available())
+        GTEST_SKIP() << PrintQueue::skipReason();
+    const int index = dialog.printerBox->findText(PrintQueue::printer());
+    ASSERT_GE(index, 0);
+    dialog.printerBox->setCurrentIndex(index);
+    dialog.setValues({5, 3, 100});
+    dialogs.clear();
+    const QSet<QString> before = PrintQueue::files();
+    dialog.testbtn->click();
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.lastText().toStdString();
+    const auto pdf = PrintQueue::waitForNew(before, u"校准网格"_s);
+    ASSERT_TRUE(pdf) << "no PDF from the queue";
+    const auto info = PrintQueue::pageInfo(*pdf);
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->widthPt / (72 / 25.4), 241, 1.0);
+    EXPECT_NEAR(info->heightPt / (72 / 25.4), 93, 1.0);
+    // The top-left cross (the only black in that quarter; grid lines and labels are grey)
+    // lands 5 mm right and 3 mm down from where it is drawn: arms of 6 mm about (15, 13).
+    const QRectF cross = blackBoxInTopLeftQuarter(*pdf);
+    EXPECT_NEAR(cross.center().x(), 15, 1.0);
+    EXPECT_NEAR(cross.center().y(), 13, 1.0);
+    EXPECT_NEAR(cross.width(), 12, 1.0);
+    QFile::remove(*pdf);
+    dialog.setValues({});
 }
 
 TEST_F(CalibrationDialogTest, EveryAcceleratorIsItsOwn)
