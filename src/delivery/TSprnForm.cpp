@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "data/Schema.h"
 #include "delivery/NoteFormats.h"
+#include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
 #include "ui/Dialogs.h"
 #include "ui/WidthValidator.h"
@@ -68,6 +69,7 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
     setbtn = makeButton(u"setbtn"_s, u"报表设置&S"_s, this);
     prnbtn = makeButton(u"prnbtn"_s, u"打印 &P"_s, this);
     closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+    calbtn = makeButton(u"calbtn"_s, u"打印机校准 &C"_s, this);
 
     ptype = new QLabel(NotePrintData::pageMode(), this);
     ptype->setObjectName(u"ptype"_s);
@@ -80,12 +82,17 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addbtn, delbtn, setbtn, prnbtn, closebtn})
         buttons->addWidget(b);
+    // On a row of its own: the window is narrow and this is set once per printer.
+    auto *calRow = new QHBoxLayout;
+    calRow->addStretch(1);
+    calRow->addWidget(calbtn);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(REdit);
     layout->addWidget(rlist, 1);
     layout->addLayout(nameRow);
     layout->addLayout(buttons);
+    layout->addLayout(calRow);
 
     connect(rlist, &QListWidget::itemClicked, this, &TSprnForm::rlistClick);
     connect(rlist, &QListWidget::currentItemChanged, this,
@@ -99,9 +106,13 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
     connect(setbtn, &QPushButton::clicked, this, &TSprnForm::setbtnClick);
     connect(prnbtn, &QPushButton::clicked, this, &TSprnForm::prnbtnClick);
     connect(closebtn, &QPushButton::clicked, this, &TSprnForm::closebtnClick);
+    connect(calbtn, &QPushButton::clicked, this, &TSprnForm::calbtnClick);
 
     m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
+    m_calibrationOpener = [](const QString &path, QWidget *owner) {
+        print::CalibrationDialog::open(path, owner);
+    };
 }
 
 TSprnForm::~TSprnForm() = default;
@@ -219,6 +230,17 @@ void TSprnForm::setbtnClick()
         return;
     m_shown = true;
     m_designer(m_report, this);
+}
+
+void TSprnForm::calbtnClick()
+{
+    // The chosen layout gives the test grid its sheet and the printer it was last printed on.
+    const std::optional<QString> name = chosenName();
+    if (!name)
+        return;
+    QString path;
+    if (ui::Dialogs::guarded(this, [&] { path = m_printer.templatePath(*name); }))
+        m_calibrationOpener(path, this);
 }
 
 void TSprnForm::closebtnClick()

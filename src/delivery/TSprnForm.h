@@ -50,6 +50,10 @@ class TSprnForm : public QDialog {
 
     void setPreviewer(Previewer previewer) { m_previewer = std::move(previewer); }
     void setDesigner(Designer designer) { m_designer = std::move(designer); }
+    // Opens the printer calibration for the chosen layout's file; CalibrationDialog::open by
+    // default. Tests replace it.
+    using CalibrationOpener = std::function<void(const QString &templatePath, QWidget *parent)>;
+    void setCalibrationOpener(CalibrationOpener opener) { m_calibrationOpener = std::move(opener); }
 
     // The report as last filled (for tests and for the caller's inspection).
     print::Report &report() { return m_report; }
@@ -67,6 +71,7 @@ class TSprnForm : public QDialog {
     QPushButton *setbtn = nullptr;   // 报表设置&S
     QPushButton *prnbtn = nullptr;   // 打印 &P
     QPushButton *closebtn = nullptr; // 关闭 &X
+    QPushButton *calbtn = nullptr;   // 打印机校准 &C: offset and scale of a printer for forms
     QLabel *ptype = nullptr;         // the mode, "z" or "s"; never shown
 
   Q_SIGNALS:
@@ -80,6 +85,7 @@ class TSprnForm : public QDialog {
     void setbtnClick();
     void prnbtnClick();
     void closebtnClick();
+    void calbtnClick();
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -95,6 +101,7 @@ class TSprnForm : public QDialog {
     NotePrintData m_data;
     Previewer m_previewer;
     Designer m_designer;
+    CalibrationOpener m_calibrationOpener;
     bool m_failed = false;
     bool m_shown = false;
 };

@@ -4,6 +4,7 @@
 #include "invoice/InvoicePrint.h"
 #include "invoice/Thintform.h"
 #include "invoice/TsetfpForm.h"
+#include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
 #include "ui/Dialogs.h"
 
@@ -43,10 +44,15 @@ InvoicePrintMenu::InvoicePrintMenu(data::Database &db, QWidget *window)
     add(&N6, u"N6"_s, u"直接打印"_s, &InvoicePrintMenu::N6Click);
     add(&N5, u"N5"_s, u"设置及打印"_s, &InvoicePrintMenu::N5Click);
     add(&N4, u"N4"_s, u"收款情况打印"_s, &InvoicePrintMenu::N4Click);
+    add(&calibrateAction, u"calibrateAction"_s, u"打印机校准（套打）... &C"_s,
+        &InvoicePrintMenu::calibrateActionClick);
 
     m_previewer = [](print::Report &report, QWidget *parent) { report.preview(parent); };
     m_designer = [](print::Report &report, QWidget *parent) {
         print::ReportDesigner::design(report, parent);
+    };
+    m_calibrationOpener = [](const QString &path, QWidget *parent) {
+        print::CalibrationDialog::open(path, parent);
     };
     m_directPrinter = [](print::Report &report, QWidget *parent) {
         if (!report.printDefault())
@@ -195,6 +201,16 @@ void InvoicePrintMenu::N4Click()
 {
     if (m_paymentStatus)
         m_paymentStatus();
+}
+
+void InvoicePrintMenu::calibrateActionClick()
+{
+    // The invoice form gives the test grid its size; the calibration itself is the printer's
+    // and serves the sales list form as well.
+    QString path;
+    if (ui::Dialogs::guarded(m_window,
+                             [&] { path = InvoicePrint::templatePath(m_dir, layouts::PrePrinted); }))
+        m_calibrationOpener(path, m_window);
 }
 
 void InvoicePrintMenu::helpClick()

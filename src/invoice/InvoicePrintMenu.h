@@ -52,6 +52,9 @@ class InvoicePrintMenu : public QObject {
     void setPreviewer(ReportAction a) { m_previewer = std::move(a); }
     void setDesigner(ReportAction a) { m_designer = std::move(a); }
     void setDirectPrinter(ReportAction a) { m_directPrinter = std::move(a); }
+    // Opens the printer calibration for a form's template; CalibrationDialog::open by default.
+    using CalibrationOpener = std::function<void(const QString &templatePath, QWidget *parent)>;
+    void setCalibrationOpener(CalibrationOpener a) { m_calibrationOpener = std::move(a); }
 
     // The report of the last command that loaded a template (fpprn).
     print::Report &report() { return m_report; }
@@ -72,6 +75,8 @@ class InvoicePrintMenu : public QObject {
     QAction *N6 = nullptr; // "直接打印": the A4 invoice on the default printer
     QAction *N5 = nullptr; // "设置及打印": the text grid in review form
     QAction *N4 = nullptr; // "收款情况打印"
+    // The offset and scale of a printer for the pre-printed invoice and sales list forms.
+    QAction *calibrateAction = nullptr;
 
   public Q_SLOTS:
     void N9Click();
@@ -87,6 +92,7 @@ class InvoicePrintMenu : public QObject {
     void N5Click();
     void N4Click();
     void helpClick();
+    void calibrateActionClick();
 
   private:
     enum class Use { Preview, Design, Direct };
@@ -103,6 +109,7 @@ class InvoicePrintMenu : public QObject {
     ReportAction m_previewer;
     ReportAction m_designer;
     ReportAction m_directPrinter;
+    CalibrationOpener m_calibrationOpener;
     print::Report m_report;
     QPointer<TsetfpForm> m_setfpForm;
     QPointer<Thintform> m_hintform;

@@ -1,5 +1,6 @@
 #include "print/Report.h"
 
+#include "print/PrinterCalibration.h"
 #include "print/PrinterMemory.h"
 #include "print/Renderer.h"
 #include "print/ReportLayout.h"
@@ -191,6 +192,16 @@ void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBac
 
 bool Report::print(QPrinter &printer)
 {
+    return printPages(printer, nullptr);
+}
+
+bool Report::print(QPrinter &printer, const Calibration &calibration)
+{
+    return printPages(printer, &calibration);
+}
+
+bool Report::printPages(QPrinter &printer, const Calibration *chosen)
+{
     const bool native = printer.outputFormat() == QPrinter::NativeFormat;
     if (native) {
         // A stopped queue would take the job and print nothing; say so before anything counts as
@@ -213,6 +224,10 @@ bool Report::print(QPrinter &printer)
     if (printer.docName().isEmpty())
         printer.setDocName(m_template.title.isEmpty() ? PrinterMemory::templateName(m_path)
                                                       : m_template.title);
+    // A real printer gets its calibration; a file printed to is the page as designed.
+    const Calibration calibration = !native  ? Calibration{}
+                                    : chosen ? *chosen
+                                             : PrinterCalibration::load(printer.printerName());
     QPainter painter;
     bool seen = false, started = false, failed = false;
     QSizeF lastSize;
@@ -236,7 +251,7 @@ bool Report::print(QPrinter &printer)
         painter.save();
         const double scale = printer.resolution() / 25.4;
         painter.scale(scale, scale);
-        paintPage(painter, page, false);
+        paintPage(painter, calibration.isIdentity() ? page : calibrated(page, calibration), false);
         painter.restore();
     });
     if (started)

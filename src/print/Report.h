@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/PreparedPage.h"
+#include "print/PrinterCalibration.h"
 #include "print/ReportLayout.h"
 #include "print/ReportTemplate.h"
 
@@ -86,8 +87,12 @@ class Report {
     // when printed on a real printer, remembers it for this template (PrinterMemory). Also:
     // when the report is not prepared, page by page as they are laid out (memory of one page,
     // whatever the number of rows). Returns false with errorString() when painting cannot
-    // start or a limit is reached.
+    // start or a limit is reached. A real printer gets the calibration stored for it
+    // (PrinterCalibration); output to a file is never shifted.
     bool print(QPrinter &printer);
+    // The same with the given calibration in place of the stored one (the calibration's test
+    // print, before its values are saved); still none for output to a file.
+    bool print(QPrinter &printer, const Calibration &calibration);
     // Prints without any dialog on the printer this template was last printed on, or on the
     // system's default printer when there is none or it no longer exists (printerNotice() then
     // says so, once per run). No printer installed gives false and errorString()
@@ -119,6 +124,7 @@ class Report {
     bool m_prepared = false;
 
     bool ensurePrepared();
+    bool printPages(QPrinter &printer, const Calibration *calibration);
     ReportLayout::Input layoutInput() const;
     // Hands each page to output in order: the prepared ones, or streamed when not prepared.
     bool forEachPage(const std::function<void(const PreparedPage &)> &output);

@@ -166,6 +166,28 @@ TEST_F(TSprnFormTest, DesignerGetsTheDesignerTelephoneLine)
     EXPECT_TRUE(m_form->isVisible());
 }
 
+TEST_F(TSprnFormTest, CalibrationOpensForTheChosenLayoutWithItsOwnAccelerator)
+{
+    QStringList opened;
+    m_form->setCalibrationOpener([&](const QString &path, QWidget *) { opened << path; });
+    m_form->REdit->setText(u" 三联送货单 "_s);
+    click(m_form->calbtn);
+    EXPECT_EQ(opened, QStringList{m_dir.filePath(u"三联送货单.fr3"_s)});
+    m_form->REdit->clear();
+    click(m_form->calbtn);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(m_dialogs.lastText(), u"请先选择打印报表格式"_s);
+
+    QStringList keys;
+    for (const QPushButton *b : m_form->findChildren<QPushButton *>()) {
+        const QString key = b->text().section(u'&', 1).left(1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << b->text().toStdString();
+        keys << key;
+    }
+    EXPECT_TRUE(m_form->calbtn->isVisible());
+    EXPECT_LE(m_form->frameGeometry().width(), 1024);
+}
+
 TEST_F(TSprnFormTest, ClosingTellsTheCaller)
 {
     QSignalSpy closed(m_form.get(), &TSprnForm::closed);

@@ -53,6 +53,12 @@ class InvoicePrintMenuTest : public test::DbTest {
         m_menu->setPreviewer(capture(u"preview"_s));
         m_menu->setDesigner(capture(u"design"_s));
         m_menu->setDirectPrinter(capture(u"direct"_s));
+        m_menu->setCalibrationOpener([this](const QString &path, QWidget *) {
+            print::Report report;
+            report.load(path);
+            report.prepare();
+            m_shown.append({u"calibrate"_s, path, report.pages()});
+        });
     }
     void TearDown() override
     {
@@ -92,6 +98,8 @@ TEST_F(InvoicePrintMenuTest, EntriesInOrderEachWithItsLayout)
         {u"N6"_s, u"直接打印"_s, u"direct"_s, u"zzsfpa4.fr3"_s},
         {u"N5"_s, u"设置及打印"_s, {}, {}},
         {u"N4"_s, u"收款情况打印"_s, {}, {}},
+        // The printer's calibration, with the invoice form's sheet for its test grid.
+        {u"calibrateAction"_s, u"打印机校准（套打）... &C"_s, u"calibrate"_s, u"zzsfp.fr3"_s},
     };
     ASSERT_EQ(m_menu->PopupMenu2->objectName(), u"PopupMenu2"_s);
     const QList<QAction *> actions = m_menu->PopupMenu2->actions();
