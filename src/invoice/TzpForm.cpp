@@ -1,5 +1,7 @@
 #include "invoice/TzpForm.h"
 
+#include "print/CalibrationDialog.h"
+
 #include "core/Capitals.h"
 #include "core/ChequeDate.h"
 #include "core/Money.h"
@@ -38,7 +40,8 @@ constexpr double PixelsPerMm = 5.0;
 } // namespace
 
 TzpForm::TzpForm(data::Database &db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_dir(QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s))
+    : QDialog(parent), m_db(db), m_dir(QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s)),
+      m_calibrate(&print::CalibrationDialog::open)
 {
     setObjectName(u"zpForm"_s);
     setWindowTitle(u"支票打印"_s);
@@ -269,6 +272,8 @@ void TzpForm::buildMenu()
     add(&N7, u"N7"_s, u"支票打印(纵打) 设置"_s, &TzpForm::N7Click);
     add(&N8, u"N8"_s, u"无存根支票打印(横打) 设置"_s, &TzpForm::N8Click);
     add(&N9, u"N9"_s, u"无存根支票打印(纵打) 设置"_s, &TzpForm::N9Click);
+    PopupMenu1->addSeparator();
+    add(&N10, u"N10"_s, u"打印机校准（支票）... &C"_s, &TzpForm::N10Click);
 }
 
 void TzpForm::mirror(QLineEdit *from, QLineEdit *to)
@@ -590,6 +595,17 @@ void TzpForm::N4Click()
 {
     ptype->setText(u"无存根纵打"_s);
     printWith(u"wcgzpzd"_s, Cheques::kind(ptype->text()), false);
+}
+
+void TzpForm::N10Click()
+{
+    // The cheque layout of the print kind last chosen: its page size and feed for the grid.
+    const QString kind = ptype->text();
+    const QString layout = kind == u"纵打"_s         ? u"gsxjzd"_s
+                           : kind == u"无存根横打"_s ? u"wcgzphd"_s
+                           : kind == u"无存根纵打"_s ? u"wcgzpzd"_s
+                                                     : u"gsxjhd"_s;
+    m_calibrate(QDir(m_dir).filePath(layout + u".fr3"_s), this);
 }
 
 void TzpForm::N6Click()

@@ -40,6 +40,9 @@ class TzpForm : public QDialog {
     ~TzpForm() override;
 
     void setTemplatesDir(QString dir) { m_dir = std::move(dir); }
+    // What the calibration entry opens for a layout file; the calibration dialog by default.
+    using CalibrationOpener = std::function<void(const QString &templatePath, QWidget *parent)>;
+    void setCalibrationOpener(CalibrationOpener opener) { m_calibrate = std::move(opener); }
     // Reads the register again, keeping the current record where it still exists.
     void refresh();
 
@@ -105,6 +108,7 @@ class TzpForm : public QDialog {
     QAction *N7 = nullptr;
     QAction *N8 = nullptr;
     QAction *N9 = nullptr;
+    QAction *N10 = nullptr; // 打印机校准: the printer's offset and scale for cheque forms
 
     // The report of the last print entry.
     print::Report zpprn;
@@ -127,6 +131,7 @@ class TzpForm : public QDialog {
     void N7Click();
     void N8Click();
     void N9Click();
+    void N10Click();
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -149,6 +154,7 @@ class TzpForm : public QDialog {
 
     data::Database &m_db;
     QString m_dir;
+    CalibrationOpener m_calibrate;
     ChequeFace *m_face = nullptr;
     ui::CalendarPopup *m_calendar = nullptr;
     QVector<QWidget *> m_chain;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -211,7 +212,9 @@ TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
                                   u"支票打印(横打) 设置"_s,
                                   u"支票打印(纵打) 设置"_s,
                                   u"无存根支票打印(横打) 设置"_s,
-                                  u"无存根支票打印(纵打) 设置"_s};
+                                  u"无存根支票打印(纵打) 设置"_s,
+                                  QString(),
+                                  u"打印机校准（支票）... &C"_s};
     QStringList shownCaptions;
     for (QAction *a : w().PopupMenu1->actions())
         shownCaptions << (a->isSeparator() ? QString() : a->text());
@@ -256,6 +259,15 @@ TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
     EXPECT_EQ(texts.value(u"jexx"_s), u"USD123450"_s);
     EXPECT_EQ(texts.value(u"cje"_s), QString());
     EXPECT_EQ(texts.value(u"zg"_s), QString());
+
+    // The calibration entry opens for the layout of the print kind last chosen.
+    QStringList calibrated;
+    w().setCalibrationOpener(
+        [&](const QString &path, QWidget *) { calibrated << QFileInfo(path).fileName(); });
+    w().N10->trigger();
+    w().N1->trigger();
+    w().N10->trigger();
+    EXPECT_EQ(calibrated, (QStringList{u"wcgzpzd.fr3"_s, u"gsxjhd.fr3"_s}));
 
     // A missing template: the preview opens on an empty report.
     w().setTemplatesDir(u"/nonexistent-folder"_s);
