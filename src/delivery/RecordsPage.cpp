@@ -332,15 +332,26 @@ void RecordsPage::setDefaultDateRange(const QDate &today)
 
 void RecordsPage::reloadLists()
 {
+    // Each list is read when its drop-down first opens after this: a distinct scan of years of
+    // notes at every login and after every saved note would keep the user waiting.
     static const QList<std::pair<QString, QString>> lists = {
         {u"skedit"_s, u"收款方式"_s}, {u"khedit"_s, u"客户名称"_s}, {u"cpedit"_s, u"送货车牌"_s},
         {u"ywedit"_s, u"业务员"_s},   {u"ztedit"_s, u"状态"_s},     {u"qhedit"_s, u"签回人员"_s},
         {u"kdedit"_s, u"开单人员"_s},
     };
-    ui::Dialogs::guarded(this, [&] {
-        for (const auto &[edit, field] : lists)
-            filterField(edit)->setItems(m_records.distinctValues(field));
-    });
+    for (const auto &[edit, field] : lists) {
+        ui::FilterField *box = filterField(edit);
+        if (m_listsSourced)
+            box->markStale();
+        else
+            box->setItemSource([this, field]() -> std::optional<QStringList> {
+                QStringList values;
+                if (!ui::Dialogs::guarded(this, [&] { values = m_records.distinctValues(field); }))
+                    return std::nullopt;
+                return values;
+            });
+    }
+    m_listsSourced = true;
 }
 
 RecordFilters RecordsPage::filters() const

@@ -65,7 +65,8 @@ class RecordsPage : public QWidget {
     void refresh();
     // The pickers open on today minus 30 days and today; the boxes stay empty.
     void setDefaultDateRange(const QDate &today);
-    // The values of the seven filter drop-downs, read again from the saved notes.
+    // The values of the seven filter drop-downs are out of date: each is read again from the
+    // saved notes when it next opens.
     void reloadLists();
     // The note lines grid, for the column settings.
     ui::DataGrid *lineGrid() const { return cpgrid; }
@@ -194,7 +195,8 @@ class RecordsPage : public QWidget {
     double m_total = 0;
     bool m_totalPending = false;
     QTimer *m_totalTimer = nullptr;
-    QString m_warnedDates; // the unreadable range last warned about
+    QString m_warnedDates;       // the unreadable range last warned about
+    bool m_listsSourced = false; // the filter lists know where their values come from
 };
 
 } // namespace velmora::delivery

@@ -20,8 +20,6 @@ namespace velmora::reports::controls {
 
 namespace {
 
-const char *const StaleProperty = "velmoraListStale";
-
 // Room for what the columns usually hold: a date, a note number, a name.
 int widthOf(const ReportColumn &c)
 {
@@ -82,29 +80,23 @@ ui::FilterField *makeField(bool date, const QString &editName, const QString &bu
         // Dates are typed in figures: no Chinese input method in the way.
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
-    } else {
-        field->setProperty(StaleProperty, true);
     }
     return field;
 }
 
 void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values)
 {
-    // pressed comes before clicked, which opens the list: the values are in place by then.
-    QObject::connect(field->button(), &QToolButton::pressed, field, [field, window, values] {
-        if (!field->property(StaleProperty).toBool())
-            return;
+    field->setItemSource([window, values]() -> std::optional<QStringList> {
         QStringList items;
-        if (ui::Dialogs::guarded(window, [&] { items = values(); })) {
-            field->setItems(items);
-            field->setProperty(StaleProperty, false);
-        }
+        if (!ui::Dialogs::guarded(window, [&] { items = values(); }))
+            return std::nullopt;
+        return items;
     });
 }
 
 void markStale(ui::FilterField *field)
 {
-    field->setProperty(StaleProperty, true);
+    field->markStale();
 }
 
 QVector<ui::ColumnSpec> gridColumns(const QVector<ReportColumn> &columns)

@@ -39,9 +39,9 @@ void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWid
 ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
                            const QString &label, QWidget *parent, QLineEdit *&edit, QToolButton *&button);
 
-// A list drop-down filled by `values` when its button is pressed and the list is stale
-// (every list starts stale; markStale makes it so again, e.g. at each opening of the
-// window). A failure is shown through ui::Dialogs and leaves the list as it was.
+// A list drop-down filled by `values` when it opens and the list is stale (every list starts
+// stale; markStale makes it so again, e.g. at each opening of the window). A failure is shown
+// through ui::Dialogs and leaves the list as it was, still stale.
 void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values);
 void markStale(ui::FilterField *field);
 

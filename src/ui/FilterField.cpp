@@ -52,9 +52,21 @@ void FilterField::setItems(const QStringList &items)
         m_list->setItems(items);
 }
 
-QStringList FilterField::items() const
+QStringList FilterField::items()
 {
+    if (m_stale && m_source) {
+        if (const std::optional<QStringList> fresh = m_source()) {
+            m_stale = false;
+            setItems(*fresh);
+        }
+    }
     return m_items;
+}
+
+void FilterField::setItemSource(ItemSource source)
+{
+    m_source = std::move(source);
+    m_stale = true;
 }
 
 void FilterField::setLabelText(const QString &label)
@@ -102,6 +114,7 @@ void FilterField::showDropDown()
         const std::optional<QDate> typed = core::parseDateText(m_edit->text());
         calendarPopup()->popup(this, typed.value_or(m_calendarDate), false);
     } else {
+        items(); // read now if they are stale
         ListPopup *popup = listPopup();
         const QList<QListWidgetItem *> same = popup->list()->findItems(m_edit->text(), Qt::MatchExactly);
         popup->popup(this, 0, false);

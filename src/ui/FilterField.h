@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -29,7 +30,16 @@ class FilterField : public QWidget {
 
     // List mode: the values offered.
     void setItems(const QStringList &items);
-    QStringList items() const;
+    // The values as offered now: read from the source first when they are stale.
+    QStringList items();
+    // List mode: where the values come from when they are wanted (the list opened, items()
+    // asked), instead of when the window is built: reading them may scan a large table. A
+    // source that fails returns nothing and the values stay stale for the next opening.
+    using ItemSource = std::function<std::optional<QStringList>()>;
+    void setItemSource(ItemSource source);
+    // The values read last are out of date (rows were saved): read again at the next opening.
+    void markStale() { m_stale = true; }
+    bool isStale() const { return m_stale; }
     // Date mode: the day the calendar opens on while the box holds no date;
     // the box itself is not touched.
     void setCalendarDate(const QDate &date) { m_calendarDate = date; }
@@ -64,6 +74,8 @@ class FilterField : public QWidget {
     ListPopup *m_list = nullptr;
     CalendarPopup *m_calendar = nullptr;
     QStringList m_items;
+    ItemSource m_source;
+    bool m_stale = false;
     QDate m_calendarDate;
     std::function<QString(const QDate &)> m_dateText;
 };

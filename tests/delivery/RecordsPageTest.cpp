@@ -198,6 +198,12 @@ TEST_F(RecordsPageTest, DropDownsOfferTheUsedValuesAndPickingFillsTheBox)
     note(u"0002"_s, u"甲"_s, u"未打印"_s, {{u"业务员"_s, u"李"_s}});
     velmora::ui::FilterField *field = page().filterField(u"ywedit"_s);
     EXPECT_EQ(field->items(), (QStringList{u"李"_s, u"王"_s}));
+    // Read when wanted, and again only once the lists are marked out of date (a note saved).
+    note(u"0003"_s, u"丙"_s, u"作废"_s, {{u"业务员"_s, u"张"_s}});
+    EXPECT_EQ(field->items(), (QStringList{u"李"_s, u"王"_s}));
+    page().reloadLists();
+    EXPECT_TRUE(field->isStale());
+    EXPECT_EQ(field->items(), (QStringList{u"李"_s, u"王"_s, u"张"_s}));
     page().setDefaultDateRange(QDate(2024, 5, 31));
     EXPECT_EQ(page().filterField(u"rqedit"_s)->calendarDate(), QDate(2024, 5, 1));
     EXPECT_EQ(page().filterField(u"TqEdit"_s)->calendarDate(), QDate(2024, 5, 31));

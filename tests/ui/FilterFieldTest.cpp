@@ -122,6 +122,40 @@ TEST(FilterField, ListWritesThePickedValue)
     EXPECT_EQ(field->listPopup()->items(), QStringList{u"新客户"_s});
 }
 
+// A list with a source reads its values when it opens, not before; again only after it was
+// marked stale; a failed read leaves it stale for the next opening.
+TEST(FilterField, ListReadsItsSourceWhenItOpens)
+{
+    QWidget window;
+    auto *field = new FilterField(FilterField::Mode::List, &window);
+    int reads = 0;
+    bool fail = false;
+    field->setItemSource([&]() -> std::optional<QStringList> {
+        ++reads;
+        if (fail)
+            return std::nullopt;
+        return QStringList{u"值"_s + QString::number(reads)};
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(reads, 0);
+    QTest::mouseClick(field->button(), Qt::LeftButton);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(field->listPopup()->items(), QStringList{u"值1"_s});
+    field->listPopup()->hide();
+    field->showDropDown();
+    EXPECT_EQ(reads, 1) << "read once until marked stale";
+    field->listPopup()->hide();
+
+    field->markStale();
+    fail = true;
+    EXPECT_EQ(field->items(), QStringList{u"值1"_s}) << "a failed read keeps the last values";
+    EXPECT_TRUE(field->isStale());
+    fail = false;
+    EXPECT_EQ(field->items(), QStringList{u"值3"_s});
+    EXPECT_FALSE(field->isStale());
+}
+
 TEST(LookupButton, OpensRightAlignedAtItsWidthAndFillsItsBox)
 {
     QWidget window;
