@@ -63,15 +63,10 @@ QVariant nullNumber()
     return QVariant(QMetaType::fromType<double>());
 }
 
-QVariant nullText()
+// The value a field is written with: the project's one rule for both engines.
+QVariant storedAs(const QString &table, const QString &field, const QVariant &v)
 {
-    return QVariant(QMetaType::fromType<QString>());
-}
-
-QVariant textValue(const QVariant &v)
-{
-    const QString text = v.isNull() ? QString() : v.toString();
-    return text.isEmpty() ? nullText() : QVariant(text);
+    return data::Schema::storedValue(*data::Schema::column(table, field), v);
 }
 
 QVariant numberValue(const QVariant &v)
@@ -451,10 +446,8 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
             stored.insert(f, date);
         } else if (f == Paid) {
             bound = d.boolValue(boolOf(v));
-        } else if (f == Figures) {
-            bound = numberValue(v);
         } else {
-            bound = textValue(v);
+            bound = storedAs(u"title"_s, f, v);
         }
         values.bind(mark, bound);
     }
@@ -501,8 +494,7 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
             sql.bind(u"cid"_s, cid);
             for (int i = 0; i < lfields.size(); ++i) {
                 const QVariant v = line.value(lfields.at(i));
-                sql.bind(u"l"_s + QString::number(i),
-                         isNumberField(lfields.at(i)) ? numberValue(v) : textValue(v));
+                sql.bind(u"l"_s + QString::number(i), storedAs(u"detail"_s, lfields.at(i), v));
             }
         };
         qint64 id = keyOf(line, Id);
