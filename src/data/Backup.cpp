@@ -306,6 +306,9 @@ void replaceContent(Database &db, const QString &file)
         Database::Transaction tx(db);
         const QStringList restoredTables = tablesOf(db, u"restored"_s);
         for (const QString &table : tablesOf(db, u"main"_s)) {
+            // The search indexes follow their tables through the triggers.
+            if (Schema::isSearchTable(table))
+                continue;
             db.exec(u"DELETE FROM main."_s + quoted(table));
             if (!restoredTables.contains(table))
                 continue;

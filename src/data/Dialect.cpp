@@ -62,4 +62,18 @@ QString Dialect::quote(const QString &identifier)
     return u'"' + escaped + u'"';
 }
 
+QString Dialect::searchName(const SearchIndex &index)
+{
+    return index.table.toLower() + QStringLiteral("_fts");
+}
+
+bool Dialect::searchable(const QString &text)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text.at(i).isLowSurrogate())
+            ++characters;
+    return characters >= 3;
+}
+
 } // namespace velmora::data

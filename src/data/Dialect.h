@@ -82,6 +82,36 @@ class Dialect {
     // column's counter past them (empty when the engine does that by itself).
     virtual QString syncAutoNumberSql(const QString &table, const QString &column) const = 0;
 
+    // Contains-search at index speed over some text columns of a table: an FTS5 trigram
+    // table kept current by triggers on SQLite, a pg_trgm GIN index on PostgreSQL. It only
+    // narrows: a search ANDs searchFilter() with its exact likeContains() conditions, so the
+    // rows found are the same with or without it.
+    struct SearchIndex {
+        QString table;       // as the schema names it
+        QString key;         // its integer key column
+        QStringList columns; // text columns, searched together
+    };
+    // The structure's name ("shd_fts"); SQLite's shadow tables start with it.
+    static QString searchName(const SearchIndex &index);
+    // A statement run first, on its own savepoint, whose failure leaves the search without its
+    // index (PostgreSQL's CREATE EXTENSION); empty when there is none.
+    virtual QString searchPrerequisiteSql() const = 0;
+    // Whether the structure of searchName() exists: a statement with the parameter :n.
+    virtual QString searchExistsSql() const = 0;
+    // A statement naming what createSearchSql() needs (PostgreSQL: the schema pg_trgm lives
+    // in); no row when the search runs without an index. Empty when nothing is needed.
+    virtual QString searchSupportSql() const = 0;
+    // Creates the structure and fills it from the rows already stored; `support` is what
+    // searchSupportSql() named.
+    virtual QStringList createSearchSql(const SearchIndex &index, const QString &support) const = 0;
+    virtual QStringList dropSearchSql(const SearchIndex &index) const = 0;
+    // A condition that keeps every row one of whose columns contains the text bound to
+    // `param` as searchValue(text), and few others.
+    virtual QString searchFilter(const SearchIndex &index, const QString &param) const = 0;
+    virtual QString searchValue(const QString &text) const = 0;
+    // Trigrams narrow a search only for texts of three characters or more.
+    static bool searchable(const QString &text);
+
     // A double-quoted identifier (Chinese names are always quoted).
     static QString quote(const QString &identifier);
 

@@ -104,4 +104,58 @@ QString PostgresDialect::syncAutoNumberSql(const QString &table, const QString &
         .arg(literal(t), literal(c), quote(c), t);
 }
 
+// ---- contains-search: a pg_trgm GIN index on the columns written as one text ----------------
+
+namespace {
+
+// The indexed expression; searchFilter() writes it the same way, so the planner matches it.
+QString searchText(const Dialect::SearchIndex &index)
+{
+    QStringList parts;
+    for (const QString &c : index.columns)
+        parts << QStringLiteral("coalesce(") + Dialect::quote(c) + QStringLiteral(", '')");
+    return u'(' + parts.join(QStringLiteral(" || ' ' || ")) + u')';
+}
+
+} // namespace
+
+QString PostgresDialect::searchPrerequisiteSql() const
+{
+    // In public, not in the connection's own schema, so dropping a schema never takes it along.
+    return QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public");
+}
+
+QString PostgresDialect::searchSupportSql() const
+{
+    return QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+                          "WHERE e.extname = 'pg_trgm'");
+}
+
+QString PostgresDialect::searchExistsSql() const
+{
+    return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :n");
+}
+
+QStringList PostgresDialect::createSearchSql(const SearchIndex &index, const QString &support) const
+{
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 %4.gin_trgm_ops)")
+                .arg(searchName(index), index.table, searchText(index), quote(support))};
+}
+
+QStringList PostgresDialect::dropSearchSql(const SearchIndex &index) const
+{
+    return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(searchName(index))};
+}
+
+QString PostgresDialect::searchFilter(const SearchIndex &index, const QString &param) const
+{
+    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    return searchText(index) + QStringLiteral(" ILIKE ") + p + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString PostgresDialect::searchValue(const QString &text) const
+{
+    return containsPattern(text);
+}
+
 } // namespace velmora::data

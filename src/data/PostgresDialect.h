@@ -24,6 +24,13 @@ class PostgresDialect final : public Dialect {
     QString schemaLockSql() const override;
     QString returningKey(const QString &sqlKeyColumn) const override;
     QString syncAutoNumberSql(const QString &table, const QString &column) const override;
+    QString searchPrerequisiteSql() const override;
+    QString searchExistsSql() const override;
+    QString searchSupportSql() const override;
+    QStringList createSearchSql(const SearchIndex &index, const QString &support) const override;
+    QStringList dropSearchSql(const SearchIndex &index) const override;
+    QString searchFilter(const SearchIndex &index, const QString &param) const override;
+    QString searchValue(const QString &text) const override;
 };
 
 } // namespace velmora::data

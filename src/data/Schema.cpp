@@ -233,6 +233,17 @@ QList<Schema::Index> buildIndexes()
         {u"shd"_s, {u"送货车牌"_s, u"日期2"_s, u"送货单号"_s}},
         {u"shd"_s, {u"业务员"_s, u"日期2"_s, u"送货单号"_s}},
         {u"shd"_s, {u"日期"_s}},
+        // A customer's notes in the order the list shows them, and their sum, from the index.
+        {u"shd"_s, {u"客户名称"_s, u"日期"_s, u"送货单号"_s, u"总金额"_s}},
+        // The sum over every note from the index alone.
+        {u"shd"_s, {u"总金额"_s}},
+        // The drop-down lists of used values skip from one value to the next through these.
+        {u"shd"_s, {u"状态"_s}},
+        {u"shd"_s, {u"签回人员"_s}},
+        {u"shd"_s, {u"开单人员"_s}},
+        {u"shd"_s, {u"收款方式"_s}},
+        {u"shd"_s, {u"发货方式"_s}},
+        {u"shdsp"_s, {u"名称"_s}},
         {u"shdsp"_s, {u"送货单号"_s, u"数量"_s, u"金额"_s}},
         {u"shdsp"_s, {u"商品编号"_s}},
         {u"sp"_s, {u"商品编号"_s}},
@@ -240,7 +251,10 @@ QList<Schema::Index> buildIndexes()
         {u"sp"_s, {u"规格型号"_s, u"出片尺寸"_s}},
         {u"purM"_s, {u"单据编号"_s}},
         {u"purM"_s, {u"日期"_s}},
+        {u"purM"_s, {u"供应商"_s}},
+        {u"purM"_s, {u"仓库名称"_s}},
         {u"purD"_s, {u"单据编号"_s}},
+        {u"purD"_s, {u"名称"_s}},
         {u"detail"_s, {u"cid"_s}},
         {u"title"_s, {u"开票日期"_s}},
         {u"购货单位"_s, {u"单位名称"_s}},
@@ -268,6 +282,38 @@ const QList<Schema::Index> &Schema::indexes()
 {
     static const QList<Index> all = buildIndexes();
     return all;
+}
+
+const QList<Dialect::SearchIndex> &Schema::searchIndexes()
+{
+    static const QList<Dialect::SearchIndex> all = {
+        {u"shd"_s,
+         u"rid"_s,
+         {u"日期"_s, u"送货单号"_s, u"客户名称"_s, u"状态"_s, u"签回人员"_s, u"送货车牌"_s, u"送货地址"_s,
+          u"联系电话"_s, u"开单人员"_s, u"业务员"_s, u"录入人员"_s, u"备注"_s, u"收款方式"_s}},
+        {u"sp"_s,
+         u"编号"_s,
+         {u"商品编号"_s, u"名称"_s, u"出片尺寸"_s, u"类别"_s, u"规格型号"_s, u"单位"_s, u"拼音码"_s, u"五笔码"_s}},
+    };
+    return all;
+}
+
+const Dialect::SearchIndex &Schema::searchIndex(const QString &table)
+{
+    for (const Dialect::SearchIndex &ix : searchIndexes())
+        if (ix.table == table)
+            return ix;
+    Q_UNREACHABLE();
+}
+
+bool Schema::isSearchTable(const QString &name)
+{
+    for (const Dialect::SearchIndex &ix : searchIndexes()) {
+        const QString fts = Dialect::searchName(ix);
+        if (name.compare(fts, Qt::CaseInsensitive) == 0 || name.startsWith(fts + u'_', Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 int Schema::textWidth(const QString &table, const QString &field)
@@ -366,6 +412,33 @@ QString indexName(const Schema::Index &ix)
 
 } // namespace
 
+void Schema::createSearch(Database &db)
+{
+    const Dialect &d = db.dialect();
+    QString support;
+    if (!d.searchPrerequisiteSql().isEmpty()) {
+        // Without the extension (not installed, or no right to add it) the search still finds
+        // the same rows, only without the index.
+        try {
+            Database::Transaction inner(db);
+            db.exec(d.searchPrerequisiteSql());
+            inner.commit();
+        } catch (const DbError &) {
+        }
+    }
+    if (!d.searchSupportSql().isEmpty()) {
+        support = db.scalar(SqlText(d.searchSupportSql())).toString();
+        if (support.isEmpty())
+            return;
+    }
+    for (const Dialect::SearchIndex &ix : searchIndexes()) {
+        if (db.scalar(SqlText(d.searchExistsSql()).bind(u"n"_s, Dialect::searchName(ix))).isValid())
+            continue;
+        for (const QString &statement : d.createSearchSql(ix, support))
+            db.exec(statement);
+    }
+}
+
 void Schema::createIndexes(Database &db)
 {
     for (const Index &ix : indexes()) {
@@ -375,6 +448,7 @@ void Schema::createIndexes(Database &db)
         db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table) + u" ("_s +
                 cols.join(u", "_s) + u')');
     }
+    createSearch(db);
 }
 
 void Schema::updateIndexes(Database &db)
@@ -405,18 +479,25 @@ void Schema::updateIndexes(Database &db)
         db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table) + u" ("_s +
                 cols.join(u", "_s) + u')');
     }
+    createSearch(db);
 }
 
 void Schema::dropIndexes(Database &db)
 {
     for (const Index &ix : indexes())
         db.exec(u"DROP INDEX IF EXISTS "_s + indexName(ix));
+    for (const Dialect::SearchIndex &ix : searchIndexes())
+        for (const QString &statement : db.dialect().dropSearchSql(ix))
+            db.exec(statement);
 }
 
 void Schema::migrate(Database &db, int fromVersion)
 {
-    // Version 1 is the first; later versions add their steps here, each ending with
-    // the version it reaches.
+    // Each step brings the version before it one further.
+    if (fromVersion < 2) {
+        // 2: the search indexes and the indexes the lists and sums read from.
+        updateIndexes(db);
+    }
     if (fromVersion < currentVersion)
         db.exec(SqlText(u"UPDATE velmora_schema SET version = :v"_s).bind(u"v"_s, currentVersion));
 }

@@ -17,7 +17,7 @@ class Schema {
   public:
     // The version this program writes into velmora_schema. A database with a higher
     // version is refused; a lower one is migrated step by step.
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
 
     struct Column {
         QString name;
@@ -35,6 +35,13 @@ class Schema {
 
     static const QList<Table> &tables();
     static const QList<Index> &indexes();
+    // The contains-search indexes (Dialect::SearchIndex): the record query's smart search over
+    // the notes and the catalogue's find.
+    static const QList<Dialect::SearchIndex> &searchIndexes();
+    static const Dialect::SearchIndex &searchIndex(const QString &table);
+    // Whether a table of the store belongs to a search index (SQLite's FTS5 table and its
+    // shadow tables): copies of the data pass it, the triggers rebuild it.
+    static bool isSearchTable(const QString &name);
     // The width in characters of a Text field; 0 for any other field or an unknown one.
     static int textWidth(const QString &table, const QString &field);
     // A stored field, or nullptr when the table (matched without case) has no such field.
@@ -54,9 +61,11 @@ class Schema {
     // Creates every table and index, writes the version and seeds the one-row tables.
     // Runs inside the caller's transaction.
     static void create(Database &db);
-    // The indexes alone: dropped before a bulk load and built again after it.
+    // The indexes and search indexes alone: dropped before a bulk load and built again after it.
     static void createIndexes(Database &db);
     static void dropIndexes(Database &db);
+    // The search indexes that are missing, built from the rows stored.
+    static void createSearch(Database &db);
     // A store at the current version made by an earlier build: drops the indexes that are
     // no longer used and creates the missing ones, so the queries find the indexes they were
     // planned for. Does nothing when they are in place. Runs inside the caller's transaction.

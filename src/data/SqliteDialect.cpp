@@ -83,4 +83,86 @@ QString SqliteDialect::indexNamesSql() const
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
 }
 
+// ---- contains-search: an external-content FTS5 table with the trigram tokenizer ----------------
+
+namespace {
+
+QString quotedColumns(const Dialect::SearchIndex &index, const QString &prefix)
+{
+    QStringList cols;
+    for (const QString &c : index.columns)
+        cols << prefix + Dialect::quote(c);
+    return cols.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString SqliteDialect::searchPrerequisiteSql() const
+{
+    return {};
+}
+
+QString SqliteDialect::searchExistsSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :n");
+}
+
+QString SqliteDialect::searchSupportSql() const
+{
+    return {};
+}
+
+QStringList SqliteDialect::createSearchSql(const SearchIndex &index, const QString &) const
+{
+    const QString fts = searchName(index);
+    const QString table = index.table;
+    const QString key = quote(index.key);
+    const QString cols = quotedColumns(index, {});
+    const QString newCols = quotedColumns(index, QStringLiteral("new."));
+    const QString oldCols = quotedColumns(index, QStringLiteral("old."));
+    // The index holds no copy of the texts (content=): the triggers hand it the old values to
+    // remove and the new ones to add, and only when a searched column changes.
+    return {
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
+                       "tokenize='trigram')")
+            .arg(fts, cols, table, index.key),
+        QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN "
+                       "INSERT INTO %1 (rowid, %3) VALUES (new.%4, %5); END")
+            .arg(fts, table, cols, key, newCols),
+        QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN "
+                       "INSERT INTO %1 (%1, rowid, %3) VALUES ('delete', old.%4, %5); END")
+            .arg(fts, table, cols, key, oldCols),
+        QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %3, %4 ON %2 BEGIN "
+                       "INSERT INTO %1 (%1, rowid, %3) VALUES ('delete', old.%4, %5); "
+                       "INSERT INTO %1 (rowid, %3) VALUES (new.%4, %6); END")
+            .arg(fts, table, cols, key, oldCols, newCols),
+        QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts),
+    };
+}
+
+QStringList SqliteDialect::dropSearchSql(const SearchIndex &index) const
+{
+    const QString fts = searchName(index);
+    return {
+        QStringLiteral("DROP TRIGGER IF EXISTS %1_ai").arg(fts),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1_ad").arg(fts),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1_au").arg(fts),
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(fts),
+    };
+}
+
+QString SqliteDialect::searchFilter(const SearchIndex &index, const QString &param) const
+{
+    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    const QString fts = searchName(index);
+    return quote(index.key) + QStringLiteral(" IN (SELECT rowid FROM ") + fts + QStringLiteral(" WHERE ") + fts +
+           QStringLiteral(" MATCH ") + p + u')';
+}
+
+QString SqliteDialect::searchValue(const QString &text) const
+{
+    // One phrase: the trigrams of the text, in a row, in any one column. Case is folded.
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 } // namespace velmora::data

@@ -24,6 +24,13 @@ class SqliteDialect final : public Dialect {
     QString schemaLockSql() const override { return {}; }
     QString returningKey(const QString &) const override { return {}; }
     QString syncAutoNumberSql(const QString &, const QString &) const override { return {}; }
+    QString searchPrerequisiteSql() const override;
+    QString searchExistsSql() const override;
+    QString searchSupportSql() const override;
+    QStringList createSearchSql(const SearchIndex &index, const QString &support) const override;
+    QStringList dropSearchSql(const SearchIndex &index) const override;
+    QString searchFilter(const SearchIndex &index, const QString &param) const override;
+    QString searchValue(const QString &text) const override;
 };
 
 } // namespace velmora::data

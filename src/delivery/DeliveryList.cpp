@@ -6,6 +6,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/UsedValues.h"
 #include "delivery/CustomerTree.h"
 #include "parties/CompanyData.h"
 
@@ -511,18 +512,9 @@ void DeliveryList::storeHeader(const CustomerRow &row)
 QStringList DeliveryList::usedValues(const QString &field)
 {
     static const QStringList allowed{u"送货车牌"_s, u"开单人员"_s, u"发货方式"_s, u"收款方式"_s, u"业务员"_s};
-    QStringList out;
     if (!allowed.contains(field))
-        return out;
-    QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + q(field) + u" FROM shd WHERE "_s + q(field) +
-                                              u" IS NOT NULL GROUP BY "_s + q(field) + u" ORDER BY "_s +
-                                              m_db.dialect().byName(q(field))));
-    while (query.next()) {
-        const QString v = query.value(0).toString();
-        if (!v.isEmpty())
-            out << v;
-    }
-    return out;
+        return {};
+    return data::usedValues(m_db, u"shd"_s, field);
 }
 
 void DeliveryList::deductPrepaid(const QString &customerName, const QString &prepaidText, double total)

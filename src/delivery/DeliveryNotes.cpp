@@ -9,6 +9,7 @@
 #include "data/Session.h"
 #include "parties/CompanyData.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -146,10 +147,45 @@ QString DeliveryNotes::suggestionAfter(const QString &taken, const QDate &today)
     qint64 n = ok ? offer.mid(prefix.size()).toLongLong(&ok) : 0;
     if (!ok)
         n = 0;
-    for (int i = 0; i < MaxNumberSearch; ++i) {
-        const QString candidate = prefix + core::sequenceText(++n);
-        if (candidate != taken && !numberExists(candidate))
-            return candidate;
+    return firstFreeAfter(prefix, n, taken);
+}
+
+QString DeliveryNotes::firstFreeAfter(const QString &prefix, qint64 sequence, const QString &taken)
+{
+    // The numbers taken above the sequence are read in one query per width of the sequence
+    // (four digits up to 9999, then five ...), not one query per number: a number typed far
+    // above the day's count can leave thousands taken in a row.
+    const qint64 last = sequence + MaxNumberSearch;
+    qint64 next = sequence + 1;
+    while (next <= last) {
+        const QString first = prefix + core::sequenceText(next);
+        const qsizetype width = first.size() - prefix.size();
+        qint64 widest = 1;
+        for (qsizetype i = 0; i < width; ++i)
+            widest *= 10;
+        const qint64 top = qMin(widest - 1, last);
+        QSet<qint64> used;
+        const auto note = [&](const QString &number) {
+            if (number.size() != first.size() || !number.startsWith(prefix))
+                return;
+            bool ok = false;
+            const qint64 n = number.mid(prefix.size()).toLongLong(&ok);
+            if (ok && number.mid(prefix.size()) == core::sequenceText(n))
+                used.insert(n);
+        };
+        note(taken);
+        // Equal widths sort as their numbers do; what else falls in the range is passed by note().
+        QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + q(u"送货单号"_s) + u" FROM shd WHERE "_s +
+                                                  q(u"送货单号"_s) + u" >= :a AND "_s + q(u"送货单号"_s) +
+                                                  u" <= :b AND length("_s + q(u"送货单号"_s) + u") = :w"_s)
+                                        .bind(u"a"_s, first)
+                                        .bind(u"b"_s, QString(prefix + core::sequenceText(top)))
+                                        .bind(u"w"_s, first.size()));
+        while (query.next())
+            note(query.value(0).toString());
+        for (; next <= top; ++next)
+            if (!used.contains(next))
+                return prefix + core::sequenceText(next);
     }
     return QString();
 }

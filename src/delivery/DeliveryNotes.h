@@ -95,6 +95,9 @@ class DeliveryNotes {
 
   private:
     QString suggestionAfter(const QString &taken, const QDate &today);
+    // The first number prefix + sequenceText(n) above `sequence` that no note has and that is
+    // not `taken`; empty when none is free within reach.
+    QString firstFreeAfter(const QString &prefix, qint64 sequence, const QString &taken);
     void addToCatalogue(const QVector<ListRow> &rows, const QString &customerName);
 
     data::Database &m_db;

@@ -9,6 +9,7 @@
 #include "data/Gates.h"
 #include "data/Keyset.h"
 #include "data/Schema.h"
+#include "data/UsedValues.h"
 #include "data/Session.h"
 #include "delivery/DeliveryList.h"
 
@@ -131,12 +132,23 @@ void addConditions(data::SqlText &sql, const data::Dialect &dialect, const Recor
         sql.bind(u"srq"_s, dialect.dateValue(range->first));
         sql.bind(u"trq"_s, dialect.dateValue(range->second));
     }
+    // The search index narrows each text to the notes holding it somewhere; the LIKE
+    // conditions above still decide, so the notes found are the same without it.
+    const data::Dialect::SearchIndex &search = data::Schema::searchIndex(u"shd"_s);
+    const auto narrow = [&](const QString &text, const QString &param) {
+        if (!data::Dialect::searchable(text))
+            return;
+        sql.add(u" and "_s + dialect.searchFilter(search, param));
+        sql.bind(param, dialect.searchValue(text));
+    };
+    narrow(filters.smart, u"fts"_s);
     for (const FieldFilter &f : fieldFilters()) {
         const QString &text = filters.*(f.text);
         if (text.isEmpty())
             continue;
         sql.add(u" and ("_s + like(f.field, f.param) + u')');
         sql.bind(f.param, data::Dialect::containsPattern(text));
+        narrow(text, u"fts_"_s + f.param);
     }
     const QString pattern = data::Dialect::containsPattern(filters.smart);
     for (const auto &[field, param] : smart)
@@ -360,17 +372,7 @@ QStringList DeliveryRecords::distinctValues(const QString &field)
 {
     if (!listFields().contains(field))
         return {};
-    QSqlQuery query =
-        // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
-        m_db.exec(data::SqlText(u"select "_s + q(field) + u" from shd group by "_s + q(field) +
-                                u" order by "_s + m_db.dialect().byName(q(field))));
-    QStringList values;
-    while (query.next()) {
-        const QString v = textOf(query.value(0));
-        if (!v.isEmpty())
-            values << v;
-    }
-    return values;
+    return data::usedValues(m_db, u"shd"_s, field);
 }
 
 // ---- state commands --------------------------------------------------------------------------------

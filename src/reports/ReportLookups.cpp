@@ -1,9 +1,8 @@
 #include "reports/ReportLookups.h"
 
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "data/UsedValues.h"
 
-#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,17 +35,7 @@ QStringList lookupValues(data::Database &db, Lookup lookup)
         table = u"purD"_s, field = u"名称"_s;
         break;
     }
-    const QString f = data::Schema::sqlName(field);
-    // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
-    QSqlQuery query = db.exec(data::SqlText(u"SELECT "_s + f + u" FROM "_s + table + u" GROUP BY "_s + f +
-                                            u" ORDER BY "_s + db.dialect().byName(f)));
-    QStringList values;
-    while (query.next()) {
-        const QString v = query.value(0).isNull() ? QString() : query.value(0).toString();
-        if (!v.isEmpty())
-            values << v;
-    }
-    return values;
+    return data::usedValues(db, table, field);
 }
 
 } // namespace velmora::reports

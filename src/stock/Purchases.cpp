@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Schema.h"
+#include "data/UsedValues.h"
 #include "stock/Catalogue.h"
 
 #include <QSqlQuery>
@@ -604,14 +605,7 @@ void Purchases::remove(qint64 rid)
 
 QStringList Purchases::distinctValues(const QString &field)
 {
-    QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + q(field) + u" FROM purM WHERE "_s + q(field) +
-                                              u" IS NOT NULL GROUP BY "_s + q(field) + u" ORDER BY "_s +
-                                              m_db.dialect().byName(q(field))));
-    QStringList values;
-    while (query.next())
-        if (const QString v = query.value(0).toString(); !v.isEmpty())
-            values << v;
-    return values;
+    return data::usedValues(m_db, u"purM"_s, field);
 }
 
 QStringList Purchases::warehouses()
