@@ -109,6 +109,9 @@ class Dialect {
     // `param` as searchValue(text), and few others.
     virtual QString searchFilter(const SearchIndex &index, const QString &param) const = 0;
     virtual QString searchValue(const QString &text) const = 0;
+    // A SELECT of the keys of the rows searchFilter() keeps, read lazily: with a LIMIT it stops
+    // early, so it tells cheaply whether few rows or many hold a text.
+    virtual QString searchKeysSql(const SearchIndex &index, const QString &param) const = 0;
     // Trigrams narrow a search only for texts of three characters or more.
     static bool searchable(const QString &text);
 

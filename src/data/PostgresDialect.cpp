@@ -153,6 +153,12 @@ QString PostgresDialect::searchFilter(const SearchIndex &index, const QString &p
     return searchText(index) + QStringLiteral(" ILIKE ") + p + QStringLiteral(" ESCAPE '\\'");
 }
 
+QString PostgresDialect::searchKeysSql(const SearchIndex &index, const QString &param) const
+{
+    return QStringLiteral("SELECT ") + quote(index.key) + QStringLiteral(" FROM ") + index.table +
+           QStringLiteral(" WHERE ") + searchFilter(index, param);
+}
+
 QString PostgresDialect::searchValue(const QString &text) const
 {
     return containsPattern(text);

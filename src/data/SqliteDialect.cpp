@@ -153,10 +153,14 @@ QStringList SqliteDialect::dropSearchSql(const SearchIndex &index) const
 
 QString SqliteDialect::searchFilter(const SearchIndex &index, const QString &param) const
 {
+    return quote(index.key) + QStringLiteral(" IN (") + searchKeysSql(index, param) + u')';
+}
+
+QString SqliteDialect::searchKeysSql(const SearchIndex &index, const QString &param) const
+{
     const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
     const QString fts = searchName(index);
-    return quote(index.key) + QStringLiteral(" IN (SELECT rowid FROM ") + fts + QStringLiteral(" WHERE ") + fts +
-           QStringLiteral(" MATCH ") + p + u')';
+    return QStringLiteral("SELECT rowid FROM ") + fts + QStringLiteral(" WHERE ") + fts + QStringLiteral(" MATCH ") + p;
 }
 
 QString SqliteDialect::searchValue(const QString &text) const

@@ -428,12 +428,18 @@ DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QStr
                 .bind(u"t"_s, typed)) > 0)
         return match;
 
+    const data::Dialect &dialect = m_db.dialect();
     QStringList conditions;
     for (const QString &f : {Code, Name, u"拼音码"_s, u"五笔码"_s})
-        conditions << m_db.dialect().likeContains(q(f), u":p"_s);
-    run(data::SqlText(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + conditions.join(u" OR "_s) +
-                      u')')
-            .bind(u"p"_s, data::Dialect::containsPattern(typed)));
+        conditions << dialect.likeContains(q(f), u":p"_s);
+    data::SqlText contains(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + conditions.join(u" OR "_s) +
+                           u')');
+    contains.bind(u"p"_s, data::Dialect::containsPattern(typed));
+    // The catalogue's search index narrows the scan; the LIKE conditions decide.
+    if (data::Dialect::searchable(typed))
+        contains.add(u" AND "_s + dialect.searchFilter(data::Schema::searchIndex(u"sp"_s), u":s"_s))
+            .bind(u"s"_s, dialect.searchValue(typed));
+    run(contains);
     return match;
 }
 

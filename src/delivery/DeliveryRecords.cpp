@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -112,9 +113,14 @@ const QList<FieldFilter> &fieldFilters()
     return filters;
 }
 
-// The WHERE part of the record query with its values bound (the same for the list and
+// Which texts the search index narrows to: every searchable one, or for a page only those
+// held by few notes (see DeliveryRecords::fewNotesHold).
+using NarrowIf = std::function<bool(const QString &)>;
+
+// The WHERE part of the record query with its values bound (the same notes for the list and
 // its total, so the footer always sums exactly the notes listed).
-void addConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordFilters &filters)
+void addConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordFilters &filters,
+                   const NarrowIf &narrowIf)
 {
     const auto like = [&](const QString &field, const QString &param) -> QString {
         return dialect.likeContains(q(field), param);
@@ -136,7 +142,7 @@ void addConditions(data::SqlText &sql, const data::Dialect &dialect, const Recor
     // conditions above still decide, so the notes found are the same without it.
     const data::Dialect::SearchIndex &search = data::Schema::searchIndex(u"shd"_s);
     const auto narrow = [&](const QString &text, const QString &param) {
-        if (!data::Dialect::searchable(text))
+        if (!data::Dialect::searchable(text) || !narrowIf(text))
             return;
         sql.add(u" and "_s + dialect.searchFilter(search, param));
         sql.bind(param, dialect.searchValue(text));
@@ -178,7 +184,8 @@ RecordOrder ownOrder(RecordSource source)
 
 // The WHERE part of the query's source with its values bound, the same for the list and
 // its total; false when the source selects every note.
-bool addSourceConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordsQuery &query)
+bool addSourceConditions(data::SqlText &sql, const data::Dialect &dialect, const RecordsQuery &query,
+                         const NarrowIf &narrowIf)
 {
     switch (query.source) {
     case RecordSource::All:
@@ -187,7 +194,7 @@ bool addSourceConditions(data::SqlText &sql, const data::Dialect &dialect, const
         sql.add(u"where "_s + q(Customer) + u"=:kh"_s).bind(u"kh"_s, query.customer);
         return true;
     case RecordSource::Filters:
-        addConditions(sql, dialect, query.filters);
+        addConditions(sql, dialect, query.filters, narrowIf);
         return true;
     }
     return false;
@@ -218,6 +225,18 @@ QString DeliveryRecords::stateOf(StateCommand command)
 
 // ---- record query ------------------------------------------------------------------------------
 
+bool DeliveryRecords::fewNotesHold(const QString &text)
+{
+    // Two thousand notes in five hundred thousand: the list's order meets fifty of them within
+    // some twelve thousand notes, about as long as the index takes to hand over two thousand.
+    constexpr int Few = 2000;
+    const data::Dialect &dialect = m_db.dialect();
+    const data::SqlText count(u"SELECT count(*) FROM ("_s +
+                              dialect.searchKeysSql(data::Schema::searchIndex(u"shd"_s), u":s"_s) +
+                              u" LIMIT %1) AS held"_s.arg(Few));
+    return m_db.scalar(data::SqlText(count).bind(u"s"_s, dialect.searchValue(text))).toInt() < Few;
+}
+
 std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFilters &filters)
 {
     if (filters.dateFrom.isEmpty() || filters.dateTo.isEmpty())
@@ -235,7 +254,10 @@ std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFi
 QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query)
 {
     data::SqlText sql(u"select * from shd"_s);
-    const bool hasWhere = addSourceConditions(sql, m_db.dialect(), query);
+    // A text many notes hold finds a page's notes soonest walking the list's order; one that
+    // few hold, through the search index.
+    const bool hasWhere =
+        addSourceConditions(sql, m_db.dialect(), query, [this](const QString &text) { return fewNotesHold(text); });
 
     // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
     // The page condition compares by the same expressions the ORDER BY sorts by.
@@ -277,7 +299,8 @@ QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query
 double DeliveryRecords::queryTotal(const RecordsQuery &query)
 {
     data::SqlText sql(u"select sum("_s + q(Total) + u") from shd"_s);
-    addSourceConditions(sql, m_db.dialect(), query);
+    // The sum visits every note found: through the index it visits no others.
+    addSourceConditions(sql, m_db.dialect(), query, [](const QString &) { return true; });
     return core::round4(numberOf(m_db.scalar(sql)).value_or(0.0));
 }
 

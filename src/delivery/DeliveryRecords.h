@@ -180,6 +180,8 @@ class DeliveryRecords {
     Reprint prepareReprint(qint64 rid, bool deduct);
 
   private:
+    // Whether fewer than a few thousand notes hold the text somewhere (through the search index).
+    bool fewNotesHold(const QString &text);
     NoteRow requireNote(qint64 rid);
     void writeTotals(qint64 rid, const QString &noteNumber);
 
