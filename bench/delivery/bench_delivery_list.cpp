@@ -1,11 +1,15 @@
-// Selecting a customer whose working list holds 200 rows must feel instant: the list is
-// read, the header boxes and the grid are filled and the capitals computed.
+// A click on a customer in the tree must feel instant on the ten-year shop: the working list
+// is read into the delivery page (header boxes, grid, capitals) and the customer's notes into
+// the records page, first page and sum. Measured on the two customers with the most notes.
 #include "data/Database.h"
+#include "data/SyntheticShop.h"
 #include "delivery/DeliveryList.h"
 #include "delivery/DeliveryPage.h"
+#include "delivery/DeliveryRecords.h"
+#include "delivery/RecordsPage.h"
 #include "ui/DataGrid.h"
 
-#include <QTemporaryDir>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -14,86 +18,86 @@ using namespace velmora;
 
 namespace {
 
-constexpr int RowsPerList = 200;
+data::Database &shop()
+{
+    static std::unique_ptr<data::Database> db = bench::openSyntheticShop();
+    return *db;
+}
 
-// A fresh SQLite shop with two customers of 200 list rows each, among 2,000 customers'
-// rows in all, so the list is found by its index among many.
-struct ListShop {
-    QTemporaryDir dir;
-    std::unique_ptr<data::Database> db;
-    qint64 first = 0;
-    qint64 second = 0;
-
-    ListShop()
-    {
-        data::DbSettings settings;
-        settings.path = dir.filePath(u"trfp.db"_s);
-        db = data::Database::open(settings);
-        data::Database::Transaction t(*db);
-        for (int c = 0; c < 10; ++c) {
-            const QString name = u"客户%1影像"_s.arg(c);
-            const qint64 psid =
-                db->insert(
-                      data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
-                                    u"VALUES (0, :n, '人民路8号', 1000)"_s)
-                          .bind(u"n"_s, name),
-                      u"psid"_s)
-                    .toLongLong();
-            if (c == 0)
-                first = psid;
-            if (c == 1)
-                second = psid;
-            delivery::DeliveryList list(*db);
-            for (int i = 0; i < RowsPerList; ++i) {
-                list.add({{u"客户名称"_s, name},
-                          {u"psid"_s, psid},
-                          {u"商品编号"_s, u"69%1"_s.arg(i, 6, 10, QChar(u'0'))},
-                          {u"规格型号"_s, u"水晶"_s},
-                          {u"类别"_s, u"%1寸"_s.arg(6 + i % 20)},
-                          {u"数量"_s, double(1 + i % 7)},
-                          {u"散数"_s, 1.5},
-                          {u"售价"_s, 2.0},
-                          {u"散数单价"_s, 0.25},
-                          {u"金额"_s, (1 + i % 7) * 3.75},
-                          {u"备注"_s, u"加急"_s}});
-            }
-        }
-        t.commit();
-    }
+struct Busy {
+    qint64 psid = 0;
+    QString name;
 };
 
-ListShop &shop()
+// The customers with the most notes, busiest first.
+const QVector<Busy> &busiest()
 {
-    static ListShop s;
-    return s;
+    static const QVector<Busy> customers = [] {
+        QVector<Busy> out;
+        QSqlQuery q = shop().exec(u"SELECT c.psid, c.\"客户名称\" FROM cust c JOIN (SELECT \"客户名称\", count(*) AS n "
+                                  u"FROM shd GROUP BY \"客户名称\" ORDER BY n DESC LIMIT 2) b "
+                                  u"ON b.\"客户名称\" = c.\"客户名称\" ORDER BY b.n DESC"_s);
+        while (q.next())
+            out.append({q.value(0).toLongLong(), q.value(1).toString()});
+        return out;
+    }();
+    return customers;
 }
 
 void BM_DeliveryListLoad(benchmark::State &state)
 {
-    delivery::DeliveryList list(*shop().db);
+    delivery::DeliveryList list(shop());
+    const QString name = busiest().value(0).name;
+    qsizetype rows = 0;
     for (auto _ : state) {
-        auto rows = list.load(u"客户0影像"_s);
-        benchmark::DoNotOptimize(rows);
+        auto loaded = list.load(name);
+        rows = loaded.size();
+        benchmark::DoNotOptimize(loaded);
     }
-    state.SetItemsProcessed(state.iterations() * RowsPerList);
+    state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_DeliveryListLoad)->Unit(benchmark::kMillisecond);
 
-// What a selection change costs on the page: header row and list read, boxes and grid filled.
+// What a selection change costs on the delivery page: header row and list read, boxes and grid filled.
 void BM_DeliveryPageSelectCustomer(benchmark::State &state)
 {
-    delivery::DeliveryPage page(*shop().db);
-    page.resize(1100, 650);
+    if (busiest().size() < 2) {
+        state.SkipWithError("the shop has fewer than two customers with notes");
+        return;
+    }
+    delivery::DeliveryPage page(shop());
+    page.resize(1000, 650);
     bool flip = false;
     for (auto _ : state) {
-        const qint64 psid = flip ? shop().first : shop().second;
+        page.customerClicked(busiest().at(flip ? 0 : 1).psid);
         flip = !flip;
-        page.customerClicked(psid);
         benchmark::DoNotOptimize(page.capitalsText());
     }
-    if (page.hgrid->rowCount() != RowsPerList)
-        state.SkipWithError("the list was not filled");
 }
 BENCHMARK(BM_DeliveryPageSelectCustomer)->Unit(benchmark::kMillisecond);
+
+// The whole click: the delivery page, the customer's notes in the records page and their sum.
+void BM_CustomerClick(benchmark::State &state)
+{
+    if (busiest().size() < 2) {
+        state.SkipWithError("the shop has fewer than two customers with notes");
+        return;
+    }
+    delivery::DeliveryPage page(shop());
+    page.resize(1000, 650);
+    delivery::RecordsPage records(shop());
+    records.resize(1000, 650);
+    bool flip = false;
+    for (auto _ : state) {
+        const Busy &customer = busiest().at(flip ? 0 : 1);
+        flip = !flip;
+        page.customerClicked(customer.psid);
+        records.showCustomerNotes(customer.name);
+        records.updateTotal();
+        benchmark::DoNotOptimize(records.shdgrid->rowCount());
+    }
+    state.counters["notes shown"] = double(records.shdgrid->rowCount());
+}
+BENCHMARK(BM_CustomerClick)->Unit(benchmark::kMillisecond);
 
 } // namespace

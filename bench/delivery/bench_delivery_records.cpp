@@ -130,4 +130,50 @@ BENCHMARK(BM_RecordsPageKeystroke)
     ->Arg(DateRange)
     ->Unit(benchmark::kMillisecond);
 
+// A keystroke in the smart query box: texts of one, two and three characters, texts many notes
+// hold and texts none holds, and the wildcard characters typed as themselves.
+const QStringList &smartTexts()
+{
+    static const QStringList texts = {u"远"_s,     u"远景"_s,     u"远景地"_s, u"市场部"_s, u"浙A·5"_s,
+                                      u"2026年"_s, u"没有这个"_s, u"%"_s,      u"_"_s};
+    return texts;
+}
+
+void BM_RecordsSmartKeystroke(benchmark::State &state)
+{
+    delivery::RecordsPage page(shop());
+    page.resize(1200, 800);
+    page.show();
+    const QString text = smartTexts().at(int(state.range(0)));
+    page.locedit->setText(text);
+    for (auto _ : state) {
+        page.QueryDeliveryRecords();
+        benchmark::DoNotOptimize(page.shdgrid->rowCount());
+    }
+    state.SetLabel(text.toStdString());
+    state.counters["rows"] = double(page.shdgrid->rowCount());
+}
+BENCHMARK(BM_RecordsSmartKeystroke)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// The footer's sum over every note: read from an index.
+void BM_AllNotesTotal(benchmark::State &state)
+{
+    delivery::DeliveryRecords records(shop());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(records.allNotesTotal());
+}
+BENCHMARK(BM_AllNotesTotal)->Unit(benchmark::kMillisecond);
+
+// The seven drop-down lists of the records page, as they are read when first opened.
+void BM_RecordsDropDownLists(benchmark::State &state)
+{
+    delivery::DeliveryRecords records(shop());
+    static const QStringList fields = {u"收款方式"_s, u"客户名称"_s, u"送货车牌"_s, u"业务员"_s,
+                                       u"状态"_s,     u"签回人员"_s, u"开单人员"_s};
+    for (auto _ : state)
+        for (const QString &f : fields)
+            benchmark::DoNotOptimize(records.distinctValues(f));
+}
+BENCHMARK(BM_RecordsDropDownLists)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -93,11 +93,12 @@ class DeliveryNotes {
     static NotePrintData pageNote(const DeliveryListHeader &header, const QVector<ListRow> &rows,
                                   const QString &capitalsText, std::optional<double> total = std::nullopt);
 
-  private:
-    QString suggestionAfter(const QString &taken, const QDate &today);
     // The first number prefix + sequenceText(n) above `sequence` that no note has and that is
     // not `taken`; empty when none is free within reach.
     QString firstFreeAfter(const QString &prefix, qint64 sequence, const QString &taken);
+
+  private:
+    QString suggestionAfter(const QString &taken, const QDate &today);
     void addToCatalogue(const QVector<ListRow> &rows, const QString &customerName);
 
     data::Database &m_db;

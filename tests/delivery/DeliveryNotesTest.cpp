@@ -4,6 +4,7 @@
 
 #include "NoteFixture.h"
 #include "core/DateText.h"
+#include "core/NumberRules.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
 
@@ -202,6 +203,42 @@ TEST_F(DeliveryNotesTest, SuggestionSkipsNumbersSavedOnOtherDays)
         FAIL();
     } catch (const NumberTakenError &e) {
         EXPECT_EQ(e.suggestion(), u"2024050004"_s);
+    }
+}
+
+TEST_F(DeliveryNotesTest, FreeNumberPassesLongRunsOfTakenNumbers)
+{
+    // The first gap above a sequence, across the change from four digits to five; numbers that
+    // only look alike take nothing, and the number being saved counts as taken.
+    const auto take = [&](const QString &number) {
+        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\") VALUES (:n, '2024年05月01日')"_s)
+                      .bind(u"n"_s, number));
+    };
+    struct Case {
+        QList<std::pair<int, int>> runs; // sequences taken, inclusive
+        QStringList lookalikes;
+        qint64 from;
+        QString taken;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {{{1, 1500}, {1502, 1600}}, {}, 1, {}, u"2024051501"_s},
+        {{{1, 9999}}, {}, 0, {}, u"20240510000"_s},
+        {{{9990, 9999}, {10000, 10002}}, {}, 9989, u"20240510003"_s, u"20240510004"_s},
+        {{{1, 3}}, {u"2024050004X"_s, u"202405 005"_s, u"20240500004"_s, u"2024050+04"_s}, 1, {}, u"2024050004"_s},
+        {{}, {}, 41, u"2024050042"_s, u"2024050043"_s},
+    };
+    for (const Case &c : cases) {
+        db().exec(SqlText(u"DELETE FROM shd"_s));
+        velmora::data::Database::Transaction tx(db());
+        for (const auto &[from, to] : c.runs)
+            for (int n = from; n <= to; ++n)
+                take(u"202405"_s + velmora::core::sequenceText(n));
+        for (const QString &n : c.lookalikes)
+            take(n);
+        tx.commit();
+        EXPECT_EQ(DeliveryNotes(db()).firstFreeAfter(u"202405"_s, c.from, c.taken), c.expected)
+            << c.expected.toStdString();
     }
 }
 
