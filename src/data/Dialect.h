@@ -112,6 +112,10 @@ class Dialect {
     // A SELECT of the keys of the rows searchFilter() keeps, read lazily: with a LIMIT it stops
     // early, so it tells cheaply whether few rows or many hold a text.
     virtual QString searchKeysSql(const SearchIndex &index, const QString &param) const = 0;
+    // Whether the engine weighs the index against the other ways to a search's first rows by
+    // itself (PostgreSQL's planner keeps statistics of the trigrams); SQLite takes the index
+    // whenever it is named, so its callers name it only for texts few rows hold.
+    virtual bool searchPlannedByEngine() const = 0;
     // Trigrams narrow a search only for texts of three characters or more.
     static bool searchable(const QString &text);
 

@@ -31,6 +31,7 @@ class PostgresDialect final : public Dialect {
     QStringList dropSearchSql(const SearchIndex &index) const override;
     QString searchFilter(const SearchIndex &index, const QString &param) const override;
     QString searchValue(const QString &text) const override;
+    bool searchPlannedByEngine() const override { return true; }
     QString searchKeysSql(const SearchIndex &index, const QString &param) const override;
 };
 

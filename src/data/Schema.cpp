@@ -233,6 +233,9 @@ QList<Schema::Index> buildIndexes()
         {u"shd"_s, {u"送货车牌"_s, u"日期2"_s, u"送货单号"_s}},
         {u"shd"_s, {u"业务员"_s, u"日期2"_s, u"送货单号"_s}},
         {u"shd"_s, {u"日期"_s}},
+        // The register newest first (all notes; the filtered query) on PostgreSQL.
+        {u"shd"_s, {u"日期"_s, u"送货单号"_s, u"rid"_s}, true},
+        {u"shd"_s, {u"送货单号"_s, u"rid"_s}, true},
         // A customer's notes in the order the list shows them, and their sum, from the index.
         {u"shd"_s, {u"客户名称"_s, u"日期"_s, u"送货单号"_s, u"总金额"_s}},
         // The sum over every note from the index alone.
@@ -402,12 +405,29 @@ namespace {
 // The index's name as the catalogue holds it, and as SQL writes it.
 QString bareIndexName(const Schema::Index &ix)
 {
-    return u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_');
+    return u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_') + (ix.descending ? u"_desc"_s : QString());
 }
 
 QString indexName(const Schema::Index &ix)
 {
     return Schema::sqlName(bareIndexName(ix));
+}
+
+// Whether the engine gets the index at all.
+bool wanted(Database &db, const Schema::Index &ix)
+{
+    return !ix.descending || db.dialect().driver() == DbSettings::Driver::Postgres;
+}
+
+void createIndex(Database &db, const Schema::Index &ix)
+{
+    if (!wanted(db, ix))
+        return;
+    QStringList cols;
+    for (const QString &c : ix.columns)
+        cols << Schema::sqlName(c) + (ix.descending ? u" DESC NULLS LAST"_s : QString());
+    db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + Schema::sqlName(ix.table) + u" ("_s +
+            cols.join(u", "_s) + u')');
 }
 
 } // namespace
@@ -441,13 +461,8 @@ void Schema::createSearch(Database &db)
 
 void Schema::createIndexes(Database &db)
 {
-    for (const Index &ix : indexes()) {
-        QStringList cols;
-        for (const QString &c : ix.columns)
-            cols << sqlName(c);
-        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table) + u" ("_s +
-                cols.join(u", "_s) + u')');
-    }
+    for (const Index &ix : indexes())
+        createIndex(db, ix);
     createSearch(db);
 }
 
@@ -470,15 +485,9 @@ void Schema::updateIndexes(Database &db)
     for (const Index &ix : retired)
         if (present.contains(bareIndexName(ix)))
             db.exec(u"DROP INDEX "_s + indexName(ix));
-    for (const Index &ix : indexes()) {
-        if (present.contains(bareIndexName(ix)))
-            continue;
-        QStringList cols;
-        for (const QString &c : ix.columns)
-            cols << sqlName(c);
-        db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + sqlName(ix.table) + u" ("_s +
-                cols.join(u", "_s) + u')');
-    }
+    for (const Index &ix : indexes())
+        if (!present.contains(bareIndexName(ix)))
+            createIndex(db, ix);
     createSearch(db);
 }
 

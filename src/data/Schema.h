@@ -31,6 +31,10 @@ class Schema {
     struct Index {
         QString table;
         QStringList columns;
+        // Every column DESC NULLS LAST, the order the lists read newest first. Only PostgreSQL
+        // needs it (its backward scan gives the nulls first); SQLite reads its ascending index
+        // backward in that order and makes none.
+        bool descending = false;
     };
 
     static const QList<Table> &tables();

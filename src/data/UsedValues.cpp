@@ -12,7 +12,7 @@ namespace {
 bool leadsAnIndex(const QString &table, const QString &field)
 {
     for (const Schema::Index &ix : Schema::indexes())
-        if (ix.table.compare(table, Qt::CaseInsensitive) == 0 && ix.columns.value(0) == field)
+        if (!ix.descending && ix.table.compare(table, Qt::CaseInsensitive) == 0 && ix.columns.value(0) == field)
             return true;
     return false;
 }

@@ -256,8 +256,10 @@ QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query
     data::SqlText sql(u"select * from shd"_s);
     // A text many notes hold finds a page's notes soonest walking the list's order; one that
     // few hold, through the search index.
-    const bool hasWhere =
-        addSourceConditions(sql, m_db.dialect(), query, [this](const QString &text) { return fewNotesHold(text); });
+    const bool planned = m_db.dialect().searchPlannedByEngine();
+    const bool hasWhere = addSourceConditions(sql, m_db.dialect(), query, [this, planned](const QString &text) {
+        return planned || fewNotesHold(text);
+    });
 
     // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
     // The page condition compares by the same expressions the ORDER BY sorts by.
