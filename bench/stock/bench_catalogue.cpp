@@ -1,19 +1,22 @@
 // The smart find runs on every key typed into the catalogue's search box, so over the
 // catalogue of a ten-year shop (20,000 products, and 100,000 for a shop that keeps every
 // price it ever gave) it must answer within 50 ms: the query alone, the window opening on
-// its list, and the query shown in the window's grid. The counter "rss_mb" is how far the
-// process's peak resident size grew while the case ran (0 once an earlier case reached it).
+// its list, and the query shown in the window's grid. The counter "held_mb" is how much
+// more memory is resident while the result is held (the list, or the open window) than
+// before; "peak_mb" is how far the process's peak resident size grew (getrusage).
 #include "data/Database.h"
 #include "data/DemoData.h"
 #include "stock/Catalogue.h"
 #include "stock/TSpForm.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace velmora;
@@ -40,11 +43,12 @@ struct CatalogueShop {
     }
 };
 
-// Built once per size and kept for the run.
+// Built once per size and kept for the run; never destroyed, as the connections must not
+// be closed after the application object is gone.
 data::Database &shop(int products)
 {
-    static std::map<int, std::unique_ptr<CatalogueShop>> shops;
-    std::unique_ptr<CatalogueShop> &s = shops[products];
+    static auto *shops = new std::map<int, std::unique_ptr<CatalogueShop>>;
+    std::unique_ptr<CatalogueShop> &s = (*shops)[products];
     if (!s)
         s = std::make_unique<CatalogueShop>(products);
     return *s->db;
@@ -65,19 +69,34 @@ double peakRssMb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Resident size of the process now, in MB.
+double residentMb()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                             : 0;
+}
+
 void BM_SmartFind(benchmark::State &state)
 {
     stock::Catalogue catalogue(shop(int(state.range(1))));
     const QString text = texts().at(int(state.range(0)));
     qsizetype rows = 0;
-    const double rssBefore = peakRssMb();
+    const double peakBefore = peakRssMb();
+    const double before = residentMb();
+    double held = 0;
     for (auto _ : state) {
         const QVector<stock::Product> found = catalogue.list(stock::CatalogueQuery::find(text));
         rows = found.size();
         benchmark::DoNotOptimize(found.data());
+        held = residentMb() - before;
     }
     state.counters["rows"] = double(rows);
-    state.counters["rss_mb"] = peakRssMb() - rssBefore;
+    state.counters["held_mb"] = held;
+    state.counters["peak_mb"] = peakRssMb() - peakBefore;
 }
 BENCHMARK(BM_SmartFind)
     ->ArgsProduct({{0, 1, 2, 3}, {20000, 100000}})
@@ -88,14 +107,18 @@ BENCHMARK(BM_SmartFind)
 void BM_OpenWindow(benchmark::State &state)
 {
     data::Database &db = shop(int(state.range(0)));
-    const double rssBefore = peakRssMb();
+    const double peakBefore = peakRssMb();
+    const double before = residentMb();
+    double held = 0;
     for (auto _ : state) {
         stock::TSpForm window(db);
         window.resize(1200, 800);
         window.show();
         benchmark::DoNotOptimize(&window);
+        held = residentMb() - before;
     }
-    state.counters["rss_mb"] = peakRssMb() - rssBefore;
+    state.counters["held_mb"] = held;
+    state.counters["peak_mb"] = peakRssMb() - peakBefore;
 }
 BENCHMARK(BM_OpenWindow)->Arg(20000)->Arg(100000)->ArgName("products")->Unit(benchmark::kMillisecond);
 
@@ -107,7 +130,7 @@ void BM_SmartFindInWindow(benchmark::State &state)
     window.show();
     auto *locedit = window.findChild<QLineEdit *>(u"locedit"_s);
     const QString text = texts().at(int(state.range(0)));
-    const double rssBefore = peakRssMb();
+    const double peakBefore = peakRssMb();
     for (auto _ : state) {
         // Untimed, a text that differs, so every timed change is a real one.
         state.PauseTiming();
@@ -115,7 +138,7 @@ void BM_SmartFindInWindow(benchmark::State &state)
         state.ResumeTiming();
         locedit->setText(text);
     }
-    state.counters["rss_mb"] = peakRssMb() - rssBefore;
+    state.counters["peak_mb"] = peakRssMb() - peakBefore;
 }
 BENCHMARK(BM_SmartFindInWindow)
     ->ArgsProduct({{0, 1, 2, 3}, {20000, 100000}})

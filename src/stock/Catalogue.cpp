@@ -485,12 +485,15 @@ office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shown
                                            const QVector<QVariantMap> &rows,
                                            const office::ExportOptions &options)
 {
-    return exportList(shownColumns, [&rows, next = qsizetype(0)](QVariantMap &row) mutable {
-        if (next >= rows.size())
-            return false;
-        row = rows.at(next++);
-        return true;
-    }, options);
+    return exportList(
+        shownColumns,
+        [&rows, next = qsizetype(0)](QVariantMap &row) mutable {
+            if (next >= rows.size())
+                return false;
+            row = rows.at(next++);
+            return true;
+        },
+        options);
 }
 
 office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shownColumns, RowSource nextRow,

@@ -300,7 +300,8 @@ void TSpForm::reload()
     if (currentKey >= 0) {
         if (const int r = m_buffer.rowOfKey(currentKey); r >= 0)
             spgrid->setCurrent(r, currentField);
-    } else if (currentRow >= 0 && currentNewRow >= 0 && m_buffer.storedCount() + currentNewRow < spgrid->rowCount()) {
+    } else if (currentRow >= 0 && currentNewRow >= 0 &&
+               m_buffer.storedCount() + currentNewRow < spgrid->rowCount()) {
         spgrid->setCurrent(m_buffer.storedCount() + currentNewRow, currentField);
     }
     m_loading = false;

@@ -68,12 +68,12 @@ class CataloguePagingTest : public velmora::test::DbEngineTest {
         };
         const QVariant none;
         const QVector<Row> rows{
-            {u"B2"_s, u"大华影楼"_s, 5.0, 1.1},   {u"A1"_s, u"阿里广告"_s, 5.0, 2.2},
-            {u"B2"_s, u"大华影楼"_s, none, 1.1},  {u"C3"_s, none, 5.0, none},
-            {u"A1"_s, u"星光影楼"_s, 0.0, 0.3},   {u""_s, u"大华影楼"_s, -1.5, 1.1},
-            {none, u"宏图装饰"_s, 5.0, 0.3},      {u"B2"_s, u""_s, none, 2.2},
-            {u"D4"_s, u"大华影楼"_s, 5.0, 1.1},   {u"a1"_s, u"阿里广告"_s, 7.25, none},
-            {u"E5"_s, u"宏图装饰"_s, 0.0, 1.1},   {u"B2"_s, u"星光影楼"_s, 5.0, 0.3},
+            {u"B2"_s, u"大华影楼"_s, 5.0, 1.1},  {u"A1"_s, u"阿里广告"_s, 5.0, 2.2},
+            {u"B2"_s, u"大华影楼"_s, none, 1.1}, {u"C3"_s, none, 5.0, none},
+            {u"A1"_s, u"星光影楼"_s, 0.0, 0.3},  {u""_s, u"大华影楼"_s, -1.5, 1.1},
+            {none, u"宏图装饰"_s, 5.0, 0.3},     {u"B2"_s, u""_s, none, 2.2},
+            {u"D4"_s, u"大华影楼"_s, 5.0, 1.1},  {u"a1"_s, u"阿里广告"_s, 7.25, none},
+            {u"E5"_s, u"宏图装饰"_s, 0.0, 1.1},  {u"B2"_s, u"星光影楼"_s, 5.0, 0.3},
             {u"F6"_s, u"大华影楼"_s, 0.0, 2.2},
         };
         for (const Row &r : rows) {

@@ -118,9 +118,10 @@ TEST_F(TSpFormPagingTest, PendingEditsAndNewRowsOutliveTheNextPageAndASaveKeepsT
     const QString current = grid()->value(grid()->currentRow(), Catalogue::Code).toString();
     click(u"savebtn"_s);
     EXPECT_EQ(dialogs.last().text, Catalogue::SavedMessage);
-    EXPECT_EQ(db().scalar(SqlText(u"select \"规格型号\" from sp where \"商品编号\" = :c"_s).bind(u"c"_s, edited))
-                  .toString(),
-              u"灯箱"_s);
+    EXPECT_EQ(
+        db().scalar(SqlText(u"select \"规格型号\" from sp where \"商品编号\" = :c"_s).bind(u"c"_s, edited))
+            .toString(),
+        u"灯箱"_s);
     EXPECT_EQ(db().scalar(SqlText(u"select count(*) from sp where \"商品编号\" = 'NEW1'"_s)).toLongLong(), 1);
     // Read again as far as before, still on the same product.
     EXPECT_GE(grid()->rowCount(), 2 * TSpForm::PageSize);
