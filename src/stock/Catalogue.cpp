@@ -4,6 +4,7 @@
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/Keyset.h"
 #include "data/Schema.h"
 #include "delivery/DeliveryList.h"
 #include "office/CellText.h"
@@ -18,6 +19,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -231,42 +233,74 @@ QString Catalogue::titleOf(const QString &field)
 
 // ---- listing -------------------------------------------------------------------------------
 
-QVector<Product> Catalogue::list(const CatalogueQuery &query)
+namespace {
+
+// The smart-find condition: the text anywhere in one of the eight fields. Binds its
+// parameters into `sql`.
+QString findCondition(data::SqlText &sql, const data::Dialect &dialect, const QString &text)
+{
+    QStringList conditions;
+    const QString pattern = data::Dialect::containsPattern(text);
+    for (const FindField &f : findFields()) {
+        conditions << dialect.likeContains(q(f.field), u":"_s + f.param);
+        sql.bind(f.param, pattern);
+    }
+    return conditions.join(u" or "_s);
+}
+
+} // namespace
+
+Catalogue::ProductReader Catalogue::read(const CatalogueQuery &query)
 {
     const data::Dialect &dialect = m_db.dialect();
     data::SqlText sql(selectList());
-    if (query.smartFind) {
-        QStringList conditions;
-        const QString pattern = data::Dialect::containsPattern(query.text);
-        for (const FindField &f : findFields()) {
-            conditions << dialect.likeContains(q(f.field), u":"_s + f.param);
-            sql.bind(f.param, pattern);
-        }
-        sql.add(u"where "_s + conditions.join(u" or "_s));
-    }
+    QStringList where;
+    if (query.smartFind)
+        where << u"("_s + findCondition(sql, dialect, query.text) + u")"_s;
+
     // Only whitelisted field names ever reach the statement's text. Names and other
-    // Chinese texts sort by pinyin; codes keep their character order.
+    // Chinese texts sort by pinyin; codes keep their character order. The page condition
+    // compares by the same expressions the ORDER BY sorts by.
     const auto sortExpr = [&](const QString &field) {
         static const QStringList codes{Code, u"拼音码"_s, u"五笔码"_s};
         return isNumberField(field) || codes.contains(field) ? q(field) : dialect.byName(q(field));
     };
-    QString order;
-    if (!query.sortField.isEmpty() && isSortable(query.sortField))
-        order = data::Dialect::orderBy(sortExpr(query.sortField), query.sortOrder);
-    else if (query.smartFind)
-        order = data::Dialect::orderBy(q(Key));
-    else
-        order = data::Dialect::orderBy(sortExpr(u"名称"_s));
-    // The key last keeps rows with equal values in a fixed order.
-    if (!order.startsWith(q(Key)))
-        order += u", "_s + q(Key);
-    sql.add(u"ORDER BY "_s + order);
+    const bool titleSort = !query.sortField.isEmpty() && isSortable(query.sortField);
+    QStringList fields;
+    if (titleSort)
+        fields << query.sortField;
+    else if (!query.smartFind)
+        fields << u"名称"_s;
+    // The key last keeps rows with equal values in a fixed order, so pages never overlap.
+    QVector<data::KeysetKey> keys;
+    for (const QString &f : std::as_const(fields))
+        keys << data::KeysetKey{sortExpr(f), titleSort ? query.sortOrder : Qt::AscendingOrder,
+                                query.after ? query.after->value(f) : QVariant()};
+    keys << data::KeysetKey{q(Key), Qt::AscendingOrder, query.after ? query.after->value(Key) : QVariant()};
+    if (query.after)
+        where << data::Keyset::after(sql, keys);
+    if (!where.isEmpty())
+        sql.add(u"where "_s + where.join(u" and "_s));
+    sql.add(u"ORDER BY "_s + data::Keyset::orderBy(keys));
+    if (query.limit >= 0)
+        sql.add(u"LIMIT %1"_s.arg(query.limit));
 
-    QSqlQuery result = m_db.execForwardOnly(sql);
-    const ReadPlan plan = planFor(result);
+    auto result = std::make_shared<QSqlQuery>(m_db.execForwardOnly(sql));
+    return [result, plan = planFor(*result)]() -> std::optional<Product> {
+        if (!result->next())
+            return std::nullopt;
+        return readProduct(*result, plan);
+    };
+}
+
+QVector<Product> Catalogue::list(const CatalogueQuery &query)
+{
+    const ProductReader next = read(query);
     QVector<Product> rows;
-    while (result.next())
-        rows.append(readProduct(result, plan));
+    if (query.limit > 0)
+        rows.reserve(query.limit);
+    while (std::optional<Product> p = next())
+        rows.append(std::move(*p));
     return rows;
 }
 
@@ -451,10 +485,24 @@ office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shown
                                            const QVector<QVariantMap> &rows,
                                            const office::ExportOptions &options)
 {
+    return exportList(
+        shownColumns,
+        [&rows, next = qsizetype(0)](QVariantMap &row) mutable {
+            if (next >= rows.size())
+                return false;
+            row = rows.at(next++);
+            return true;
+        },
+        options);
+}
+
+office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shownColumns, RowSource nextRow,
+                                           const office::ExportOptions &options)
+{
     QStringList titles;
     for (const CatalogueColumn &c : shownColumns)
         titles << c.title;
-    const office::CellSource source = exportCells(shownColumns, rows);
+    const office::CellSource source = exportCells(shownColumns, std::move(nextRow));
     office::ExportOptions named = options;
     named.sheetName = ExportTitle; // the import finds its own export by this sheet
     return office::WorkbookExport::exportCells(ExportTitle, titles, source, named);
@@ -463,12 +511,22 @@ office::ExportResult Catalogue::exportList(const QVector<CatalogueColumn> &shown
 office::CellSource Catalogue::exportCells(const QVector<CatalogueColumn> &shownColumns,
                                           const QVector<QVariantMap> &rows)
 {
-    // Numbers go out as numbers, so the sheet can reckon with them; codes and other texts
-    // as text, so a code like 0012 keeps its zeros.
-    return [&shownColumns, &rows, next = qsizetype(0)](QVariantList &row) mutable {
+    return exportCells(shownColumns, [&rows, next = qsizetype(0)](QVariantMap &row) mutable {
         if (next >= rows.size())
             return false;
-        const QVariantMap &r = rows.at(next++);
+        row = rows.at(next++);
+        return true;
+    });
+}
+
+office::CellSource Catalogue::exportCells(const QVector<CatalogueColumn> &shownColumns, RowSource nextRow)
+{
+    // Numbers go out as numbers, so the sheet can reckon with them; codes and other texts
+    // as text, so a code like 0012 keeps its zeros.
+    return [&shownColumns, nextRow = std::move(nextRow)](QVariantList &row) {
+        QVariantMap r;
+        if (!nextRow(r))
+            return false;
         for (const CatalogueColumn &c : shownColumns) {
             const QVariant v = r.value(c.field);
             bool number = false;

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace velmora::data {
 class Database;
@@ -65,7 +66,15 @@ class Catalogue {
     // 名称. A smart find matches the text anywhere in 商品编号, 名称, 出片尺寸, 类别, 规格型号,
     // 单位, 拼音码 or 五笔码, by 编号; an empty text lists every product with a value in at
     // least one of them. A sort field that is not sortable is ignored.
+    // The list is total: rows with equal sort values follow by 编号, so the pages of a query
+    // (CatalogueQuery::after, limit) hold every product once, and products added or deleted
+    // between two pages neither repeat nor shift the others.
     QVector<Product> list(const CatalogueQuery &query);
+    // The products of list(query), read one at a time (nothing once they are all read), for
+    // callers that go through every product without holding them all. The reader must not
+    // outlive the database; throws data::DbError as list() does.
+    using ProductReader = std::function<std::optional<Product>()>;
+    ProductReader read(const CatalogueQuery &query);
     // One product without its picture; an empty map when it is gone.
     Product product(qint64 key);
 
@@ -109,6 +118,12 @@ class Catalogue {
     // as its text. Reads `shownColumns` and `rows` while it runs: both must outlive it.
     static office::CellSource exportCells(const QVector<CatalogueColumn> &shownColumns,
                                           const QVector<QVariantMap> &rows);
+    // The same for rows handed over one at a time by `nextRow` (false: no more rows), so a
+    // long list is written without being held. Reads `shownColumns` while it runs.
+    using RowSource = std::function<bool(QVariantMap &row)>;
+    static office::ExportResult exportList(const QVector<CatalogueColumn> &shownColumns, RowSource nextRow,
+                                           const office::ExportOptions &options = {});
+    static office::CellSource exportCells(const QVector<CatalogueColumn> &shownColumns, RowSource nextRow);
     // Imports products from the sheet named like the file: columns are matched to the
     // stored fields by name (other columns are ignored), a row whose 商品编号 is already in
     // the catalogue is skipped, every other row is added at once. A sheet without a

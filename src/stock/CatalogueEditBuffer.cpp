@@ -16,26 +16,65 @@ QVariantMap CatalogueEditBuffer::shownRow(Product product)
     return row;
 }
 
+QVariantMap CatalogueEditBuffer::shownWithChanges(Product product) const
+{
+    const qint64 key = product.value(Catalogue::Key).toLongLong();
+    QVariantMap row = shownRow(std::move(product));
+    // Pending edits stay on top of what the store holds.
+    const auto change = m_changes.constFind(key);
+    if (change != m_changes.cend())
+        for (auto it = change->cbegin(); it != change->cend(); ++it)
+            row.insert(it.key(), it.value());
+    return row;
+}
+
 QVector<QVariantMap> CatalogueEditBuffer::rowsFor(QVector<Product> stored)
 {
     QVector<QVariantMap> rows;
     rows.reserve(stored.size() + m_newRows.size());
     m_keys.clear();
     m_keys.reserve(stored.size());
+    m_addedByCode.clear();
     for (Product &p : stored) {
-        const qint64 key = p.value(Catalogue::Key).toLongLong();
-        QVariantMap row = shownRow(std::move(p));
-        // Pending edits stay on top of what the store holds.
-        const auto change = m_changes.constFind(key);
-        if (change != m_changes.cend())
-            for (auto it = change->cbegin(); it != change->cend(); ++it)
-                row.insert(it.key(), it.value());
-        m_keys.append(key);
-        rows.append(std::move(row));
+        m_keys.append(p.value(Catalogue::Key).toLongLong());
+        rows.append(shownWithChanges(std::move(p)));
     }
     for (const QVariantMap &r : std::as_const(m_newRows))
         rows.append(r);
     return rows;
+}
+
+QVector<QVariantMap> CatalogueEditBuffer::appendStored(QVector<Product> stored)
+{
+    // Only the products added by code since the first page can be held twice; the rest of
+    // the list is read by value and never overlaps.
+    QVector<QVariantMap> rows;
+    rows.reserve(stored.size());
+    for (Product &p : stored) {
+        const qint64 key = p.value(Catalogue::Key).toLongLong();
+        if (m_addedByCode.contains(key))
+            continue;
+        m_keys.append(key);
+        rows.append(shownWithChanges(std::move(p)));
+    }
+    return rows;
+}
+
+std::function<bool(QVariantMap &row)> CatalogueEditBuffer::shownRows(Catalogue::ProductReader stored) const
+{
+    return [this, stored = std::move(stored), next = qsizetype(0)](QVariantMap &row) mutable {
+        if (stored) {
+            if (std::optional<Product> p = stored()) {
+                row = shownWithChanges(std::move(*p));
+                return true;
+            }
+            stored = nullptr;
+        }
+        if (next >= m_newRows.size())
+            return false;
+        row = m_newRows.at(next++);
+        return true;
+    };
 }
 
 qint64 CatalogueEditBuffer::keyOf(int row) const
@@ -75,6 +114,7 @@ std::optional<std::pair<int, QVariantMap>> CatalogueEditBuffer::addByCode(const 
     // Stored at once, so it joins the stored rows, ahead of the unsaved new ones.
     const int row = storedCount();
     m_keys.append(key);
+    m_addedByCode.insert(key);
     return std::make_pair(row, std::move(shown));
 }
 

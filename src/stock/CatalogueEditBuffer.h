@@ -3,10 +3,12 @@
 #include "stock/Catalogue.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace velmora::stock {
@@ -32,6 +34,14 @@ class CatalogueEditBuffer {
     // shown with its pending changes on top, then the new rows. These products become
     // the stored rows, in that order.
     QVector<QVariantMap> rowsFor(QVector<Product> stored);
+    // The next page of the same query: the rows to insert at storedCount() (before the
+    // new rows), as rowsFor shows them. A product the list already holds (one added by
+    // its code meanwhile) is left out. These products join the stored rows.
+    QVector<QVariantMap> appendStored(QVector<Product> stored);
+    // Each stored or new row as the list shows it, for the products a query reads one at a
+    // time (Catalogue::read) in place of the stored rows held: pending changes on top, then
+    // the new rows. Changes nothing; the buffer and the reader must outlive the source.
+    std::function<bool(QVariantMap &row)> shownRows(Catalogue::ProductReader stored) const;
 
     int storedCount() const { return int(m_keys.size()); }
     int rowCount() const { return storedCount() + int(m_newRows.size()); }
@@ -61,7 +71,10 @@ class CatalogueEditBuffer {
 
   private:
     Catalogue &m_catalogue;
+    QVariantMap shownWithChanges(Product product) const;
+
     QVector<qint64> m_keys;               // the stored rows, in list order
+    QSet<qint64> m_addedByCode;           // stored rows added by code since the list was read
     QHash<qint64, QVariantMap> m_changes; // changed fields of stored products by key
     QVector<QVariantMap> m_newRows;       // rows added since the last save
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <Qt>
+#include <optional>
 
 namespace velmora::stock {
 
@@ -13,9 +15,20 @@ struct CatalogueQuery {
     QString text;
     QString sortField; // empty: the query's own order
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    // Key-set paging: the last product shown, as it was read (the page starts after it in
+    // the list's order; nothing: from the first), and at most `limit` products (negative:
+    // all of them).
+    std::optional<QVariantMap> after{};
+    int limit = -1;
 
     // The query after the smart-find text changed: the title sort is dropped.
-    static CatalogueQuery find(const QString &text) { return {true, text, {}, Qt::AscendingOrder}; }
+    static CatalogueQuery find(const QString &text)
+    {
+        CatalogueQuery q;
+        q.smartFind = true;
+        q.text = text;
+        return q;
+    }
 };
 
 } // namespace velmora::stock

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
+#include "ui/GridView.h"
 #include "ui/ImageFile.h"
 
 #include <QEvent>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -188,6 +190,17 @@ void TSpForm::buildUi()
                 m_buffer.recordEdit(row, field, value);
             });
     connect(spgrid, &ui::DataGrid::currentRowChanged, this, &TSpForm::showCurrent);
+    // The next page is read when the list is scrolled to its end or its last product
+    // becomes current (the new rows below it are not read from the store).
+    connect(spgrid, &ui::DataGrid::currentRowChanged, this, [this](int row) {
+        if (m_more && row >= 0 && row == m_buffer.storedCount() - 1)
+            fetchMore();
+    });
+    QScrollBar *bar = spgrid->view()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (m_more && value >= bar->maximum())
+            fetchMore();
+    });
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
     connect(spgrid, &ui::DataGrid::sortRequested, this, &TSpForm::spgridTitleClick);
 
@@ -270,24 +283,63 @@ void TSpForm::reload()
     spgrid->commitEdit();
     const int currentRow = spgrid->currentRow();
     const qint64 currentKey = m_buffer.keyOf(currentRow);
+    const int currentNewRow = currentRow - m_buffer.storedCount(); // among the unsaved rows
     const QString currentField = spgrid->currentField();
 
+    // As many products as were read before, so the list stays where the user left it.
+    CatalogueQuery query = m_query;
+    query.limit = std::max(PageSize, m_readCount);
     QVector<Product> products;
-    ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(m_query); });
-    spgrid->setRows(m_buffer.rowsFor(std::move(products)));
+    ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(query); });
+    m_more = products.size() == query.limit;
+    m_readCount = int(products.size());
+    m_lastRead = products.isEmpty() ? std::nullopt : std::optional<Product>(products.constLast());
 
+    m_loading = true; // the current row moving meanwhile reads no page
+    spgrid->setRows(m_buffer.rowsFor(std::move(products)));
     if (currentKey >= 0) {
         if (const int r = m_buffer.rowOfKey(currentKey); r >= 0)
             spgrid->setCurrent(r, currentField);
-    } else if (currentRow >= m_buffer.storedCount() && currentRow < spgrid->rowCount()) {
-        spgrid->setCurrent(currentRow, currentField);
+    } else if (currentRow >= 0 && currentNewRow >= 0 &&
+               m_buffer.storedCount() + currentNewRow < spgrid->rowCount()) {
+        spgrid->setCurrent(m_buffer.storedCount() + currentNewRow, currentField);
     }
+    m_loading = false;
     showCurrent();
+}
+
+bool TSpForm::fetchMore()
+{
+    if (!m_more || m_loading || !m_lastRead)
+        return false;
+    CatalogueQuery next = m_query;
+    next.after = m_lastRead;
+    next.limit = PageSize;
+    QVector<Product> products;
+    m_more = false; // no second read while a failure is being shown
+    if (!ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(next); }))
+        return false;
+    m_more = products.size() == PageSize;
+    if (products.isEmpty())
+        return false;
+    m_readCount += int(products.size());
+    m_lastRead = products.constLast();
+
+    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
+    // one of those is stored first, while its row is still where it was typed.
+    const int at = m_buffer.storedCount();
+    if (spgrid->currentRow() >= at)
+        spgrid->commitEdit();
+    m_loading = true;
+    spgrid->insertRows(at, m_buffer.appendStored(std::move(products)));
+    m_loading = false;
+    return true;
 }
 
 void TSpForm::loceditChange(const QString &text)
 {
     m_query = CatalogueQuery::find(text);
+    m_readCount = 0; // a new query starts from its first page
     spgrid->clearSortMarkers();
     reload();
 }
@@ -296,6 +348,7 @@ void TSpForm::spgridTitleClick(const QString &field, Qt::SortOrder order)
 {
     m_query.sortField = field;
     m_query.sortOrder = order;
+    m_readCount = 0; // a new order starts from its first page
     reload();
 }
 
@@ -413,8 +466,11 @@ void TSpForm::addbtnClick()
 {
     spgrid->setReadOnly(false);
     m_buffer.addNew();
+    // Scrolling down to the new row reads no page: the page would push the row out of view.
+    m_loading = true;
     const int row = spgrid->appendRow();
     spgrid->setCurrent(row, Catalogue::Code);
+    m_loading = false;
     showCurrent();
     spgrid->setFocus();
 }
@@ -471,7 +527,11 @@ void TSpForm::outbtnClick()
         if (spgrid->isColumnVisible(c.field))
             shown.append({c.field, c.shownTitle(), c.width, true, c.sortable});
     ui::Dialogs::guarded(this, [&] {
-        const office::ExportResult result = Catalogue::exportList(shown, spgrid->rows());
+        // Every product the query selects, not only the pages read: streamed from the store
+        // with the pending edits on top, then the unsaved rows.
+        CatalogueQuery all = m_query;
+        const office::ExportResult result =
+            Catalogue::exportList(shown, m_buffer.shownRows(m_catalogue.read(all)));
         ui::Dialogs::instance().show(this, result.notice());
     });
 }
@@ -524,8 +584,10 @@ void TSpForm::spExit()
     spgrid->commitEdit();
     ui::Dialogs::guarded(this, [&] {
         if (const auto added = m_buffer.addByCode(text)) {
+            m_loading = true; // as for 增加: the product stays in view
             spgrid->insertRow(added->first, added->second);
             spgrid->setCurrent(added->first, Catalogue::Code);
+            m_loading = false;
             showCurrent();
         }
     });
@@ -565,6 +627,7 @@ void TSpForm::showEvent(QShowEvent *event)
         return;
     // Every showing reads the list again with the query kept from the last one.
     m_picked.clear();
+    m_readCount = 0;
     reload();
 }
 

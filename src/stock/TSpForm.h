@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QVariantMap>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -90,8 +91,19 @@ class TSpForm : public QDialog {
     void spgridDblClick(int row);
     void spgridTitleClick(const QString &field, Qt::SortOrder order);
 
-    // Reads the list again with the current query; pending edits stay on top of it.
+    // Reads the list again with the current query, as far as it was read (at least one
+    // page); pending edits stay on top of it.
     void reload();
+    // Reads the next page of the list after the rows shown (the list does so by itself when
+    // it is scrolled to its end or the last product becomes current). False when there is
+    // nothing more to read.
+    bool fetchMore();
+
+  public:
+    // True while the list holds only part of what the query selects.
+    bool hasMore() const { return m_more; }
+    // Products read per page.
+    static constexpr int PageSize = 200;
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -112,6 +124,12 @@ class TSpForm : public QDialog {
     QString m_customerName;
     QVariantMap m_picked;
     CatalogueEditBuffer m_buffer; // what the list holds until saved
+    // Paging: the last product read by the query (the next page starts after it), how many
+    // products it read, and whether more may follow.
+    std::optional<Product> m_lastRead;
+    int m_readCount = 0;
+    bool m_more = false;
+    bool m_loading = false;
     QByteArray m_picturePng;
     bool m_loadingMemo = false;
     bool m_inSpExit = false;

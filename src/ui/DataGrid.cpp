@@ -307,6 +307,14 @@ void DataGrid::insertRow(int at, const QVariantMap &row)
         resetCurrent();
 }
 
+void DataGrid::insertRows(int at, QVector<QVariantMap> rows)
+{
+    const bool wasEmpty = m_model->rowCount() == 0;
+    m_model->insertRows(at, std::move(rows));
+    if (wasEmpty)
+        resetCurrent();
+}
+
 void DataGrid::removeRow(int row)
 {
     m_model->removeRowAt(row);

@@ -64,6 +64,9 @@ class DataGrid : public QWidget {
     static bool sameValue(const QVariant &a, const QVariant &b);
     int appendRow(const QVariantMap &row = {}); // returns the new row's index
     void insertRow(int at, const QVariantMap &row = {});
+    // Inserts the rows before row `at` at once (a page read on demand); the current cell
+    // stays on the row it was on.
+    void insertRows(int at, QVector<QVariantMap> rows);
     void removeRow(int row);
     void clear();
 

@@ -72,6 +72,17 @@ void RowTableModel::insertRow(int at, const QVariantMap &row)
     endInsertRows();
 }
 
+void RowTableModel::insertRows(int at, QVector<QVariantMap> rows)
+{
+    if (rows.isEmpty())
+        return;
+    at = std::clamp(at, 0, int(m_rows.size()));
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    m_rows.insert(at, rows.size(), QVariantMap());
+    std::move(rows.begin(), rows.end(), m_rows.begin() + at);
+    endInsertRows();
+}
+
 void RowTableModel::removeRowAt(int row)
 {
     if (row < 0 || row >= m_rows.size())

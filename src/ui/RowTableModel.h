@@ -35,6 +35,7 @@ class RowTableModel : public QAbstractTableModel {
     // Writes a value without counting as a user edit (no cellEdited).
     void setValue(int row, const QString &field, const QVariant &value);
     void insertRow(int at, const QVariantMap &row);
+    void insertRows(int at, QVector<QVariantMap> rows); // one insertion for a whole page
     void removeRowAt(int row);
 
     // Sum of a field over all rows as numbers; empty and non-numeric values count 0.

@@ -551,6 +551,20 @@ TEST_F(DataGridTest, LargeResultsSetAndSumWhole)
     EXPECT_EQ(grid.currentRow(), 99999);
 }
 
+TEST_F(DataGridTest, RowsInsertedAsAPageKeepTheCurrentRowAndTheFooter)
+{
+    grid.setCurrent(1, u"数量"_s); // P2
+    QSignalSpy current(&grid, &DataGrid::currentRowChanged);
+    grid.insertRows(1, {line(u"Q1"_s, 3, 1, 0, 0), line(u"Q2"_s, 4, 1, 0, 0)});
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.value(1, u"商品编号"_s), u"Q1"_s);
+    EXPECT_EQ(grid.value(3, u"商品编号"_s), u"P2"_s);
+    EXPECT_EQ(grid.currentRow(), 3); // still on P2
+    EXPECT_EQ(grid.footerSum(u"数量"_s), 1009);
+    grid.insertRows(4, {});
+    EXPECT_EQ(grid.rowCount(), 4);
+}
+
 namespace {
 
 // A real message box, closed after a short while as an operator pressing 确定 would: it takes
