@@ -6,6 +6,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/Search.h"
 #include "data/UsedValues.h"
 #include "delivery/CustomerTree.h"
 #include "parties/CompanyData.h"
@@ -436,9 +437,9 @@ DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QStr
                            u')');
     contains.bind(u"p"_s, data::Dialect::containsPattern(typed));
     // The catalogue's search index narrows the scan; the LIKE conditions decide.
-    if (data::Dialect::searchable(typed))
-        contains.add(u" AND "_s + dialect.searchFilter(data::Schema::searchIndex(u"sp"_s), u":s"_s))
-            .bind(u"s"_s, dialect.searchValue(typed));
+    const data::Dialect::SearchIndex &search = data::Schema::searchIndex(u"sp"_s);
+    if (data::narrowSearch(m_db, search, typed, 500))
+        contains.add(u" AND "_s + dialect.searchFilter(search, u":s"_s)).bind(u"s"_s, dialect.searchValue(typed));
     run(contains);
     return match;
 }

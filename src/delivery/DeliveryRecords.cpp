@@ -9,6 +9,7 @@
 #include "data/Gates.h"
 #include "data/Keyset.h"
 #include "data/Schema.h"
+#include "data/Search.h"
 #include "data/UsedValues.h"
 #include "data/Session.h"
 #include "delivery/DeliveryList.h"
@@ -227,14 +228,9 @@ QString DeliveryRecords::stateOf(StateCommand command)
 
 bool DeliveryRecords::fewNotesHold(const QString &text)
 {
-    // Two thousand notes in five hundred thousand: the list's order meets fifty of them within
-    // some twelve thousand notes, about as long as the index takes to hand over two thousand.
-    constexpr int Few = 2000;
-    const data::Dialect &dialect = m_db.dialect();
-    const data::SqlText count(u"SELECT count(*) FROM ("_s +
-                              dialect.searchKeysSql(data::Schema::searchIndex(u"shd"_s), u":s"_s) +
-                              u" LIMIT %1) AS held"_s.arg(Few));
-    return m_db.scalar(data::SqlText(count).bind(u"s"_s, dialect.searchValue(text))).toInt() < Few;
+    // Two thousand notes in five hundred thousand: the list's order meets a page of them within
+    // some fifty thousand notes, about as long as the index takes to hand over two thousand.
+    return data::narrowSearch(m_db, data::Schema::searchIndex(u"shd"_s), text, 2000);
 }
 
 std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFilters &filters)
@@ -256,10 +252,8 @@ QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query
     data::SqlText sql(u"select * from shd"_s);
     // A text many notes hold finds a page's notes soonest walking the list's order; one that
     // few hold, through the search index.
-    const bool planned = m_db.dialect().searchPlannedByEngine();
-    const bool hasWhere = addSourceConditions(sql, m_db.dialect(), query, [this, planned](const QString &text) {
-        return planned || fewNotesHold(text);
-    });
+    const bool hasWhere =
+        addSourceConditions(sql, m_db.dialect(), query, [this](const QString &text) { return fewNotesHold(text); });
 
     // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
     // The page condition compares by the same expressions the ORDER BY sorts by.

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Keyset.h"
 #include "data/Schema.h"
+#include "data/Search.h"
 #include "delivery/DeliveryList.h"
 #include "office/CellText.h"
 
@@ -237,15 +238,22 @@ namespace {
 
 // The smart-find condition: the text anywhere in one of the eight fields. Binds its
 // parameters into `sql`.
-QString findCondition(data::SqlText &sql, const data::Dialect &dialect, const QString &text)
+QString findCondition(data::SqlText &sql, data::Database &db, const QString &text)
 {
+    const data::Dialect &dialect = db.dialect();
     QStringList conditions;
     const QString pattern = data::Dialect::containsPattern(text);
     for (const FindField &f : findFields()) {
         conditions << dialect.likeContains(q(f.field), u":"_s + f.param);
         sql.bind(f.param, pattern);
     }
-    return conditions.join(u" or "_s);
+    const QString any = conditions.join(u" or "_s);
+    // The catalogue's search index narrows a text few products hold; the LIKE conditions decide.
+    const data::Dialect::SearchIndex &search = data::Schema::searchIndex(u"sp"_s);
+    if (!data::narrowSearch(db, search, text, 500))
+        return any;
+    sql.bind(u"fts"_s, dialect.searchValue(text));
+    return u"("_s + any + u") and "_s + dialect.searchFilter(search, u":fts"_s);
 }
 
 } // namespace
@@ -256,7 +264,7 @@ Catalogue::ProductReader Catalogue::read(const CatalogueQuery &query)
     data::SqlText sql(selectList());
     QStringList where;
     if (query.smartFind)
-        where << u"("_s + findCondition(sql, dialect, query.text) + u")"_s;
+        where << u"("_s + findCondition(sql, m_db, query.text) + u")"_s;
 
     // Only whitelisted field names ever reach the statement's text. Names and other
     // Chinese texts sort by pinyin; codes keep their character order. The page condition
