@@ -256,7 +256,7 @@ class Engine {
                 const ReportObject &o = *p.source;
                 if (o.kind != ObjectKind::Text || o.stretch != StretchMode::Fit)
                     continue;
-                const double needed = Renderer::textHeightMm(o, p.value, p.pageRect.width());
+                const double needed = textHeight(o, p.value, p.pageRect.width());
                 if (needed > p.pageRect.height())
                     p.pageRect.setHeight(std::min(needed, 10 * pageBodyHeight()));
                 out.height = std::max(out.height, p.pageRect.bottom());
@@ -267,6 +267,22 @@ class Engine {
                 p.pageRect.setHeight(std::max(0.0, out.height - p.pageRect.top()));
         return out;
     }
+
+    // The height a stretching text needs, measured once per text: a statement repeats its
+    // customers and products down thousands of rows.
+    double textHeight(const ReportObject &o, const QString &text, double width)
+    {
+        QHash<QString, double> &known = m_textHeights[std::make_pair(&o, width)];
+        auto it = known.constFind(text);
+        if (it != known.constEnd())
+            return it.value();
+        if (known.size() >= MaxKnownHeights)
+            known.clear();
+        const double h = Renderer::textHeightMm(o, text, width);
+        known.insert(text, h);
+        return h;
+    }
+    static constexpr qsizetype MaxKnownHeights = 20000;
 
     double pageBodyHeight() const { return std::max(1.0, m_bodyBottom - m_contentTop); }
 
@@ -505,6 +521,7 @@ class Engine {
     QHash<const ReportObject *, CompiledText> m_compiled;
     QHash<QString, QImage> m_pictures;
     QHash<const ReportObject *, std::shared_ptr<const ReportObject>> m_shared;
+    QHash<std::pair<const ReportObject *, double>, QHash<QString, double>> m_textHeights;
 
     const ReportPage *m_page = nullptr;
     QImage m_background;
