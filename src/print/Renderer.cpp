@@ -129,10 +129,10 @@ void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box,
 
 
 // The painter holds the object's font, its user space is font units (1/100 mm) and `r` is the
-// object's rectangle in them. `line`, when given, is the laid-out single line of `text` (see
-// isSingleLine).
+// object's rectangle in them. `block`, when given, is `text` laid out for the object's box (see
+// canLayOut).
 void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF &r, const QString &text,
-                          const TextCache::Line *line);
+                          const TextCache::Block *block);
 
 QPen framePen(const Frame &frame, double unitsPerMm)
 {
@@ -168,14 +168,23 @@ QRectF inFontUnits(const QRectF &mm)
     return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
 }
 
-// Text that the painter would lay out as one plain line: no breaks, tabs or length variants, no
-// spaces at its ends (trailing spaces count differently when aligned), no underline drawn
-// after the line, a painter not forced right to left.
-bool isSingleLine(const ReportObject &o, const QString &text, const QPainter &painter)
+// The box inside the padding of an object standing at `r` (font units).
+QRectF textBox(const ReportObject &o, const QRectF &r)
 {
-    if (o.wordWrap || o.charSpacing != 0 || o.hAlign == HAlign::Justify || o.font.underline ||
-        text.isEmpty() || painter.layoutDirection() == Qt::RightToLeft || text.front().isSpace() ||
-        text.back().isSpace())
+    const double pad = o.padding * Renderer::FontUnitsPerMm;
+    const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
+    return QRectF(inner.topLeft(), QSizeF(std::max(0.0, inner.width()), std::max(0.0, inner.height())));
+}
+
+// Text whose layout in a box this file repeats exactly as the painter makes it: plain lines,
+// word-wrapped or not, left to right; no breaks, tabs or length variants, no spaces at its ends
+// (trailing spaces count differently when aligned), no letter spacing, justification or
+// underline.
+bool canLayOut(const ReportObject &o, const QString &text, const QPainter &painter)
+{
+    if (o.charSpacing != 0 || o.hAlign == HAlign::Justify || o.font.underline || text.isEmpty() ||
+        painter.layoutDirection() == Qt::RightToLeft || text.front().isSpace() || text.back().isSpace() ||
+        text.isRightToLeft())
         return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -188,46 +197,61 @@ bool isSingleLine(const ReportObject &o, const QString &text, const QPainter &pa
 
 } // namespace
 
-// One line laid out as the painter lays out an unwrapped text in a box: the same layout, kept
-// with its glyphs so that drawing it again shapes nothing.
-struct TextCache::Line {
+// A text laid out as the painter lays it out in a box (QPainter::drawText with alignment flags):
+// the same lines at the same places, kept with their glyphs so that drawing it again shapes
+// nothing. Unwrapped text is one line whatever the box; wrapped text depends on the box's width,
+// and on its height, as lines past the bottom are not laid out.
+struct TextCache::Block {
     QTextLayout layout;
-    double width = 0;   // natural width, what the painter aligns the box test by
-    double advance = 0; // what the painter aligns the drawn line by
+    double width = 0; // widest natural line width: what the box test goes by
     double height = 0;
-    QRectF ink; // glyph boxes, relative to the layout's origin
+    QVector<double> advances; // per line: what its alignment goes by
+    QRectF ink;               // glyph boxes, relative to the layout's origin
 
-    Line(const QString &text, const QPainter &painter) : layout(text, painter.font())
+    Block(const QString &text, const QPainter &painter, bool wrap, const QSizeF &box)
+        : layout(text, painter.font())
     {
         QTextOption option;
         option.setTextDirection(painter.layoutDirection());
         option.setAlignment(Qt::AlignLeft);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
+        const double leading = QFontMetricsF(painter.font()).leading();
         layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
+        height = -leading;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(wrap ? box.width() : 0x01000000);
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            advances << line.horizontalAdvance();
+            if (height >= box.height())
+                break;
+        }
         layout.endLayout();
-        width = line.naturalTextWidth();
-        advance = line.horizontalAdvance();
-        height = line.ascent() + line.descent();
         for (const QGlyphRun &run : layout.glyphRuns())
             ink |= run.boundingRect();
     }
 };
 
+size_t qHash(const TextCache::Key &key, size_t seed)
+{
+    return qHashMulti(seed, key.font, key.text, key.box.width(), key.box.height());
+}
+
 namespace {
 
 void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF &r, const QString &text,
-                          const TextCache::Line *line)
+                          const TextCache::Block *block)
 {
     if (o.fill.isValid())
         painter.fillRect(r, o.fill);
     if (!text.isEmpty()) {
-        const double pad = o.padding * Renderer::FontUnitsPerMm;
-        const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
-        QRectF box(inner.topLeft(), QSizeF(std::max(0.0, inner.width()), std::max(0.0, inner.height())));
+        QRectF box = textBox(o, r);
         // Text takes only the colour of the pen. A frame of the same colour lends it its pen, so
         // a page of framed cells is drawn without a change of pen from cell to cell.
         const QColor color = o.color.isValid() ? o.color : QColor(Qt::black);
@@ -236,36 +260,37 @@ void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF
             painter.setPen(frame);
         else
             painter.setPen(color);
-        std::optional<TextCache::Line> own;
-        if (!line && isSingleLine(o, text, painter))
-            line = &own.emplace(text, painter);
-        if (line) {
+        std::optional<TextCache::Block> own;
+        if (!block && canLayOut(o, text, painter))
+            block = &own.emplace(text, painter, o.wordWrap, box.size());
+        if (block) {
             // Placed as the painter places a text in a box; clipped only where the clip would
-            // cut something: the box when the line overflows it, the object when ink leaves it.
+            // cut something: the box when the text overflows it, the object when ink leaves it.
             double yoff = 0;
             if (o.vAlign == VAlign::Bottom)
-                yoff = box.height() - line->height;
+                yoff = box.height() - block->height;
             else if (o.vAlign == VAlign::Center)
-                yoff = (box.height() - line->height) / 2;
-            double boundsX = 0, drawX = 0;
-            if (o.hAlign == HAlign::Right) {
-                boundsX = box.width() - line->width;
-                drawX = box.width() - line->advance;
-            } else if (o.hAlign == HAlign::Center) {
-                boundsX = (box.width() - line->width) / 2;
-                drawX = (box.width() - line->advance) / 2;
-            }
-            const QRectF bounds(box.x() + boundsX, box.y() + yoff, line->width, line->height);
-            const QPointF at(box.x() + drawX, box.y() + yoff);
+                yoff = (box.height() - block->height) / 2;
+            auto xoff = [&](double width) {
+                return o.hAlign == HAlign::Right    ? box.width() - width
+                       : o.hAlign == HAlign::Center ? (box.width() - width) / 2
+                                                    : 0.0;
+            };
+            const QRectF bounds(box.x() + xoff(block->width), box.y() + yoff, block->width, block->height);
+            // Every line's ink lies within the block's ink moved by that line's alignment.
             const bool clipBox = !box.contains(bounds);
-            const bool clipObject = clipBox || !r.contains(line->ink.translated(at));
+            bool clipObject = clipBox;
+            for (qsizetype i = 0; i < block->advances.size() && !clipObject; ++i)
+                clipObject = !r.contains(block->ink.translated(box.x() + xoff(block->advances[i]), box.y() + yoff));
             if (clipObject) {
                 painter.save();
                 painter.setClipRect(r, Qt::IntersectClip);
                 if (clipBox)
                     painter.setClipRect(box, Qt::IntersectClip);
             }
-            line->layout.lineAt(0).draw(&painter, at);
+            for (qsizetype i = 0; i < block->advances.size(); ++i)
+                block->layout.lineAt(int(i)).draw(&painter,
+                                                  QPointF(box.x() + xoff(block->advances[i]), box.y() + yoff));
             if (clipObject)
                 painter.restore();
         } else {
@@ -488,20 +513,23 @@ void ObjectPainter::paintText(const ReportObject &object, const QRectF &rect, co
 {
     if (!object.visible)
         return;
-    const TextCache::Line *line = nullptr;
+    const QRectF r = inFontUnits(rect);
+    const TextCache::Block *block = nullptr;
     if (!text.isEmpty()) {
         useFont(object);
-        if (isSingleLine(object, text, m_painter)) {
-            auto &lines = m_cache->m_lines;
-            if (lines.size() >= TextCache::MaxLayouts)
-                lines.clear();
-            std::shared_ptr<TextCache::Line> &cached = lines[std::make_pair(m_font, text)];
+        if (canLayOut(object, text, m_painter)) {
+            auto &blocks = m_cache->m_blocks;
+            if (blocks.size() >= TextCache::MaxLayouts)
+                blocks.clear();
+            // Unwrapped text is laid out the same in any box.
+            const QSizeF box = object.wordWrap ? textBox(object, r).size() : QSizeF(-1, -1);
+            std::shared_ptr<TextCache::Block> &cached = blocks[TextCache::Key{m_font, text, box}];
             if (!cached)
-                cached = std::make_shared<TextCache::Line>(text, m_painter);
-            line = cached.get();
+                cached = std::make_shared<TextCache::Block>(text, m_painter, object.wordWrap, textBox(object, r).size());
+            block = cached.get();
         }
     }
-    paintTextInFontUnits(m_painter, object, inFontUnits(rect), text, line);
+    paintTextInFontUnits(m_painter, object, r, text, block);
 }
 
 void ObjectPainter::paintObject(const ReportObject &object)

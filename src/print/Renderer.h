@@ -76,7 +76,13 @@ class TextCache {
     // Layouts kept before the cache starts over; bounds memory on long reports of unique texts.
     static constexpr int MaxLayouts = 8192;
 
-    struct Line; // one laid-out line of text
+    struct Block; // a text laid out for a box
+    struct Key {
+        int font;
+        QString text;
+        QSizeF box; // wrapped text: the box it was laid out in
+        bool operator==(const Key &) const = default;
+    };
 
   private:
     friend class ObjectPainter;
@@ -86,7 +92,7 @@ class TextCache {
         QFont font;
     };
     QVector<KnownFont> m_fonts;
-    QHash<std::pair<int, QString>, std::shared_ptr<Line>> m_lines;
+    QHash<Key, std::shared_ptr<Block>> m_blocks;
 };
 
 // Paints many objects in one pass, as a prepared page does: the same pixels as paintObject for
@@ -97,6 +103,8 @@ class TextCache {
 //
 // The painter's user space must be millimetres when the pass starts; it is restored when the
 // pass ends. Lives for one pass over one painter (the cached layouts belong to its device).
+size_t qHash(const TextCache::Key &key, size_t seed = 0);
+
 class ObjectPainter {
   public:
     // `cache` may be shared by the painters of several pages of one output; without one the

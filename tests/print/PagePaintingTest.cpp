@@ -77,7 +77,7 @@ void paintPlainly(QPainter &painter, const ReportObject &o)
     painter.setFont(Renderer::resolveFont(o.font));
     painter.setPen(o.color);
     painter.drawText(QRectF(inner.topLeft(), QSizeF(std::max(0.0, inner.width()), std::max(0.0, inner.height()))),
-                     alignmentFlags(o), o.text);
+                     alignmentFlags(o) | (o.wordWrap ? Qt::TextWordWrap : 0), o.text);
     painter.setClipping(false);
     if (o.frame.any()) {
         QPen pen(o.frame.color);
@@ -103,6 +103,7 @@ TEST(PagePainting, TextsLandWhereTheBoxLayoutPutsThem)
         double padding = 0.5;
         QColor color = Qt::black;
         bool frame = false;
+        bool wrap = false;
     };
     const std::vector<Case> cases = {
         {"date, left top", u"2024-05-01"_s, {5, 5, 24, 6}, HAlign::Left, VAlign::Top},
@@ -118,6 +119,12 @@ TEST(PagePainting, TextsLandWhereTheBoxLayoutPutsThem)
          0.5, Qt::red, true},
         {"two lines", u"第一行\n第二行"_s, {5, 40, 30, 12}, HAlign::Left, VAlign::Top},
         {"spaces at the ends", u" 40cm "_s, {40, 40, 20, 6}, HAlign::Right, VAlign::Center},
+        {"wrapped name, centred", u"明日影像制作有限公司东莞分公司"_s, {70, 35, 24, 12}, HAlign::Center,
+         VAlign::Center, 9, false, 0.5, Qt::black, true, true},
+        {"wrapped words, right", u"Large format print 60x90 glossy"_s, {100, 35, 22, 14}, HAlign::Right,
+         VAlign::Bottom, 9, false, 0.5, Qt::black, false, true},
+        {"wrapped past the bottom of its box", u"远方数码图文设计与喷绘写真输出中心"_s, {130, 45, 15, 6},
+         HAlign::Left, VAlign::Top, 9, false, 0.5, Qt::black, true, true},
     };
     for (const Case &c : cases) {
         ReportObject o;
@@ -130,6 +137,7 @@ TEST(PagePainting, TextsLandWhereTheBoxLayoutPutsThem)
         o.padding = c.padding;
         o.color = c.color;
         o.frame.setAll(c.frame);
+        o.wordWrap = c.wrap;
 
         const QSizeF sheet(200, 60);
         QImage plain = blankSheet(sheet), alone = blankSheet(sheet);
