@@ -10,9 +10,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImageReader>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -126,7 +126,6 @@ void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box,
         y += lineHeight;
     }
 }
-
 
 // The painter holds the object's font, its user space is font units (1/100 mm) and `r` is the
 // object's rectangle in them. `block`, when given, is `text` laid out for the object's box (see
@@ -281,7 +280,8 @@ void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF
             const bool clipBox = !box.contains(bounds);
             bool clipObject = clipBox;
             for (qsizetype i = 0; i < block->advances.size() && !clipObject; ++i)
-                clipObject = !r.contains(block->ink.translated(box.x() + xoff(block->advances[i]), box.y() + yoff));
+                clipObject =
+                    !r.contains(block->ink.translated(box.x() + xoff(block->advances[i]), box.y() + yoff));
             if (clipObject) {
                 painter.save();
                 painter.setClipRect(r, Qt::IntersectClip);
@@ -289,8 +289,8 @@ void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF
                     painter.setClipRect(box, Qt::IntersectClip);
             }
             for (qsizetype i = 0; i < block->advances.size(); ++i)
-                block->layout.lineAt(int(i)).draw(&painter,
-                                                  QPointF(box.x() + xoff(block->advances[i]), box.y() + yoff));
+                block->layout.lineAt(int(i)).draw(
+                    &painter, QPointF(box.x() + xoff(block->advances[i]), box.y() + yoff));
             if (clipObject)
                 painter.restore();
         } else {
@@ -525,7 +525,8 @@ void ObjectPainter::paintText(const ReportObject &object, const QRectF &rect, co
             const QSizeF box = object.wordWrap ? textBox(object, r).size() : QSizeF(-1, -1);
             std::shared_ptr<TextCache::Block> &cached = blocks[TextCache::Key{m_font, text, box}];
             if (!cached)
-                cached = std::make_shared<TextCache::Block>(text, m_painter, object.wordWrap, textBox(object, r).size());
+                cached = std::make_shared<TextCache::Block>(text, m_painter, object.wordWrap,
+                                                            textBox(object, r).size());
             block = cached.get();
         }
     }

@@ -95,6 +95,8 @@ class TextCache {
     QHash<Key, std::shared_ptr<Block>> m_blocks;
 };
 
+size_t qHash(const TextCache::Key &key, size_t seed = 0);
+
 // Paints many objects in one pass, as a prepared page does: the same pixels as paintObject for
 // each object, but the painter is put into font units once, a text's clip is set only when its
 // text would reach past its box, and the layout of a text seen before (a date, a customer, an
@@ -103,8 +105,6 @@ class TextCache {
 //
 // The painter's user space must be millimetres when the pass starts; it is restored when the
 // pass ends. Lives for one pass over one painter (the cached layouts belong to its device).
-size_t qHash(const TextCache::Key &key, size_t seed = 0);
-
 class ObjectPainter {
   public:
     // `cache` may be shared by the painters of several pages of one output; without one the
