@@ -1,5 +1,6 @@
 // Statement of 10,000 lines, laid out like the shipped statement: a page header with titles,
-// one row per line with formatted numbers, page sums and a report total.
+// one row per line with formatted numbers, page sums and a report total. The last benchmark
+// writes the shipped layout itself the way the statement command does (laid out while written).
 #include "print/Report.h"
 #include "print/TemplateXml.h"
 
