@@ -1,5 +1,6 @@
 // Statement of 10,000 lines, laid out like the shipped statement: a page header with titles,
-// one row per line with formatted numbers, page sums and a report total.
+// one row per line with formatted numbers, page sums and a report total. The last benchmark
+// writes the shipped layout itself the way the statement command does (laid out while written).
 #include "print/Report.h"
 #include "print/TemplateXml.h"
 
@@ -101,6 +102,22 @@ void BM_StatementToPdf(benchmark::State &state)
         benchmark::DoNotOptimize(report.exportPdf(dir.filePath(u"statement.pdf"_s)));
 }
 BENCHMARK(BM_StatementToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The shipped statement layout (its customer column wraps and its rows stretch), written the way
+// the statement command writes it: not prepared first, laid out page by page into the file.
+void BM_ShippedStatementToPdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Report report;
+    if (!report.load(QStringLiteral(VELMORA_SOURCE_DIR "/templates/dzd.fr3")) || report.isEmpty()) {
+        state.SkipWithError("templates/dzd.fr3 cannot be read");
+        return;
+    }
+    report.bindDataset(u"dzdbdst"_s, statementRows(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.exportPdf(dir.filePath(u"statement.pdf"_s)));
+}
+BENCHMARK(BM_ShippedStatementToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

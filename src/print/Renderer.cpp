@@ -10,9 +10,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -83,11 +87,11 @@ QFont objectFont(const ReportObject &o)
 // Unwrapped text with spacing after every character, in font units inside `box`: the same
 // places on screen, in a PDF and on paper. The spacing after the last character is left out
 // when aligning, so a right-aligned amount ends at the box's right edge.
-void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box)
+void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box, const QString &text)
 {
     const QFontMetricsF fm(painter.font());
     const double spacing = o.charSpacing * Renderer::FontUnitsPerMm;
-    const QStringList lines = o.text.split(u'\n');
+    const QStringList lines = text.split(u'\n');
     const double lineHeight = fm.lineSpacing();
     const double total = lineHeight * lines.size() - fm.leading();
     double y = 0;
@@ -123,14 +127,25 @@ void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box)
     }
 }
 
-void paintFrame(QPainter &painter, const Frame &frame, const QRectF &r)
+// The painter holds the object's font, its user space is font units (1/100 mm) and `r` is the
+// object's rectangle in them. `block`, when given, is `text` laid out for the object's box (see
+// canLayOut).
+void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF &r, const QString &text,
+                          const TextCache::Block *block);
+
+QPen framePen(const Frame &frame, double unitsPerMm)
+{
+    QPen pen(frame.color.isValid() ? frame.color : QColor(Qt::black));
+    pen.setWidthF(frame.width * unitsPerMm);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+void paintFrame(QPainter &painter, const Frame &frame, const QRectF &r, double unitsPerMm = 1.0)
 {
     if (!frame.any() || frame.width <= 0)
         return;
-    QPen pen(frame.color.isValid() ? frame.color : QColor(Qt::black));
-    pen.setWidthF(frame.width);
-    pen.setCapStyle(Qt::SquareCap);
-    painter.setPen(pen);
+    painter.setPen(framePen(frame, unitsPerMm));
     if (frame.left && frame.top && frame.right && frame.bottom) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
@@ -146,32 +161,165 @@ void paintFrame(QPainter &painter, const Frame &frame, const QRectF &r)
         painter.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void paintText(QPainter &painter, const ReportObject &o, const QRectF &r)
+QRectF inFontUnits(const QRectF &mm)
+{
+    const double k = Renderer::FontUnitsPerMm;
+    return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
+}
+
+// The box inside the padding of an object standing at `r` (font units).
+QRectF textBox(const ReportObject &o, const QRectF &r)
+{
+    const double pad = o.padding * Renderer::FontUnitsPerMm;
+    const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
+    return QRectF(inner.topLeft(), QSizeF(std::max(0.0, inner.width()), std::max(0.0, inner.height())));
+}
+
+// Text whose layout in a box this file repeats exactly as the painter makes it: plain lines,
+// word-wrapped or not, left to right; no breaks, tabs or length variants, no spaces at its ends
+// (trailing spaces count differently when aligned), no letter spacing, justification or
+// underline.
+bool canLayOut(const ReportObject &o, const QString &text, const QPainter &painter)
+{
+    if (o.charSpacing != 0 || o.hAlign == HAlign::Justify || o.font.underline || text.isEmpty() ||
+        painter.layoutDirection() == Qt::RightToLeft || text.front().isSpace() || text.back().isSpace() ||
+        text.isRightToLeft())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0x9c || u == QChar::LineSeparator ||
+            u == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A text laid out as the painter lays it out in a box (QPainter::drawText with alignment flags):
+// the same lines at the same places, kept with their glyphs so that drawing it again shapes
+// nothing. Unwrapped text is one line whatever the box; wrapped text depends on the box's width,
+// and on its height, as lines past the bottom are not laid out.
+struct TextCache::Block {
+    QTextLayout layout;
+    double width = 0; // widest natural line width: what the box test goes by
+    double height = 0;
+    QVector<double> advances; // per line: what its alignment goes by
+    QRectF ink;               // glyph boxes, relative to the layout's origin
+
+    Block(const QString &text, const QPainter &painter, bool wrap, const QSizeF &box)
+        : layout(text, painter.font())
+    {
+        QTextOption option;
+        option.setTextDirection(painter.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        const double leading = QFontMetricsF(painter.font()).leading();
+        layout.beginLayout();
+        height = -leading;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(wrap ? box.width() : 0x01000000);
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            advances << line.horizontalAdvance();
+            if (height >= box.height())
+                break;
+        }
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            ink |= run.boundingRect();
+    }
+};
+
+size_t qHash(const TextCache::Key &key, size_t seed)
+{
+    return qHashMulti(seed, key.font, key.text, key.box.width(), key.box.height());
+}
+
+namespace {
+
+void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF &r, const QString &text,
+                          const TextCache::Block *block)
 {
     if (o.fill.isValid())
         painter.fillRect(r, o.fill);
-    if (!o.text.isEmpty()) {
-        const QRectF inner = r.adjusted(o.padding, o.padding, -o.padding, -o.padding);
-        painter.save();
-        painter.setClipRect(r, Qt::IntersectClip);
-        painter.translate(inner.topLeft());
-        painter.scale(1.0 / Renderer::FontUnitsPerMm, 1.0 / Renderer::FontUnitsPerMm);
-        painter.setFont(objectFont(o));
-        painter.setPen(o.color.isValid() ? o.color : QColor(Qt::black));
-        QRectF box(0, 0, std::max(0.0, inner.width()) * Renderer::FontUnitsPerMm,
-                   std::max(0.0, inner.height()) * Renderer::FontUnitsPerMm);
-        if (o.charSpacing != 0 && !o.wordWrap) {
-            drawSpacedText(painter, o, box);
+    if (!text.isEmpty()) {
+        QRectF box = textBox(o, r);
+        // Text takes only the colour of the pen. A frame of the same colour lends it its pen, so
+        // a page of framed cells is drawn without a change of pen from cell to cell.
+        const QColor color = o.color.isValid() ? o.color : QColor(Qt::black);
+        const QPen frame = framePen(o.frame, Renderer::FontUnitsPerMm);
+        if (o.frame.any() && o.frame.width > 0 && frame.color() == color)
+            painter.setPen(frame);
+        else
+            painter.setPen(color);
+        std::optional<TextCache::Block> own;
+        if (!block && canLayOut(o, text, painter))
+            block = &own.emplace(text, painter, o.wordWrap, box.size());
+        if (block) {
+            // Placed as the painter places a text in a box; clipped only where the clip would
+            // cut something: the box when the text overflows it, the object when ink leaves it.
+            double yoff = 0;
+            if (o.vAlign == VAlign::Bottom)
+                yoff = box.height() - block->height;
+            else if (o.vAlign == VAlign::Center)
+                yoff = (box.height() - block->height) / 2;
+            auto xoff = [&](double width) {
+                return o.hAlign == HAlign::Right    ? box.width() - width
+                       : o.hAlign == HAlign::Center ? (box.width() - width) / 2
+                                                    : 0.0;
+            };
+            const QRectF bounds(box.x() + xoff(block->width), box.y() + yoff, block->width, block->height);
+            // Every line's ink lies within the block's ink moved by that line's alignment.
+            const bool clipBox = !box.contains(bounds);
+            bool clipObject = clipBox;
+            for (qsizetype i = 0; i < block->advances.size() && !clipObject; ++i)
+                clipObject =
+                    !r.contains(block->ink.translated(box.x() + xoff(block->advances[i]), box.y() + yoff));
+            if (clipObject) {
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+                if (clipBox)
+                    painter.setClipRect(box, Qt::IntersectClip);
+            }
+            for (qsizetype i = 0; i < block->advances.size(); ++i)
+                block->layout.lineAt(int(i)).draw(
+                    &painter, QPointF(box.x() + xoff(block->advances[i]), box.y() + yoff));
+            if (clipObject)
+                painter.restore();
         } else {
-            // Letter spacing also follows the last character; without this a right-aligned
-            // text would stop one spacing short of the edge.
-            if (o.charSpacing > 0 && (o.hAlign == HAlign::Right || o.hAlign == HAlign::Center))
-                box.setWidth(box.width() + o.charSpacing * Renderer::FontUnitsPerMm);
-            painter.drawText(box, textFlags(o, o.wordWrap), o.text);
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+            if (o.charSpacing != 0 && !o.wordWrap) {
+                drawSpacedText(painter, o, box, text);
+            } else {
+                // Letter spacing also follows the last character; without this a right-aligned
+                // text would stop one spacing short of the edge.
+                if (o.charSpacing > 0 && (o.hAlign == HAlign::Right || o.hAlign == HAlign::Center))
+                    box.setWidth(box.width() + o.charSpacing * Renderer::FontUnitsPerMm);
+                painter.drawText(box, textFlags(o, o.wordWrap), text);
+            }
+            painter.restore();
         }
-        painter.restore();
     }
-    paintFrame(painter, o.frame, r);
+    paintFrame(painter, o.frame, r, Renderer::FontUnitsPerMm);
+}
+
+// A text object painted on its own: the painter in millimetres, as paintObject takes it.
+void paintText(QPainter &painter, const ReportObject &o, const QRectF &r)
+{
+    painter.save();
+    painter.scale(1.0 / Renderer::FontUnitsPerMm, 1.0 / Renderer::FontUnitsPerMm);
+    if (!o.text.isEmpty())
+        painter.setFont(objectFont(o));
+    paintTextInFontUnits(painter, o, inFontUnits(r), o.text, nullptr);
+    painter.restore();
 }
 
 void paintPicture(QPainter &painter, const ReportObject &o, const QRectF &r, bool designMode)
@@ -323,6 +471,78 @@ void Renderer::paintBackground(QPainter &painter, const QImage &background, cons
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRectF(QPointF(0, 0), sheetMm), background);
     painter.restore();
+}
+
+TextCache::TextCache() = default;
+TextCache::~TextCache() = default;
+
+ObjectPainter::ObjectPainter(QPainter &painter, TextCache *cache)
+    : m_painter(painter), m_ownCache(cache ? nullptr : std::make_unique<TextCache>()),
+      m_cache(cache ? cache : m_ownCache.get())
+{
+    m_painter.save();
+    m_mm = m_painter.transform();
+    m_painter.scale(1.0 / Renderer::FontUnitsPerMm, 1.0 / Renderer::FontUnitsPerMm);
+}
+
+ObjectPainter::~ObjectPainter()
+{
+    m_painter.restore();
+}
+
+void ObjectPainter::useFont(const ReportObject &object)
+{
+    const double spacing = object.wordWrap ? object.charSpacing * Renderer::FontUnitsPerMm : 0.0;
+    auto &fonts = m_cache->m_fonts;
+    auto same = [&](const TextCache::KnownFont &f) { return f.spacing == spacing && f.spec == object.font; };
+    if (m_font >= 0 && same(fonts[m_font]))
+        return;
+    int found = -1;
+    for (int i = 0; i < fonts.size() && found < 0; ++i)
+        if (same(fonts[i]))
+            found = i;
+    if (found < 0) {
+        fonts.append({object.font, spacing, objectFont(object)});
+        found = int(fonts.size()) - 1;
+    }
+    m_font = found;
+    m_painter.setFont(fonts[found].font);
+}
+
+void ObjectPainter::paintText(const ReportObject &object, const QRectF &rect, const QString &text)
+{
+    if (!object.visible)
+        return;
+    const QRectF r = inFontUnits(rect);
+    const TextCache::Block *block = nullptr;
+    if (!text.isEmpty()) {
+        useFont(object);
+        if (canLayOut(object, text, m_painter)) {
+            auto &blocks = m_cache->m_blocks;
+            if (blocks.size() >= TextCache::MaxLayouts)
+                blocks.clear();
+            // Unwrapped text is laid out the same in any box.
+            const QSizeF box = object.wordWrap ? textBox(object, r).size() : QSizeF(-1, -1);
+            std::shared_ptr<TextCache::Block> &cached = blocks[TextCache::Key{m_font, text, box}];
+            if (!cached)
+                cached = std::make_shared<TextCache::Block>(text, m_painter, object.wordWrap,
+                                                            textBox(object, r).size());
+            block = cached.get();
+        }
+    }
+    paintTextInFontUnits(m_painter, object, r, text, block);
+}
+
+void ObjectPainter::paintObject(const ReportObject &object)
+{
+    if (object.kind == ObjectKind::Text) {
+        paintText(object, object.rect, object.text);
+        return;
+    }
+    m_painter.save();
+    m_painter.setTransform(m_mm);
+    Renderer::paintObject(m_painter, object);
+    m_painter.restore();
 }
 
 } // namespace velmora::print

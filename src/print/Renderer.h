@@ -2,12 +2,18 @@
 
 #include "print/ReportTemplate.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
+#include <QVector>
+
+#include <memory>
 
 class QPainter;
-class QFont;
+class QTextLayout;
 
 // The one painter of report content. Preview, print, PDF, the designer and the render command
 // all paint through these functions, so they draw the same pixels.
@@ -56,6 +62,72 @@ class Renderer {
 
     // Scale of the font space: units per millimetre.
     static constexpr double FontUnitsPerMm = 100.0;
+};
+
+// The fonts and text layouts an ObjectPainter keeps: hand one to each page's painter to reuse
+// layouts from page to page of one output. Belongs to one paint device; not thread-safe.
+class TextCache {
+  public:
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache &) = delete;
+    TextCache &operator=(const TextCache &) = delete;
+
+    // Layouts kept before the cache starts over; bounds memory on long reports of unique texts.
+    static constexpr int MaxLayouts = 8192;
+
+    struct Block; // a text laid out for a box
+    struct Key {
+        int font;
+        QString text;
+        QSizeF box; // wrapped text: the box it was laid out in
+        bool operator==(const Key &) const = default;
+    };
+
+  private:
+    friend class ObjectPainter;
+    struct KnownFont {
+        FontSpec spec;
+        double spacing = 0; // letter spacing of wrapped text, font units
+        QFont font;
+    };
+    QVector<KnownFont> m_fonts;
+    QHash<Key, std::shared_ptr<Block>> m_blocks;
+};
+
+size_t qHash(const TextCache::Key &key, size_t seed = 0);
+
+// Paints many objects in one pass, as a prepared page does: the same pixels as paintObject for
+// each object, but the painter is put into font units once, a text's clip is set only when its
+// text would reach past its box, and the layout of a text seen before (a date, a customer, an
+// amount repeated down a statement) is reused. This keeps a page of a thousand cells cheap for
+// the PDF writer and the printer, whose cost grows with every change of the painter's state.
+//
+// The painter's user space must be millimetres when the pass starts; it is restored when the
+// pass ends. Lives for one pass over one painter (the cached layouts belong to its device).
+class ObjectPainter {
+  public:
+    // `cache` may be shared by the painters of several pages of one output; without one the
+    // painter keeps its own for its pass.
+    explicit ObjectPainter(QPainter &painter, TextCache *cache = nullptr);
+    ~ObjectPainter();
+    ObjectPainter(const ObjectPainter &) = delete;
+    ObjectPainter &operator=(const ObjectPainter &) = delete;
+
+    // A text object standing at `rect` (mm, page coordinates) showing `text`; `object` gives
+    // its style. Invisible objects are skipped.
+    void paintText(const ReportObject &object, const QRectF &rect, const QString &text);
+    // Any object, through Renderer::paintObject.
+    void paintObject(const ReportObject &object);
+
+  private:
+    QPainter &m_painter;
+    QTransform m_mm;
+    std::unique_ptr<TextCache> m_ownCache;
+    TextCache *m_cache;
+    int m_font = -1; // index into the cache's fonts of the font the painter holds; -1 none yet
+
+    void useFont(const ReportObject &object);
 };
 
 } // namespace velmora::print

@@ -182,12 +182,17 @@ bool Report::ensurePrepared()
     return m_prepared || prepare();
 }
 
-void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground)
+void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground, TextCache *cache)
 {
     if (drawBackground)
         Renderer::paintBackground(painter, page.background, page.size);
-    for (const PlacedObject &o : page.objects)
-        Renderer::paintObject(painter, o.object());
+    ObjectPainter objects(painter, cache);
+    for (const PlacedObject &o : page.objects) {
+        if (o.kind() == ObjectKind::Text)
+            objects.paintText(*o.source, o.rect(), o.text());
+        else
+            objects.paintObject(o.object());
+    }
 }
 
 bool Report::print(QPrinter &printer)
@@ -229,6 +234,7 @@ bool Report::printPages(QPrinter &printer, const Calibration *chosen)
                                     : chosen ? *chosen
                                              : PrinterCalibration::load(printer.printerName());
     QPainter painter;
+    TextCache texts;
     bool seen = false, started = false, failed = false;
     QSizeF lastSize;
     const bool ok = forEachPage([&](const PreparedPage &page) {
@@ -251,7 +257,7 @@ bool Report::printPages(QPrinter &printer, const Calibration *chosen)
         painter.save();
         const double scale = printer.resolution() / 25.4;
         painter.scale(scale, scale);
-        paintPage(painter, calibration.isIdentity() ? page : calibrated(page, calibration), false);
+        paintPage(painter, calibration.isIdentity() ? page : calibrated(page, calibration), false, &texts);
         painter.restore();
     });
     if (started)
@@ -297,6 +303,7 @@ bool Report::exportPdf(const QString &path)
     writer.setPageMargins(QMarginsF());
     const double scale = writer.resolution() / 25.4;
     QPainter painter;
+    TextCache texts;
     bool started = false, failed = false;
     QSizeF lastSize;
     const bool ok = forEachPage([&](const PreparedPage &page) {
@@ -317,7 +324,7 @@ bool Report::exportPdf(const QString &path)
         lastSize = page.size;
         painter.save();
         painter.scale(scale, scale);
-        paintPage(painter, page, false);
+        paintPage(painter, page, false, &texts);
         painter.restore();
     });
     if (started)

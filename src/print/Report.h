@@ -21,6 +21,8 @@ class QPainter;
 
 namespace velmora::print {
 
+class TextCache;
+
 // Rows handed to a report under a data set name. `columns` gives the field order (for the
 // designer's field lists); rows may hold more or fewer keys.
 struct DataSet {
@@ -80,8 +82,10 @@ class Report {
     static constexpr int MaxPreparedPages = 20000;
     static constexpr qint64 MaxPreparedBytes = qint64(400) * 1024 * 1024;
 
-    // Paints one prepared page on a painter whose user space is millimetres.
-    static void paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground);
+    // Paints one prepared page on a painter whose user space is millimetres. Pages painted one
+    // after another on one device may share a cache of text layouts.
+    static void paintPage(QPainter &painter, const PreparedPage &page, bool drawBackground,
+                          TextCache *cache = nullptr);
 
     // Prints on the printer as configured, honouring its page range: the prepared pages, or,
     // when printed on a real printer, remembers it for this template (PrinterMemory). Also:

@@ -137,39 +137,52 @@ class Engine {
         return s;
     }
 
-    const CompiledText &compiled(const ReportObject &o)
+    // An object's text compiled, with the data set each part names found once: looking a data
+    // set up by name for every field of every row costs a statement more than its layout.
+    struct Compiled {
+        CompiledText text;
+        QVector<const DataSet *> datasets; // per part
+    };
+
+    const Compiled &compiled(const ReportObject &o)
     {
         auto it = m_compiled.constFind(&o);
-        if (it == m_compiled.constEnd())
-            it = m_compiled.insert(&o, Expression::compile(o.text));
+        if (it == m_compiled.constEnd()) {
+            Compiled c{Expression::compile(o.text), {}};
+            for (const ExprPart &p : std::as_const(c.text.parts))
+                c.datasets << dataset(p.dataset);
+            it = m_compiled.insert(&o, std::move(c));
+        }
         return it.value();
     }
 
     QString evaluate(const ReportObject &o, const BandContext &ctx)
     {
-        const CompiledText &c = compiled(o);
-        if (c.isLiteral())
+        const Compiled &c = compiled(o);
+        if (c.text.isLiteral())
             return o.text;
         QString out;
-        for (const ExprPart &p : c.parts) {
+        for (qsizetype i = 0; i < c.text.parts.size(); ++i) {
+            const ExprPart &p = c.text.parts[i];
+            const DataSet *named = c.datasets[i];
             switch (p.kind) {
             case ExprPart::Kind::Literal:
                 out += p.text;
                 break;
             case ExprPart::Kind::Field: {
-                const DataSet *ds = dataset(p.dataset);
+                const DataSet *ds = named;
                 const int row = currentRow(ds);
                 if (ds && row >= 0 && row < ds->rows.size())
                     out += Expression::formatValue(fieldOf(ds->rows[row], p.field), o.format);
                 break;
             }
             case ExprPart::Kind::Sum: {
-                const DataSet *ds = dataset(p.dataset);
+                const DataSet *ds = named;
                 out += Expression::formatValue(sum(ds, p.field, ctx.pageFooter), o.format);
                 break;
             }
             case ExprPart::Kind::Count: {
-                const DataSet *ds = dataset(p.dataset);
+                const DataSet *ds = named;
                 qsizetype n = 0;
                 if (ds && ctx.pageFooter) {
                     const auto range = m_pageRange.value(ds, {0, -1});
@@ -195,7 +208,7 @@ class Engine {
                 out += m_in.now.time().toString(u"HH:mm:ss"_s);
                 break;
             case ExprPart::Kind::Line: {
-                const DataSet *ds = p.dataset.isEmpty() ? ctx.dataset : dataset(p.dataset);
+                const DataSet *ds = p.dataset.isEmpty() ? ctx.dataset : named;
                 out += QString::number(ds ? currentRow(ds) + 1 : 1);
                 break;
             }
@@ -256,7 +269,7 @@ class Engine {
                 const ReportObject &o = *p.source;
                 if (o.kind != ObjectKind::Text || o.stretch != StretchMode::Fit)
                     continue;
-                const double needed = Renderer::textHeightMm(o, p.value, p.pageRect.width());
+                const double needed = textHeight(o, p.value, p.pageRect.width());
                 if (needed > p.pageRect.height())
                     p.pageRect.setHeight(std::min(needed, 10 * pageBodyHeight()));
                 out.height = std::max(out.height, p.pageRect.bottom());
@@ -267,6 +280,22 @@ class Engine {
                 p.pageRect.setHeight(std::max(0.0, out.height - p.pageRect.top()));
         return out;
     }
+
+    // The height a stretching text needs, measured once per text: a statement repeats its
+    // customers and products down thousands of rows.
+    double textHeight(const ReportObject &o, const QString &text, double width)
+    {
+        QHash<QString, double> &known = m_textHeights[std::make_pair(&o, width)];
+        auto it = known.constFind(text);
+        if (it != known.constEnd())
+            return it.value();
+        if (known.size() >= MaxKnownHeights)
+            known.clear();
+        const double h = Renderer::textHeightMm(o, text, width);
+        known.insert(text, h);
+        return h;
+    }
+    static constexpr qsizetype MaxKnownHeights = 20000;
 
     double pageBodyHeight() const { return std::max(1.0, m_bodyBottom - m_contentTop); }
 
@@ -502,9 +531,10 @@ class Engine {
     QHash<const DataSet *, int> m_currentRow;
     QHash<const DataSet *, std::pair<int, int>> m_pageRange;
     QHash<std::pair<const DataSet *, QString>, double> m_reportSums;
-    QHash<const ReportObject *, CompiledText> m_compiled;
+    QHash<const ReportObject *, Compiled> m_compiled;
     QHash<QString, QImage> m_pictures;
     QHash<const ReportObject *, std::shared_ptr<const ReportObject>> m_shared;
+    QHash<std::pair<const ReportObject *, double>, QHash<QString, double>> m_textHeights;
 
     const ReportPage *m_page = nullptr;
     QImage m_background;

@@ -257,6 +257,38 @@ TEST(ReportLayout, StretchingNewPagesAndFirstPageBands)
     EXPECT_EQ(second.named(u"fixed"_s)[0]->rect().height(), 6.0);
 }
 
+// Stretched rows keep the height their own text needs when names repeat down a long statement
+// and when the rows change between two preparations: every wrapped cell, object by object,
+// stands as tall as a fresh measurement of its text says.
+TEST(ReportLayout, RepeatedStretchingTextsKeepTheirOwnHeights)
+{
+    QFile file(QStringLiteral(VELMORA_SOURCE_DIR "/templates/dzd.fr3"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Report report;
+    report.setTemplate(parse(file.readAll()));
+    const ReportObject *name = report.templ().findObject(u"d_客户名称"_s);
+    ASSERT_TRUE(name);
+    const QStringList customers = {u"华彩"_s, u"明日影像制作有限公司东莞分公司"_s, u"星光"_s,
+                                   u"远方数码图文设计与喷绘写真输出中心"_s};
+    for (int shift : {0, 1}) {
+        QVector<QVariantMap> rows;
+        for (int i = 0; i < 300; ++i)
+            rows << QVariantMap{{u"客户名称"_s, customers[(i / (shift + 1) + shift) % customers.size()]},
+                                {u"金额"_s, double(i)}};
+        report.bindDataset(u"dzdbdst"_s, rows);
+        ASSERT_TRUE(report.prepare());
+        int seen = 0;
+        for (const PreparedPage &page : report.pages())
+            for (const PlacedObject *cell : page.named(u"d_客户名称"_s)) {
+                const double needed = Renderer::textHeightMm(*name, cell->text(), name->rect.width());
+                EXPECT_DOUBLE_EQ(cell->rect().height(), std::max(name->rect.height(), needed))
+                    << cell->text().toStdString() << " on page " << page.number;
+                ++seen;
+            }
+        EXPECT_EQ(seen, 300);
+    }
+}
+
 } // namespace
 
 namespace {
