@@ -137,12 +137,12 @@ QVector<BenchDb::Operation> BenchDb::operations()
         records.queryTotal(query);
     };
 
-    // Login: the customer tree, the first customer's row and list, the number on offer and
-    // the pick list of models, as the main window reads them before it is idle. The number
-    // check may bring the counter in line with today's notes: that write is rolled back.
+    // Login, as the main window reads before it is idle: what its pages read as they are
+    // built, the customer tree, the first customer's row and list, the number on offer, the
+    // pick list of models, and once the window is active the records of every note. The
+    // number check may bring the counter in line with today's notes: that write is rolled back.
     ops.append({u"登录读取"_s,
                 [this, showNotes] {
-                    // The windows, as they are built: the model pick list and the column settings.
                     delivery::DeliveryList(m_db).models(QString());
                     delivery::ColumnSettings(m_db).load();
                     delivery::CustomerTree tree(m_db);
@@ -350,10 +350,11 @@ BenchDb::Result BenchDb::measure(const Operation &op, int runs)
 
     QVector<double> program;
     QVector<double> sql;
-    for (int i = 0; i < runs; ++i)
+    // Taken in turns, so a busy moment of the machine weighs on both columns alike.
+    for (int i = 0; i < runs; ++i) {
         program << timed(op.program);
-    for (int i = 0; i < runs; ++i)
         sql << timed([&] { replay(statements); });
+    }
     QStringList texts;
     for (const Statement &st : std::as_const(statements))
         if (!texts.contains(st.text))
