@@ -359,7 +359,7 @@ BenchDb::Result BenchDb::measure(const Operation &op, int runs)
     for (const Statement &st : std::as_const(statements))
         if (!texts.contains(st.text))
             texts << st.text;
-    return {op.name, median(program), median(sql), int(statements.size()), texts};
+    return {op.name, median(program), median(sql), texts};
 }
 
 QVector<BenchDb::Result> BenchDb::run(int runs, const std::function<void(const Result &)> &done)

@@ -40,8 +40,7 @@ class BenchDb {
         QString operation;
         double programMs = 0; // median time of the service calls, rows built
         double sqlMs = 0;     // median time of the same statements replayed
-        int statements = 0;   // statements one run sends
-        QStringList texts;    // their distinct texts, in the order first sent
+        QStringList texts;    // the distinct statement texts one run sends, in the order first sent
     };
 
     explicit BenchDb(data::Database &db);
