@@ -2,6 +2,7 @@
 
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
+#include "app/BenchDb.h"
 #include "core/Capitals.h"
 #include "core/UserError.h"
 #include "data/Backup.h"
@@ -11,10 +12,16 @@
 #include "print/RenderCommand.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,21 +38,110 @@ QString padded(const QString &text, int cells)
     return text + QString(std::max(1, cells - used), u' ');
 }
 
+// The most years of a synthetic shop: ten times the ten-year shop is already more than
+// any shop keeps.
+constexpr double MaxSyntheticYears = 100;
+
+// Fills the database with a synthetic shop, telling every ten seconds how long it has been
+// at it: a ten-year shop takes minutes.
+void fillSynthetic(AdminCommands &self, data::Database &db, double years)
+{
+    if (db.scalar(data::SqlText(u"SELECT count(*) FROM shd"_s)).toLongLong() > 0)
+        throw core::UserError(
+            u"数据库 %1 里已经有送货单，合成数据只能放进新建的空数据库。"_s.arg(db.displayName()));
+    const data::SyntheticSize size = syntheticSizeForYears(years);
+    self.out() << u"正在生成 %1 年的合成数据：客户 %2，商品 %3，送货单 %4，明细 %5，进货单 %6……"_s.arg(
+                      QLocale::c().toString(years, 'g', 6), QString::number(size.customers),
+                      QString::number(size.catalogue), QString::number(size.notes),
+                      QString::number(size.lines), QString::number(size.purchases))
+               << Qt::endl;
+
+    QElapsedTimer timer;
+    timer.start();
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+    std::thread ticker([&] {
+        std::unique_lock lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::seconds(10), [&] { return finished; }))
+            self.out() << u"  已用 %1 秒"_s.arg(timer.elapsed() / 1000) << Qt::endl;
+    });
+    const auto stopTicker = [&] {
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        wake.notify_one();
+        ticker.join();
+    };
+    try {
+        data::generateSynthetic(db, size);
+    } catch (...) {
+        stopTicker();
+        throw;
+    }
+    stopTicker();
+    self.out() << u"合成数据已写入，用时 %1 秒。"_s.arg(QString::number(timer.elapsed() / 1000.0, 'f', 1))
+               << '\n';
+}
+
 int cmdInit(AdminCommands &self, const QStringList &args)
 {
     bool demo = false;
-    for (const QString &a : args) {
-        if (a == u"--demo"_s)
+    std::optional<double> synthetic;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == u"--demo"_s) {
             demo = true;
-        else
+        } else if (a == u"--synthetic"_s) {
+            if (i + 1 >= args.size())
+                return self.usageError(u"init --synthetic 后面缺少年数"_s);
+            bool ok = false;
+            const QString text = args.at(++i);
+            const double years = QLocale::c().toDouble(text.trimmed(), &ok);
+            if (!ok || !std::isfinite(years) || years <= 0 || years > MaxSyntheticYears)
+                return self.usageError(
+                    u"无效的年数：%1（应为大于 0、不超过 %2 的数，例如 10 或 0.5）"_s.arg(text).arg(
+                        MaxSyntheticYears));
+            synthetic = years;
+        } else {
             return self.usageError(u"init 不认识的参数：%1"_s.arg(a));
+        }
     }
+    if (demo && synthetic)
+        return self.usageError(u"init 的 --demo 和 --synthetic 不能同时使用"_s);
     data::Database &db = self.database(true);
     if (demo) {
         data::populateDemo(db);
         self.out() << u"演示数据已写入。"_s << '\n';
     }
+    if (synthetic)
+        fillSynthetic(self, db, *synthetic);
     self.out() << u"数据库已就绪：%1"_s.arg(db.displayName()) << '\n';
+    return 0;
+}
+
+int cmdBenchDb(AdminCommands &self, const QStringList &args)
+{
+    int runs = 5;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a != u"--runs"_s)
+            return self.usageError(u"bench-db 不认识的参数：%1"_s.arg(a));
+        bool ok = false;
+        runs = i + 1 < args.size() ? args.at(++i).trimmed().toInt(&ok) : 0;
+        if (!ok || runs < 1 || runs > 1000)
+            return self.usageError(u"bench-db --runs 后面应为 1 到 1000 之间的次数"_s);
+    }
+    // Measuring an empty file would only measure nothing: the shop must exist.
+    data::Database &db = self.database(false);
+    self.out() << u"数据库：%1"_s.arg(db.displayName()) << '\n'
+               << u"每项运行 %1 次，取中位数；SQL ms 是同样的语句在本进程里直接执行、逐行读完结果的时间。"_s
+                      .arg(runs)
+               << "\n\n"
+               << BenchDb::tableHeading() << Qt::endl;
+    BenchDb(db).run(runs,
+                    [&self](const BenchDb::Result &r) { self.out() << BenchDb::tableRow(r) << Qt::endl; });
     return 0;
 }
 
@@ -132,7 +228,14 @@ const QList<AdminCommands::Command> &AdminCommands::commands()
 {
     // One row per command.
     static const QList<Command> table{
-        {u"init"_s, u"[--demo]"_s, u"建立并初始化数据库（已有时不变）；--demo 再写入演示数据"_s, &cmdInit},
+        {u"init"_s, u"[--demo | --synthetic 年数]"_s,
+         u"建立并初始化数据库（已有时不变）；--demo 再写入演示数据；--synthetic 再写入指定年数的合成数据"
+         u"（一年是十年规模的十分之一，可以是小数，如 0.5）"_s,
+         &cmdInit},
+        {u"bench-db"_s, u"[--runs 次数]"_s,
+         u"在数据库上测量主要操作（登录、点击客户、送货单记录、商品查找、保存送货单等）的时间，"
+         u"与同样的 SQL 直接执行的时间对比（每项默认运行 5 次取中位数，不改变数据库）"_s,
+         &cmdBenchDb},
         {u"capitals"_s, u"金额..."_s, u"每个金额的中文大写，一行一个"_s, &cmdCapitals},
         {u"backup"_s, u"文件"_s, u"把数据库备份到文件（程序运行时也可以）"_s, &cmdBackup},
         {u"restore"_s, u"文件"_s, u"检查备份文件后用它恢复数据库（先保留当前数据库的副本）"_s, &cmdRestore},

@@ -332,15 +332,24 @@ QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool for
     if (params.isEmpty()) {
         if (!q.exec(text))
             fail(q.lastError(), text);
+        if (m_observer)
+            m_observer(text, {});
         return q;
     }
     if (!q.prepare(text))
         fail(q.lastError(), text);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        if (usesPlaceholder(text, it.key()))
+    QVariantMap bound;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (usesPlaceholder(text, it.key())) {
             q.bindValue(it.key(), it.value());
+            if (m_observer)
+                bound.insert(it.key(), it.value());
+        }
+    }
     if (!q.exec())
         fail(q.lastError(), text);
+    if (m_observer)
+        m_observer(text, bound);
     return q;
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace velmora::data {
@@ -46,6 +47,12 @@ class Database {
     // database gave the new row.
     QVariant insert(const SqlText &sql, const QString &keyColumn);
 
+    // Sees every statement this connection runs through exec, scalar, insert and the
+    // transactions, after it ran without error: its final text and the values bound to it.
+    // For measuring and tracing only; an empty observer (the default) costs nothing.
+    using StatementObserver = std::function<void(const QString &text, const QVariantMap &bound)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).
     QStringList columnNames(const QString &table) const;
@@ -78,6 +85,7 @@ class Database {
     QString m_connectionName;
     std::unique_ptr<Dialect> m_dialect;
     int m_transactionDepth = 0;
+    StatementObserver m_observer;
 };
 
 } // namespace velmora::data

@@ -2,9 +2,13 @@
 #include "Printers.h"
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
+#include "app/BenchDb.h"
+#include "data/DemoData.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -77,6 +81,17 @@ TEST(Admin, UsageErrors)
         {{u"capitals"_s, u"-1e16"_s}, u"金额 -1e16 太大"_s},
         {{u"capitals"_s, u"inf"_s}, u"无效的金额：inf"_s},
         {{u"restore"_s}, u"restore 需要一个备份文件名"_s},
+        // The years of a synthetic shop: a positive number up to a hundred, and alone.
+        {{u"init"_s, u"--synthetic"_s}, u"init --synthetic 后面缺少年数"_s},
+        {{u"init"_s, u"--synthetic"_s, u"0"_s}, u"无效的年数：0"_s},
+        {{u"init"_s, u"--synthetic"_s, u"-1"_s}, u"无效的年数：-1"_s},
+        {{u"init"_s, u"--synthetic"_s, u"nan"_s}, u"无效的年数：nan"_s},
+        {{u"init"_s, u"--synthetic"_s, u"101"_s}, u"无效的年数：101"_s},
+        {{u"init"_s, u"--synthetic"_s, u"十"_s}, u"无效的年数：十"_s},
+        {{u"init"_s, u"--demo"_s, u"--synthetic"_s, u"1"_s}, u"init 的 --demo 和 --synthetic 不能同时使用"_s},
+        {{u"bench-db"_s, u"--runs"_s}, u"bench-db --runs 后面应为"_s},
+        {{u"bench-db"_s, u"--runs"_s, u"0"_s}, u"bench-db --runs 后面应为"_s},
+        {{u"bench-db"_s, u"--quick"_s}, u"bench-db 不认识的参数：--quick"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -88,8 +103,8 @@ TEST(Admin, UsageErrors)
     }
     const AdminRun help = admin({u"--help"_s});
     EXPECT_EQ(help.code, 0);
-    for (const QString &name :
-         {u"init"_s, u"capitals"_s, u"backup"_s, u"print-labels"_s, u"report"_s, u"print-invoice"_s})
+    for (const QString &name : {u"init"_s, u"capitals"_s, u"backup"_s, u"print-labels"_s, u"report"_s,
+                                u"print-invoice"_s, u"bench-db"_s})
         EXPECT_TRUE(help.out.contains(u"  "_s + name)) << name.toStdString();
 }
 
@@ -183,4 +198,147 @@ TEST(AppHomeTest, ChoiceAndSeeding)
     AppHome::seedTemplates(exe + u"/templates"_s, env);
     EXPECT_EQ(readFile(env + u"/templates/a.fr3"_s), "edited");
     EXPECT_EQ(readFile(env + u"/templates/sub/b.fr3"_s), "shipped b");
+}
+
+TEST(Admin, SyntheticYearsScaleTheTenYearShop)
+{
+    struct Case {
+        double years;
+        int customers, catalogue, notes, lines, purchases, spread;
+    };
+    const Case cases[] = {
+        {10, 5000, 20000, 500000, 2000000, 50000, 10},
+        {0.5, 250, 1000, 25000, 100000, 2500, 1},
+        {2.5, 1250, 5000, 125000, 500000, 12500, 3},
+        // A tiny shop still has a tree, a catalogue, notes with lines and a purchase.
+        {0.0001, 10, 20, 5, 20, 1, 1},
+        {1e-9, 10, 20, 1, 1, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.years);
+        const velmora::data::SyntheticSize size = velmora::app::syntheticSizeForYears(c.years);
+        EXPECT_EQ(size.customers, c.customers);
+        EXPECT_EQ(size.catalogue, c.catalogue);
+        EXPECT_EQ(size.notes, c.notes);
+        EXPECT_EQ(size.lines, c.lines);
+        EXPECT_EQ(size.purchases, c.purchases);
+        EXPECT_EQ(size.years, c.spread);
+    }
+}
+
+namespace {
+
+// The admin commands on the store of a test database: its SQLite file is trfp.db in its
+// folder; a PostgreSQL store is named by velmora.ini there. The test's own connection is
+// closed, as a shop is filled while no program has it open.
+class AdminShopTest : public velmora::test::DbEngineTest {
+  protected:
+    QString home()
+    {
+        store().close();
+        const velmora::data::DbSettings &s = store().settings();
+        if (s.driver == velmora::data::DbSettings::Driver::Postgres)
+            writeFile(QDir(store().folder()).filePath(u"velmora.ini"_s),
+                      u"[database]\ndriver=postgres\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\nschema=%5\n"_s
+                          .arg(s.host)
+                          .arg(s.port)
+                          .arg(s.databaseName, s.user, s.schema)
+                          .toUtf8());
+        return store().folder();
+    }
+
+    // What the shop holds: rows of the tables a bench run touches, and the note counter.
+    QStringList snapshot()
+    {
+        const std::unique_ptr<velmora::data::Database> db = store().openAnother();
+        QStringList out;
+        for (const QString &table : {u"shd"_s, u"shdsp"_s, u"cust"_s, u"cust_sp"_s, u"sp"_s, u"purM"_s})
+            out << table + u' ' +
+                       db->scalar(velmora::data::SqlText(u"SELECT count(*) FROM "_s + table)).toString();
+        QSqlQuery q = db->exec(velmora::data::SqlText(u"SELECT \"送货单日期\", \"送货单号\" FROM djno"_s));
+        while (q.next())
+            out << u"djno "_s + q.value(0).toString() + u' ' + q.value(1).toString();
+        q.finish();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_P(AdminShopTest, SyntheticShopIsMeasuredAndLeftAsItWas)
+{
+    const AdminRun init = admin({u"--home"_s, home(), u"init"_s, u"--synthetic"_s, u"0.01"_s});
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains(u"客户 10，商品 20，送货单 500，明细 2000，进货单 50"_s))
+        << init.out.toStdString();
+    EXPECT_TRUE(init.out.contains(u"合成数据已写入，用时"_s)) << init.out.toStdString();
+    const QStringList filled = snapshot();
+    EXPECT_EQ(filled.mid(0, 6), (QStringList{u"shd 500"_s, u"shdsp 2000"_s, u"cust 10"_s, u"cust_sp 4"_s,
+                                             u"sp 20"_s, u"purM 50"_s}));
+
+    // A shop with notes is never filled again.
+    const AdminRun again = admin({u"--home"_s, home(), u"init"_s, u"--synthetic"_s, u"0.01"_s});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains(u"已经有送货单，合成数据只能放进新建的空数据库"_s))
+        << again.err.toStdString();
+    EXPECT_EQ(snapshot(), filled);
+
+    const AdminRun bench = admin({u"--home"_s, home(), u"bench-db"_s, u"--runs"_s, u"1"_s});
+    ASSERT_EQ(bench.code, 0) << bench.err.toStdString();
+    EXPECT_TRUE(bench.err.isEmpty()) << bench.err.toStdString();
+    // Every operation has its row of figures: program ms, SQL ms, ratio.
+    const QRegularExpression row(uR"(^\| (\S.*\S) +\| +\d+\.\d\d \| +\d+\.\d\d \| +(\d+\.\d|-) \|$)"_s);
+    QStringList operations;
+    for (const QString &line : bench.out.split(u'\n'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            operations << m.captured(1);
+    const QStringList expected = {
+        u"登录读取"_s,
+        u"客户点击"_s,
+        u"记录首页"_s,
+        u"记录合计"_s,
+        u"记录按键：一个字"_s,
+        u"按键后合计：一个字"_s,
+        u"记录按键：两个字"_s,
+        u"按键后合计：两个字"_s,
+        u"记录按键：客户名称片段"_s,
+        u"按键后合计：客户名称片段"_s,
+        u"记录按键：单号片段"_s,
+        u"按键后合计：单号片段"_s,
+        u"记录按键：无匹配"_s,
+        u"按键后合计：无匹配"_s,
+        u"记录按键：%"_s,
+        u"按键后合计：%"_s,
+        u"记录按键：_"_s,
+        u"按键后合计：_"_s,
+        u"商品查找：空白"_s,
+        u"商品查找：词"_s,
+        u"商品查找：编号"_s,
+        u"商品编号框：完整编号"_s,
+        u"商品编号框：片段"_s,
+        u"保存100行送货单"_s,
+    };
+    ASSERT_EQ(operations.size(), expected.size()) << bench.out.toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(operations.at(i).startsWith(expected.at(i))) << operations.at(i).toStdString();
+    // The save and the login's number check wrote nothing that stayed.
+    EXPECT_EQ(snapshot(), filled);
+}
+
+TEST_P(AdminShopTest, BenchNeedsAShopWithNotes)
+{
+    const AdminRun bench = admin({u"--home"_s, home(), u"bench-db"_s});
+    EXPECT_EQ(bench.code, 1);
+    EXPECT_TRUE(bench.err.contains(u"没有客户的送货单，无法测量"_s)) << bench.err.toStdString();
+}
+
+VELMORA_INSTANTIATE_ENGINES(AdminShopTest);
+
+TEST(Admin, BenchCreatesNoDatabase)
+{
+    QTemporaryDir empty;
+    const AdminRun bench = admin({u"--home"_s, empty.path(), u"bench-db"_s});
+    EXPECT_EQ(bench.code, 1);
+    EXPECT_TRUE(bench.err.contains(u"找不到数据库文件"_s)) << bench.err.toStdString();
+    EXPECT_FALSE(QFile::exists(empty.filePath(u"trfp.db"_s)));
 }

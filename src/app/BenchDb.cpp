@@ -1,0 +1,392 @@
+#include "app/BenchDb.h"
+
+#include "core/DateText.h"
+#include "core/UserError.h"
+#include "data/Database.h"
+#include "data/DemoData.h"
+#include "data/Numbering.h"
+#include "data/Session.h"
+#include "delivery/ColumnSettings.h"
+#include "delivery/CustomerTree.h"
+#include "delivery/DeliveryList.h"
+#include "delivery/DeliveryNotes.h"
+#include "delivery/DeliveryRecords.h"
+#include "delivery/RecordsPage.h"
+#include "stock/Catalogue.h"
+#include "stock/CatalogueQuery.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::app {
+
+namespace {
+
+constexpr int LinesPerNote = 100;
+
+// Columns line up in a terminal, where a Chinese character takes two cells.
+int cells(const QString &text)
+{
+    int used = 0;
+    for (const QChar c : text)
+        used += c.unicode() >= 0x1100 ? 2 : 1;
+    return used;
+}
+
+QString padRight(const QString &text, int width)
+{
+    return text + QString(std::max(0, width - cells(text)), u' ');
+}
+
+QString padLeft(const QString &text, int width)
+{
+    return QString(std::max(0, width - cells(text)), u' ') + text;
+}
+
+constexpr int OperationCells = 40;
+constexpr int NumberCells = 10;
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+} // namespace
+
+data::SyntheticSize syntheticSizeForYears(double years)
+{
+    data::SyntheticSize size;
+    const double scale = years / 10;
+    const auto scaled = [scale](int n, int least) { return std::max(least, int(std::lround(n * scale))); };
+    size.customers = scaled(size.customers, 10);
+    size.catalogue = scaled(size.catalogue, 20);
+    size.notes = scaled(size.notes, 1);
+    size.lines = std::max(size.notes, scaled(size.lines, 1));
+    size.purchases = scaled(size.purchases, 1);
+    size.years = std::max(1, int(std::ceil(years)));
+    return size;
+}
+
+// One user operation: what the program calls, and for the operations that write, what is
+// put in place (untimed) inside the transaction that is rolled back after each run.
+struct BenchDb::Operation {
+    QString name;
+    std::function<void()> program;
+    bool writes = false;
+    std::function<void()> prepare = {};
+};
+
+BenchDb::BenchDb(data::Database &db) : m_db(db) {}
+
+QVector<BenchDb::Operation> BenchDb::operations()
+{
+    using delivery::RecordFilters;
+    using delivery::RecordSource;
+    using delivery::RecordsQuery;
+
+    // The shop's busiest customer (most notes) that is still in the customer tree.
+    QSqlQuery busiest =
+        m_db.exec(data::SqlText(u"SELECT c.psid, c.\"客户名称\" FROM cust c"_s)
+                      .add(u"JOIN (SELECT \"客户名称\", count(*) AS n FROM shd"_s)
+                      .add(u"      GROUP BY \"客户名称\") s ON s.\"客户名称\" = c.\"客户名称\""_s)
+                      .add(u"ORDER BY s.n DESC, c.psid LIMIT 1"_s));
+    if (!busiest.next())
+        throw core::UserError(
+            u"数据库 %1 里没有客户的送货单，无法测量。可以先用 init --synthetic 年数 生成合成数据。"_s.arg(
+                m_db.displayName()));
+    const qint64 psid = busiest.value(0).toLongLong();
+    const QString customer = busiest.value(1).toString();
+    busiest.finish();
+
+    // The latest note's number and a product in the middle of the catalogue.
+    const QString noteNumber =
+        m_db.scalar(data::SqlText(u"SELECT \"送货单号\" FROM shd ORDER BY rid DESC LIMIT 1"_s)).toString();
+    QSqlQuery middle =
+        m_db.exec(data::SqlText(u"SELECT \"商品编号\", \"规格型号\" FROM sp"_s)
+                      .add(u"WHERE \"编号\" >= (SELECT (min(\"编号\") + max(\"编号\")) / 2 FROM sp)"_s)
+                      .add(u"ORDER BY \"编号\" LIMIT 1"_s));
+    if (!middle.next())
+        throw core::UserError(
+            u"数据库 %1 里没有商品资料，无法测量。可以先用 init --synthetic 年数 生成合成数据。"_s.arg(
+                m_db.displayName()));
+    const QString code = middle.value(0).toString();
+    const QString model = middle.value(1).toString();
+    middle.finish();
+
+    QVector<Operation> ops;
+
+    // The records list showing a query: its first page, the lines of its first note and the
+    // footer's total.
+    const auto showNotes = [this](const RecordsQuery &query) {
+        delivery::DeliveryRecords records(m_db);
+        const QVector<delivery::NoteRow> page = records.queryDeliveryRecords(query);
+        if (!page.isEmpty())
+            records.lines(page.first().value(u"送货单号"_s).toString());
+        records.queryTotal(query);
+    };
+
+    // Login, as the main window reads before it is idle: what its pages read as they are
+    // built, the customer tree, the first customer's row and list, the number on offer, the
+    // pick list of models, and once the window is active the records of every note. The
+    // number check may bring the counter in line with today's notes: that write is rolled back.
+    ops.append({u"登录读取"_s,
+                [this, showNotes] {
+                    delivery::DeliveryList(m_db).models(QString());
+                    delivery::ColumnSettings(m_db).load();
+                    delivery::CustomerTree tree(m_db);
+                    const QVector<delivery::CustomerNode> nodes = tree.loadAll();
+                    // The first leaf of the first top-level customer is selected.
+                    qsizetype i = 0;
+                    while (i + 1 < nodes.size() && nodes.at(i + 1).depth == nodes.at(i).depth + 1)
+                        ++i;
+                    delivery::DeliveryList list(m_db);
+                    QString name;
+                    if (!nodes.isEmpty()) {
+                        const delivery::CustomerRow row = tree.loadRow(nodes.at(i).psid);
+                        name = row.name;
+                        if (row.isValid())
+                            list.load(name);
+                    }
+                    data::Numbering(m_db).offerNoteNumber(QDate::currentDate());
+                    list.models(name);
+                    // The window shown and active: the records list its first page of every note.
+                    showNotes(
+                        RecordsQuery{.source = RecordSource::All, .limit = delivery::RecordsPage::PageSize});
+                },
+                true});
+
+    // A click on the busiest customer: the selection moves (its row and working list), the
+    // click reads the header row and list again with the model pick list, then the records
+    // show its notes.
+    ops.append({u"客户点击（送货单最多的客户）"_s, [this, psid, customer, showNotes] {
+                    delivery::CustomerTree tree(m_db);
+                    delivery::DeliveryList list(m_db);
+                    list.load(tree.loadRow(psid).name);
+                    const delivery::CustomerRow row = list.loadHeader(psid);
+                    list.load(row.name);
+                    list.models(row.name);
+                    showNotes(RecordsQuery{.source = RecordSource::Customer,
+                                           .customer = customer,
+                                           .limit = delivery::RecordsPage::PageSize});
+                }});
+
+    // The records page: a query's first page and the lines of its first note (what a
+    // keystroke waits for), and the footer's total that follows once typing pauses.
+    const auto pageOf = [this](RecordsQuery query) {
+        return [this, query] {
+            delivery::DeliveryRecords records(m_db);
+            const QVector<delivery::NoteRow> page = records.queryDeliveryRecords(query);
+            if (!page.isEmpty())
+                records.lines(page.first().value(u"送货单号"_s).toString());
+        };
+    };
+    const auto totalOf = [this](RecordsQuery query) {
+        return [this, query] { delivery::DeliveryRecords(m_db).queryTotal(query); };
+    };
+    const RecordsQuery all{.source = RecordSource::All, .limit = delivery::RecordsPage::PageSize};
+    ops.append({u"记录首页（无条件）"_s, pageOf(all)});
+    ops.append({u"记录合计（无条件）"_s, totalOf(all)});
+
+    const QList<std::pair<QString, QString>> texts = {
+        {u"一个字"_s, customer.left(1)},
+        {u"两个字"_s, customer.left(2)},
+        {u"客户名称片段"_s, customer.mid(2, 4)},
+        {u"单号片段"_s, noteNumber.mid(2, 4)},
+        {u"无匹配"_s, u"没有这个"_s},
+        {u"%"_s, u"%"_s},
+        {u"_"_s, u"_"_s},
+    };
+    for (const auto &[kind, text] : texts) {
+        const RecordsQuery query{.source = RecordSource::Filters,
+                                 .filters = RecordFilters{.smart = text},
+                                 .limit = delivery::RecordsPage::PageSize};
+        const QString shown = kind == text ? kind : u"%1「%2」"_s.arg(kind, text);
+        ops.append({u"记录按键：%1"_s.arg(shown), pageOf(query)});
+        ops.append({u"按键后合计：%1"_s.arg(shown), totalOf(query)});
+    }
+
+    // The catalogue's smart find: the list, and the picture of the product it shows first.
+    const auto find = [this](const QString &text) {
+        return [this, text] {
+            stock::Catalogue catalogue(m_db);
+            const QVector<stock::Product> found = catalogue.list(stock::CatalogueQuery::find(text));
+            if (!found.isEmpty())
+                catalogue.picture(found.first().value(stock::Catalogue::Key).toLongLong());
+        };
+    };
+    ops.append({u"商品查找：空白"_s, find(QString())});
+    ops.append({u"商品查找：词「%1」"_s.arg(model.left(2)), find(model.left(2))});
+    ops.append({u"商品查找：编号「%1」"_s.arg(code), find(code)});
+
+    // The product code box of the delivery list, for the busiest customer.
+    const auto codeBox = [this, customer](const QString &text) {
+        return [this, customer, text] {
+            delivery::DeliveryList list(m_db);
+            const delivery::DeliveryList::CodeMatch match = list.lookupCode(text, customer);
+            if (match.count == 1)
+                list.isOnList(match.product.value(u"商品编号"_s).toString(), customer);
+        };
+    };
+    const QString fragment = code.mid(code.size() / 2 - 2, 4);
+    ops.append({u"商品编号框：完整编号「%1」"_s.arg(code), codeBox(code)});
+    ops.append({u"商品编号框：片段「%1」"_s.arg(fragment), codeBox(fragment)});
+
+    // Saving a working list of 100 lines as a note, for a customer of its own. The
+    // customer, its list and the number on offer are put in place untimed, inside the
+    // transaction that is rolled back.
+    struct SaveState {
+        delivery::DeliveryListHeader header;
+    };
+    auto state = std::make_shared<SaveState>();
+    const QString saver = u"基准测试客户"_s;
+    ops.append(
+        {u"保存%1行送货单（回滚）"_s.arg(LinesPerNote),
+         [this, state, saver] {
+             delivery::DeliveryNotes(m_db).save(state->header, saver, false,
+                                                data::Session{u"A"_s, u"A"_s, u"管理"_s},
+                                                QDateTime::currentDateTime());
+         },
+         true,
+         [this, state, saver] {
+             const qint64 key =
+                 m_db.insert(data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (0, :n)"_s)
+                                 .bind(u"n"_s, saver),
+                             u"psid"_s)
+                     .toLongLong();
+             QSqlQuery products = m_db.exec(
+                 data::SqlText(u"SELECT * FROM sp ORDER BY \"编号\" LIMIT :n"_s).bind(u"n"_s, LinesPerNote));
+             const QSqlRecord rec = products.record();
+             QVector<QVariantMap> picked;
+             while (products.next()) {
+                 QVariantMap product;
+                 for (int c = 0; c < rec.count(); ++c)
+                     product.insert(rec.fieldName(c), products.value(c));
+                 picked << product;
+             }
+             products.finish();
+             delivery::DeliveryList list(m_db);
+             for (int i = 0; i < LinesPerNote; ++i) {
+                 delivery::ListRow row{{u"客户名称"_s, saver}, {u"数量"_s, double(1 + i % 5)}};
+                 list.add(delivery::DeliveryList::withProduct(row, picked.at(i % picked.size()), key));
+             }
+             const QDate today = QDate::currentDate();
+             state->header = {};
+             state->header.name = saver;
+             state->header.dateText = core::deliveryDateText(today);
+             state->header.noteNumber = data::Numbering(m_db).offerNoteNumber(today);
+         }});
+    return ops;
+}
+
+void BenchDb::replay(const QVector<Statement> &statements)
+{
+    for (const Statement &s : statements) {
+        QSqlQuery q(m_db.connection());
+        q.setForwardOnly(true);
+        bool ok = false;
+        if (s.bound.isEmpty()) {
+            ok = q.exec(s.text);
+        } else if (q.prepare(s.text)) {
+            for (auto it = s.bound.cbegin(); it != s.bound.cend(); ++it)
+                q.bindValue(it.key(), it.value());
+            ok = q.exec();
+        }
+        if (!ok)
+            throw data::DbError(u"重放语句失败：%1\n%2"_s.arg(q.lastError().text(), s.text));
+        if (q.isSelect()) {
+            const int columns = q.record().count();
+            while (q.next())
+                for (int c = 0; c < columns; ++c)
+                    q.value(c);
+        }
+    }
+}
+
+BenchDb::Result BenchDb::measure(const Operation &op, int runs)
+{
+    QElapsedTimer timer;
+    // One run of `body`, timed; an operation that writes runs inside a transaction that is
+    // rolled back afterwards, its preparation untimed.
+    const auto timed = [&](const std::function<void()> &body) {
+        std::optional<data::Database::Transaction> tx;
+        if (op.writes) {
+            tx.emplace(m_db);
+            if (op.prepare)
+                op.prepare();
+        }
+        timer.start();
+        body();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        tx.reset();
+        return ms;
+    };
+
+    // The first run records the statements; it also warms the caches for the timed runs.
+    QVector<Statement> statements;
+    timed([&] {
+        m_db.setStatementObserver([&statements](const QString &text, const QVariantMap &bound) {
+            statements.append({text, bound});
+        });
+        try {
+            op.program();
+        } catch (...) {
+            m_db.setStatementObserver({});
+            throw;
+        }
+        m_db.setStatementObserver({});
+    });
+
+    QVector<double> program;
+    QVector<double> sql;
+    // Taken in turns, so a busy moment of the machine weighs on both columns alike.
+    for (int i = 0; i < runs; ++i) {
+        program << timed(op.program);
+        sql << timed([&] { replay(statements); });
+    }
+    QStringList texts;
+    for (const Statement &st : std::as_const(statements))
+        if (!texts.contains(st.text))
+            texts << st.text;
+    return {op.name, median(program), median(sql), texts};
+}
+
+QVector<BenchDb::Result> BenchDb::run(int runs, const std::function<void(const Result &)> &done)
+{
+    QVector<Result> results;
+    for (const Operation &op : operations()) {
+        results << measure(op, std::max(1, runs));
+        if (done)
+            done(results.last());
+    }
+    return results;
+}
+
+QString BenchDb::tableHeading()
+{
+    return u"| "_s + padRight(u"操作"_s, OperationCells) + u" | "_s + padLeft(u"程序 ms"_s, NumberCells) +
+           u" | "_s + padLeft(u"SQL ms"_s, NumberCells) + u" | "_s + padLeft(u"比率"_s, 6) + u" |\n"_s +
+           u"|"_s + QString(OperationCells + 2, u'-') + u"|"_s + QString(NumberCells + 1, u'-') + u":|"_s +
+           QString(NumberCells + 1, u'-') + u":|"_s + QString(7, u'-') + u":|"_s;
+}
+
+QString BenchDb::tableRow(const Result &r)
+{
+    const QString ratio = r.sqlMs > 0 ? QString::number(r.programMs / r.sqlMs, 'f', 1) : u"-"_s;
+    return u"| "_s + padRight(r.operation, OperationCells) + u" | "_s +
+           padLeft(QString::number(r.programMs, 'f', 2), NumberCells) + u" | "_s +
+           padLeft(QString::number(r.sqlMs, 'f', 2), NumberCells) + u" | "_s + padLeft(ratio, 6) + u" |"_s;
+}
+
+} // namespace velmora::app
