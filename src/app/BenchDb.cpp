@@ -14,6 +14,7 @@
 #include "delivery/RecordsPage.h"
 #include "stock/Catalogue.h"
 #include "stock/CatalogueQuery.h"
+#include "stock/TSpForm.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -217,11 +218,14 @@ QVector<BenchDb::Operation> BenchDb::operations()
         ops.append({u"按键后合计：%1"_s.arg(shown), totalOf(query)});
     }
 
-    // The catalogue's smart find: the list, and the picture of the product it shows first.
+    // The catalogue's smart find: the window's first page, and the picture of the product it
+    // shows first.
     const auto find = [this](const QString &text) {
         return [this, text] {
             stock::Catalogue catalogue(m_db);
-            const QVector<stock::Product> found = catalogue.list(stock::CatalogueQuery::find(text));
+            stock::CatalogueQuery query = stock::CatalogueQuery::find(text);
+            query.limit = stock::TSpForm::PageSize;
+            const QVector<stock::Product> found = catalogue.list(query);
             if (!found.isEmpty())
                 catalogue.picture(found.first().value(stock::Catalogue::Key).toLongLong());
         };
