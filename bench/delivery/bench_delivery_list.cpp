@@ -34,9 +34,10 @@ const QVector<Busy> &busiest()
 {
     static const QVector<Busy> customers = [] {
         QVector<Busy> out;
-        QSqlQuery q = shop().exec(u"SELECT c.psid, c.\"客户名称\" FROM cust c JOIN (SELECT \"客户名称\", count(*) AS n "
-                                  u"FROM shd GROUP BY \"客户名称\" ORDER BY n DESC LIMIT 2) b "
-                                  u"ON b.\"客户名称\" = c.\"客户名称\" ORDER BY b.n DESC"_s);
+        QSqlQuery q =
+            shop().exec(u"SELECT c.psid, c.\"客户名称\" FROM cust c JOIN (SELECT \"客户名称\", count(*) AS n "
+                        u"FROM shd GROUP BY \"客户名称\" ORDER BY n DESC LIMIT 2) b "
+                        u"ON b.\"客户名称\" = c.\"客户名称\" ORDER BY b.n DESC"_s);
         while (q.next())
             out.append({q.value(0).toLongLong(), q.value(1).toString()});
         return out;

@@ -127,13 +127,15 @@ QString PostgresDialect::searchPrerequisiteSql() const
 
 QString PostgresDialect::searchSupportSql() const
 {
-    return QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
-                          "WHERE e.extname = 'pg_trgm'");
+    return QStringLiteral(
+        "SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+        "WHERE e.extname = 'pg_trgm'");
 }
 
 QString PostgresDialect::searchExistsSql() const
 {
-    return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :n");
+    return QStringLiteral(
+        "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :n");
 }
 
 QStringList PostgresDialect::createSearchSql(const SearchIndex &index, const QString &support) const

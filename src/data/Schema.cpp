@@ -296,7 +296,8 @@ const QList<Dialect::SearchIndex> &Schema::searchIndexes()
           u"联系电话"_s, u"开单人员"_s, u"业务员"_s, u"录入人员"_s, u"备注"_s, u"收款方式"_s}},
         {u"sp"_s,
          u"编号"_s,
-         {u"商品编号"_s, u"名称"_s, u"出片尺寸"_s, u"类别"_s, u"规格型号"_s, u"单位"_s, u"拼音码"_s, u"五笔码"_s}},
+         {u"商品编号"_s, u"名称"_s, u"出片尺寸"_s, u"类别"_s, u"规格型号"_s, u"单位"_s, u"拼音码"_s,
+          u"五笔码"_s}},
     };
     return all;
 }
@@ -405,7 +406,8 @@ namespace {
 // The index's name as the catalogue holds it, and as SQL writes it.
 QString bareIndexName(const Schema::Index &ix)
 {
-    return u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_') + (ix.descending ? u"_desc"_s : QString());
+    return u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_') +
+           (ix.descending ? u"_desc"_s : QString());
 }
 
 QString indexName(const Schema::Index &ix)
@@ -426,8 +428,8 @@ void createIndex(Database &db, const Schema::Index &ix)
     QStringList cols;
     for (const QString &c : ix.columns)
         cols << Schema::sqlName(c) + (ix.descending ? u" DESC NULLS LAST"_s : QString());
-    db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + Schema::sqlName(ix.table) + u" ("_s +
-            cols.join(u", "_s) + u')');
+    db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + Schema::sqlName(ix.table) +
+            u" ("_s + cols.join(u", "_s) + u')');
 }
 
 } // namespace

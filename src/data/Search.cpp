@@ -13,7 +13,8 @@ bool narrowSearch(Database &db, const Dialect::SearchIndex &index, const QString
         return false;
     if (dialect.searchPlannedByEngine())
         return true;
-    const SqlText count(u"SELECT count(*) FROM ("_s + dialect.searchKeysSql(index, u":s"_s) + u" LIMIT %1) AS held"_s.arg(few));
+    const SqlText count(u"SELECT count(*) FROM ("_s + dialect.searchKeysSql(index, u":s"_s) +
+                        u" LIMIT %1) AS held"_s.arg(few));
     return db.scalar(SqlText(count).bind(u"s"_s, dialect.searchValue(text))).toInt() < few;
 }
 

@@ -160,7 +160,8 @@ QString SqliteDialect::searchKeysSql(const SearchIndex &index, const QString &pa
 {
     const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
     const QString fts = searchName(index);
-    return QStringLiteral("SELECT rowid FROM ") + fts + QStringLiteral(" WHERE ") + fts + QStringLiteral(" MATCH ") + p;
+    return QStringLiteral("SELECT rowid FROM ") + fts + QStringLiteral(" WHERE ") + fts +
+           QStringLiteral(" MATCH ") + p;
 }
 
 QString SqliteDialect::searchValue(const QString &text) const

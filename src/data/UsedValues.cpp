@@ -12,7 +12,8 @@ namespace {
 bool leadsAnIndex(const QString &table, const QString &field)
 {
     for (const Schema::Index &ix : Schema::indexes())
-        if (!ix.descending && ix.table.compare(table, Qt::CaseInsensitive) == 0 && ix.columns.value(0) == field)
+        if (!ix.descending && ix.table.compare(table, Qt::CaseInsensitive) == 0 &&
+            ix.columns.value(0) == field)
             return true;
     return false;
 }
@@ -32,11 +33,12 @@ QStringList usedValues(Database &db, const QString &table, const QString &field)
         sql = SqlText(u"WITH RECURSIVE used(v) AS (SELECT min("_s + f + u") FROM "_s + t +
                       u" UNION ALL SELECT (SELECT min("_s + f + u") FROM "_s + t + u" WHERE "_s + f +
                       u" > used.v) FROM used WHERE used.v IS NOT NULL) "_s
-                      u"SELECT v FROM used WHERE v IS NOT NULL ORDER BY "_s + ordered);
+                      u"SELECT v FROM used WHERE v IS NOT NULL ORDER BY "_s +
+                      ordered);
     } else {
         // GROUP BY, not DISTINCT: PostgreSQL orders DISTINCT rows only by what they select.
-        sql = SqlText(u"SELECT "_s + f + u" AS v FROM "_s + t + u" WHERE "_s + f + u" IS NOT NULL GROUP BY "_s + f +
-                      u" ORDER BY "_s + db.dialect().byName(f));
+        sql = SqlText(u"SELECT "_s + f + u" AS v FROM "_s + t + u" WHERE "_s + f +
+                      u" IS NOT NULL GROUP BY "_s + f + u" ORDER BY "_s + db.dialect().byName(f));
     }
     QSqlQuery query = db.exec(sql);
     QStringList values;

@@ -433,13 +433,14 @@ DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QStr
     QStringList conditions;
     for (const QString &f : {Code, Name, u"拼音码"_s, u"五笔码"_s})
         conditions << dialect.likeContains(q(f), u":p"_s);
-    data::SqlText contains(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s + conditions.join(u" OR "_s) +
-                           u')');
+    data::SqlText contains(u"SELECT "_s + productColumns() + u" FROM sp WHERE ("_s +
+                           conditions.join(u" OR "_s) + u')');
     contains.bind(u"p"_s, data::Dialect::containsPattern(typed));
     // The catalogue's search index narrows the scan; the LIKE conditions decide.
     const data::Dialect::SearchIndex &search = data::Schema::searchIndex(u"sp"_s);
     if (data::narrowSearch(m_db, search, typed, 500))
-        contains.add(u" AND "_s + dialect.searchFilter(search, u":s"_s)).bind(u"s"_s, dialect.searchValue(typed));
+        contains.add(u" AND "_s + dialect.searchFilter(search, u":s"_s))
+            .bind(u"s"_s, dialect.searchValue(typed));
     run(contains);
     return match;
 }

@@ -10,8 +10,8 @@
 #include "data/Keyset.h"
 #include "data/Schema.h"
 #include "data/Search.h"
-#include "data/UsedValues.h"
 #include "data/Session.h"
+#include "data/UsedValues.h"
 #include "delivery/DeliveryList.h"
 
 #include <QSqlQuery>
@@ -252,8 +252,8 @@ QVector<NoteRow> DeliveryRecords::queryDeliveryRecords(const RecordsQuery &query
     data::SqlText sql(u"select * from shd"_s);
     // A text many notes hold finds a page's notes soonest walking the list's order; one that
     // few hold, through the search index.
-    const bool hasWhere =
-        addSourceConditions(sql, m_db.dialect(), query, [this](const QString &text) { return fewNotesHold(text); });
+    const bool hasWhere = addSourceConditions(sql, m_db.dialect(), query,
+                                              [this](const QString &text) { return fewNotesHold(text); });
 
     // Names sort by pinyin; dates, numbers, codes and telephone numbers by their characters.
     // The page condition compares by the same expressions the ORDER BY sorts by.

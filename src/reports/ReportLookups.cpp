@@ -3,7 +3,6 @@
 #include "data/Database.h"
 #include "data/UsedValues.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::reports {

@@ -24,12 +24,13 @@ class SearchIndexTest : public velmora::test::DbEngineTest {
     void addNote(const QString &number, const QString &customer, const QString &remark,
                  const QString &plate = {})
     {
-        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\", \"客户名称\", \"备注\", \"送货车牌\") "
-                          u"VALUES (:n, '2026年12月15日', :c, :r, :p)"_s)
-                      .bind(u"n"_s, number)
-                      .bind(u"c"_s, customer)
-                      .bind(u"r"_s, remark.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(remark))
-                      .bind(u"p"_s, plate.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(plate)));
+        db().exec(
+            SqlText(u"INSERT INTO shd (\"送货单号\", \"日期\", \"客户名称\", \"备注\", \"送货车牌\") "
+                    u"VALUES (:n, '2026年12月15日', :c, :r, :p)"_s)
+                .bind(u"n"_s, number)
+                .bind(u"c"_s, customer)
+                .bind(u"r"_s, remark.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(remark))
+                .bind(u"p"_s, plate.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(plate)));
     }
 
     // The numbers of the notes one of whose searched fields holds the text, with or without
@@ -43,7 +44,8 @@ class SearchIndexTest : public velmora::test::DbEngineTest {
         SqlText sql(u"SELECT \"送货单号\" FROM shd WHERE ("_s + any.join(u" OR "_s) + u')');
         sql.bind(u"p"_s, Dialect::containsPattern(text));
         if (narrowed && Dialect::searchable(text))
-            sql.add(u" AND "_s + dialect.searchFilter(notes(), u":s"_s)).bind(u"s"_s, dialect.searchValue(text));
+            sql.add(u" AND "_s + dialect.searchFilter(notes(), u":s"_s))
+                .bind(u"s"_s, dialect.searchValue(text));
         QSet<QString> numbers;
         QSqlQuery q = d.exec(sql);
         while (q.next())
@@ -72,11 +74,11 @@ TEST_P(SearchIndexTest, NarrowedSearchFindsWhatLikeFinds)
     addNote(u"2026120006"_s, u"studio abd"_s, {});
     addNote(u"2026120007"_s, u"Ünïcode Straße"_s, u"ÄBC"_s);
 
-    const QStringList texts = {u"%"_s,        u"_"_s,       u"'"_s,       u"\""_s,     u"\\"_s,       u"星"_s,
-                               u"星光"_s,     u"星光影"_s,  u"abc"_s,     u"ABC"_s,    u"aBc"_s,      u"a_c"_s,
-                               u"a%c"_s,      u"0% 满"_s,   u"O'Br"_s,    u"\"quo"_s,  u"k\\s"_s,     u"相册 12"_s,
-                               u"12寸"_s,     u"粤A1"_s,    u"2026120"_s, u"年12月"_s, u"没有的字"_s, u"straße"_s,
-                               u"äbc"_s,      u"studio a"_s, u"   "_s,     u"b 5"_s};
+    const QStringList texts = {
+        u"%"_s,      u"_"_s,        u"'"_s,      u"\""_s,      u"\\"_s,       u"星"_s,   u"星光"_s,
+        u"星光影"_s, u"abc"_s,      u"ABC"_s,    u"aBc"_s,     u"a_c"_s,      u"a%c"_s,  u"0% 满"_s,
+        u"O'Br"_s,   u"\"quo"_s,    u"k\\s"_s,   u"相册 12"_s, u"12寸"_s,     u"粤A1"_s, u"2026120"_s,
+        u"年12月"_s, u"没有的字"_s, u"straße"_s, u"äbc"_s,     u"studio a"_s, u"   "_s,  u"b 5"_s};
     for (const QString &text : texts) {
         const QSet<QString> plain = found(text, false);
         EXPECT_EQ(found(text, true), plain) << text.toStdString();
@@ -91,7 +93,8 @@ TEST_P(SearchIndexTest, FollowsInsertsChangesAndDeletes)
 {
     addNote(u"2026120001"_s, u"星光影楼"_s, u"旧的备注"_s);
     addNote(u"2026120002"_s, u"水晶相册厂"_s, {});
-    db().exec(SqlText(u"UPDATE shd SET \"备注\" = '新的备注', \"状态\" = '已打印' WHERE \"送货单号\" = '2026120001'"_s));
+    db().exec(SqlText(
+        u"UPDATE shd SET \"备注\" = '新的备注', \"状态\" = '已打印' WHERE \"送货单号\" = '2026120001'"_s));
     // A change of a field the index does not hold leaves it as it was.
     db().exec(SqlText(u"UPDATE shd SET \"总金额\" = 5 WHERE \"送货单号\" = '2026120002'"_s));
     db().exec(SqlText(u"DELETE FROM shd WHERE \"送货单号\" = '2026120002'"_s));
@@ -115,8 +118,9 @@ TEST_P(SearchIndexTest, AStoreOfThePreviousVersionIsUpgradedOnce)
     Schema::dropIndexes(db());
     db().exec(SqlText(u"UPDATE velmora_schema SET version = 1"_s));
     for (const Dialect::SearchIndex &ix : Schema::searchIndexes())
-        EXPECT_FALSE(db().scalar(SqlText(db().dialect().searchExistsSql()).bind(u"n"_s, Dialect::searchName(ix)))
-                         .isValid());
+        EXPECT_FALSE(
+            db().scalar(SqlText(db().dialect().searchExistsSql()).bind(u"n"_s, Dialect::searchName(ix)))
+                .isValid());
 
     const std::unique_ptr<Database> upgraded = store().openAnother();
     EXPECT_EQ(Schema::storedVersion(*upgraded), Schema::currentVersion);
