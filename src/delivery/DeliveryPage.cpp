@@ -145,7 +145,7 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     large.setPixelSize(24);
     large.setBold(true);
     sp->setFont(large);
-    sp->setMinimumWidth(260);
+    sp->setMinimumWidth(220);
     sp->setMaxLength(100);
     ui::GridDelegate::setLatinInput(sp); // a scanner types Latin codes; no input method between
     sp->installEventFilter(this);
@@ -167,6 +167,8 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
                             panel);
     hint->setObjectName(u"Label15"_s);
     hint->setStyleSheet(u"color: #0000c0;"_s);
+    // On a narrow screen the hint wraps rather than pushing the window wider than the screen.
+    hint->setWordWrap(true);
     row->addWidget(hint, 1);
 }
 

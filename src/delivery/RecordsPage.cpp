@@ -130,23 +130,23 @@ void RecordsPage::buildFilters()
     locedit->setAccessibleName(u"智能查询"_s);
     locedit->setToolTip(
         u"按 日期、送货单号、客户名称、状态、签回人员、车牌、地址、电话、开单人、业务员、录入人员、备注 查询"_s);
-    place(0, 0, u"智能查询："_s, locedit, 160);
+    place(0, 0, u"智能查询："_s, locedit, 140);
     ui::FilterField *from = makeField(true, u"rqedit"_s, u"sfd"_s, u"日期从："_s, rqedit, sfd);
-    place(0, 1, u"日期从："_s, from, 120);
+    place(0, 1, u"日期从："_s, from, 110);
     ui::FilterField *to = makeField(true, u"TqEdit"_s, u"std"_s, u"日期到："_s, TqEdit, std);
-    place(0, 2, u"日期到："_s, to, 120);
+    place(0, 2, u"日期到："_s, to, 110);
     ui::FilterField *pay = makeField(false, u"skedit"_s, u"skloc"_s, u"收款方式："_s, skedit, skloc);
-    place(0, 3, u"收款方式："_s, pay, 110);
+    place(0, 3, u"收款方式："_s, pay, 100);
 
     // Row 2: who and where.
-    place(1, 0, u"客户名称："_s, makeField(false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh), 160);
-    place(1, 1, u"车牌："_s, makeField(false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp), 120);
-    place(1, 2, u"业务员："_s, makeField(false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw), 120);
-    place(1, 3, u"状态："_s, makeField(false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt), 110);
+    place(1, 0, u"客户名称："_s, makeField(false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh), 140);
+    place(1, 1, u"车牌："_s, makeField(false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp), 110);
+    place(1, 2, u"业务员："_s, makeField(false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw), 110);
+    place(1, 3, u"状态："_s, makeField(false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt), 100);
 
     // Row 3: the people, then the commands.
-    place(2, 0, u"签回人："_s, makeField(false, u"qhedit"_s, u"sqh"_s, u"签回人："_s, qhedit, sqh), 160);
-    place(2, 1, u"开单人："_s, makeField(false, u"kdedit"_s, u"skd"_s, u"开单人："_s, kdedit, skd), 120);
+    place(2, 0, u"签回人："_s, makeField(false, u"qhedit"_s, u"sqh"_s, u"签回人："_s, qhedit, sqh), 140);
+    place(2, 1, u"开单人："_s, makeField(false, u"kdedit"_s, u"skd"_s, u"开单人："_s, kdedit, skd), 110);
 
     BitBtn6 = new QPushButton(u"送货单操作 &E"_s, Panel9);
     BitBtn6->setObjectName(u"BitBtn6"_s);

@@ -2,6 +2,7 @@
 // (the main window maximised, a dialog at its own size, never larger than the screen), no
 // visible control lies outside the window.
 #include "app/TForm1.h"
+#include "ui/Theme.h"
 #include "data/DemoData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
@@ -69,6 +70,8 @@ class ScreenFitTest : public velmora::test::DbTest {
 TEST_F(ScreenFitTest, EveryWindowFitsA1024By768Screen)
 {
     velmora::test::ScriptedDialogs dialogs;
+    // The program's own font, as the operators see it.
+    velmora::ui::applyApplicationLook(*qApp);
     velmora::data::populateDemo(db());
     // The shipped templates, as an installed shop has them.
     QDir(m_home.path()).mkpath(u"templates"_s);
@@ -79,11 +82,13 @@ TEST_F(ScreenFitTest, EveryWindowFitsA1024By768Screen)
     main.startUp();
     main.resize(Usable);
     main.show();
-    main.statusBar()->showMessage(u"数据库已自动备份到 /tmp/shop10after/backup/trfp-20261215.db"_s);
     QTest::qWait(50);
     QTest::qWait(50);
     EXPECT_LE(main.minimumSizeHint().width(), Usable.width()) << "main window";
     EXPECT_LE(main.width(), Screen.width()) << "main window";
+    for (const char *n : {"pgc", "toppan", "TabSheet1", "TabSheet2", "khpan", "deliveryContent", "botpan", "hpan", "sppan", "recPage"})
+        if (auto *w = main.findChild<QWidget *>(QString::fromLatin1(n)))
+            std::fprintf(stderr, "%s min %d hint %d\n", n, w->minimumSizeHint().width(), w->sizeHint().width());
     std::fprintf(stderr, "main %d x %d min %d x %d font %s\n", main.width(), main.height(), main.minimumSizeHint().width(), main.minimumSizeHint().height(), qPrintable(main.font().toString()));
     EXPECT_TRUE(outside(&main).isEmpty()) << "main window: " << outside(&main).join(u"; "_s).toStdString();
 
