@@ -206,8 +206,8 @@ void TForm1::buildFrame()
     m_bottomBarLayout->addStretch(1);
     pageLayout->addWidget(botpan);
 
-    // Buttons reached only by their accelerator keys: outside the layout, below the
-    // bar's visible edge, and out of the tab chain.
+    // Buttons reached only by their accelerator keys: outside the layout, of no size (so
+    // nothing of them is drawn or reaches past the window) and out of the tab chain.
     SpeedButton3 = makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, u"帮助"_s, botpan);
     SpeedButton17 = makeButton(u"SpeedButton17"_s, u"&X 退出"_s, u"退出"_s, botpan);
     BitBtn1 = makeButton(u"BitBtn1"_s, u"&M商品"_s, u"商品"_s, botpan);
@@ -216,7 +216,7 @@ void TForm1::buildFrame()
     SpeedButton17->setShortcut(QKeySequence());
     for (QPushButton *b : {SpeedButton3, SpeedButton17, BitBtn1}) {
         b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(0, 1000, 80, 25);
+        b->setGeometry(0, 0, 0, 0);
     }
     connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton17, &QPushButton::clicked, this, &TForm1::SpeedButton17Click);

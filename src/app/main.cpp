@@ -8,6 +8,7 @@
 #include "data/DbSettings.h"
 #include "print/PrinterMemory.h"
 #include "ui/AcceleratorArbiter.h"
+#include "ui/DialogPlacement.h"
 #include "ui/Dialogs.h"
 #include "ui/Theme.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
     try {
         appHome = app::AppHome::resolve(home);
         print::PrinterMemory::setSettingsFile(QDir(appHome).filePath(u"velmora.ini"_s));
+        ui::DialogPlacement::install(application, QDir(appHome).filePath(u"velmora.ini"_s));
         const data::DbSettings settings = data::loadDbSettings(appHome);
         try {
             db = data::Database::open(settings);

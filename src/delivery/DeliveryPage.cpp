@@ -145,12 +145,12 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     large.setPixelSize(24);
     large.setBold(true);
     sp->setFont(large);
-    sp->setMinimumWidth(220);
+    sp->setMinimumWidth(180);
     sp->setMaxLength(100);
     ui::GridDelegate::setLatinInput(sp); // a scanner types Latin codes; no input method between
     sp->installEventFilter(this);
     label->setBuddy(sp);
-    row->addWidget(sp);
+    row->addWidget(sp, 1);
 
     // Enter in sp moves the focus here, so a scanned code is taken at once.
     tempedit = new QLineEdit(panel);
@@ -169,7 +169,7 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     hint->setStyleSheet(u"color: #0000c0;"_s);
     // On a narrow screen the hint wraps rather than pushing the window wider than the screen.
     hint->setWordWrap(true);
-    row->addWidget(hint, 1);
+    row->addWidget(hint, 3);
 }
 
 void DeliveryPage::buildGrid()

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -220,10 +222,23 @@ void Txhdwform::buildUi()
     commands->addWidget(savebtn);
     commands->addWidget(closebtn);
 
+    // The boxes scroll when the screen is lower than the form (1024 × 768 with the program's
+    // font); the commands stay in view below them.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"formScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *fields = new QVBoxLayout(content);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addLayout(identity);
+    fields->addWidget(invoiceBox);
+    fields->addWidget(settingsBox);
+    scroll->setWidget(content);
+
     auto *top = new QVBoxLayout(this);
-    top->addLayout(identity);
-    top->addWidget(invoiceBox);
-    top->addWidget(settingsBox);
+    top->addWidget(scroll, 1);
     top->addLayout(commands);
 
     connect(savebtn, &QPushButton::clicked, this, &Txhdwform::savebtnClick);
@@ -232,7 +247,11 @@ void Txhdwform::buildUi()
     connect(jrtb, &QPushButton::clicked, this, &Txhdwform::jrtbClick);
     connect(sctb, &QPushButton::clicked, this, &Txhdwform::sctbClick);
 
-    resize(640, sizeHint().height());
+    // As tall as the fields need, but never taller than the screen it opens on.
+    int height = content->sizeHint().height() + commands->sizeHint().height() + 2 * top->spacing() + 24;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        height = qMin(height, screen->availableGeometry().height() - 40);
+    resize(qMax(640, content->sizeHint().width() + 24), height);
 }
 
 CompanyRecord Txhdwform::record() const

@@ -2,18 +2,19 @@
 // (the main window maximised, a dialog at its own size, never larger than the screen), no
 // visible control lies outside the window.
 #include "app/TForm1.h"
-#include "ui/Theme.h"
 #include "data/DemoData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
-#include <QStatusBar>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,7 +58,8 @@ QStringList outside(QWidget *window)
             continue;
         const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
         if (!room.contains(r))
-            found << u"%1 (%2,%3 %4×%5)"_s.arg(nameOf(w)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            found << u"%1 (%2,%3 %4×%5)"_s.arg(nameOf(w)).arg(r.x()).arg(r.y()).arg(r.width()).arg(
+                r.height());
     }
     return found;
 }
@@ -75,7 +77,8 @@ TEST_F(ScreenFitTest, EveryWindowFitsA1024By768Screen)
     velmora::data::populateDemo(db());
     // The shipped templates, as an installed shop has them.
     QDir(m_home.path()).mkpath(u"templates"_s);
-    for (const QFileInfo &f : QDir(QStringLiteral(VELMORA_SOURCE_DIR "/templates")).entryInfoList(QDir::Files))
+    for (const QFileInfo &f :
+         QDir(QStringLiteral(VELMORA_SOURCE_DIR "/templates")).entryInfoList(QDir::Files))
         QFile::copy(f.filePath(), m_home.filePath(u"templates/"_s + f.fileName()));
     TForm1 main(db(), m_home.path());
     main.setSession(velmora::test::sessionFor(u"管理"_s, u"A"_s));
@@ -86,10 +89,6 @@ TEST_F(ScreenFitTest, EveryWindowFitsA1024By768Screen)
     QTest::qWait(50);
     EXPECT_LE(main.minimumSizeHint().width(), Usable.width()) << "main window";
     EXPECT_LE(main.width(), Screen.width()) << "main window";
-    for (const char *n : {"pgc", "toppan", "TabSheet1", "TabSheet2", "khpan", "deliveryContent", "botpan", "hpan", "sppan", "recPage"})
-        if (auto *w = main.findChild<QWidget *>(QString::fromLatin1(n)))
-            std::fprintf(stderr, "%s min %d hint %d\n", n, w->minimumSizeHint().width(), w->sizeHint().width());
-    std::fprintf(stderr, "main %d x %d min %d x %d font %s\n", main.width(), main.height(), main.minimumSizeHint().width(), main.minimumSizeHint().height(), qPrintable(main.font().toString()));
     EXPECT_TRUE(outside(&main).isEmpty()) << "main window: " << outside(&main).join(u"; "_s).toStdString();
 
     for (QDialog *d : main.findChildren<QDialog *>()) {
@@ -98,9 +97,15 @@ TEST_F(ScreenFitTest, EveryWindowFitsA1024By768Screen)
         const QSize want = d->sizeHint().boundedTo(Usable).expandedTo(d->minimumSizeHint());
         EXPECT_LE(d->minimumSizeHint().width(), Screen.width());
         EXPECT_LE(d->minimumSizeHint().height(), Usable.height());
-        d->resize(want.boundedTo(Usable));
+        // A window that opens maximised gets the room of a maximised window on the small screen
+        // (the test platform's own screen is another size).
+        const bool maximised = d->windowState() & Qt::WindowMaximized;
+        if (maximised)
+            d->setWindowState(Qt::WindowNoState);
+        d->resize(maximised ? Usable : want.boundedTo(Usable));
         d->show();
         QTest::qWait(20);
+
         EXPECT_LE(d->width(), Screen.width());
         EXPECT_LE(d->height(), Usable.height());
         EXPECT_TRUE(outside(d).isEmpty()) << outside(d).join(u"; "_s).toStdString();
