@@ -57,18 +57,35 @@ void DialogPlacement::place(QWidget *dialog, const QString &settingsFile)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
+        // The window system adds a frame and a title bar around the window: before the first
+        // showing they are unknown, so those of the window it belongs to stand in for them.
+        QMargins frame = dialog->frameGeometry().size() != dialog->size()
+                             ? QMargins(dialog->geometry().left() - dialog->frameGeometry().left(),
+                                        dialog->geometry().top() - dialog->frameGeometry().top(),
+                                        dialog->frameGeometry().right() - dialog->geometry().right(),
+                                        dialog->frameGeometry().bottom() - dialog->geometry().bottom())
+                             : QMargins();
+        if (frame.isNull() && parent)
+            frame = QMargins(parent->geometry().left() - parent->frameGeometry().left(),
+                             parent->geometry().top() - parent->frameGeometry().top(),
+                             parent->frameGeometry().right() - parent->geometry().right(),
+                             parent->frameGeometry().bottom() - parent->geometry().bottom());
         const QRect room = screen->availableGeometry();
-        const QSize size = dialog->size().boundedTo(room.size());
+        const QSize size = dialog->size().boundedTo(room.marginsRemoved(frame).size());
         if (size != dialog->size())
             dialog->resize(size);
-        QRect frame(dialog->pos(), size);
+        // pos() is where the frame starts.
+        QRect outer(dialog->pos(), size.grownBy(frame));
         // A restored size is centred again over the window it belongs to.
         if (restored)
-            frame.moveCenter(parent && parent->isVisible() ? parent->geometry().center() : room.center());
-        if (!room.contains(frame))
-            frame.moveCenter(room.center());
-        if (frame.topLeft() != dialog->pos())
-            dialog->move(frame.topLeft());
+            outer.moveCenter(parent && parent->isVisible() ? parent->frameGeometry().center()
+                                                           : room.center());
+        if (!room.contains(outer))
+            outer.moveCenter(room.center());
+        if (!room.contains(outer))
+            outer.moveTopLeft(room.topLeft());
+        if (outer.topLeft() != dialog->pos())
+            dialog->move(outer.topLeft());
     }
     dialog->setProperty(PlacedSize, dialog->size());
 }
