@@ -118,6 +118,8 @@ void DeliveryHeaderPanel::build()
     kp->setArrowType(Qt::DownArrow);
     kp->setFixedWidth(23);
     kp->setFocusPolicy(Qt::TabFocus);
+    // Wide enough for a whole date on the smallest screen, where the columns give way.
+    kpdate->setMinimumWidth(kpdate->fontMetrics().horizontalAdvance(u"0000年00月00日"_s) + 14);
     dateRow->addWidget(kpdate, 1);
     dateRow->addWidget(kp);
     connect(kp, &QToolButton::clicked, this, [this] {
