@@ -23,7 +23,7 @@ QString Dialect::likeContains(const QString &expr, const QString &param) const
 
 QString Dialect::likePattern(const QString &expr, const QString &param) const
 {
-    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    const QString p = placeholder(param);
     if (driver() == DbSettings::Driver::Postgres)
         return expr + u' ' + likeOperator() + u' ' + p + QStringLiteral(" ESCAPE ''");
     // SQLite's LIKE has no escape character unless one is named.
@@ -32,7 +32,7 @@ QString Dialect::likePattern(const QString &expr, const QString &param) const
 
 QString Dialect::like(const QString &expr, const QString &param) const
 {
-    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    const QString p = placeholder(param);
     if (driver() == DbSettings::Driver::Postgres)
         return textOf(expr) + u' ' + likeOperator() + u' ' + p;
     // SQLite compares any value through its text already.
@@ -53,6 +53,11 @@ QString Dialect::orderBy(const QString &expr, Qt::SortOrder order)
 QString Dialect::byName(const QString &expr) const
 {
     return m_nameCollation.isEmpty() ? expr : expr + QStringLiteral(" COLLATE ") + quote(m_nameCollation);
+}
+
+QString Dialect::placeholder(const QString &param)
+{
+    return param.startsWith(u':') ? param : QStringLiteral(":") + param;
 }
 
 QString Dialect::quote(const QString &identifier)

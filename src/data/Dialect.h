@@ -119,6 +119,9 @@ class Dialect {
     // Trigrams narrow a search only for texts of three characters or more.
     static bool searchable(const QString &text);
 
+    // A parameter as the statement writes it: ":name" for "name" or ":name".
+    static QString placeholder(const QString &param);
+
     // A double-quoted identifier (Chinese names are always quoted).
     static QString quote(const QString &identifier);
 

@@ -151,7 +151,7 @@ QStringList PostgresDialect::dropSearchSql(const SearchIndex &index) const
 
 QString PostgresDialect::searchFilter(const SearchIndex &index, const QString &param) const
 {
-    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    const QString p = placeholder(param);
     return searchText(index) + QStringLiteral(" ILIKE ") + p + QStringLiteral(" ESCAPE '\\'");
 }
 

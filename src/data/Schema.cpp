@@ -437,6 +437,13 @@ void createIndex(Database &db, const Schema::Index &ix)
 void Schema::createSearch(Database &db)
 {
     const Dialect &d = db.dialect();
+    QList<Dialect::SearchIndex> missing;
+    for (const Dialect::SearchIndex &ix : searchIndexes())
+        if (!db.scalar(SqlText(d.searchExistsSql()).bind(u"n"_s, Dialect::searchName(ix))).isValid())
+            missing << ix;
+    // Every opening comes here: with everything in place, nothing more is asked of the server.
+    if (missing.isEmpty())
+        return;
     QString support;
     if (!d.searchPrerequisiteSql().isEmpty()) {
         // Without the extension (not installed, or no right to add it) the search still finds
@@ -453,12 +460,9 @@ void Schema::createSearch(Database &db)
         if (support.isEmpty())
             return;
     }
-    for (const Dialect::SearchIndex &ix : searchIndexes()) {
-        if (db.scalar(SqlText(d.searchExistsSql()).bind(u"n"_s, Dialect::searchName(ix))).isValid())
-            continue;
+    for (const Dialect::SearchIndex &ix : missing)
         for (const QString &statement : d.createSearchSql(ix, support))
             db.exec(statement);
-    }
 }
 
 void Schema::createIndexes(Database &db)

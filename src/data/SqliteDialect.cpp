@@ -158,7 +158,7 @@ QString SqliteDialect::searchFilter(const SearchIndex &index, const QString &par
 
 QString SqliteDialect::searchKeysSql(const SearchIndex &index, const QString &param) const
 {
-    const QString p = param.startsWith(u':') ? param : QStringLiteral(":") + param;
+    const QString p = placeholder(param);
     const QString fts = searchName(index);
     return QStringLiteral("SELECT rowid FROM ") + fts + QStringLiteral(" WHERE ") + fts +
            QStringLiteral(" MATCH ") + p;

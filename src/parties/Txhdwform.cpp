@@ -229,6 +229,8 @@ void Txhdwform::buildUi()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from box to box; the area itself is no stop (it scrolls to the box in focus).
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(scroll);
     auto *fields = new QVBoxLayout(content);
     fields->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,15 @@ QString keyOf(const QWidget *dialog)
     return u"windows/"_s + (name.isEmpty() ? QString::fromLatin1(dialog->metaObject()->className()) : name);
 }
 
+// What the window system adds around a window; nothing while the window is not shown yet.
+QMargins frameOf(const QWidget *w)
+{
+    const QRect inner = w->geometry();
+    const QRect outer = w->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
 bool placeable(const QWidget *w)
 {
     return qobject_cast<const QDialog *>(w) && w->isWindow() &&
@@ -59,17 +68,9 @@ void DialogPlacement::place(QWidget *dialog, const QString &settingsFile)
     if (screen) {
         // The window system adds a frame and a title bar around the window: before the first
         // showing they are unknown, so those of the window it belongs to stand in for them.
-        QMargins frame = dialog->frameGeometry().size() != dialog->size()
-                             ? QMargins(dialog->geometry().left() - dialog->frameGeometry().left(),
-                                        dialog->geometry().top() - dialog->frameGeometry().top(),
-                                        dialog->frameGeometry().right() - dialog->geometry().right(),
-                                        dialog->frameGeometry().bottom() - dialog->geometry().bottom())
-                             : QMargins();
+        QMargins frame = frameOf(dialog);
         if (frame.isNull() && parent)
-            frame = QMargins(parent->geometry().left() - parent->frameGeometry().left(),
-                             parent->geometry().top() - parent->frameGeometry().top(),
-                             parent->frameGeometry().right() - parent->geometry().right(),
-                             parent->frameGeometry().bottom() - parent->geometry().bottom());
+            frame = frameOf(parent);
         const QRect room = screen->availableGeometry();
         const QSize size = dialog->size().boundedTo(room.marginsRemoved(frame).size());
         if (size != dialog->size())

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,7 +73,9 @@ class ScreenFitTest : public velmora::test::DbTest {
 TEST_F(ScreenFitTest, EveryWindowFitsA1024By768Screen)
 {
     velmora::test::ScriptedDialogs dialogs;
-    // The program's own font, as the operators see it.
+    // The program's own font, as the operators see it; the other tests of this binary keep theirs.
+    const QFont testFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(testFont); });
     velmora::ui::applyApplicationLook(*qApp);
     velmora::data::populateDemo(db());
     // The shipped templates, as an installed shop has them.
