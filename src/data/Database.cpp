@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -396,6 +397,17 @@ QVariant Database::insert(const SqlText &sql, const QString &keyColumn)
     const QVariant key = q.lastInsertId();
     q.finish();
     return key;
+}
+
+void Database::addNotice(const QString &text)
+{
+    qWarning("%s", qUtf8Printable(text));
+    m_notices << text;
+}
+
+QStringList Database::takeNotices()
+{
+    return std::exchange(m_notices, {});
 }
 
 bool Database::tableExists(const QString &table) const

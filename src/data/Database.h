@@ -53,6 +53,12 @@ class Database {
     using StatementObserver = std::function<void(const QString &text, const QVariantMap &bound)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
+    // What opening or upgrading found that the shop should know of without being stopped (a
+    // check that could not be applied, with the rows in the way). Each is logged when added;
+    // the main window shows what is taken after login.
+    void addNotice(const QString &text);
+    QStringList takeNotices();
+
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).
     QStringList columnNames(const QString &table) const;
@@ -86,6 +92,7 @@ class Database {
     std::unique_ptr<Dialect> m_dialect;
     int m_transactionDepth = 0;
     StatementObserver m_observer;
+    QStringList m_notices;
 };
 
 } // namespace velmora::data
