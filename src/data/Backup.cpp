@@ -13,12 +13,14 @@
 #include <QSet>
 #include <QSettings>
 #include <QSqlError>
+#include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,12 +125,20 @@ QString nextConnectionName()
 // journal mode of what it opens, and takes no write lock.
 class ReadConnection {
   public:
-    explicit ReadConnection(const QString &path, int busyTimeoutMs = 5000)
+    // immutable: the file is on read-only media and has no write-ahead log to read, so SQLite
+    // is told that nothing can change it (it then needs no shared-memory file beside it).
+    explicit ReadConnection(const QString &path, int busyTimeoutMs = 5000, bool immutable = false)
         : m_name(nextConnectionName()), m_path(path)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
+        if (immutable) {
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + u"?immutable=1"_s);
+            db.setConnectOptions(
+                u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
+        } else {
+            db.setDatabaseName(path);
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
+        }
         if (!db.open())
             fail(db.lastError());
     }
@@ -162,9 +172,13 @@ class ReadConnection {
     }
 
     // The first error's primary SQLite code, for the callers that tell a busy file from a damaged one.
+    // The primary SQLite code of the last failure.
+    int lastCode() const { return m_lastCode; }
+
     [[noreturn]] void fail(const QSqlError &e) const
     {
         const int code = e.nativeErrorCode().toInt() & 0xff;
+        m_lastCode = code;
         QString text = e.databaseText().trimmed();
         if (text.isEmpty())
             text = e.driverText().trimmed();
@@ -178,13 +192,17 @@ class ReadConnection {
   private:
     QString m_name;
     QString m_path;
+    mutable int m_lastCode = 0;
 };
 
-bool hasSqliteHeader(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
+// SQLite's code for a file it cannot open (here: a write-ahead-log file that cannot be made).
+constexpr int CantOpen = 14;
+
+// A connection on the live file, read-only. A database in WAL mode on read-only media (a CD,
+// a write-protected USB disk) cannot get its shared-memory file, so SQLite cannot read it the
+// usual way; without a write-ahead log left beside it, nothing can be missed by reading it as
+// immutable. With one, its last saves are only in that log and a copy would lack them.
+std::unique_ptr<ReadConnection> openLive(const QString &livePath, int busyTimeoutMs, int *version);
 
 // The live file must be one of our databases before anything is copied from it.
 void checkLiveFile(const QString &path)
@@ -197,8 +215,8 @@ void checkLiveFile(const QString &path)
     if (info.size() == 0)
         throw DbError(
             u"数据库文件 %1 是空文件，里面没有数据，无法备份。"_s.arg(native(info.absoluteFilePath())));
-    if (!hasSqliteHeader(path))
-        throw DbError(u"文件 %1 不是数据库文件。"_s.arg(native(info.absoluteFilePath())));
+    // Whether it is a database at all is left to SQLite: this process may hold a connection to
+    // the file, and closing a descriptor of it opened here would drop that connection's locks.
 }
 
 // The stored schema version of a file opened read-only: -1 without our version table.
@@ -209,6 +227,28 @@ int versionOf(ReadConnection &c)
         return -1;
     const QVariant v = c.scalar(u"SELECT max(version) FROM velmora_schema"_s);
     return v.isNull() ? 0 : v.toInt();
+}
+
+std::unique_ptr<ReadConnection> openLive(const QString &livePath, int busyTimeoutMs, int *version)
+{
+    auto live = std::make_unique<ReadConnection>(livePath, busyTimeoutMs);
+    try {
+        *version = versionOf(*live);
+        return live;
+    } catch (const DbError &) {
+        const QFileInfo folder(QFileInfo(livePath).absolutePath());
+        if (live->lastCode() != CantOpen || folder.isWritable())
+            throw;
+    }
+    live.reset();
+    const QFileInfo wal(livePath + u"-wal"_s);
+    if (wal.exists() && wal.size() > 0)
+        throw DbError(u"数据库文件 %1 在只读的位置，它的日志文件 %2 里还有没有写进数据库的内容，"
+                      u"在这里不能读取完整的数据，没有备份。请把这两个文件一起复制到可以写入的文件夹，"
+                      u"用程序打开一次后再备份。"_s.arg(native(livePath), native(wal.absoluteFilePath())));
+    live = std::make_unique<ReadConnection>(livePath, busyTimeoutMs, true);
+    *version = versionOf(*live);
+    return live;
 }
 
 // Refuses a target that is, or may become, the live database or one of its journals, and
@@ -365,8 +405,9 @@ LiveState liveState(const QString &path)
         return LiveState::Missing;
     if (!info.isFile())
         throw DbError(u"%1 不是数据库文件，不能恢复到这里。"_s.arg(native(info.absoluteFilePath())));
-    if (info.size() == 0 || !hasSqliteHeader(path))
+    if (info.size() == 0)
         return LiveState::Damaged;
+    // A file that is not a database fails in SQLite (never read by hand: see checkLiveFile).
     try {
         ReadConnection c(path);
         const QVariant check = c.scalar(u"PRAGMA quick_check"_s);
@@ -415,10 +456,11 @@ void backupTo(const DbSettings &settings, const QString &file)
     if (!folder.isDir() || !folder.isWritable())
         throw DbError(u"备份文件夹 %1 不存在或不能写入。"_s.arg(native(folder.absoluteFilePath())));
 
-    ReadConnection live(livePath, settings.busyTimeoutMs);
-    if (versionOf(live) < 0)
+    int version = -1;
+    const std::unique_ptr<ReadConnection> live = openLive(livePath, settings.busyTimeoutMs, &version);
+    if (version < 0)
         throw DbError(u"数据库 %1 不是本系统的数据库（没有版本信息），不能备份。"_s.arg(native(livePath)));
-    copyInto(live, target);
+    copyInto(*live, target);
 }
 
 void backupTo(Database &db, const QString &file)
@@ -426,7 +468,10 @@ void backupTo(Database &db, const QString &file)
     backupTo(db.settings(), file);
 }
 
-void checkBackupFile(const QString &file)
+namespace {
+
+// checkBackupFile, giving the backup's schema version (older versions are upgraded on restore).
+int checkedBackupVersion(const QString &file)
 {
     const QFileInfo info(file);
     const QString path = info.absoluteFilePath();
@@ -434,8 +479,12 @@ void checkBackupFile(const QString &file)
         throw DbError(u"找不到备份文件 %1。"_s.arg(native(path)));
     if (!info.isFile())
         throw DbError(u"%1 不是普通文件，不能用作备份文件。"_s.arg(native(path)));
-    if (info.size() == 0 || !hasSqliteHeader(path))
-        throw DbError(u"文件 %1 不是数据库文件，不能恢复。"_s.arg(native(path)));
+    const QString notDatabase = u"文件 %1 不是数据库文件，不能恢复。"_s.arg(native(path));
+    if (info.size() == 0)
+        throw DbError(notDatabase);
+    if (Database::isOpenInThisProcess(path))
+        throw DbError(u"备份文件不能是正在使用的数据库文件本身：%1"_s.arg(native(path)));
+    // A file that is not a database is told by SQLite (its header), never read here by hand.
     ReadConnection c(path);
     QString check;
     try {
@@ -445,6 +494,8 @@ void checkBackupFile(const QString &file)
             problems << q.value(0).toString();
         check = problems.join(u'\n');
     } catch (const DbError &e) {
+        if (c.lastCode() == 26)
+            throw DbError(notDatabase);
         check = e.message();
     }
     if (check != u"ok"_s)
@@ -452,9 +503,84 @@ void checkBackupFile(const QString &file)
     const int version = versionOf(c);
     if (version < 0)
         throw DbError(u"文件 %1 不是本系统的数据库（没有版本信息），不能恢复。"_s.arg(native(path)));
-    if (version != Schema::currentVersion)
+    if (version > Schema::currentVersion)
         throw DbError(u"备份文件 %1 的版本（%2）与本程序的版本（%3）不同，不能恢复。"_s.arg(
             native(path), QString::number(version), QString::number(Schema::currentVersion)));
+    return version;
+}
+
+// A name in `folder` that no file has, taken at once (an empty file with the owner's rights
+// only), so that two restores in one second, or two programs, never keep their copies under
+// one name.
+QString reserveName(const QString &folder, const QString &base, const QString &suffix)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = QDir(folder).filePath(base + (n == 1 ? QString() : u"-%1"_s.arg(n)) + suffix);
+        const int fd = ::open(encoded(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw DbError(u"不能在备份文件夹 %1 中保留当前数据库的副本，没有恢复。"_s.arg(native(folder)));
+}
+
+// Holds locks on a database file's and its shared-memory file's lock bytes, where SQLite's
+// connections keep theirs while they are open: taking them fails while any other program is
+// connected in WAL mode, and keeps new ones out until the file has been replaced. Only for a
+// process without a connection to the file (closing these descriptors drops its locks).
+class ReplaceLock {
+  public:
+    // False when another program holds the file.
+    bool take(const QString &livePath)
+    {
+        // SQLite's lock bytes: the pending byte at 1 GiB, then the reserved byte and 510 shared bytes.
+        constexpr off_t PendingByte = 0x40000000;
+        if (!lock(m_db, livePath, PendingByte, 512))
+            return false;
+        // 120-127: the log's locks; 128: the byte each connection holds while it is open.
+        if (QFileInfo::exists(livePath + u"-shm"_s) && !lock(m_shm, livePath + u"-shm"_s, 120, 9))
+            return false;
+        return true;
+    }
+    ~ReplaceLock()
+    {
+        for (const int fd : {m_db, m_shm})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+  private:
+    static bool lock(int &fd, const QString &path, off_t start, off_t length)
+    {
+        fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = start;
+        fl.l_len = length;
+        return ::fcntl(fd, F_SETLK, &fl) == 0;
+    }
+
+    int m_db = -1;
+    int m_shm = -1;
+};
+
+const QString &othersConnectedMessage()
+{
+    static const QString text = u"请先关闭其他电脑上的程序，再恢复数据库。"_s;
+    return text;
+}
+
+} // namespace
+
+void checkBackupFile(const QString &file)
+{
+    checkedBackupVersion(file);
 }
 
 QString restoreFrom(const DbSettings &settings, const QString &file, const QString &keepFolder)
@@ -466,36 +592,81 @@ QString restoreFrom(const DbSettings &settings, const QString &file, const QStri
     const std::optional<FileId> backupId = identityOf(backup);
     if (backupId && backupId == identityOf(livePath))
         throw DbError(u"备份文件不能是正在使用的数据库文件本身：%1"_s.arg(native(backup)));
-    checkBackupFile(backup);
+    const int version = checkedBackupVersion(backup);
 
     const LiveState state = liveState(livePath);
+    // A file that must be replaced as a whole is replaced only while no one has it open: a
+    // workstation still connected would go on saving into the old, unlinked file.
+    ReplaceLock replaceLock;
+    if (state == LiveState::Damaged &&
+        (Database::isOpenInThisProcess(livePath) || !replaceLock.take(livePath)))
+        throw DbError(othersConnectedMessage());
+
+    const QString base = QFileInfo(livePath).completeBaseName() + u"-恢复前-"_s +
+                         QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
     QString kept;
     if (state != LiveState::Missing) {
         if (!QDir().mkpath(keepFolder))
             throw DbError(u"无法建立备份文件夹 %1。"_s.arg(native(keepFolder)));
-        kept = QDir(keepFolder)
-                   .filePath(QFileInfo(livePath).completeBaseName() + u"-恢复前-"_s +
-                             QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u".db"_s);
-        if (state == LiveState::Sound) {
-            backupTo(settings, kept);
-        } else {
-            // A damaged file is kept as it is, with its write-ahead log.
-            for (const QString &suffix : {QString(), u"-wal"_s}) {
-                if (QFile::exists(livePath + suffix) && !QFile::copy(livePath + suffix, kept + suffix))
-                    throw DbError(
-                        u"不能保留当前数据库文件的副本 %1，没有恢复。"_s.arg(native(kept + suffix)));
-                QFile::setPermissions(kept + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        kept = reserveName(keepFolder, base, u".db"_s);
+        try {
+            if (state == LiveState::Sound) {
+                backupTo(settings, kept);
+            } else {
+                // A damaged file is kept as it is, with its write-ahead log. No connection of
+                // this process has it open (checked above), so plain file copies are safe.
+                QFile::remove(kept);
+                for (const QString &suffix : {QString(), u"-wal"_s}) {
+                    if (QFile::exists(livePath + suffix) && !QFile::copy(livePath + suffix, kept + suffix))
+                        throw DbError(
+                            u"不能保留当前数据库文件的副本 %1，没有恢复。"_s.arg(native(kept + suffix)));
+                    QFile::setPermissions(kept + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                }
             }
+        } catch (...) {
+            QFile::remove(kept);
+            throw;
         }
     }
-    if (state == LiveState::Sound) {
-        DbSettings s = settings;
-        s.createIfMissing = false;
-        auto db = Database::open(s);
-        replaceContent(*db, backup);
-    } else {
-        replaceFile(livePath, backup);
+
+    // A backup of an earlier version is brought up to this one on a copy, as opening it would.
+    QString source = backup;
+    QString upgraded;
+    const auto dropUpgraded = [&] {
+        if (upgraded.isEmpty())
+            return;
+        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s, u"-journal"_s})
+            QFile::remove(upgraded + suffix);
+    };
+    try {
+        if (version < Schema::currentVersion) {
+            const QString folder = state == LiveState::Missing ? QFileInfo(livePath).absolutePath() : keepFolder;
+            upgraded = QDir(folder).filePath(u"."_s + QFileInfo(livePath).completeBaseName() + u"-升级-"_s +
+                                             QUuid::createUuid().toString(QUuid::Id128) + u".db"_s);
+            {
+                ReadConnection from(backup);
+                copyInto(from, upgraded);
+            }
+            DbSettings u;
+            u.path = upgraded;
+            u.createIfMissing = false;
+            u.singleWorkstation = true; // a copy of our own, in whatever folder the backups are kept
+            Database::open(u);          // upgrades, then closes
+            source = upgraded;
+        }
+        if (state == LiveState::Sound) {
+            DbSettings s = settings;
+            s.createIfMissing = false;
+            auto db = Database::open(s);
+            replaceContent(*db, source);
+        } else {
+            replaceFile(livePath, source);
+        }
+    } catch (...) {
+        dropUpgraded();
+        throw;
     }
+    dropUpgraded();
     return kept;
 }
 

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/FileSystemKind.h"
 #include "data/NameCollation.h"
 #include "data/PostgresDialect.h"
 #include "data/Schema.h"
@@ -9,11 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
+#include <QThread>
 #include <QSqlRecord>
 #include <QtDebug>
 
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -96,20 +102,24 @@ void checkSqliteFile(const DbSettings &s)
     // A command that only reads must not seed a new database in an empty file.
     if (info.size() == 0 && !s.createIfMissing)
         throw DbError(u"数据库文件 %1 是空文件，里面没有数据。"_s.arg(nativePath(info.absoluteFilePath())));
-    if (info.size() > 0) {
-        QFile f(info.absoluteFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbError(u"数据库文件 %1 不能打开。\n详细信息：%2"_s.arg(nativePath(info.absoluteFilePath()),
-                                                                          f.errorString()));
-        const QByteArray header = f.read(16);
-        if (header != QByteArray("SQLite format 3\0", 16))
-            throw DbError(notDatabaseMessage(info.absoluteFilePath()));
-    }
+    // The header is not read here: this process may hold another connection to the file, and
+    // closing any descriptor of it would drop that connection's locks. SQLite itself refuses a
+    // file that is not a database at the first statement (notDatabaseMessage).
     if (writeProtected(info))
         throw DbError(readOnlyMessage(info.absoluteFilePath()));
     // The write-ahead log lives beside the file.
     if (writeProtected(folderInfo))
         throw DbError(folderMessage(folder, info.absoluteFilePath()));
+}
+
+QString networkMessage(const QString &path, const QString &type)
+{
+    return u"数据库文件 %1 在网络文件夹上（%2）。SQLite 数据库文件不能放在网络共享文件夹里由几台电脑共用："
+           u"网络文件系统上的文件锁不可靠，保存的数据会丢失。\n"
+           u"几台电脑共用数据，请使用 PostgreSQL 数据库服务器（见说明文件 README 中“PostgreSQL”一节），"
+           u"或者把数据库文件放在本机的磁盘上。\n"
+           u"如果只有这一台电脑使用这个文件，可以在程序文件夹的 velmora.ini 的 [database] 中写 "
+           u"single_workstation=true，程序就用回滚日志打开它。"_s.arg(nativePath(path), type);
 }
 
 // A new database holds customers' data and password hashes: readable by its owner only. SQLite
@@ -133,6 +143,32 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return u"velmora_db_%1"_s.arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// The SQLite files this process has open through Database, by file identity, with a count.
+struct OpenFiles {
+    QMutex mutex;
+    QHash<QPair<quint64, quint64>, int> count;
+};
+
+OpenFiles &openFiles()
+{
+    static OpenFiles files;
+    return files;
+}
+
+std::optional<QPair<quint64, quint64>> fileIdentity(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return QPair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+std::function<bool(const QString &)> &waitHandler()
+{
+    static std::function<bool(const QString &)> handler;
+    return handler;
 }
 
 // The placeholder names a statement really uses, so a value bound for a line that was not
@@ -164,6 +200,12 @@ Database::Database(DbSettings settings, QString connectionName, std::unique_ptr<
 
 Database::~Database()
 {
+    if (m_openFile) {
+        OpenFiles &files = openFiles();
+        const QMutexLocker lock(&files.mutex);
+        if (--files.count[*m_openFile] <= 0)
+            files.count.remove(*m_openFile);
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
@@ -186,8 +228,20 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
 {
     std::unique_ptr<Dialect> dialect;
     bool created = false;
+    DbSettings effective = settings;
+    QString networkNotice;
     if (settings.driver == DbSettings::Driver::Sqlite) {
         checkSqliteFile(settings);
+        const FileSystemKind fs = FileSystemKind::of(settings.path);
+        if (fs.network) {
+            const QString path = QFileInfo(settings.path).absoluteFilePath();
+            if (!settings.singleWorkstation)
+                throw DbError(networkMessage(path, fs.type));
+            effective.rollbackJournal = true;
+            networkNotice = u"数据库文件 %1 在网络文件夹上（%2）。按 velmora.ini 的设置 single_workstation=true，"
+                            u"只供这一台电脑使用：程序用回滚日志，不用预写日志（WAL），因为网络文件系统不支持它。"
+                            u"请不要在其他电脑上同时打开这个文件。"_s.arg(nativePath(path), fs.type);
+        }
         dialect = std::make_unique<SqliteDialect>();
         if (!QFileInfo::exists(settings.path))
             created = createPrivateFile(settings.path);
@@ -198,7 +252,10 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
     }
 
     try {
-        return openStore(settings, std::move(dialect));
+        std::unique_ptr<Database> db = openStore(effective, std::move(dialect));
+        if (!networkNotice.isEmpty())
+            db->addNotice(networkNotice);
+        return db;
     } catch (...) {
         // A file this call created is not left behind half-made.
         if (created)
@@ -245,6 +302,14 @@ std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::u
         }
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
     }
+    if (settings.driver == DbSettings::Driver::Sqlite) {
+        if (const auto id = fileIdentity(settings.path)) {
+            OpenFiles &files = openFiles();
+            const QMutexLocker lock(&files.mutex);
+            ++files.count[*id];
+            result->m_openFile = *id;
+        }
+    }
     result->prepareStore();
     return result;
 }
@@ -262,11 +327,18 @@ void Database::prepareStore()
     for (const QString &statement : m_dialect->sessionSetup(m_settings))
         run(statement, {});
 
-    // Taking the write lock here also proves the store can be written and is not locked.
-    Transaction tx(*this);
-    const QString lock = m_dialect->schemaLockSql();
-    if (!lock.isEmpty())
-        run(lock, {});
+    // Taking the write lock here also proves the store can be written and is not locked. A
+    // store of an older version is being upgraded by whoever holds the lock: wait for it.
+    const int seen = Schema::storedVersion(*this);
+    std::optional<Transaction> tx;
+    if (seen >= 0 && seen < Schema::currentVersion) {
+        waitForUpgradeLock(tx);
+    } else {
+        tx.emplace(*this);
+        const QString lock = m_dialect->schemaLockSql();
+        if (!lock.isEmpty())
+            run(lock, {});
+    }
 
     const int version = Schema::storedVersion(*this);
     if (version < 0) {
@@ -281,7 +353,66 @@ void Database::prepareStore()
     } else {
         Schema::updateIndexes(*this);
     }
-    tx.commit();
+    tx->commit();
+}
+
+QString Database::upgradeWaitMessage()
+{
+    return u"正在升级数据库，请稍候……"_s;
+}
+
+void Database::setWaitHandler(std::function<bool(const QString &)> handler)
+{
+    waitHandler() = std::move(handler);
+}
+
+bool Database::isOpenInThisProcess(const QString &path)
+{
+    const auto id = fileIdentity(path);
+    if (!id)
+        return false;
+    OpenFiles &files = openFiles();
+    const QMutexLocker lock(&files.mutex);
+    return files.count.value(*id) > 0;
+}
+
+void Database::waitForUpgradeLock(std::optional<Transaction> &tx)
+{
+    // Short tries, so that the wait can be told and given up; the write lock (SQLite) or the
+    // schema lock (PostgreSQL) is free again when the other workstation's upgrade commits.
+    constexpr int TryMs = 250;
+    const bool sqlite = m_dialect->driver() == DbSettings::Driver::Sqlite;
+    if (sqlite)
+        run(u"PRAGMA busy_timeout = %1"_s.arg(TryMs), {});
+    bool told = false;
+    const auto waitOnce = [&] {
+        if (!told)
+            qInfo("%s", qUtf8Printable(upgradeWaitMessage() + u" "_s + displayName()));
+        told = true;
+        if (waitHandler() && !waitHandler()(upgradeWaitMessage()))
+            throw DbError(u"没有等到数据库 %1 升级结束。"_s.arg(displayName()));
+        if (!sqlite || !waitHandler())
+            QThread::msleep(TryMs);
+    };
+    while (true) {
+        if (sqlite) {
+            m_busyFailure = false;
+            try {
+                tx.emplace(*this);
+                run(u"PRAGMA busy_timeout = %1"_s.arg(m_settings.busyTimeoutMs), {});
+                return;
+            } catch (const DbError &) {
+                if (!m_busyFailure)
+                    throw;
+            }
+        } else {
+            tx.emplace(*this);
+            if (scalar(SqlText(m_dialect->schemaTryLockSql())).toBool())
+                return;
+            tx.reset();
+        }
+        waitOnce();
+    }
 }
 
 QSqlDatabase Database::connection() const
@@ -306,6 +437,7 @@ void Database::fail(const QSqlError &error, const QString &what) const
         switch (error.nativeErrorCode().toInt() & 0xff) {
         case Busy:
         case Locked:
+            m_busyFailure = true;
             throw DbError(lockedMessage(path));
         case ReadOnly:
             throw DbError(readOnlyMessage(path));

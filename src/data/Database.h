@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <QPair>
 
 namespace velmora::data {
 
@@ -59,6 +61,14 @@ class Database {
     void addNotice(const QString &text);
     QStringList takeNotices();
 
+    // Called about four times a second while this program waits for another workstation's
+    // upgrade of the store, with the text to show ("正在升级数据库，请稍候……"); returning false
+    // gives up (the opening fails with DbError). Without one, the wait is only logged.
+    static void setWaitHandler(std::function<bool(const QString &)> handler);
+    static QString upgradeWaitMessage();
+    // True when a Database of this process has the SQLite file at `path` open (by file identity).
+    static bool isOpenInThisProcess(const QString &path);
+
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).
     QStringList columnNames(const QString &table) const;
@@ -84,6 +94,7 @@ class Database {
     Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect);
     static std::unique_ptr<Database> openStore(const DbSettings &settings, std::unique_ptr<Dialect> dialect);
     void prepareStore();
+    void waitForUpgradeLock(std::optional<Transaction> &tx);
     QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false);
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
 
@@ -93,6 +104,8 @@ class Database {
     int m_transactionDepth = 0;
     StatementObserver m_observer;
     QStringList m_notices;
+    mutable bool m_busyFailure = false;
+    std::optional<QPair<quint64, quint64>> m_openFile;
 };
 
 } // namespace velmora::data

@@ -23,6 +23,12 @@ struct DbSettings {
     QString options;
     // How long a statement waits for another program's lock before it fails (SQLite).
     int busyTimeoutMs = 5000;
+    // SQLite: velmora.ini [database] single_workstation=true lets one workstation use a file in a
+    // network folder, which is otherwise refused; the file then keeps a rollback journal.
+    bool singleWorkstation = false;
+    // SQLite: a rollback journal instead of the write-ahead log (set when the file is opened in
+    // a network folder under that override).
+    bool rollbackJournal = false;
 
     // "sqlite:/path/trfp.db" or "postgres://user@host:port/db" (also libpq
     // "host=... port=... dbname=... user=..." key-value text). Throws DbError on a malformed text
@@ -33,7 +39,7 @@ struct DbSettings {
 // Reads `velmora.ini` in the application folder ([database] driver=sqlite|postgres, path, host,
 // port, database, user, schema, options). Without the file, or without a path, the database is
 // SQLite `homeDir/trfp.db`; a relative path is taken from homeDir. Throws DbError on an unknown
-// driver, a bad port or a password key.
+// driver, a bad port or a password key. [database] single_workstation=true|false (SQLite).
 DbSettings loadDbSettings(const QString &homeDir);
 
 } // namespace velmora::data

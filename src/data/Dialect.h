@@ -74,6 +74,9 @@ class Dialect {
     // A statement, run first in the transaction that checks and creates the schema, that
     // keeps two first starts from creating it twice (empty when the write lock does that).
     virtual QString schemaLockSql() const = 0;
+    // The same lock tried without waiting: one row, true when taken (empty where the
+    // transaction's own write lock serves).
+    virtual QString schemaTryLockSql() const = 0;
     // Appended to an INSERT to return the new AutoNumber key as a row; empty when the
     // driver reports it as the last insert id instead.
     virtual QString returningKey(const QString &sqlKeyColumn) const = 0;

@@ -63,6 +63,11 @@ QString PostgresDialect::schemaLockSql() const
     return QStringLiteral("SELECT pg_advisory_xact_lock(7405001)");
 }
 
+QString PostgresDialect::schemaTryLockSql() const
+{
+    return QStringLiteral("SELECT pg_try_advisory_xact_lock(7405001)");
+}
+
 QString PostgresDialect::returningKey(const QString &sqlKeyColumn) const
 {
     return QStringLiteral(" RETURNING ") + sqlKeyColumn;

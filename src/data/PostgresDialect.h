@@ -22,6 +22,7 @@ class PostgresDialect final : public Dialect {
     QStringList sessionSetup(const DbSettings &settings) const override;
     QString tableCountSql() const override;
     QString schemaLockSql() const override;
+    QString schemaTryLockSql() const override;
     QString returningKey(const QString &sqlKeyColumn) const override;
     QString syncAutoNumberSql(const QString &table, const QString &column) const override;
     QString searchPrerequisiteSql() const override;

@@ -51,8 +51,11 @@ QStringList SqliteDialect::sessionSetup(const DbSettings &settings) const
     return {
         QStringLiteral("PRAGMA busy_timeout = %1").arg(settings.busyTimeoutMs),
         QStringLiteral("PRAGMA foreign_keys = OFF"),
-        // WAL lets several copies of the program read while one writes.
-        QStringLiteral("PRAGMA journal_mode = WAL"),
+        // WAL lets several copies of the program read while one writes. A file in a network
+        // folder (one workstation only) keeps a rollback journal: WAL needs shared memory that
+        // network filesystems do not give.
+        settings.rollbackJournal ? QStringLiteral("PRAGMA journal_mode = DELETE")
+                                 : QStringLiteral("PRAGMA journal_mode = WAL"),
         // FULL: a note the program has said is saved survives a power cut (NORMAL may lose
         // the last commits).
         QStringLiteral("PRAGMA synchronous = FULL"),

@@ -22,6 +22,7 @@ class SqliteDialect final : public Dialect {
     QStringList sessionSetup(const DbSettings &settings) const override;
     QString tableCountSql() const override;
     QString schemaLockSql() const override { return {}; }
+    QString schemaTryLockSql() const override { return {}; }
     QString returningKey(const QString &) const override { return {}; }
     QString syncAutoNumberSql(const QString &, const QString &) const override { return {}; }
     QString searchPrerequisiteSql() const override;
