@@ -298,7 +298,23 @@ data::Database &AdminCommands::database(bool createIfMissing)
     if (!m_db) {
         data::DbSettings settings = data::loadDbSettings(home());
         settings.createIfMissing = createIfMissing;
-        m_db = data::Database::open(settings);
+        // Another workstation may be upgrading the store: said once, then waited for.
+        bool told = false;
+        data::Database::setWaitHandler([this, &told](const QString &text) {
+            if (!told)
+                err() << text << Qt::endl;
+            told = true;
+            return true;
+        });
+        try {
+            m_db = data::Database::open(settings);
+        } catch (...) {
+            data::Database::setWaitHandler({});
+            throw;
+        }
+        data::Database::setWaitHandler({});
+        for (const QString &notice : m_db->takeNotices())
+            err() << notice << Qt::endl;
     }
     return *m_db;
 }

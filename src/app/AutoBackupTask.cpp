@@ -3,7 +3,10 @@
 #include "data/Backup.h"
 #include "data/DbError.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,15 +23,40 @@ AutoBackupTask::~AutoBackupTask()
     wait();
 }
 
-QString AutoBackupTask::backupOnce()
+QString AutoBackupTask::backupOnce(bool *failed)
 {
     try {
         const QString file = data::AutoBackup(m_settings, m_folder).run();
-        return u"数据库已自动备份到 %1"_s.arg(QDir::toNativeSeparators(file));
+        if (failed)
+            *failed = false;
+        const QString text = u"数据库已自动备份到 %1"_s.arg(QDir::toNativeSeparators(file));
+        qInfo("%s", qUtf8Printable(text));
+        return text;
     } catch (const data::DbError &e) {
+        if (failed)
+            *failed = true;
         // One line: the note stands in the status bar.
-        return u"自动备份没有完成：%1"_s.arg(QString(e.message()).replace(u'\n', u' '));
+        const QString text = u"自动备份没有完成：%1"_s.arg(QString(e.message()).replace(u'\n', u' '));
+        qWarning("%s", qUtf8Printable(text));
+        return text;
     }
+}
+
+QString AutoBackupTask::takeRecordedFailure()
+{
+    if (m_failureRecord.isEmpty() || !QFileInfo::exists(m_failureRecord))
+        return {};
+    QFile f(m_failureRecord);
+    QString text;
+    if (f.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(f.readAll()).trimmed();
+    f.close();
+    QFile::remove(m_failureRecord);
+    if (text.isEmpty())
+        text = u"自动备份没有完成。"_s;
+    const QString line = u"上次关闭程序时 %1"_s.arg(text);
+    qWarning("%s", qUtf8Printable(line));
+    return line;
 }
 
 bool AutoBackupTask::startIfDue()
@@ -37,10 +65,16 @@ bool AutoBackupTask::startIfDue()
         return false;
     Q_EMIT note(u"正在备份数据库……"_s);
     m_thread = QThread::create([this] {
-        const QString text = backupOnce();
+        bool failed = false;
+        const QString text = backupOnce(&failed);
         // Delivered in the thread of this object (the GUI thread).
         QMetaObject::invokeMethod(
-            this, [this, text] { Q_EMIT note(text); }, Qt::QueuedConnection);
+            this,
+            [this, text, failed] {
+                Q_EMIT note(text);
+                Q_EMIT finished(!failed);
+            },
+            Qt::QueuedConnection);
     });
     m_thread->start(QThread::LowPriority);
     return true;
@@ -60,8 +94,20 @@ QString AutoBackupTask::runNow()
     wait();
     if (!enabled())
         return {};
-    const QString text = backupOnce();
+    bool failed = false;
+    const QString text = backupOnce(&failed);
+    if (!m_failureRecord.isEmpty()) {
+        if (failed) {
+            QFile f(m_failureRecord);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(
+                    (QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm"_s) + u' ' + text).toUtf8());
+        } else {
+            QFile::remove(m_failureRecord);
+        }
+    }
     Q_EMIT note(text);
+    Q_EMIT finished(!failed);
     return text;
 }
 

@@ -29,16 +29,26 @@ class AutoBackupTask : public QObject {
     // Waits until a started copy is written.
     void wait();
 
+    // Where a failed copy on closing is recorded, to be told at the next start (the program
+    // is gone by the time it fails). Empty: not recorded.
+    void setFailureRecord(const QString &file) { m_failureRecord = file; }
+    // The failure recorded by an earlier closing, as the line to show ("上次关闭程序时…"), and
+    // the record removed; empty when the last closing's copy was written.
+    QString takeRecordedFailure();
+
   Q_SIGNALS:
     // "正在备份数据库……", then where the copy went or why it failed.
     void note(const QString &text);
+    // After note: whether the copy was written.
+    void finished(bool written);
 
   private:
-    QString backupOnce();
+    QString backupOnce(bool *failed = nullptr);
 
     data::DbSettings m_settings;
     QString m_folder;
     QThread *m_thread = nullptr;
+    QString m_failureRecord;
 };
 
 } // namespace velmora::app

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -151,6 +152,12 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildFrame()
 {
+    backupWarning = new QLabel(this);
+    backupWarning->setObjectName(u"backupWarning"_s);
+    backupWarning->setStyleSheet(u"color: #b00000;"_s);
+    backupWarning->hide();
+    statusBar()->addPermanentWidget(backupWarning, 1);
+
     auto *central = new QWidget(this);
     central->setObjectName(u"mainpan"_s);
     auto *row = new QHBoxLayout(central);
@@ -344,10 +351,37 @@ void TForm1::startAutoBackup()
     if (!m_autoBackup) {
         m_autoBackup =
             new AutoBackupTask(m_db.settings(), data::AutoBackup::folderFor(m_db.settings(), m_home), this);
+        m_autoBackup->setFailureRecord(QDir(m_home).filePath(u"velmora-backup-failed.txt"_s));
         connect(m_autoBackup, &AutoBackupTask::note, this,
                 [this](const QString &text) { statusBar()->showMessage(text, 15000); });
+        // A copy that failed stays in sight until one is written.
+        connect(m_autoBackup, &AutoBackupTask::finished, this, [this](bool written) {
+            if (written)
+                backupWarning->hide();
+        });
+        connect(m_autoBackup, &AutoBackupTask::note, this, [this](const QString &text) {
+            if (text.startsWith(u"自动备份没有完成"_s))
+                showBackupWarning(text);
+        });
+        showBackupWarning(m_autoBackup->takeRecordedFailure());
     }
     m_autoBackup->startIfDue();
+}
+
+void TForm1::showBackupWarning(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    backupWarning->setText(text);
+    backupWarning->setToolTip(text);
+    backupWarning->show();
+}
+
+void TForm1::showStoreNotices()
+{
+    const QStringList notices = m_db.takeNotices();
+    if (!notices.isEmpty())
+        ui::Dialogs::instance().information(this, u"提示"_s, notices.join(u"\n\n"_s));
 }
 
 void TForm1::closeBackup()

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -86,6 +87,8 @@ class TForm1 : public QMainWindow {
     // for it. Nothing happens when velmora.ini turns them off.
     void startAutoBackup();
     void closeBackup();
+    // What the opening of the store found for the shop to know (Database::takeNotices), in one box.
+    void showStoreNotices();
 
     data::Database &database() { return m_db; }
     Users &users() { return m_users; }
@@ -136,12 +139,13 @@ class TForm1 : public QMainWindow {
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;
-    QAction *gsAct = nullptr;       // 公司资料
-    QAction *cpAct = nullptr;       // 产品资料 (gated)
-    QAction *fpAct = nullptr;       // 发票管理
-    QAction *ghdwAct = nullptr;     // 购货单位
-    QAction *jsAct = nullptr;       // 价税计算
-    QPushButton *BitBtn1 = nullptr; // &M商品, reached by its accelerator only
+    QAction *gsAct = nullptr;        // 公司资料
+    QAction *cpAct = nullptr;        // 产品资料 (gated)
+    QAction *fpAct = nullptr;        // 发票管理
+    QAction *ghdwAct = nullptr;      // 购货单位
+    QAction *jsAct = nullptr;        // 价税计算
+    QPushButton *BitBtn1 = nullptr;  // &M商品, reached by its accelerator only
+    QLabel *backupWarning = nullptr; // in the status bar while the last automatic backup failed
 
     delivery::CustomerTreePanel *trvPanel = nullptr;
     delivery::DeliveryPage *dlPage = nullptr;   // the delivery list of the first page
@@ -208,6 +212,7 @@ class TForm1 : public QMainWindow {
     data::Database &m_db;
     QString m_home;
     AutoBackupTask *m_autoBackup = nullptr;
+    void showBackupWarning(const QString &text);
     Users m_users;
     data::Session m_session;
 

@@ -2,6 +2,7 @@
 // and Qt's Chinese texts, the database, the windows, the login, the main window.
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
+#include "app/Log.h"
 #include "app/TForm1.h"
 #include "core/UserError.h"
 #include "data/Database.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStringList>
 #include <QTextStream>
@@ -96,10 +98,29 @@ int main(int argc, char **argv)
         appHome = app::AppHome::resolve(home);
         print::PrinterMemory::setSettingsFile(QDir(appHome).filePath(u"velmora.ini"_s));
         ui::DialogPlacement::install(application, QDir(appHome).filePath(u"velmora.ini"_s));
+        app::Log::install(appHome);
+        qInfo("%s", qUtf8Printable(u"程序启动：%1，程序文件夹 %2"_s.arg(app::applicationTitle(),
+                                                                        QDir::toNativeSeparators(appHome))));
         const data::DbSettings settings = data::loadDbSettings(appHome);
+        // Another workstation may be upgrading the store: say so while waiting for it.
+        std::unique_ptr<QProgressDialog> upgradeWait;
+        data::Database::setWaitHandler([&upgradeWait](const QString &text) {
+            if (!upgradeWait) {
+                upgradeWait = std::make_unique<QProgressDialog>(text, u"退出"_s, 0, 0);
+                upgradeWait->setWindowTitle(app::applicationTitle());
+                upgradeWait->setMinimumDuration(0);
+                upgradeWait->show();
+            }
+            QCoreApplication::processEvents();
+            return !upgradeWait->wasCanceled();
+        });
         try {
             db = data::Database::open(settings);
+            data::Database::setWaitHandler({});
         } catch (const data::DbError &e) {
+            data::Database::setWaitHandler({});
+            upgradeWait.reset();
+            qWarning("%s", qUtf8Printable(e.message()));
             QString text = e.message();
             const QString where = storeName(settings);
             if (!text.contains(where))
@@ -125,6 +146,7 @@ int main(int argc, char **argv)
         mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     mainWindow.showNoticeIfWanted();
+    mainWindow.showStoreNotices();
     mainWindow.startAutoBackup();
     const int code = application.exec();
     // The window is gone: the closing copy keeps no one waiting.

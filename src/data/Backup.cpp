@@ -640,7 +640,8 @@ QString restoreFrom(const DbSettings &settings, const QString &file, const QStri
     };
     try {
         if (version < Schema::currentVersion) {
-            const QString folder = state == LiveState::Missing ? QFileInfo(livePath).absolutePath() : keepFolder;
+            const QString folder =
+                state == LiveState::Missing ? QFileInfo(livePath).absolutePath() : keepFolder;
             upgraded = QDir(folder).filePath(u"."_s + QFileInfo(livePath).completeBaseName() + u"-升级-"_s +
                                              QUuid::createUuid().toString(QUuid::Id128) + u".db"_s);
             {

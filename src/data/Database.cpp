@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "core/HeldFiles.h"
 #include "data/FileSystemKind.h"
 #include "data/NameCollation.h"
 #include "data/PostgresDialect.h"
@@ -10,11 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QSqlError>
-#include <QThread>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtDebug>
 
 #include <fcntl.h>
@@ -145,26 +144,6 @@ QString nextConnectionName()
     return u"velmora_db_%1"_s.arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-// The SQLite files this process has open through Database, by file identity, with a count.
-struct OpenFiles {
-    QMutex mutex;
-    QHash<QPair<quint64, quint64>, int> count;
-};
-
-OpenFiles &openFiles()
-{
-    static OpenFiles files;
-    return files;
-}
-
-std::optional<QPair<quint64, quint64>> fileIdentity(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return QPair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
-}
-
 std::function<bool(const QString &)> &waitHandler()
 {
     static std::function<bool(const QString &)> handler;
@@ -200,12 +179,8 @@ Database::Database(DbSettings settings, QString connectionName, std::unique_ptr<
 
 Database::~Database()
 {
-    if (m_openFile) {
-        OpenFiles &files = openFiles();
-        const QMutexLocker lock(&files.mutex);
-        if (--files.count[*m_openFile] <= 0)
-            files.count.remove(*m_openFile);
-    }
+    if (m_openFile)
+        core::HeldFiles::release(m_openFile->first, m_openFile->second);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
@@ -238,9 +213,10 @@ std::unique_ptr<Database> Database::open(const DbSettings &settings)
             if (!settings.singleWorkstation)
                 throw DbError(networkMessage(path, fs.type));
             effective.rollbackJournal = true;
-            networkNotice = u"数据库文件 %1 在网络文件夹上（%2）。按 velmora.ini 的设置 single_workstation=true，"
-                            u"只供这一台电脑使用：程序用回滚日志，不用预写日志（WAL），因为网络文件系统不支持它。"
-                            u"请不要在其他电脑上同时打开这个文件。"_s.arg(nativePath(path), fs.type);
+            networkNotice =
+                u"数据库文件 %1 在网络文件夹上（%2）。按 velmora.ini 的设置 single_workstation=true，"
+                u"只供这一台电脑使用：程序用回滚日志，不用预写日志（WAL），因为网络文件系统不支持它。"
+                u"请不要在其他电脑上同时打开这个文件。"_s.arg(nativePath(path), fs.type);
         }
         dialect = std::make_unique<SqliteDialect>();
         if (!QFileInfo::exists(settings.path))
@@ -303,12 +279,10 @@ std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::u
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
     }
     if (settings.driver == DbSettings::Driver::Sqlite) {
-        if (const auto id = fileIdentity(settings.path)) {
-            OpenFiles &files = openFiles();
-            const QMutexLocker lock(&files.mutex);
-            ++files.count[*id];
-            result->m_openFile = *id;
-        }
+        quint64 device = 0;
+        quint64 inode = 0;
+        if (core::HeldFiles::hold(settings.path, &device, &inode))
+            result->m_openFile = QPair<quint64, quint64>(device, inode);
     }
     result->prepareStore();
     return result;
@@ -368,12 +342,7 @@ void Database::setWaitHandler(std::function<bool(const QString &)> handler)
 
 bool Database::isOpenInThisProcess(const QString &path)
 {
-    const auto id = fileIdentity(path);
-    if (!id)
-        return false;
-    OpenFiles &files = openFiles();
-    const QMutexLocker lock(&files.mutex);
-    return files.count.value(*id) > 0;
+    return core::HeldFiles::isHeld(path);
 }
 
 void Database::waitForUpgradeLock(std::optional<Transaction> &tx)

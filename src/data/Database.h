@@ -5,6 +5,7 @@
 #include "data/Dialect.h"
 #include "data/SqlText.h"
 
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <QPair>
 
 namespace velmora::data {
 
@@ -66,7 +66,8 @@ class Database {
     // gives up (the opening fails with DbError). Without one, the wait is only logged.
     static void setWaitHandler(std::function<bool(const QString &)> handler);
     static QString upgradeWaitMessage();
-    // True when a Database of this process has the SQLite file at `path` open (by file identity).
+    // True when a Database of this process has the SQLite file at `path` open (by file identity),
+    // or `path` is one of its journals.
     static bool isOpenInThisProcess(const QString &path);
 
     bool tableExists(const QString &table) const;

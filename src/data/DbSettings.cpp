@@ -254,7 +254,8 @@ DbSettings loadDbSettings(const QString &homeDir)
         if (!path.isEmpty())
             s.path = QDir::cleanPath(home.absoluteFilePath(path));
         const QString single = iniText(ini, u"single_workstation"_s).toLower();
-        s.singleWorkstation = single == u"true"_s || single == u"1"_s || single == u"yes"_s || single == u"on"_s;
+        s.singleWorkstation =
+            single == u"true"_s || single == u"1"_s || single == u"yes"_s || single == u"on"_s;
     } else if (driver == u"postgres"_s || driver == u"postgresql"_s) {
         s.driver = DbSettings::Driver::Postgres;
         s.path.clear();

@@ -19,10 +19,10 @@ struct Magic {
     const char *name;
 };
 constexpr Magic networkMagics[] = {
-    {0x6969, "nfs"},           {0x517B, "smbfs"},     {0xFF534D42, "cifs"},      {0xFE534D42, "smb2"},
-    {0x564C, "ncpfs"},         {0x5346414F, "afs"},   {0x6B414653, "kafs"},      {0x00C36400, "ceph"},
-    {0x01021997, "9p"},        {0x73757245, "coda"},  {0x19830326, "fhgfs"},     {0x013111A8, "ibrix"},
-    {0x0BD00BD0, "lustre"},    {0x47504653, "gpfs"},  {0xBEEFDEAD, "snfs"},      {0x2BAD1DEA, "vxfs"},
+    {0x6969, "nfs"},        {0x517B, "smbfs"},    {0xFF534D42, "cifs"},  {0xFE534D42, "smb2"},
+    {0x564C, "ncpfs"},      {0x5346414F, "afs"},  {0x6B414653, "kafs"},  {0x00C36400, "ceph"},
+    {0x01021997, "9p"},     {0x73757245, "coda"}, {0x19830326, "fhgfs"}, {0x013111A8, "ibrix"},
+    {0x0BD00BD0, "lustre"}, {0x47504653, "gpfs"}, {0xBEEFDEAD, "snfs"},  {0x2BAD1DEA, "vxfs"},
 };
 constexpr unsigned long FuseMagic = 0x65735546;
 
@@ -30,9 +30,9 @@ constexpr unsigned long FuseMagic = 0x65735546;
 const QStringList &networkTypes()
 {
     static const QStringList types{
-        u"nfs"_s,    u"nfs4"_s,      u"cifs"_s,      u"smb"_s,   u"smb3"_s,      u"smbfs"_s, u"ncpfs"_s,
-        u"afs"_s,    u"ceph"_s,      u"9p"_s,        u"coda"_s,  u"glusterfs"_s, u"lustre"_s, u"gpfs"_s,
-        u"ocfs2"_s,  u"gfs2"_s,      u"beegfs"_s,    u"davfs"_s, u"moosefs"_s,
+        u"nfs"_s,   u"nfs4"_s, u"cifs"_s,   u"smb"_s,   u"smb3"_s,      u"smbfs"_s,  u"ncpfs"_s,
+        u"afs"_s,   u"ceph"_s, u"9p"_s,     u"coda"_s,  u"glusterfs"_s, u"lustre"_s, u"gpfs"_s,
+        u"ocfs2"_s, u"gfs2"_s, u"beegfs"_s, u"davfs"_s, u"moosefs"_s,
     };
     return types;
 }
@@ -40,10 +40,10 @@ const QStringList &networkTypes()
 const QStringList &networkFuseTypes()
 {
     static const QStringList types{
-        u"sshfs"_s,    u"smbnetfs"_s, u"davfs"_s,   u"davfs2"_s,     u"rclone"_s,  u"s3fs"_s,
-        u"glusterfs"_s, u"curlftpfs"_s, u"gvfsd-fuse"_s, u"ceph"_s, u"ceph-fuse"_s, u"nfs"_s,
-        u"afpfs"_s,    u"wdfs"_s,     u"goofys"_s,  u"gcsfuse"_s,    u"blobfuse"_s, u"juicefs"_s,
-        u"moosefs"_s,  u"mfs"_s,      u"lizardfs"_s, u"sftpfs"_s, u"onedriver"_s, u"webdav"_s,
+        u"sshfs"_s,     u"smbnetfs"_s,  u"davfs"_s,      u"davfs2"_s,  u"rclone"_s,    u"s3fs"_s,
+        u"glusterfs"_s, u"curlftpfs"_s, u"gvfsd-fuse"_s, u"ceph"_s,    u"ceph-fuse"_s, u"nfs"_s,
+        u"afpfs"_s,     u"wdfs"_s,      u"goofys"_s,     u"gcsfuse"_s, u"blobfuse"_s,  u"juicefs"_s,
+        u"moosefs"_s,   u"mfs"_s,       u"lizardfs"_s,   u"sftpfs"_s,  u"onedriver"_s, u"webdav"_s,
     };
     return types;
 }
@@ -85,8 +85,9 @@ QString mountTypeOf(const QString &folder)
         if (dash < 0 || dash + 1 >= fields.size())
             continue;
         const QString point = unescapeMountField(fields[4]);
-        const bool under = folder == point || point == u"/"_s ||
-                           (folder.size() > point.size() && folder.startsWith(point) && folder.at(point.size()) == u'/');
+        const bool under =
+            folder == point || point == u"/"_s ||
+            (folder.size() > point.size() && folder.startsWith(point) && folder.at(point.size()) == u'/');
         if (under && point.size() >= bestLength) {
             bestLength = point.size();
             best = QString::fromUtf8(fields[dash + 1]);

@@ -1,5 +1,6 @@
 #include "office/WorkbookReader.h"
 
+#include "core/HeldFiles.h"
 #include "office/CsvReader.h"
 #include "office/WorkbookError.h"
 #include "office/XlsReader.h"
@@ -21,6 +22,9 @@ QString WorkbookReader::sheetNameFor(const QString &path)
 
 WorkbookReader::Kind WorkbookReader::kindOf(const QString &path) const
 {
+    // Opening and closing the program's own database here would drop its locks.
+    if (core::HeldFiles::isHeld(path))
+        throw WorkbookError(u"%1 is the database in use"_s.arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(u"cannot open %1: %2"_s.arg(path, file.errorString()));

@@ -7,6 +7,8 @@
 #include "data/Database.h"
 #include "data/FileSystemKind.h"
 #include "data/Schema.h"
+#include "office/WorkbookError.h"
+#include "office/WorkbookReader.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -103,7 +105,8 @@ QString shell(const QString &path, const QString &sql)
 void addNote(Database &db, const QString &number)
 {
     Database::Transaction tx(db);
-    db.exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\") VALUES (:n, '甲')"_s).bind(u"n"_s, number));
+    db.exec(
+        SqlText(u"INSERT INTO shd (\"送货单号\", \"客户名称\") VALUES (:n, '甲')"_s).bind(u"n"_s, number));
     tx.commit();
 }
 
@@ -183,7 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                           auto second = Database::open(s);
                           second->scalar(SqlText(u"SELECT count(*) FROM shd"_s));
                       }},
-        FileOperation{"NotADatabaseOpened", [](const DbSettings &s, const QString &folder) {
+        FileOperation{"WorkbookImportOfTheDatabase",
+                      [](const DbSettings &s, const QString &) {
+                          // A user who picks the database (or its log) as the workbook to import.
+                          for (const QString &file : QStringList{s.path, s.path + u"-wal"_s})
+                              EXPECT_THROW(velmora::office::WorkbookReader().readSheetNamedLikeFile(file),
+                                           velmora::office::WorkbookError);
+                      }},
+        FileOperation{"NotADatabaseOpened",
+                      [](const DbSettings &s, const QString &folder) {
                           // A refused file on the way does not disturb the open one either.
                           QFile other(QDir(folder).filePath(u"other.db"_s));
                           ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -349,6 +360,51 @@ TEST_P(UpgradeWait, AnotherWorkstationWaitsForTheUpgradeAndGoesOn)
 
 VELMORA_INSTANTIATE_ENGINES(UpgradeWait);
 
+// A database in WAL mode on read-only media (a write-protected USB disk): the backup reads it.
+// Run inside a mount namespace of its own where the folder is mounted read-only.
+TEST(ReadOnlyMediaWorker, BacksUp)
+{
+    const QString live = qEnvironmentVariable("VELMORA_RO_DB");
+    if (live.isEmpty())
+        GTEST_SKIP() << "started only by ReadOnlyMedia";
+    ASSERT_FALSE(QFileInfo(QFileInfo(live).absolutePath()).isWritable()) << "the folder is read-only";
+    EXPECT_EQ(
+        errorOf([&] { velmora::data::backupTo(sqliteAt(live), qEnvironmentVariable("VELMORA_RO_TARGET")); }),
+        QString());
+}
+
+TEST(ReadOnlyMedia, AWalDatabaseOnReadOnlyMediaCanBeBackedUp)
+{
+    QTemporaryDir dir;
+    const QString media = dir.filePath(u"media"_s);
+    QDir().mkpath(media);
+    const QString live = QDir(media).filePath(u"trfp.db"_s);
+    {
+        auto db = Database::open(sqliteAt(live));
+        addNote(*db, u"只读盘上的单"_s);
+        ASSERT_EQ(db->scalar(SqlText(u"PRAGMA journal_mode"_s)).toString(), u"wal"_s);
+    }
+    ASSERT_FALSE(QFileInfo::exists(live + u"-shm"_s));
+    const QString target = dir.filePath(u"copy.db"_s);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"VELMORA_RO_DB"_s, live);
+    env.insert(u"VELMORA_RO_TARGET"_s, target);
+    p.setProcessEnvironment(env);
+    const QString script = u"mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 77; "
+                           u"exec \"$2\" --gtest_filter=ReadOnlyMediaWorker.BacksUp"_s;
+    p.start(u"unshare"_s,
+            {u"-m"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, media, QCoreApplication::applicationFilePath()});
+    if (!p.waitForStarted())
+        GTEST_SKIP() << "unshare is not available";
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    if (p.exitCode() == 77 || output.contains(u"unshare: "_s))
+        GTEST_SKIP() << "a read-only mount cannot be made here: " << output.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(shell(target, u"SELECT \"送货单号\" FROM shd"_s), u"只读盘上的单"_s);
+}
+
 // Where the database file lives decides whether it may be shared through the file.
 TEST(FileSystemKindTest, NetworkFileSystemsAreTold)
 {
@@ -394,8 +450,8 @@ TEST(FileSystemKindTest, ADatabaseInANetworkFolderIsRefusedUnlessOneWorkstationI
     QTemporaryDir dir;
     const QString path = dir.filePath(u"trfp.db"_s);
     const QString refused = errorOf([&] { Database::open(sqliteAt(path)); });
-    EXPECT_TRUE(refused.contains(u"网络文件夹"_s) && refused.contains(u"nfs4"_s) && refused.contains(u"PostgreSQL"_s) &&
-                refused.contains(u"single_workstation=true"_s))
+    EXPECT_TRUE(refused.contains(u"网络文件夹"_s) && refused.contains(u"nfs4"_s) &&
+                refused.contains(u"PostgreSQL"_s) && refused.contains(u"single_workstation=true"_s))
         << refused.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path)) << "nothing was created there";
 
