@@ -52,9 +52,12 @@ QString AutoBackupTask::takeRecordedFailure()
         text = QString::fromUtf8(f.readAll()).trimmed();
     f.close();
     QFile::remove(m_failureRecord);
-    if (text.isEmpty())
-        text = u"自动备份没有完成。"_s;
-    const QString line = u"上次关闭程序时 %1"_s.arg(text);
+    // "yyyy-MM-dd HH:mm" and the note, on one line.
+    const QString when = text.section(u' ', 0, 1);
+    QString why = text.section(u' ', 2);
+    if (why.isEmpty())
+        why = u"自动备份没有完成。"_s;
+    const QString line = u"上次关闭程序时（%1）%2"_s.arg(when, why);
     qWarning("%s", qUtf8Printable(line));
     return line;
 }

@@ -155,6 +155,8 @@ void TForm1::buildFrame()
     backupWarning = new QLabel(this);
     backupWarning->setObjectName(u"backupWarning"_s);
     backupWarning->setStyleSheet(u"color: #b00000;"_s);
+    // A long path must not widen the window past the screen; the whole text is in the tip and the log.
+    backupWarning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     backupWarning->hide();
     statusBar()->addPermanentWidget(backupWarning, 1);
 

@@ -109,6 +109,7 @@ int main(int argc, char **argv)
                 upgradeWait = std::make_unique<QProgressDialog>(text, u"退出"_s, 0, 0);
                 upgradeWait->setWindowTitle(app::applicationTitle());
                 upgradeWait->setMinimumDuration(0);
+                upgradeWait->setMinimumWidth(440); // room for the title
                 upgradeWait->show();
             }
             QCoreApplication::processEvents();
