@@ -1,5 +1,6 @@
 # make run           - install missing packages, build, start the application (SQLite, build/trfp.db)
-# make test          - install missing packages, build, run every test with CTest
+# make test          - install missing packages, build, run every test with CTest (both engines and
+#                      the print queue where the machine allows: scripts/with-test-services.sh)
 # make sanitize-test - the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench         - build and run the benchmarks
 # make format        - apply .clang-format to every C++ file; make format-check only reports
@@ -39,8 +40,10 @@ build: configure
 run: build
 	./$(BUILD)/velmora $(ARGS)
 
+# With a throwaway PostgreSQL server and print queue where the machine allows (scripts/with-test-services.sh).
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen bash ../scripts/with-test-services.sh \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Leaks inside Qt's and the drivers' process-wide caches are not ours: leak checks are off.
 sanitize-test: deps
@@ -48,7 +51,7 @@ sanitize-test: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+	  bash ../scripts/with-test-services.sh ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=ON
