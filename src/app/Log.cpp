@@ -61,7 +61,8 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &t
         const QMutexLocker lock(&s.mutex);
         if (!s.path.isEmpty() && type != QtDebugMsg) {
             const QByteArray line = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8() +
-                                    ' ' + kindOf(type) + ' ' + QString(text).replace(u'\n', u' ').toUtf8() + '\n';
+                                    ' ' + kindOf(type) + ' ' + QString(text).replace(u'\n', u' ').toUtf8() +
+                                    '\n';
             append(s.path, line);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/Log.h"
+#include "app/ProgramMemory.h"
 #include "app/TForm1.h"
 #include "core/UserError.h"
 #include "data/Database.h"
@@ -96,8 +97,10 @@ int main(int argc, char **argv)
     QString appHome;
     try {
         appHome = app::AppHome::resolve(home);
-        print::PrinterMemory::setSettingsFile(QDir(appHome).filePath(u"velmora.ini"_s));
-        ui::DialogPlacement::install(application, QDir(appHome).filePath(u"velmora.ini"_s));
+        // velmora.ini is the shop's own and only read; what the program remembers goes beside it.
+        const QString memory = app::ProgramMemory::prepare(appHome);
+        print::PrinterMemory::setSettingsFile(memory);
+        ui::DialogPlacement::install(application, memory);
         app::Log::install(appHome);
         qInfo("%s", qUtf8Printable(u"程序启动：%1，程序文件夹 %2"_s.arg(app::applicationTitle(),
                                                                         QDir::toNativeSeparators(appHome))));
