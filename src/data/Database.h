@@ -59,6 +59,9 @@ class Database {
     void addNotice(const QString &text);
     QStringList takeNotices();
 
+    // Whether a transaction of this connection is open (a Transaction not yet ended).
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).
     QStringList columnNames(const QString &table) const;
