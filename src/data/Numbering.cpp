@@ -76,8 +76,8 @@ bool taken(Database &db, const Series &series, qint64 sequence)
 // A sequence more than one digit wider than `near` is passed: the sequence grows a digit at a
 // time, so such a number is a daily one under the monthly prefix (yyyyMM + dd + four digits) or
 // typed by hand far ahead, and counting on from it would skip the series' own numbers.
-std::optional<qint64> highestOfSeries(Database &db, const Series &series, qint64 near, const QString &condition,
-                                      const QVariant &value)
+std::optional<qint64> highestOfSeries(Database &db, const Series &series, qint64 near,
+                                      const QString &condition, const QVariant &value)
 {
     const QString col = series.column();
     const qsizetype longest = series.prefix.size() + core::sequenceText(qMax<qint64>(near, 0)).size() + 1;
@@ -180,9 +180,8 @@ QString Numbering::offerInTransaction(const QDate &today, const QString &monthDa
     }
     // Re-align with the notes delivered today, so numbers taken by another copy of the
     // program, or a counter reset by hand, are not handed out again.
-    const std::optional<qint64> next =
-        nextAfterToday(m_db, notes, row.counter.toLongLong(), u"shd.\"日期\" = :v"_s,
-                       core::deliveryDateText(today));
+    const std::optional<qint64> next = nextAfterToday(m_db, notes, row.counter.toLongLong(),
+                                                      u"shd.\"日期\" = :v"_s, core::deliveryDateText(today));
     if (next)
         storeCounter(m_db, row.rid, counterField, *next);
     row = readCounter(m_db, keyField, counterField);

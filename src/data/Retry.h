@@ -19,8 +19,7 @@ void pauseBeforeRetry(int attempt);
 // Inside an open transaction fn runs once and a conflict goes up to the outermost caller:
 // only the whole transaction can be run again. Any other error goes up at once. fn must
 // keep its effects in the database until it returns, since a retried attempt runs it anew.
-template <typename Fn>
-std::invoke_result_t<Fn &> retryOnConflict(Database &db, Fn &&fn)
+template <typename Fn> std::invoke_result_t<Fn &> retryOnConflict(Database &db, Fn &&fn)
 {
     if (db.inTransaction())
         return fn();

@@ -463,8 +463,8 @@ std::pair<QStringList, qint64> repeatedValues(Database &db, const Schema::Index 
     }
     const QString list = cols.join(u", "_s);
     QSqlQuery q = db.execForwardOnly(SqlText(u"SELECT "_s + list + u" FROM "_s + Schema::sqlName(ix.table) +
-                                             u" WHERE "_s + notNull.join(u" AND "_s) + u" GROUP BY "_s + list +
-                                             u" HAVING count(*) > 1 ORDER BY "_s + list));
+                                             u" WHERE "_s + notNull.join(u" AND "_s) + u" GROUP BY "_s +
+                                             list + u" HAVING count(*) > 1 ORDER BY "_s + list));
     QStringList values;
     qint64 count = 0;
     while (q.next()) {
@@ -497,8 +497,8 @@ void createUnique(Database &db, const Schema::Index &ix, const QSet<QString> &pr
     if (!present.contains(bareIndexName(plain)))
         createIndex(db, plain);
     const QString documents = documentsOf(ix.table);
-    QString text = u"%1表 %2 的%3有重复，没有建立唯一索引：%4"_s.arg(documents, ix.table, ix.columns.join(u'、'),
-                                                                   values.join(u'、'));
+    QString text = u"%1表 %2 的%3有重复，没有建立唯一索引：%4"_s.arg(
+        documents, ix.table, ix.columns.join(u'、'), values.join(u'、'));
     if (count > Listed)
         text += u" 等 %1 个"_s.arg(count);
     text += u"。请改正重复的%1，下次打开数据库时会建立唯一索引。"_s.arg(ix.columns.join(u'、'));

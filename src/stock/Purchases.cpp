@@ -130,8 +130,7 @@ void checkLineTexts(const PurchaseLine &line)
 // A new document's number is free when it is handed out, yet another workstation may give an
 // open document that number before this one is stored: the unique index refuses it, and the
 // whole creation runs again with the next free number.
-template <typename Fn>
-PurchaseHeader numbered(data::Database &db, Fn fn)
+template <typename Fn> PurchaseHeader numbered(data::Database &db, Fn fn)
 {
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {

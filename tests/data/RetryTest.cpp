@@ -90,7 +90,8 @@ TEST_P(RetryTest, TwoTransactionsLockingInOppositeOrderAreAConflict)
             // The server looks for deadlocks after this wait (a second by default).
             mine->exec(u"SET deadlock_timeout = '100ms'"_s);
             Database::Transaction tx(*mine);
-            const QStringList order = who == 0 ? QStringList{u"甲"_s, u"乙"_s} : QStringList{u"乙"_s, u"甲"_s};
+            const QStringList order =
+                who == 0 ? QStringList{u"甲"_s, u"乙"_s} : QStringList{u"乙"_s, u"甲"_s};
             const SqlText update(u"UPDATE bbmc SET \"报表名称\" = \"报表名称\" WHERE \"报表名称\" = :n"_s);
             mine->exec(SqlText(update).bind(u"n"_s, order.at(0)));
             firstLocked.arrive_and_wait();

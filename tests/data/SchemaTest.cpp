@@ -186,7 +186,8 @@ TEST_P(SchemaTest, AStoreFromAnEarlierBuildGetsTheIndexesOfThisOne)
 
 TEST_P(SchemaTest, DocumentNumbersAreUniqueInANewStore)
 {
-    for (const auto &[table, field] : {std::pair{u"shd"_s, u"送货单号"_s}, std::pair{u"purM"_s, u"单据编号"_s}}) {
+    for (const auto &[table, field] :
+         {std::pair{u"shd"_s, u"送货单号"_s}, std::pair{u"purM"_s, u"单据编号"_s}}) {
         const SqlText add(u"INSERT INTO %1 (\"%2\") VALUES (:n)"_s.arg(table, field));
         db().exec(SqlText(add).bind(u"n"_s, u"JH2024050001"_s));
         try {
@@ -204,13 +205,15 @@ TEST_P(SchemaTest, DocumentNumbersAreUniqueInANewStore)
 TEST_P(SchemaTest, AnOlderStoreWithRepeatedNumbersOpensAndNamesThem)
 {
     // As an earlier build left it: plain indexes, and numbers that repeat.
-    for (const auto &[table, field] : {std::pair{u"shd"_s, u"送货单号"_s}, std::pair{u"purM"_s, u"单据编号"_s}}) {
+    for (const auto &[table, field] :
+         {std::pair{u"shd"_s, u"送货单号"_s}, std::pair{u"purM"_s, u"单据编号"_s}}) {
         db().exec(u"DROP INDEX \"ux_%1_%2\""_s.arg(table.toLower(), field));
         db().exec(u"CREATE INDEX \"ix_%1_%2\" ON %3 (\"%2\")"_s.arg(table.toLower(), field, table));
     }
     const auto addRows = [&](const QString &table, const QString &field, const QString &number, int times) {
         for (int i = 0; i < times; ++i)
-            db().exec(SqlText(u"INSERT INTO %1 (\"%2\") VALUES (:n)"_s.arg(table, field)).bind(u"n"_s, number));
+            db().exec(
+                SqlText(u"INSERT INTO %1 (\"%2\") VALUES (:n)"_s.arg(table, field)).bind(u"n"_s, number));
     };
     for (int i = 1; i <= 22; ++i)
         addRows(u"shd"_s, u"送货单号"_s, u"202405%1"_s.arg(i, 4, 10, QChar(u'0')), 2);

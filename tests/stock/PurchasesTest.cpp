@@ -5,6 +5,7 @@
 
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "support/HeldWrite.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -414,6 +415,33 @@ TEST_P(PurchasesTest, RenumberingTakesTheLinesAlong)
     EXPECT_EQ(purchases().lines(u"JH-OWN-1"_s).size(), 1);
     purchases().post(h.rid);
     EXPECT_EQ(stock(u"P1"_s).toDouble(), 11.0);
+}
+
+TEST_P(PurchasesTest, ANumberStoredElsewhereMeanwhileIsRefusedOrPassed)
+{
+    // Another workstation stores numbers while this one renumbers and begins a document: its
+    // rows are not seen by the checks, and the unique index meets them.
+    PurchaseHeader h = document({line(u"P1"_s, 1.0)});
+    const QString own = h.number;
+    {
+        velmora::test::HeldWrite other(store(), {u"INSERT INTO purM (\"单据编号\") VALUES ('JH-RACE')"_s});
+        h.number = u"JH-RACE"_s;
+        EXPECT_EQ(refusal([&] { purchases().saveHeader(h); }), Purchases::NumberTaken);
+        other.join();
+        EXPECT_EQ(other.error(), std::string());
+    }
+    EXPECT_EQ(purchases().header(h.rid)->number, own);
+    EXPECT_EQ(purchases().lines(own).size(), 1);
+    EXPECT_TRUE(purchases().lines(u"JH-RACE"_s).isEmpty());
+
+    // The number create would hand out next is stored meanwhile: it takes the one after.
+    {
+        velmora::test::HeldWrite other(store(),
+                                       {u"INSERT INTO purM (\"单据编号\") VALUES ('JH2026030002')"_s});
+        EXPECT_EQ(purchases().create(QDate(2026, 3, 5), u"A"_s).number, u"JH2026030003"_s);
+        other.join();
+        EXPECT_EQ(other.error(), std::string());
+    }
 }
 
 TEST_P(PurchasesTest, SmartQueryMatchesQuotesAndPercentLiterally)
