@@ -73,14 +73,14 @@ bool taken(Database &db, const Series &series, qint64 sequence)
 
 // The highest sequence of the series among the numbers `condition` selects (all when empty),
 // by value: the longest numbers first, then by text, since "9999" sorts above "10000" as text.
-// A sequence more than one digit wider than `near` is passed: the sequence grows a digit at a
+// A sequence more than one digit wider than `around` is passed: the sequence grows a digit at a
 // time, so such a number is a daily one under the monthly prefix (yyyyMM + dd + four digits) or
 // typed by hand far ahead, and counting on from it would skip the series' own numbers.
-std::optional<qint64> highestOfSeries(Database &db, const Series &series, qint64 near,
+std::optional<qint64> highestOfSeries(Database &db, const Series &series, qint64 around,
                                       const QString &condition, const QVariant &value)
 {
     const QString col = series.column();
-    const qsizetype longest = series.prefix.size() + core::sequenceText(qMax<qint64>(near, 0)).size() + 1;
+    const qsizetype longest = series.prefix.size() + core::sequenceText(qMax<qint64>(around, 0)).size() + 1;
     SqlText sql(u"SELECT %1 FROM %2 WHERE length(%1) <= :longest"_s.arg(col, series.table));
     sql.bind(u"longest"_s, longest);
     // An empty prefix would be bound as no value, which equals nothing.
