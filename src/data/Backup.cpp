@@ -344,6 +344,9 @@ void replaceContent(Database &db, const QString &file)
     db.exec(u"ATTACH DATABASE :f AS restored"_s, {{u"f"_s, file}});
     try {
         Database::Transaction tx(db);
+        // A backup from before the unique numbers may repeat one: its rows come back as they
+        // were, and the indexes are built again from them (or the repeats are named).
+        Schema::dropUniqueIndexes(db);
         const QStringList restoredTables = tablesOf(db, u"restored"_s);
         for (const QString &table : tablesOf(db, u"main"_s)) {
             // The search indexes follow their tables through the triggers.
@@ -364,6 +367,7 @@ void replaceContent(Database &db, const QString &file)
         db.exec(u"DELETE FROM main.sqlite_sequence"_s);
         db.exec(
             u"INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence"_s);
+        Schema::updateIndexes(db);
         tx.commit();
     } catch (...) {
         try {
