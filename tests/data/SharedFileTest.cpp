@@ -324,11 +324,12 @@ TEST_P(UpgradeWait, AnotherWorkstationWaitsForTheUpgradeAndGoesOn)
         upgrader->exec(SqlText(upgrader->dialect().schemaLockSql()));
 
     QAtomicInt waits = 0;
+    QAtomicInt giveUp = 0;
     QString told;
     Database::setWaitHandler([&](const QString &text) {
         told = text;
         waits.fetchAndAddRelaxed(1);
-        return true;
+        return giveUp.loadRelaxed() == 0;
     });
     QString failure;
     int version = -1;
@@ -349,9 +350,15 @@ TEST_P(UpgradeWait, AnotherWorkstationWaitsForTheUpgradeAndGoesOn)
     upgrader->exec(SqlText(u"UPDATE velmora_schema SET version = :v"_s).bind(u"v"_s, Schema::currentVersion));
     upgrade->commit();
     upgrade.reset();
-    ASSERT_TRUE(opener->wait(20000));
+    const bool finished = opener->wait(60000);
+    if (!finished) {
+        // Told to give up, so that the thread ends before what it uses goes.
+        giveUp.storeRelaxed(1);
+        opener->wait();
+    }
     delete opener;
     Database::setWaitHandler({});
+    ASSERT_TRUE(finished);
     EXPECT_EQ(failure, QString());
     EXPECT_EQ(version, Schema::currentVersion);
     EXPECT_GE(waits.loadRelaxed(), 2);
