@@ -64,10 +64,11 @@ class TfpFormTest : public velmora::test::DbTest {
         editor->selectAll();
         editor->insert(text); // as typed (QTest types ASCII only)
     }
-    void enterCell(int row, const QString &field, const QString &text)
+    // False when the value was refused.
+    bool enterCell(int row, const QString &field, const QString &text)
     {
         typeCell(row, field, text);
-        ui().detailqry->commitEdit();
+        return ui().detailqry->commitEdit();
     }
     TfpForm &ui() { return *m_window; }
 
@@ -179,11 +180,11 @@ TEST_F(TfpFormTest, BadValuesAreRefusedInTheirCellsAndNothingHalfSaved)
     w().savebtn->click();
     for (const QString &rate : {u"-5"_s, u"1000"_s}) {
         m_dialogs.clear();
-        enterCell(0, u"税率"_s, rate);
+        EXPECT_FALSE(enterCell(0, u"税率"_s, rate));
         EXPECT_EQ(m_dialogs.lastText(), Invoices::RateRange);
         EXPECT_TRUE(w().detailqry->value(0, u"税率"_s).isNull());
     }
-    enterCell(0, u"数量"_s, u"abc"_s);
+    EXPECT_FALSE(enterCell(0, u"数量"_s, u"abc"_s));
     EXPECT_EQ(m_dialogs.lastText(), u"数量必须是数字!"_s);
 
     // A date that is no date stops the save with its reason; nothing of the change is stored.

@@ -188,7 +188,7 @@ TEST_F(TJhFormTest, TextInANumberCellIsRefusedAndDeletingAsks)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, u"abc"_s);
-    w().jhgrid->commitEdit();
+    EXPECT_FALSE(w().jhgrid->commitEdit());
     EXPECT_EQ(m_dialogs.lastText(), u"进价必须是数字!"_s);
     EXPECT_EQ(w().jhgrid->value(0, u"进价"_s), 8.0);
 

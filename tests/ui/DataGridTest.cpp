@@ -229,7 +229,7 @@ TEST_F(DataGridTest, AnOpenEditIsStoredOnCommitAndBeforeAReload)
     startEdit(0, u"备注"_s);
     typeText(QApplication::focusWidget(), u"急"_s);
     ASSERT_TRUE(grid.isEditing());
-    grid.commitEdit();
+    EXPECT_TRUE(grid.commitEdit());
     EXPECT_FALSE(grid.isEditing());
     EXPECT_EQ(grid.value(0, u"备注"_s).toString(), u"急"_s);
 
