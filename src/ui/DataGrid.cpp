@@ -518,14 +518,15 @@ void DataGrid::takeFocusBack()
     if (!m_takeBack)
         return;
     const Cell back = *std::exchange(m_takeBack, std::nullopt);
-    QWidget *now = QApplication::focusWidget();
-    if (now && now->window() == window() && !contains(now) && m_view->isVisible() && m_view->isEnabled()) {
+    // The window's own focus: after a message box it may not be active again yet.
+    QWidget *now = window()->focusWidget();
+    if (now && !contains(now) && m_view->isVisible() && m_view->isEnabled()) {
         setCurrent(back.row, back.field);
         m_view->setFocus(Qt::OtherFocusReason);
     }
     // Where the focus could not come back (the grid was hidden meanwhile), it has left after all.
-    now = QApplication::focusWidget();
-    if (m_focusInside && now && now->window() == window() && !contains(now)) {
+    now = window()->focusWidget();
+    if (m_focusInside && now && !contains(now)) {
         m_focusInside = false;
         Q_EMIT focusLeft();
     }
