@@ -453,14 +453,9 @@ void DataGrid::releaseHeld()
 {
     while (!m_held.isEmpty())
         m_held.takeFirst()();
-    // The message for a value refused as the focus left has been shown: the focus comes back
-    // once the event that moved it is over (a click's press is still to be delivered).
-    if (m_takeBack && !m_takeBackDue) {
-        m_takeBackDue = true;
-        if (m_swallowClick && !m_clickSwallower)
-            m_clickSwallower = new ClickSwallower(window(), this);
-        QTimer::singleShot(0, this, &DataGrid::takeFocusBack);
-    }
+    // The message for a value refused as the focus left has been shown.
+    if (m_takeBack)
+        takeFocusBack();
 }
 
 void DataGrid::storeOpenEdit()
@@ -513,22 +508,18 @@ void DataGrid::recordRefusal(int row, const QString &field)
 
 void DataGrid::takeFocusBack()
 {
-    m_takeBackDue = false;
-    delete std::exchange(m_clickSwallower, nullptr);
-    if (!m_takeBack)
-        return;
     const Cell back = *std::exchange(m_takeBack, std::nullopt);
     // The window's own focus: after a message box it may not be active again yet.
     QWidget *now = window()->focusWidget();
-    if (now && !contains(now) && m_view->isVisible() && m_view->isEnabled()) {
-        setCurrent(back.row, back.field);
-        m_view->setFocus(Qt::OtherFocusReason);
-    }
-    // Where the focus could not come back (the grid was hidden meanwhile), it has left after all.
-    now = window()->focusWidget();
-    if (m_focusInside && now && !contains(now)) {
-        m_focusInside = false;
-        Q_EMIT focusLeft();
+    if (!now || contains(now) || !m_view->isVisible() || !m_view->isEnabled())
+        return;
+    // Still inside the focus change: the control it was going to never gets the focus.
+    setCurrent(back.row, back.field);
+    m_view->setFocus(Qt::OtherFocusReason);
+    if (m_swallowClick) {
+        // Gone once the press of the click has been delivered (to nothing).
+        auto *swallower = new ClickSwallower(window(), this);
+        QTimer::singleShot(0, swallower, [swallower] { delete swallower; });
     }
 }
 

@@ -179,8 +179,6 @@ class DataGrid : public QWidget {
     bool m_commanding = false;      // inside commitEdit: the caller hears of a refusal
     std::optional<Cell> m_takeBack; // refused as the focus left: where it comes back to
     bool m_swallowClick = false;    // ... and it left by a click
-    bool m_takeBackDue = false;
-    QObject *m_clickSwallower = nullptr;
 };
 
 } // namespace velmora::ui

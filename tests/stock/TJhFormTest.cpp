@@ -213,7 +213,9 @@ TEST_F(TJhFormTest, ARefusedQuantityStopsTheCommandThatStoredIt)
     w().addbtn->click();
     scan(u"6901"_s);
     ASSERT_EQ(w().jhgrid->rowCount(), 1);
-    const auto storedQuantity = [&] { return db().scalar(SqlText(u"SELECT \"数量\" FROM purD"_s)).toDouble(); };
+    const auto storedQuantity = [&] {
+        return db().scalar(SqlText(u"SELECT \"数量\" FROM purD"_s)).toDouble();
+    };
     ASSERT_EQ(storedQuantity(), 1.0);
     struct Case {
         const char *name;

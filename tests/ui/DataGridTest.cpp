@@ -691,11 +691,12 @@ TEST_F(DataGridTest, ARefusedValueStopsWhatStoredItAndTheFocusComesBack)
     QSignalSpy left(&grid, &DataGrid::focusLeft);
     QStringList shown;
     bool realBox = false;
-    QObject::connect(&grid, &DataGrid::editRefused, &grid, [&](int, const QString &field, const QString &text) {
-        shown << field + u':' + text;
-        if (realBox)
-            showRealMessage(&grid);
-    });
+    QObject::connect(&grid, &DataGrid::editRefused, &grid,
+                     [&](int, const QString &field, const QString &text) {
+                         shown << field + u':' + text;
+                         if (realBox)
+                             showRealMessage(&grid);
+                     });
     QObject::connect(&grid, &DataGrid::cellEdited, &grid,
                      [&](int row, const QString &field, const QVariant &old, const QVariant &now) {
                          if (field == u"备注"_s && now.toString().size() > 5) {
