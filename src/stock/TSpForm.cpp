@@ -499,8 +499,8 @@ void TSpForm::delbtnClick()
     const int row = spgrid->currentRow();
     if (row < 0)
         return;
-    if (!ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion) ||
-        !spgrid->commitEdit())
+    if (!spgrid->commitEdit() ||
+        !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
         return;
     if (!ui::Dialogs::guarded(this, [&] { m_buffer.remove(row); }))
         return;
@@ -582,13 +582,13 @@ void TSpForm::spExit()
     if (m_inSpExit || sp->text().trimmed().isEmpty())
         return;
     m_inSpExit = true;
-    const QString text = sp->text();
-    sp->clear();
     // An open edit is recorded first: the new product shifts the rows after the stored ones.
     if (!spgrid->commitEdit()) {
         m_inSpExit = false;
         return;
     }
+    const QString text = sp->text();
+    sp->clear();
     ui::Dialogs::guarded(this, [&] {
         if (const auto added = m_buffer.addByCode(text)) {
             m_loading = true; // as for 增加: the product stays in view
