@@ -71,7 +71,8 @@ QString InputFile::problem(const QString &path, qint64 limit, const QString &wha
     return kindProblem(st, path, limit, what);
 }
 
-std::optional<QByteArray> InputFile::read(const QString &path, qint64 limit, const QString &what, QString *error)
+std::optional<QByteArray> InputFile::read(const QString &path, qint64 limit, const QString &what,
+                                          QString *error)
 {
     const auto fail = [&](const QString &text) -> std::optional<QByteArray> {
         if (error)

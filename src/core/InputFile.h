@@ -13,12 +13,12 @@ namespace velmora::core {
 class InputFile {
   public:
     // The limits of each kind of file.
-    static constexpr qint64 SettingsLimit = 1024 * 1024;          // velmora.ini
-    static constexpr qint64 DataLimit = 256LL * 1024 * 1024;      // JSON data of a trial print
-    static constexpr qint64 TemplateLimit = 16LL * 1024 * 1024;   // report templates
-    static constexpr qint64 PictureLimit = 32LL * 1024 * 1024;    // pictures
-    static constexpr qint64 WorkbookLimit = 512LL * 1024 * 1024;  // .xls, .xlsx, .csv
-    static constexpr qint64 DatabaseLimit = 1LL << 46;            // a backup or an old database
+    static constexpr qint64 SettingsLimit = 1024 * 1024;         // velmora.ini
+    static constexpr qint64 DataLimit = 256LL * 1024 * 1024;     // JSON data of a trial print
+    static constexpr qint64 TemplateLimit = 16LL * 1024 * 1024;  // report templates
+    static constexpr qint64 PictureLimit = 32LL * 1024 * 1024;   // pictures
+    static constexpr qint64 WorkbookLimit = 512LL * 1024 * 1024; // .xls, .xlsx, .csv
+    static constexpr qint64 DatabaseLimit = 1LL << 46;           // a backup or an old database
 
     // Why `path` cannot be read as `what` ("设置文件", "数据文件", ...), in one Chinese sentence
     // naming it; empty when it is a regular file within the limit. Only stats the path.

@@ -14,8 +14,9 @@ using velmora::print::PrinterMemory;
 TEST(ProgramMemory, EarlierGroupsAreCarriedOverOnceAndTheShopsFileIsNeverWritten)
 {
     QTemporaryDir home;
-    const QByteArray shop = "; 本店的设置，手写\n[database]\npath=trfp.db ; 本机\n\n"
-                            "[printers]\n%U4E09%U8054%U9001%U8D27%U5355=Notes\n[windows]\nTJhForm=@Size(900 600)\n";
+    const QByteArray shop =
+        "; 本店的设置，手写\n[database]\npath=trfp.db ; 本机\n\n"
+        "[printers]\n%U4E09%U8054%U9001%U8D27%U5355=Notes\n[windows]\nTJhForm=@Size(900 600)\n";
     const QString shopFile = QDir(home.path()).filePath(u"velmora.ini"_s);
     {
         QFile f(shopFile);
