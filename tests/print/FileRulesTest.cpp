@@ -76,7 +76,8 @@ TEST(FileRules, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone)
     const QString folder = dir.filePath(u"folder.pdf"_s);
     QDir().mkpath(folder);
     const QString tmpl = writeTemplate(dir.path());
-    for (const QString &target : {fifo, folder, u"/dev/full"_s, u"/dev/null"_s, dir.filePath(u"no/such/x.pdf"_s)}) {
+    for (const QString &target :
+         {fifo, folder, u"/dev/full"_s, u"/dev/null"_s, dir.filePath(u"no/such/x.pdf"_s)}) {
         EXPECT_FALSE(OutputFile::refusal(target).isEmpty()) << target.toStdString();
         QString err;
         EXPECT_NE(render({tmpl, u"--pdf"_s, target}, &err), 0) << target.toStdString();
@@ -87,8 +88,11 @@ TEST(FileRules, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone)
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is still there";
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 2)
-        << "no temporary file is left: " << QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).join(u' ').toStdString();
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
+        2)
+        << "no temporary file is left: "
+        << QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).join(u' ').toStdString();
 }
 
 TEST(FileRules, AnUnfinishedOutputLeavesTheOlderFileAsItWas)
@@ -156,7 +160,8 @@ TEST(FileRules, AFullDiskIsSaidAsSuchAndNothingIsLost)
     p.setProcessEnvironment(env);
     const QString script = u"mount -t tmpfs -o size=256k velmora-full \"$1\" || exit 77; "
                            u"exec \"$2\" --gtest_filter=FullDiskWorker.Writes"_s;
-    p.start(u"unshare"_s, {u"-m"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, disk, QCoreApplication::applicationFilePath()});
+    p.start(u"unshare"_s,
+            {u"-m"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, disk, QCoreApplication::applicationFilePath()});
     if (!p.waitForStarted())
         GTEST_SKIP() << "unshare is not available";
     ASSERT_TRUE(p.waitForFinished(60000));
