@@ -51,11 +51,8 @@ QList<QStringList> sheetTexts(const QString &path)
 
 class ReportCommandTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         ASSERT_TRUE(m_dir.isValid());
         addProduct(db(), u"P1"_s, 30.0);
         addNote(db(), {u"N1"_s, u"张三"_s, QDate(2024, 5, 3), u"粤A1"_s, u"小刘"_s, u"已打印"_s});
