@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/DbSettings.h"
 #include "data/DemoData.h"
+#include "data/NoteSums.h"
 #include "print/RenderCommand.h"
 
 #include <QDir>
@@ -202,6 +203,62 @@ int cmdRestore(AdminCommands &self, const QStringList &args)
     return 0;
 }
 
+QString shownValue(const QVariant &v)
+{
+    if (!v.isValid())
+        return u"（没有）"_s;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'f', 4);
+    return v.toString();
+}
+
+// Recomputes the kept sums of the reports from the notes and their lines and says where they
+// differ; --repair then computes them again in place.
+int cmdVerify(AdminCommands &self, const QStringList &args)
+{
+    bool repair = false;
+    for (const QString &a : args) {
+        if (a != u"--repair"_s)
+            return self.usageError(u"verify 不认识的参数：%1"_s.arg(a));
+        repair = true;
+    }
+    data::Database &db = self.database(false);
+    if (!data::NoteSums::kept(db)) {
+        self.err() << u"数据库 %1 的统计汇总现在没有维护（触发器不在），报表直接读明细。"_s.arg(
+                          db.displayName())
+                   << '\n';
+        return 1;
+    }
+    constexpr int Listed = 50;
+    qint64 total = 0;
+    const QVector<data::NoteSums::Difference> found = data::NoteSums::verify(db, Listed, &total);
+    if (total == 0) {
+        self.out() << u"统计汇总与送货单明细一致：%1"_s.arg(db.displayName()) << '\n';
+        return 0;
+    }
+    self.out() << u"统计汇总与送货单明细不一致，共 %1 处："_s.arg(total) << '\n';
+    for (const data::NoteSums::Difference &d : found)
+        self.out() << u"  %1 的%2：汇总 %3，按明细 %4"_s.arg(d.where, d.measure, shownValue(d.kept),
+                                                             shownValue(d.computed))
+                   << '\n';
+    if (total > found.size())
+        self.out() << u"  ……（只列出前 %1 处）"_s.arg(found.size()) << '\n';
+    if (!repair) {
+        self.out() << u"可以用 verify --repair 按明细重新计算统计汇总。"_s << '\n';
+        return 1;
+    }
+    {
+        data::Database::Transaction tx(db);
+        data::NoteSums::rebuild(db);
+        tx.commit();
+    }
+    const bool fixed = data::NoteSums::verify(db, 0, &total).isEmpty() && total == 0;
+    self.out() << (fixed ? u"已按明细重新计算统计汇总，现在一致。"_s
+                         : u"重新计算后仍有 %1 处不一致。"_s.arg(total))
+               << '\n';
+    return fixed ? 0 : 1;
+}
+
 int cmdRender(AdminCommands &self, const QStringList &args)
 {
     return print::runRenderCommand(args, self.out(), self.err());
@@ -239,6 +296,9 @@ const QList<AdminCommands::Command> &AdminCommands::commands()
         {u"capitals"_s, u"金额..."_s, u"每个金额的中文大写，一行一个"_s, &cmdCapitals},
         {u"backup"_s, u"文件"_s, u"把数据库备份到文件（程序运行时也可以）"_s, &cmdBackup},
         {u"restore"_s, u"文件"_s, u"检查备份文件后用它恢复数据库（先保留当前数据库的副本）"_s, &cmdRestore},
+        {u"verify"_s, u"[--repair]"_s,
+         u"按送货单明细重新计算报表用的统计汇总，与保存的比较并列出不一致之处（--repair 再按明细重算）"_s,
+         &cmdVerify},
         {u"render"_s, u"模板 --data 数据.json --pdf 输出.pdf [--text 名称=内容]... [--png 文件夹]"_s,
          u"用数据试印一个报表模板，输出PDF（和每页的图片）"_s, &cmdRender},
     };

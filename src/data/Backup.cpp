@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/IniFile.h"
+#include "data/NoteSums.h"
 #include "data/Schema.h"
 
 #include <QAtomicInteger>
@@ -360,10 +361,13 @@ void replaceContent(Database &db, const QString &file)
         // A backup from before the unique numbers may repeat one: its rows come back as they
         // were, and the indexes are built again from them (or the repeats are named).
         Schema::dropUniqueIndexes(db);
+        // The kept sums would count every copied row on top of the backup's own sums: they are
+        // left out of the copy and computed once from the restored rows (updateIndexes below).
+        NoteSums::drop(db);
         const QStringList restoredTables = tablesOf(db, u"restored"_s);
         for (const QString &table : tablesOf(db, u"main"_s)) {
             // The search indexes follow their tables through the triggers.
-            if (Schema::isSearchTable(table))
+            if (Schema::isSearchTable(table) || NoteSums::isSumsTable(table))
                 continue;
             db.exec(u"DELETE FROM main."_s + quoted(table));
             if (!restoredTables.contains(table))

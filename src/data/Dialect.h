@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace velmora::data {
 
@@ -44,6 +45,12 @@ class Dialect {
     // The month (1..12) and year of a Date/Time expression, as integers.
     virtual QString monthOf(const QString &dateExpr) const = 0;
     virtual QString yearOf(const QString &dateExpr) const = 0;
+    // The year and month of a date as the text "yyyy-MM", for dates that isPlainDate keeps.
+    virtual QString yearMonthOf(const QString &dateExpr) const = 0;
+    // True for a stored date that is a plain calendar day, so that comparing it with the bound
+    // dates of a filter compares days (SQLite: an ISO text of a real day; PostgreSQL: any
+    // DATE that is not null).
+    virtual QString isPlainDate(const QString &dateExpr) const = 0;
 
     // "expr ASC NULLS FIRST" / "expr DESC NULLS LAST": empty values sort as on the
     // original engine (before everything else ascending), the same on both engines.
@@ -115,6 +122,26 @@ class Dialect {
     // A SELECT of the keys of the rows searchFilter() keeps, read lazily: with a LIMIT it stops
     // early, so it tells cheaply whether few rows or many hold a text.
     virtual QString searchKeysSql(const SearchIndex &index, const QString &param) const = 0;
+    // Sums kept by the database whatever writes a table: `statements` run in the same
+    // transaction as every change of `table`, given the changed rows as the relation
+    // `changed` (each of `columns` under its own name, and sg: 1 for a row as it is now, -1 for
+    // a row as it was). An update that changes none of the columns hands over nothing (or
+    // the same row with both signs).
+    struct RowTrigger {
+        QString name;        // ASCII; the triggers and functions are named after it
+        QString table;       // as the schema names it
+        QStringList columns; // stored names
+        std::function<QStringList(const QString &changed)> statements;
+    };
+    virtual QStringList createRowTriggerSql(const RowTrigger &trigger) const = 0;
+    virtual QStringList dropRowTriggerSql(const RowTrigger &trigger) const = 0;
+    // A statement with the parameter :n that returns a row when the trigger named so exists
+    // (one of the names createRowTriggerSql gives: name + "_ai").
+    virtual QString triggerExistsSql() const = 0;
+    // Appended to CREATE TABLE (...) of a table read only through its primary key, which
+    // then holds the rows in key order (SQLite's WITHOUT ROWID).
+    virtual QString keyOrderedTable() const = 0;
+
     // Whether the engine weighs the index against the other ways to a search's first rows by
     // itself (PostgreSQL's planner keeps statistics of the trigrams); SQLite takes the index
     // whenever it is named, so its callers name it only for texts few rows hold.

@@ -37,6 +37,16 @@ QString PostgresDialect::yearOf(const QString &dateExpr) const
     return QStringLiteral("CAST(EXTRACT(YEAR FROM ") + dateExpr + QStringLiteral(") AS INTEGER)");
 }
 
+QString PostgresDialect::yearMonthOf(const QString &dateExpr) const
+{
+    return QStringLiteral("to_char(") + dateExpr + QStringLiteral(", 'YYYY-MM')");
+}
+
+QString PostgresDialect::isPlainDate(const QString &dateExpr) const
+{
+    return u'(' + dateExpr + QStringLiteral(" IS NOT NULL)");
+}
+
 QVariant PostgresDialect::dateValue(const QDate &date) const
 {
     if (!date.isValid())
@@ -171,6 +181,64 @@ QString PostgresDialect::searchKeysSql(const SearchIndex &index, const QString &
 QString PostgresDialect::searchValue(const QString &text) const
 {
     return containsPattern(text);
+}
+
+// ---- kept sums: one function per table, run once per statement over its transition tables ------
+
+QStringList PostgresDialect::createRowTriggerSql(const RowTrigger &t) const
+{
+    QStringList names;
+    for (const QString &c : t.columns)
+        names << quote(c);
+    const QString cols = names.join(QStringLiteral(", "));
+    const QString now = QStringLiteral("(SELECT 1 AS sg, %1 FROM velmora_new)").arg(cols);
+    const QString before = QStringLiteral("(SELECT -1 AS sg, %1 FROM velmora_old)").arg(cols);
+    // What an update changed, as rows: those equal before and after in every column read
+    // cancel out (a change of state or stock alone hands over nothing).
+    const QString both =
+        QStringLiteral("(SELECT 1 AS sg, x.* FROM (SELECT %1 FROM velmora_new EXCEPT ALL "
+                       "SELECT %1 FROM velmora_old) x UNION ALL SELECT -1 AS sg, y.* FROM "
+                       "(SELECT %1 FROM velmora_old EXCEPT ALL SELECT %1 FROM velmora_new) y)")
+            .arg(cols);
+    const auto run = [&](const QString &changed) -> QString {
+        return t.statements(changed).join(QStringLiteral(";\n    ")) + u';';
+    };
+    const QString fn = t.name + QStringLiteral("_fn");
+    // The tables are those of the schema the function was made in, whatever the caller's path.
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
+                       "SET search_path FROM CURRENT AS $velmora$\nBEGIN\n"
+                       "  IF TG_OP = 'INSERT' THEN\n    %2\n"
+                       "  ELSIF TG_OP = 'DELETE' THEN\n    %3\n"
+                       "  ELSE\n    %4\n  END IF;\n  RETURN NULL;\nEND\n$velmora$")
+            .arg(fn, run(now), run(before), run(both)),
+        QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 REFERENCING NEW TABLE AS velmora_new "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(t.name, t.table, fn),
+        QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 REFERENCING OLD TABLE AS velmora_old "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(t.name, t.table, fn),
+        QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE ON %2 REFERENCING OLD TABLE AS velmora_old "
+                       "NEW TABLE AS velmora_new FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+            .arg(t.name, t.table, fn),
+    };
+}
+
+QStringList PostgresDialect::dropRowTriggerSql(const RowTrigger &t) const
+{
+    QStringList out;
+    for (const char *suffix : {"_ai", "_ad", "_au"})
+        out << QStringLiteral("DROP TRIGGER IF EXISTS %1%2 ON %3")
+                   .arg(t.name, QLatin1String(suffix), t.table);
+    out << QStringLiteral("DROP FUNCTION IF EXISTS %1_fn()").arg(t.name);
+    return out;
+}
+
+QString PostgresDialect::triggerExistsSql() const
+{
+    return QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                          "JOIN pg_namespace s ON s.oid = c.relnamespace "
+                          "WHERE s.nspname = current_schema() AND t.tgname = :n");
 }
 
 } // namespace velmora::data

@@ -13,6 +13,12 @@ class PostgresDialect final : public Dialect {
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString monthOf(const QString &dateExpr) const override;
     QString yearOf(const QString &dateExpr) const override;
+    QString yearMonthOf(const QString &dateExpr) const override;
+    QString isPlainDate(const QString &dateExpr) const override;
+    QStringList createRowTriggerSql(const RowTrigger &trigger) const override;
+    QStringList dropRowTriggerSql(const RowTrigger &trigger) const override;
+    QString triggerExistsSql() const override;
+    QString keyOrderedTable() const override { return {}; }
     QVariant dateValue(const QDate &date) const override;
     QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "data/Database.h"
+#include "data/NoteSums.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -566,6 +567,7 @@ void Schema::createIndexes(Database &db)
 {
     createMissing(db, indexNames(db));
     createSearch(db);
+    NoteSums::ensure(db);
 }
 
 void Schema::updateIndexes(Database &db)
@@ -582,10 +584,13 @@ void Schema::updateIndexes(Database &db)
             db.exec(u"DROP INDEX "_s + indexName(ix));
     createMissing(db, present);
     createSearch(db);
+    NoteSums::ensure(db);
 }
 
 void Schema::dropIndexes(Database &db)
 {
+    // A bulk load is not counted row by row: the sums are computed once it is in.
+    NoteSums::drop(db);
     for (const Index &ix : indexes())
         db.exec(u"DROP INDEX IF EXISTS "_s + indexName(ix));
     dropUniqueIndexes(db);
@@ -614,6 +619,11 @@ void Schema::migrate(Database &db, int fromVersion)
     if (fromVersion < 2) {
         // 2: the search indexes and the indexes the lists and sums read from.
         updateIndexes(db);
+    }
+    if (fromVersion < 3) {
+        // 3: the sums of the notes the reports read, computed once from the lines and kept
+        // by the database from then on.
+        NoteSums::ensure(db);
     }
     if (fromVersion < currentVersion)
         db.exec(SqlText(u"UPDATE velmora_schema SET version = :v"_s).bind(u"v"_s, currentVersion));

@@ -17,7 +17,7 @@ class Schema {
   public:
     // The version this program writes into velmora_schema. A database with a higher
     // version is refused; a lower one is migrated step by step.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
 
     struct Column {
         QString name;
@@ -69,7 +69,8 @@ class Schema {
     // Creates every table and index, writes the version and seeds the one-row tables.
     // Runs inside the caller's transaction.
     static void create(Database &db);
-    // The indexes and search indexes alone: dropped before a bulk load and built again after it.
+    // The indexes, search indexes and kept sums (NoteSums) alone: dropped before a bulk load
+    // and built again after it (the sums then computed from the rows loaded).
     static void createIndexes(Database &db);
     static void dropIndexes(Database &db);
     // The search indexes that are missing, built from the rows stored.

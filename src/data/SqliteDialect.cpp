@@ -38,6 +38,17 @@ QString SqliteDialect::yearOf(const QString &dateExpr) const
     return QStringLiteral("CAST(strftime('%Y', ") + dateExpr + QStringLiteral(") AS INTEGER)");
 }
 
+QString SqliteDialect::yearMonthOf(const QString &dateExpr) const
+{
+    return QStringLiteral("substr(") + dateExpr + QStringLiteral(", 1, 7)");
+}
+
+QString SqliteDialect::isPlainDate(const QString &dateExpr) const
+{
+    // date() gives back the very text only for a real day written yyyy-MM-dd.
+    return QStringLiteral("(typeof(%1) = 'text' AND coalesce(date(%1) = %1, 0) = 1)").arg(dateExpr);
+}
+
 QVariant SqliteDialect::dateValue(const QDate &date) const
 {
     // ISO text sorts and compares chronologically, and strftime() reads it.
@@ -171,6 +182,60 @@ QString SqliteDialect::searchValue(const QString &text) const
 {
     // One phrase: the trigrams of the text, in a row, in any one column. Case is folded.
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// ---- kept sums: a trigger per event, run for each row as it changes ------------------------------
+
+namespace {
+
+QString changedRow(const Dialect::RowTrigger &t, const QString &row, int sign)
+{
+    QStringList cols{QString::number(sign) + QStringLiteral(" AS sg")};
+    for (const QString &c : t.columns)
+        cols << row + u'.' + Dialect::quote(c) + QStringLiteral(" AS ") + Dialect::quote(c);
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", "));
+}
+
+QString triggerBody(const Dialect::RowTrigger &t, const QString &changed)
+{
+    return QStringLiteral(" BEGIN ") + t.statements(changed).join(QStringLiteral("; ")) +
+           QStringLiteral("; END");
+}
+
+} // namespace
+
+QStringList SqliteDialect::createRowTriggerSql(const RowTrigger &t) const
+{
+    const QString now = u'(' + changedRow(t, QStringLiteral("new"), 1) + u')';
+    const QString before = u'(' + changedRow(t, QStringLiteral("old"), -1) + u')';
+    const QString both = u'(' + changedRow(t, QStringLiteral("new"), 1) + QStringLiteral(" UNION ALL ") +
+                         changedRow(t, QStringLiteral("old"), -1) + u')';
+    QStringList cols;
+    for (const QString &c : t.columns)
+        cols << quote(c);
+    const QString on = QStringLiteral(" ON ") + t.table;
+    return {
+        QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT").arg(t.name) + on + triggerBody(t, now),
+        QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE").arg(t.name) + on + triggerBody(t, before),
+        // Only a change of a column the sums read runs them.
+        QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %2")
+                .arg(t.name, cols.join(QStringLiteral(", "))) +
+            on + triggerBody(t, both),
+    };
+}
+
+QStringList SqliteDialect::dropRowTriggerSql(const RowTrigger &t) const
+{
+    // The store's own: with a backup attached, a name the store lacks would find the backup's.
+    QStringList out;
+    for (const char *suffix : {"_ai", "_ad", "_au"})
+        out << QStringLiteral("DROP TRIGGER IF EXISTS main.") + t.name + QLatin1String(suffix);
+    return out;
+}
+
+QString SqliteDialect::triggerExistsSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name = :n");
 }
 
 } // namespace velmora::data
