@@ -40,6 +40,10 @@ class Dialect {
     // wildcards and nothing else is special, on both engines (PostgreSQL's default escape
     // character "\" is switched off).
     QString likePattern(const QString &expr, const QString &param) const;
+    // The values a likePattern() pattern can match when they are few and the engine compares
+    // them exactly, so that an index finds them (SQLite: a pattern without wildcards, its ASCII
+    // letters in either case, up to 16 values); empty otherwise.
+    QStringList likeValues(const QString &pattern) const;
     // The text of an expression of any type ("CAST(expr AS TEXT)").
     QString textOf(const QString &expr) const;
     // The month (1..12) and year of a Date/Time expression, as integers.

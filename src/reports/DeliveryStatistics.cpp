@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/NoteSums.h"
 #include "reports/ReportQuery.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,8 +80,7 @@ void addDates(data::SqlText &sql, const data::Dialect &dialect, const std::pair<
 void addLike(data::SqlText &sql, const data::Dialect &dialect, const QString &expr, const QString &param,
              const QString &text)
 {
-    sql.add(u" and ("_s + dialect.likePattern(expr, param) + u")"_s);
-    sql.bind(param, text);
+    detail::addPattern(sql, dialect, expr, param, text);
 }
 
 const QString FromJoin = u"FROM shd LEFT JOIN shdsp ON shd."_s + u"\"送货单号\" = shdsp.\"送货单号\" "_s;
@@ -117,7 +117,22 @@ void addGroupConditions(data::SqlText &sql, const data::Dialect &dialect, const 
         addLike(sql, dialect, col(u"shd"_s, g.field), g.param, f.*(g.text));
 }
 
-detail::ReportQuery statementQuery(const data::Dialect &dialect, StatKind kind, const StatFilters &f)
+// Every customer name with its number of notes, from the kept sums; only the names `pattern`
+// matches when it is not empty.
+data::SqlText keptNames(const data::Dialect &dialect, const QString &param, const QString &pattern)
+{
+    data::SqlText sql(
+        u"SELECT CASE WHEN vn = 1 THEN NULL ELSE vv END AS nm, n FROM sums_total WHERE k = %1 AND n > 0"_s
+            .arg(int(data::NoteSums::Customer)));
+    if (!pattern.isEmpty()) {
+        sql.add(u" AND vn = 0"_s);
+        detail::addPattern(sql, dialect, u"vv"_s, param, pattern);
+    }
+    return sql;
+}
+
+detail::ReportQuery statementQuery(const data::Dialect &dialect, StatKind kind, const StatFilters &f,
+                                   bool keptNamesAnswer = false)
 {
     detail::ReportQuery q;
     QStringList fields;
@@ -136,6 +151,10 @@ detail::ReportQuery statementQuery(const data::Dialect &dialect, StatKind kind, 
         addStatementWhere(h.where, dialect, kind, f);
         h.join = u" LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\" "_s;
         h.headerKeys = 4;
+        // By name first, with no condition but the name: a page sorts the notes of a few names.
+        if (kind == StatKind::Statement && keptNamesAnswer)
+            h.names = detail::ReportQuery::HeadersFirst::Names{col(u"shd"_s, NameField),
+                                                               keptNames(dialect, u"skhn"_s, f.customer)};
         q.headersFirst = h;
     }
     const OrderKey name{dialect.byName(col(u"shd"_s, NameField)), NameField};
@@ -150,7 +169,7 @@ detail::ReportQuery statementQuery(const data::Dialect &dialect, StatKind kind, 
     return q;
 }
 
-detail::ReportQuery groupQuery(const data::Dialect &dialect, const Grouping &g, const StatFilters &f)
+data::SqlText lineGrouped(const data::Dialect &dialect, const Grouping &g, const StatFilters &f)
 {
     const QString month = dialect.monthOf(col(u"shd"_s, u"日期2"_s));
     const QString sums = u"Sum(shdsp.\"数量\") AS \"数量\", Sum(shdsp.\"金额\") AS \"金额\""_s;
@@ -167,8 +186,12 @@ detail::ReportQuery groupQuery(const data::Dialect &dialect, const Grouping &g, 
     data::SqlText inner(u"SELECT "_s + select.join(u", "_s) + u", "_s + sums);
     addGroupConditions(inner, dialect, g, f);
     inner.add(u"GROUP BY "_s + group.join(u", "_s));
+    return inner;
+}
 
-    // Pages are read over the grouped rows, ordered by their group keys.
+// Pages are read over the grouped rows, ordered by their group keys.
+detail::ReportQuery groupQuery(const data::Dialect &dialect, const Grouping &g, const data::SqlText &inner)
+{
     detail::ReportQuery q;
     q.sql.add(u"SELECT * FROM ("_s);
     for (const QString &line : inner.lines())
@@ -181,14 +204,157 @@ detail::ReportQuery groupQuery(const data::Dialect &dialect, const Grouping &g, 
         q.keys << OrderKey{dialect.byName(u"r.\"客户名称\""_s), NameField};
     if (g.byMonth)
         q.keys << OrderKey{u"r.\"月份\""_s, MonthField};
+    q.roundedFields = {u"数量"_s, AmountField};
     return q;
 }
 
 const QString SumsSelect = u"SELECT Sum(shdsp.\"数量\") AS \"数量\", Sum(shdsp.\"金额\") AS \"金额\""_s;
 
+// ---- from the kept sums ----------------------------------------------------------------------------
+
+int dimensionOf(const QString &field)
+{
+    if (field == u"客户名称"_s)
+        return data::NoteSums::Customer;
+    if (field == u"送货车牌"_s)
+        return data::NoteSums::Plate;
+    if (field == u"业务员"_s)
+        return data::NoteSums::Salesperson;
+    return data::NoteSums::All;
+}
+
+// What the notes a filter keeps hold, as rows of name (nm, when `field` is given), month (mo,
+// when asked) and the counts and sums of 数量 and 金额 (qn, qs, an, am): from the kept sums of
+// the notes of `field` whose value `pattern` matches (empty: every note), over all time or the
+// whole months of a date range; the days of a range that are no whole month from the lines.
+data::SqlText keptMeasures(const data::Dialect &d, const QString &field, const QString &param,
+                           const QString &pattern, bool withMonth,
+                           const std::optional<std::pair<QDate, QDate>> &range)
+{
+    const bool named = !field.isEmpty();
+    // Every note is in the customer dimension (an empty name included).
+    const int k = named   ? dimensionOf(field)
+                  : range ? int(data::NoteSums::All)
+                          : int(data::NoteSums::Customer);
+    data::SqlText sql;
+    const auto keptName = [&](data::SqlText &s) {
+        if (named && !pattern.isEmpty()) {
+            s.add(u" AND vn = 0"_s);
+            detail::addPattern(s, d, u"vv"_s, param, pattern);
+        }
+    };
+    QStringList cols;
+    if (named)
+        cols << u"CASE WHEN vn = 1 THEN NULL ELSE vv END AS nm"_s;
+    if (!range) {
+        if (withMonth)
+            cols << u"m AS mo"_s;
+        sql.add(u"SELECT "_s + cols.join(u", "_s) + (cols.isEmpty() ? QString() : u", "_s) +
+                u"qn, qs, an, am FROM sums_total WHERE k = %1 AND n > 0"_s.arg(k));
+        keptName(sql);
+        return sql;
+    }
+    const detail::MonthSplit months = detail::splitMonths(*range);
+    if (withMonth)
+        cols << u"m AS mo"_s;
+    if (!months.single) {
+        sql.add(
+            u"SELECT "_s + cols.join(u", "_s) + (cols.isEmpty() ? QString() : u", "_s) +
+            u"qn, qs, an, am FROM sums_month WHERE k = %1 AND n > 0 AND ym > :kfm AND ym < :ktm"_s.arg(k));
+        sql.bind(u"kfm"_s, months.from);
+        sql.bind(u"ktm"_s, months.to);
+        keptName(sql);
+        sql.add(u" UNION ALL"_s);
+    }
+    QStringList lineCols;
+    if (named)
+        lineCols << col(u"shd"_s, field) + u" AS nm"_s;
+    if (withMonth)
+        lineCols << d.monthOf(col(u"shd"_s, u"日期2"_s)) + u" AS mo"_s;
+    lineCols << u"CASE WHEN shdsp.\"数量\" IS NULL THEN 0 ELSE 1 END AS qn"_s
+             << u"coalesce(shdsp.\"数量\", 0) AS qs"_s
+             << u"CASE WHEN shdsp.\"金额\" IS NULL THEN 0 ELSE 1 END AS an"_s
+             << u"coalesce(shdsp.\"金额\", 0) AS am"_s;
+    sql.add(u"SELECT "_s + lineCols.join(u", "_s));
+    sql.add(FromJoin);
+    const QString day = col(u"shd"_s, u"日期2"_s);
+    if (months.single) {
+        sql.add(u"WHERE "_s + day + u" >= :kfd AND "_s + day + u" <= :ktd"_s);
+    } else {
+        sql.add(u"WHERE (("_s + day + u" >= :kfd AND "_s + day + u" < :kfn) OR ("_s + day +
+                u" >= :kts AND "_s + day + u" <= :ktd))"_s);
+        sql.bind(u"kfn"_s, d.dateValue(months.fromNext));
+        sql.bind(u"kts"_s, d.dateValue(months.toStart));
+    }
+    sql.bind(u"kfd"_s, d.dateValue(range->first));
+    sql.bind(u"ktd"_s, d.dateValue(range->second));
+    if (named && !pattern.isEmpty())
+        addLike(sql, d, col(u"shd"_s, field), param + u"e"_s, pattern);
+    return sql;
+}
+
+// SELECT <columns> FROM (measures) u [GROUP BY ...], the counts telling an empty sum.
+data::SqlText overMeasures(const data::SqlText &measures, const QStringList &columns,
+                           const QStringList &group)
+{
+    QStringList select = columns;
+    select << u"CASE WHEN sum(u.qn) > 0 THEN sum(u.qs) END AS \"数量\""_s
+           << u"CASE WHEN sum(u.an) > 0 THEN sum(u.am) END AS \"金额\""_s;
+    data::SqlText sql(u"SELECT "_s + select.join(u", "_s) + u" FROM ("_s);
+    for (const QString &line : measures.lines())
+        sql.add(line);
+    sql.add(u") u"_s);
+    if (!group.isEmpty())
+        sql.add(u"GROUP BY "_s + group.join(u", "_s));
+    for (auto it = measures.params().cbegin(); it != measures.params().cend(); ++it)
+        sql.bind(it.key(), it.value());
+    return sql;
+}
+
+data::SqlText keptGroupMeasures(const data::Dialect &d, const Grouping &g, const StatFilters &f)
+{
+    return keptMeasures(d, g.field, g.param, g.text ? f.*(g.text) : QString(), g.byMonth,
+                        g.byMonth ? datesOf(f) : std::nullopt);
+}
+
+data::SqlText keptGrouped(const data::Dialect &d, const Grouping &g, const StatFilters &f)
+{
+    QStringList columns;
+    QStringList group;
+    if (!g.field.isEmpty()) {
+        columns << u"u.nm AS \"客户名称\""_s;
+        group << u"u.nm"_s;
+    }
+    if (g.byMonth) {
+        columns << u"u.mo AS \"月份\""_s;
+        group << u"u.mo"_s;
+    }
+    return overMeasures(keptGroupMeasures(d, g, f), columns, group);
+}
+
 } // namespace
 
-DeliveryStatistics::DeliveryStatistics(data::Database &db) : m_db(db) {}
+namespace {
+
+detail::ReportQuery statementOf(data::Database &db, StatKind kind, const StatFilters &f, bool keptNamesAnswer)
+{
+    return statementQuery(db.dialect(), kind, f, keptNamesAnswer);
+}
+
+detail::ReportQuery groupedOf(data::Database &db, const Grouping &g, const StatFilters &f, bool fromKept)
+{
+    const data::Dialect &d = db.dialect();
+    return groupQuery(d, g, fromKept ? keptGrouped(d, g, f) : lineGrouped(d, g, f));
+}
+
+} // namespace
+
+DeliveryStatistics::DeliveryStatistics(data::Database &db, ReadFrom from) : m_db(db), m_from(from) {}
+
+bool DeliveryStatistics::kept(bool dateRange)
+{
+    return m_from == ReadFrom::KeptSums && detail::keptSums(m_db, dateRange);
+}
 
 const QStringList &DeliveryStatistics::kindNames()
 {
@@ -315,22 +481,35 @@ QVector<QVariantMap> DeliveryStatistics::rows(StatKind kind, const StatFilters &
 {
     check(kind, filters);
     if (isStatement(kind))
-        return detail::readPage(m_db, statementQuery(m_db.dialect(), kind, filters), page);
+        return detail::readPage(m_db, statementOf(m_db, kind, filters, keptNames(kind, filters)), page);
     if (const Grouping *g = groupingOf(kind))
-        return detail::readPage(m_db, groupQuery(m_db.dialect(), *g, filters), page);
+        return detail::readPage(m_db, groupedOf(m_db, *g, filters, kept(g->byMonth)), page);
     return {};
 }
 
 ReportSums DeliveryStatistics::sums(StatKind kind, const StatFilters &filters)
 {
     check(kind, filters);
+    const data::Dialect &d = m_db.dialect();
+    const Grouping *g = groupingOf(kind);
+    if (!isStatement(kind) && !g)
+        return {};
+    const bool lineCondition = kind == StatKind::Statement && !filters.product.isEmpty();
+    const std::optional<std::pair<QDate, QDate>> range = isStatement(kind) ? datesOf(filters)
+                                                         : g->byMonth      ? datesOf(filters)
+                                                                           : std::nullopt;
+    if (!lineCondition && kept(range.has_value())) {
+        const data::SqlText measures =
+            isStatement(kind) ? keptMeasures(d, filters.customer.isEmpty() ? QString() : NameField, u"skh"_s,
+                                             filters.customer, false, range)
+                              : keptGroupMeasures(d, *g, filters);
+        return detail::readSums(m_db, overMeasures(measures, {}, {}));
+    }
     data::SqlText sql(SumsSelect);
     if (isStatement(kind))
-        addStatementConditions(sql, m_db.dialect(), kind, filters);
-    else if (const Grouping *g = groupingOf(kind))
-        addGroupConditions(sql, m_db.dialect(), *g, filters);
+        addStatementConditions(sql, d, kind, filters);
     else
-        return {};
+        addGroupConditions(sql, d, *g, filters);
     return detail::readSums(m_db, sql);
 }
 
@@ -338,10 +517,16 @@ qint64 DeliveryStatistics::forEachRow(StatKind kind, const StatFilters &filters,
 {
     check(kind, filters);
     if (isStatement(kind))
-        return detail::streamRows(m_db, statementQuery(m_db.dialect(), kind, filters), sink);
+        return detail::streamRows(m_db, statementOf(m_db, kind, filters, keptNames(kind, filters)), sink);
     if (const Grouping *g = groupingOf(kind))
-        return detail::streamRows(m_db, groupQuery(m_db.dialect(), *g, filters), sink);
+        return detail::streamRows(m_db, groupedOf(m_db, *g, filters, kept(g->byMonth)), sink);
     return 0;
+}
+
+bool DeliveryStatistics::keptNames(StatKind kind, const StatFilters &filters)
+{
+    // The names' numbers of notes stand for the notes only when nothing but the name is asked.
+    return kind == StatKind::Statement && filters.product.isEmpty() && !datesOf(filters) && kept(false);
 }
 
 } // namespace velmora::reports

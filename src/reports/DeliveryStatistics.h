@@ -45,7 +45,7 @@ struct StatFilters {
 // The database must outlive the service.
 class DeliveryStatistics {
   public:
-    explicit DeliveryStatistics(data::Database &db);
+    explicit DeliveryStatistics(data::Database &db, ReadFrom from = ReadFrom::KeptSums);
 
     // The eight kind names in menu order ("送货对账单" ... "送货统计报表(月份)").
     static const QStringList &kindNames();
@@ -75,7 +75,12 @@ class DeliveryStatistics {
     qint64 forEachRow(StatKind kind, const StatFilters &filters, const RowSink &sink);
 
   private:
+    // Whether the kept sums answer (ReadFrom::KeptSums, and data::NoteSums in place).
+    bool kept(bool dateRange);
+    bool keptNames(StatKind kind, const StatFilters &filters);
+
     data::Database &m_db;
+    ReadFrom m_from;
 };
 
 } // namespace velmora::reports

@@ -1,6 +1,7 @@
 #include "reports/ProfitReport.h"
 
 #include "data/Database.h"
+#include "data/NoteSums.h"
 #include "reports/ReportQuery.h"
 
 #include <QSqlQuery>
@@ -62,7 +63,23 @@ void addConditions(data::SqlText &sql, const data::Dialect &dialect, const Profi
     addWhere(sql, dialect, f);
 }
 
-detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilters &f)
+// Only the customer asked (or nothing): the kept profit per customer answers.
+bool byCustomerOnly(const ProfitFilters &f)
+{
+    return !detail::dateRange(f.dateFrom, f.dateTo, u"日期从"_s, u"到"_s) && f.plate.isEmpty() &&
+           f.state.isEmpty() && f.salesperson.isEmpty();
+}
+
+// " AND vn = 0 AND vv LIKE %customer%" on the kept sums, as addWhere matches the notes' name.
+void addKeptCustomer(data::SqlText &sql, const data::Dialect &dialect, const ProfitFilters &f)
+{
+    if (f.customer.isEmpty())
+        return;
+    sql.add(u" AND vn = 0 AND ("_s + dialect.likePattern(u"vv"_s, u"skh"_s) + u")"_s);
+    sql.bind(u"skh"_s, QString(u'%' + f.customer + u'%'));
+}
+
+detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilters &f, bool keptNames)
 {
     detail::ReportQuery q;
     QStringList fields;
@@ -81,6 +98,13 @@ detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilter
     h.join = u" LEFT JOIN shdsp ON shd.\"送货单号\" = shdsp.\"送货单号\" "
              u"LEFT JOIN sp ON shdsp.\"商品编号\" = sp.\"商品编号\""_s;
     h.headerKeys = 3;
+    if (keptNames) {
+        // Every note of a name is in the result: a page sorts the notes of a few names.
+        data::SqlText names(u"SELECT CASE WHEN vn = 1 THEN NULL ELSE vv END AS nm, n FROM sums_total "
+                            u"WHERE k = %1 AND n > 0"_s.arg(int(data::NoteSums::Customer)));
+        addKeptCustomer(names, dialect, f);
+        h.names = detail::ReportQuery::HeadersFirst::Names{col(u"shd"_s, u"客户名称"_s), names};
+    }
     q.headersFirst = h;
     // Customer and note number as shown; the keys of note, line and catalogue row make the
     // order total (a code the catalogue holds twice gives a line twice).
@@ -94,7 +118,12 @@ detail::ReportQuery reportQuery(const data::Dialect &dialect, const ProfitFilter
 
 } // namespace
 
-ProfitReport::ProfitReport(data::Database &db) : m_db(db) {}
+ProfitReport::ProfitReport(data::Database &db, ReadFrom from) : m_db(db), m_from(from) {}
+
+bool ProfitReport::kept(const ProfitFilters &filters)
+{
+    return m_from == ReadFrom::KeptSums && byCustomerOnly(filters) && detail::keptSums(m_db, false);
+}
 
 const QVector<ReportColumn> &ProfitReport::columns()
 {
@@ -125,12 +154,19 @@ void ProfitReport::check(const ProfitFilters &filters)
 QVector<QVariantMap> ProfitReport::rows(const ProfitFilters &filters, const ReportPage &page)
 {
     check(filters);
-    return detail::readPage(m_db, reportQuery(m_db.dialect(), filters), page);
+    return detail::readPage(m_db, reportQuery(m_db.dialect(), filters, kept(filters)), page);
 }
 
 ReportSums ProfitReport::sums(const ProfitFilters &filters)
 {
     check(filters);
+    if (kept(filters)) {
+        data::SqlText sql(
+            u"SELECT CASE WHEN sum(rqn) > 0 THEN sum(rq) END AS \"数量\", "
+            u"CASE WHEN sum(ppn) > 0 THEN sum(pp) END AS \"利润\" FROM sums_profit WHERE 1 = 1"_s);
+        addKeptCustomer(sql, m_db.dialect(), filters);
+        return detail::readSums(m_db, sql);
+    }
     data::SqlText sql(u"SELECT Sum(shdsp.\"数量\") AS \"数量\", Sum("_s + profitExpr() + u") AS \"利润\""_s);
     addConditions(sql, m_db.dialect(), filters);
     return detail::readSums(m_db, sql);
@@ -139,18 +175,26 @@ ReportSums ProfitReport::sums(const ProfitFilters &filters)
 qint64 ProfitReport::forEachRow(const ProfitFilters &filters, const RowSink &sink)
 {
     check(filters);
-    return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters), sink);
+    return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters, false), sink);
 }
 
 QVector<QPair<QString, double>> ProfitReport::profitByCustomer(const ProfitFilters &filters)
 {
     check(filters);
-    const QString name = col(u"shd"_s, u"客户名称"_s);
-    data::SqlText sql(u"SELECT "_s + name + u", Sum("_s + profitExpr() + u") AS p"_s);
-    addConditions(sql, m_db.dialect(), filters);
-    sql.add(u"GROUP BY "_s + name);
-    sql.add(u"HAVING Sum("_s + profitExpr() + u") IS NOT NULL"_s);
-    sql.add(u"ORDER BY p DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(name)));
+    data::SqlText sql;
+    if (kept(filters)) {
+        const QString name = u"CASE WHEN vn = 1 THEN NULL ELSE vv END"_s;
+        sql.add(u"SELECT "_s + name + u" AS nm, pp AS p FROM sums_profit WHERE ppn > 0"_s);
+        addKeptCustomer(sql, m_db.dialect(), filters);
+        sql.add(u"ORDER BY pp DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(name)));
+    } else {
+        const QString name = col(u"shd"_s, u"客户名称"_s);
+        sql.add(u"SELECT "_s + name + u", Sum("_s + profitExpr() + u") AS p"_s);
+        addConditions(sql, m_db.dialect(), filters);
+        sql.add(u"GROUP BY "_s + name);
+        sql.add(u"HAVING Sum("_s + profitExpr() + u") IS NOT NULL"_s);
+        sql.add(u"ORDER BY p DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(name)));
+    }
     QSqlQuery result = m_db.exec(sql);
     QVector<QPair<QString, double>> out;
     while (result.next()) {

@@ -30,7 +30,7 @@ class ProfitReport {
   public:
     static const QString Title; // "利润统计"
 
-    explicit ProfitReport(data::Database &db);
+    explicit ProfitReport(data::Database &db, ReadFrom from = ReadFrom::KeptSums);
 
     // The thirteen columns of the grid, in order, with titles and footers.
     static const QVector<ReportColumn> &columns();
@@ -45,7 +45,11 @@ class ProfitReport {
     QVector<QPair<QString, double>> profitByCustomer(const ProfitFilters &filters);
 
   private:
+    // Whether the kept profit per customer answers (nothing asked but the customer).
+    bool kept(const ProfitFilters &filters);
+
     data::Database &m_db;
+    ReadFrom m_from;
 };
 
 } // namespace velmora::reports

@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/NoteSums.h"
 #include "data/Schema.h"
 
 #include <QHash>
@@ -30,14 +31,62 @@ Kind kindOf(const QString &field)
     return kinds.value(field, Kind::Text);
 }
 
-QVariantMap rowOf(const QSqlQuery &query, const QSqlRecord &record)
+QVariantMap rowOf(const QSqlQuery &query, const QSqlRecord &record, const QStringList &rounded)
 {
     QVariantMap row;
     for (int i = 0; i < record.count(); ++i) {
         const QString field = record.fieldName(i);
-        row.insert(field, plainValue(field, query.value(i)));
+        QVariant v = plainValue(field, query.value(i));
+        if (v.isValid() && rounded.contains(field))
+            v = core::round4(v.toDouble());
+        row.insert(field, v);
     }
     return row;
+}
+
+// The names a page of headers starts with, in the order of the first key, from the name of
+// the row the page starts after on, until they hold `needed` headers past the first (which may
+// hold only headers before that row). The condition on the headers' name column that keeps them.
+QString pageNames(data::Database &db, const ReportQuery::HeadersFirst::Names &names, const OrderKey &first,
+                  const ReportPage &page, qint64 needed, data::SqlText &out)
+{
+    const QString nm = db.dialect().byName(u"w.nm"_s);
+    data::SqlText sql(u"SELECT w.nm, w.n FROM ("_s);
+    for (const QString &line : names.select.lines())
+        sql.add(line);
+    sql.add(u") w"_s);
+    for (auto it = names.select.params().cbegin(); it != names.select.params().cend(); ++it)
+        sql.bind(it.key(), it.value());
+    if (page.after)
+        sql.add(u" WHERE "_s +
+                data::Keyset::after(sql,
+                                    {data::KeysetKey{nm, Qt::AscendingOrder, page.after->value(first.field)}},
+                                    u"nk"_s, true));
+    sql.add(u" ORDER BY "_s + data::Dialect::orderBy(nm));
+    QSqlQuery result = db.execForwardOnly(sql);
+    QStringList marks;
+    bool empty = false;
+    qint64 held = 0;
+    bool firstName = true;
+    while (held < needed && result.next()) {
+        const QVariant name = result.value(0);
+        if (name.isNull()) {
+            empty = true;
+        } else {
+            const QString mark = u"nw%1"_s.arg(marks.size());
+            out.bind(mark, name.toString());
+            marks << u':' + mark;
+        }
+        if (!firstName || !page.after)
+            held += result.value(1).toLongLong();
+        firstName = false;
+    }
+    QStringList any;
+    if (!marks.isEmpty())
+        any << names.column + u" IN ("_s + marks.join(u", "_s) + u')';
+    if (empty)
+        any << names.column + u" IS NULL"_s;
+    return any.isEmpty() ? u"1=0"_s : u"("_s + any.join(u" OR "_s) + u')';
 }
 
 // The keys of a query with the values of the row a page starts after.
@@ -81,6 +130,8 @@ data::SqlText pageSql(data::Database &db, const ReportQuery &query, const Report
             out.add(u" AND "_s + data::Keyset::after(out, headerKeys, u"hk"_s, true));
         // That header may have nothing left to show: one more header fills the page.
         const int headers = page.after ? page.limit + 1 : page.limit;
+        if (h.names)
+            out.add(u" AND "_s + pageNames(db, *h.names, query.keys.first(), page, headers, out));
         out.add(u" ORDER BY "_s + data::Keyset::orderBy(headerKeys) + u" LIMIT %1) "_s.arg(headers) +
                 h.table);
         out.add(h.join);
@@ -155,7 +206,7 @@ QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, cons
     if (page.limit > 0)
         rows.reserve(page.limit);
     while (result.next())
-        rows.append(rowOf(result, record));
+        rows.append(rowOf(result, record, query.roundedFields));
     return rows;
 }
 
@@ -166,7 +217,7 @@ qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &s
     qint64 count = 0;
     while (result.next()) {
         ++count;
-        if (sink && !sink(rowOf(result, record)))
+        if (sink && !sink(rowOf(result, record, query.roundedFields)))
             break;
     }
     return count;
@@ -183,6 +234,42 @@ ReportSums readSums(data::Database &db, const data::SqlText &sql)
         if (const std::optional<double> d = core::numberOf(result.value(i)))
             sums.insert(record.fieldName(i), core::round4(*d));
     return sums;
+}
+
+bool keptSums(data::Database &db, bool dateRange)
+{
+    if (!data::NoteSums::kept(db))
+        return false;
+    if (!dateRange)
+        return true;
+    // A 日期2 that is no plain day compares with a bound date by its text: only the lines tell.
+    const QVariant odd = db.scalar(data::SqlText(
+        u"SELECT n FROM sums_total WHERE k = %1 AND n > 0"_s.arg(int(data::NoteSums::OddDates))));
+    return !odd.isValid();
+}
+
+MonthSplit splitMonths(const std::pair<QDate, QDate> &range)
+{
+    const QDate from(range.first.year(), range.first.month(), 1);
+    const QDate to(range.second.year(), range.second.month(), 1);
+    return {from.toString(u"yyyy-MM"_s), to.toString(u"yyyy-MM"_s), from.addMonths(1), to, from == to};
+}
+
+void addPattern(data::SqlText &sql, const data::Dialect &dialect, const QString &expr, const QString &param,
+                const QString &pattern)
+{
+    sql.add(u" and ("_s + dialect.likePattern(expr, param) + u")"_s);
+    sql.bind(param, pattern);
+    const QStringList values = dialect.likeValues(pattern);
+    if (values.isEmpty())
+        return;
+    QStringList marks;
+    for (const QString &v : values) {
+        const QString mark = param + u"_v%1"_s.arg(marks.size());
+        sql.bind(mark, v);
+        marks << u':' + mark;
+    }
+    sql.add(u" AND "_s + expr + u" IN ("_s + marks.join(u", "_s) + u')');
 }
 
 } // namespace velmora::reports::detail

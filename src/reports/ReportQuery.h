@@ -14,7 +14,8 @@
 
 namespace velmora::data {
 class Database;
-}
+class Dialect;
+} // namespace velmora::data
 
 namespace velmora::reports::detail {
 
@@ -51,8 +52,22 @@ struct ReportQuery {
         data::SqlText where{}; // WHERE ... on the header table, values bound
         QString join{};        // the rest of the FROM clause (LEFT JOIN ...)
         int headerKeys = 0;    // the leading keys that are the header's (ending with its row key)
+
+        // When the first key is a name and every header of a name is in the result, the page's
+        // headers are those of its first few names: the names are taken in the keys' order with
+        // their numbers of headers (from the kept sums, SELECT nm, n), until they hold enough
+        // headers, and only those names' headers are sorted. Unset: every header the condition
+        // keeps is sorted.
+        struct Names {
+            QString column;       // the headers' name column, as `where` writes it
+            data::SqlText select; // SELECT nm, n: each name once with its number of headers
+        };
+        std::optional<Names> names{};
     };
     std::optional<HeadersFirst> headersFirst{};
+
+    // Sums of a grouped result, held with four decimals as the footer holds them.
+    QStringList roundedFields{};
 };
 
 // The rows of a query after `page.after` in its order, at most page.limit of them.
@@ -62,6 +77,28 @@ qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &s
 // The first row of an aggregate statement as sums: each non-empty value as a number with
 // four decimals, empty ones left out.
 ReportSums readSums(data::Database &db, const data::SqlText &sql);
+
+// The sums the database keeps of the notes (data::NoteSums) answer the reports: the triggers
+// are in place and, for a date range, every stored 日期2 is a plain day.
+bool keptSums(data::Database &db, bool dateRange);
+
+// A date range cut at month boundaries: the whole months strictly between the months of its
+// ends (ym > from and ym < to, "yyyy-MM"), and the days before fromNext and from toStart on,
+// which the kept month sums do not split. `single`: both ends are in one month (no whole month).
+struct MonthSplit {
+    QString from;
+    QString to;
+    QDate fromNext;
+    QDate toStart;
+    bool single = false;
+};
+MonthSplit splitMonths(const std::pair<QDate, QDate> &range);
+
+// " AND (expr LIKE :param)" for a pattern the user typed, bound. On SQLite a pattern without
+// wildcards also names the few values it can match (ASCII letters in either case), so that an
+// index finds them.
+void addPattern(data::SqlText &sql, const data::Dialect &dialect, const QString &expr, const QString &param,
+                const QString &pattern);
 
 // A stored value as a report row holds it: dates as yyyy-MM-dd text, numbers as doubles,
 // months and keys as integers, texts as they are; empty as an invalid QVariant.

@@ -8,6 +8,11 @@
 
 namespace velmora::reports {
 
+// Where a report's sums come from: the sums the database keeps of the notes where they answer
+// (the same results, read without the lines), or always the lines (what the kept sums are
+// checked against).
+enum class ReadFrom { KeptSums, Lines };
+
 // One column of a report's result grid: the field of the row maps, the title shown
 // (empty: the field's own name is shown) and what its footer cell holds.
 struct ReportColumn {

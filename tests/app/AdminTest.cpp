@@ -325,6 +325,27 @@ TEST_P(AdminShopTest, SyntheticShopIsMeasuredAndLeftAsItWas)
     EXPECT_EQ(snapshot(), filled);
 }
 
+TEST_P(AdminShopTest, VerifyComparesTheKeptSumsWithTheLinesAndRepairsThem)
+{
+    ASSERT_EQ(admin({u"--home"_s, home(), u"init"_s, u"--synthetic"_s, u"0.01"_s}).code, 0);
+    const AdminRun sound = admin({u"--home"_s, home(), u"verify"_s});
+    EXPECT_EQ(sound.code, 0) << sound.err.toStdString();
+    EXPECT_TRUE(sound.out.startsWith(u"统计汇总与送货单明细一致"_s)) << sound.out.toStdString();
+
+    store().openAnother()->exec(velmora::data::SqlText(u"UPDATE sums_total SET am = am + 1 WHERE k = 2"_s));
+    const AdminRun off = admin({u"--home"_s, home(), u"verify"_s});
+    EXPECT_EQ(off.code, 1);
+    EXPECT_TRUE(off.out.contains(u"统计汇总与送货单明细不一致"_s)) << off.out.toStdString();
+    EXPECT_TRUE(off.out.contains(u"车牌 "_s) && off.out.contains(u"的金额"_s)) << off.out.toStdString();
+    EXPECT_TRUE(off.out.contains(u"verify --repair"_s));
+
+    const AdminRun repaired = admin({u"--home"_s, home(), u"verify"_s, u"--repair"_s});
+    EXPECT_EQ(repaired.code, 0) << repaired.out.toStdString();
+    EXPECT_TRUE(repaired.out.contains(u"现在一致"_s)) << repaired.out.toStdString();
+    EXPECT_EQ(admin({u"--home"_s, home(), u"verify"_s}).code, 0);
+    EXPECT_EQ(admin({u"--home"_s, home(), u"verify"_s, u"--all"_s}).code, 2);
+}
+
 TEST_P(AdminShopTest, BenchNeedsAShopWithNotes)
 {
     const AdminRun bench = admin({u"--home"_s, home(), u"bench-db"_s});
