@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
@@ -125,12 +126,16 @@ QString addedTo(const QString &table, const QStringList &columns)
 
 const QStringList MeasureList{u"n"_s, u"l"_s, u"qn"_s, u"qs"_s, u"an"_s, u"am"_s};
 
+// Each note counts in its month ("yyyy-MM") and in its month of every year (ym '').
+const QString EveryYear = u"(SELECT 0 AS y UNION ALL SELECT 1) yy"_s;
+
 QString monthSelect(const Dialect &d, const Rows &r)
 {
     const QString v = dimValue(u"h"_s);
-    return u"SELECT d.k, %1, %2, %3, %4, %5 %6 CROSS JOIN %7 WHERE %8 GROUP BY 1, 2, 3, 4, 5"_s.arg(
-        isNullFlag(v), orEmpty(v), d.yearMonthOf(u"h."_s + Day), d.monthOf(u"h."_s + Day), measures(r),
-        r.from, MonthDims, d.isPlainDate(u"h."_s + Day));
+    const QString ym = u"CASE WHEN yy.y = 1 THEN '' ELSE "_s + d.yearMonthOf(u"h."_s + Day) + u" END"_s;
+    return u"SELECT d.k, %1, %2, %3, %4, %5 %6 CROSS JOIN %7 CROSS JOIN %8 WHERE %9 GROUP BY 1, 2, 3, 4, 5"_s
+        .arg(isNullFlag(v), orEmpty(v), ym, d.monthOf(u"h."_s + Day), measures(r), r.from, MonthDims,
+             EveryYear, d.isPlainDate(u"h."_s + Day));
 }
 
 QString totalSelect(const Dialect &d, const Rows &r)
@@ -315,6 +320,7 @@ QString valueText(const QVariant &vn, const QVariant &vv)
 
 struct Check {
     QString table;
+    QString create;       // CREATE %1 (...): the table's columns and key
     QString keys;         // key columns, in order
     QString computed;     // SELECT of the computed sums, columns as the table's
     QStringList measures; // in the table's order
@@ -443,10 +449,33 @@ QVector<NoteSums::Difference> NoteSums::verify(Database &db, int limit, qint64 *
     const auto profitWhere = [](const QSqlQuery &r) -> QString {
         return u"利润统计 客户 "_s + valueText(r.value(0), r.value(1));
     };
+    const QStringList create = createTables(d);
+    const auto shape = [&](int i) {
+        QString statement = create.at(i);
+        return statement.replace(QRegularExpression(u"^CREATE TABLE IF NOT EXISTS \\w+"_s), u"CREATE %1"_s);
+    };
     const QVector<Check> checks = {
-        {MonthTable, MonthKeys, monthSelect(d, noteRows({})), MeasureList, {u"qs"_s, u"am"_s}, monthWhere},
-        {TotalTable, TotalKeys, totalSelect(d, noteRows({})), MeasureList, {u"qs"_s, u"am"_s}, totalWhere},
-        {ProfitTable, ProfitKeys, noteProfitSelect({}), ProfitList, {u"rq"_s, u"pp"_s}, profitWhere},
+        {MonthTable,
+         shape(0),
+         MonthKeys,
+         monthSelect(d, noteRows({})),
+         MeasureList,
+         {u"qs"_s, u"am"_s},
+         monthWhere},
+        {TotalTable,
+         shape(1),
+         TotalKeys,
+         totalSelect(d, noteRows({})),
+         MeasureList,
+         {u"qs"_s, u"am"_s},
+         totalWhere},
+        {ProfitTable,
+         shape(2),
+         ProfitKeys,
+         noteProfitSelect({}),
+         ProfitList,
+         {u"rq"_s, u"pp"_s},
+         profitWhere},
     };
     QVector<Difference> out;
     qint64 count = 0;
@@ -469,11 +498,16 @@ QVector<NoteSums::Difference> NoteSums::verify(Database &db, int limit, qint64 *
         QStringList order;
         for (int i = 1; i <= keys.size(); ++i)
             order << QString::number(i);
+        // The sums the rows give, in a table of the connection's own with the same key, so that
+        // the two are joined by key.
+        const QString computed = u"verify_"_s + c.table;
+        db.exec(u"DROP TABLE IF EXISTS "_s + computed);
+        db.exec(c.create.arg(u"TEMPORARY TABLE "_s + computed));
+        db.exec(u"INSERT INTO "_s + computed + u" ("_s + computedCols.join(u", "_s) + u") "_s + c.computed);
         // The rows the sums lack and the rows they have to spare show up on one side only.
-        const QString sql = u"WITH f ("_s + computedCols.join(u", "_s) + u") AS ("_s + c.computed +
-                            u") SELECT "_s + select.join(u", "_s) + u" FROM "_s + c.table +
-                            u" s FULL OUTER JOIN f ON "_s + joinOn.join(u" AND "_s) + u" ORDER BY "_s +
-                            order.join(u", "_s);
+        const QString sql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + c.table +
+                            u" s FULL OUTER JOIN "_s + computed + u" f ON "_s + joinOn.join(u" AND "_s) +
+                            u" ORDER BY "_s + order.join(u", "_s);
         QSqlQuery r = db.execForwardOnly(SqlText(sql));
         const int base = int(keys.size());
         while (r.next()) {
@@ -507,6 +541,8 @@ QVector<NoteSums::Difference> NoteSums::verify(Database &db, int limit, qint64 *
             }
         }
     }
+    for (const Check &c : checks)
+        db.exec(u"DROP TABLE IF EXISTS verify_"_s + c.table);
     if (total)
         *total = count;
     return out;

@@ -16,9 +16,10 @@ class Database;
 //
 //   sums_total  (k, vn, vv)          every note of a customer (k = Customer), plate or
 //                                    salesperson ever saved, with the sums of its lines
-//   sums_month  (k, vn, vv, ym, m)   the same per month of 日期2 ("yyyy-MM", month 1..12),
-//                                    and k = All over every note; only notes whose 日期2 is
-//                                    a plain day (Dialect::isPlainDate)
+//   sums_month  (k, vn, vv, ym, m)   the same per month of 日期2 ("yyyy-MM", month 1..12) and
+//                                    per month of every year (ym ''), and k = All over every
+//                                    note; only notes whose 日期2 is a plain day
+//                                    (Dialect::isPlainDate)
 //   sums_profit (vn, vv)             per customer, the profit of the reports' profit query
 //                                    against the catalogue as it is now
 //

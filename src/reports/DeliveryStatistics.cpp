@@ -229,7 +229,7 @@ int dimensionOf(const QString &field)
 // whole months of a date range; the days of a range that are no whole month from the lines.
 data::SqlText keptMeasures(const data::Dialect &d, const QString &field, const QString &param,
                            const QString &pattern, bool withMonth,
-                           const std::optional<std::pair<QDate, QDate>> &range)
+                           const std::optional<std::pair<QDate, QDate>> &range, bool everyDate)
 {
     const bool named = !field.isEmpty();
     // Every note is in the customer dimension (an empty name included).
@@ -254,9 +254,16 @@ data::SqlText keptMeasures(const data::Dialect &d, const QString &field, const Q
         keptName(sql);
         return sql;
     }
-    const detail::MonthSplit months = detail::splitMonths(*range);
     if (withMonth)
         cols << u"m AS mo"_s;
+    if (everyDate) {
+        // The range holds every note's day: the sums of every year.
+        sql.add(u"SELECT "_s + cols.join(u", "_s) + (cols.isEmpty() ? QString() : u", "_s) +
+                u"qn, qs, an, am FROM sums_month WHERE k = %1 AND n > 0 AND ym = ''"_s.arg(k));
+        keptName(sql);
+        return sql;
+    }
+    const detail::MonthSplit months = detail::splitMonths(*range);
     if (!months.single) {
         sql.add(
             u"SELECT "_s + cols.join(u", "_s) + (cols.isEmpty() ? QString() : u", "_s) +
@@ -311,13 +318,14 @@ data::SqlText overMeasures(const data::SqlText &measures, const QStringList &col
     return sql;
 }
 
-data::SqlText keptGroupMeasures(const data::Dialect &d, const Grouping &g, const StatFilters &f)
+data::SqlText keptGroupMeasures(const data::Dialect &d, const Grouping &g, const StatFilters &f,
+                                bool everyDate)
 {
     return keptMeasures(d, g.field, g.param, g.text ? f.*(g.text) : QString(), g.byMonth,
-                        g.byMonth ? datesOf(f) : std::nullopt);
+                        g.byMonth ? datesOf(f) : std::nullopt, everyDate);
 }
 
-data::SqlText keptGrouped(const data::Dialect &d, const Grouping &g, const StatFilters &f)
+data::SqlText keptGrouped(const data::Dialect &d, const Grouping &g, const StatFilters &f, bool everyDate)
 {
     QStringList columns;
     QStringList group;
@@ -329,7 +337,7 @@ data::SqlText keptGrouped(const data::Dialect &d, const Grouping &g, const StatF
         columns << u"u.mo AS \"月份\""_s;
         group << u"u.mo"_s;
     }
-    return overMeasures(keptGroupMeasures(d, g, f), columns, group);
+    return overMeasures(keptGroupMeasures(d, g, f, everyDate), columns, group);
 }
 
 } // namespace
@@ -341,10 +349,17 @@ detail::ReportQuery statementOf(data::Database &db, StatKind kind, const StatFil
     return statementQuery(db.dialect(), kind, f, keptNamesAnswer);
 }
 
+bool everyDateOf(data::Database &db, const std::optional<std::pair<QDate, QDate>> &range)
+{
+    return range && detail::coversEveryDate(db, *range);
+}
+
 detail::ReportQuery groupedOf(data::Database &db, const Grouping &g, const StatFilters &f, bool fromKept)
 {
     const data::Dialect &d = db.dialect();
-    return groupQuery(d, g, fromKept ? keptGrouped(d, g, f) : lineGrouped(d, g, f));
+    if (!fromKept)
+        return groupQuery(d, g, lineGrouped(d, g, f));
+    return groupQuery(d, g, keptGrouped(d, g, f, g.byMonth && everyDateOf(db, datesOf(f))));
 }
 
 } // namespace
@@ -499,10 +514,11 @@ ReportSums DeliveryStatistics::sums(StatKind kind, const StatFilters &filters)
                                                          : g->byMonth      ? datesOf(filters)
                                                                            : std::nullopt;
     if (!lineCondition && kept(range.has_value())) {
+        const bool everyDate = everyDateOf(m_db, range);
         const data::SqlText measures =
             isStatement(kind) ? keptMeasures(d, filters.customer.isEmpty() ? QString() : NameField, u"skh"_s,
-                                             filters.customer, false, range)
-                              : keptGroupMeasures(d, *g, filters);
+                                             filters.customer, false, range, everyDate)
+                              : keptGroupMeasures(d, *g, filters, everyDate);
         return detail::readSums(m_db, overMeasures(measures, {}, {}));
     }
     data::SqlText sql(SumsSelect);

@@ -255,6 +255,22 @@ MonthSplit splitMonths(const std::pair<QDate, QDate> &range)
     return {from.toString(u"yyyy-MM"_s), to.toString(u"yyyy-MM"_s), from.addMonths(1), to, from == to};
 }
 
+bool coversEveryDate(data::Database &db, const std::pair<QDate, QDate> &range)
+{
+    // Both ends from the index on 日期2.
+    QSqlQuery q = db.exec(
+        data::SqlText(u"SELECT (SELECT min(\"日期2\") FROM shd), (SELECT max(\"日期2\") FROM shd)"_s));
+    if (!q.next() || q.value(0).isNull())
+        return true;
+    const auto day = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QDate ? v.toDate()
+                                              : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    };
+    const QDate first = day(q.value(0));
+    const QDate last = day(q.value(1));
+    return first.isValid() && last.isValid() && range.first <= first && range.second >= last;
+}
+
 void addPattern(data::SqlText &sql, const data::Dialect &dialect, const QString &expr, const QString &param,
                 const QString &pattern)
 {

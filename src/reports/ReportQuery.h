@@ -93,6 +93,8 @@ struct MonthSplit {
     bool single = false;
 };
 MonthSplit splitMonths(const std::pair<QDate, QDate> &range);
+// Whether a date range holds every 日期2 the notes have (the kept sums of every year then answer it).
+bool coversEveryDate(data::Database &db, const std::pair<QDate, QDate> &range);
 
 // " AND (expr LIKE :param)" for a pattern the user typed, bound. On SQLite a pattern without
 // wildcards also names the few values it can match (ASCII letters in either case), so that an

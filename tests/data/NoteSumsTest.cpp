@@ -121,7 +121,7 @@ TEST_P(NoteSumsTest, VerifySaysWhereTheSumsDifferAndRebuildMendsThem)
     run(u"INSERT INTO shd (\"送货单号\", \"客户名称\", \"日期2\") VALUES ('N1', '甲', :d), ('N2', '乙', :d)"_s);
     run(u"INSERT INTO shdsp (\"送货单号\", \"数量\", \"金额\") VALUES ('N1', 2, 20), ('N2', 1, 5)"_s);
     db().exec(SqlText(u"UPDATE sums_total SET am = am + 0.5 WHERE vv = '甲'"_s));
-    db().exec(SqlText(u"DELETE FROM sums_month WHERE vv = '乙'"_s));
+    db().exec(SqlText(u"DELETE FROM sums_month WHERE vv = '乙' AND ym <> ''"_s));
     qint64 total = 0;
     const QVector<NoteSums::Difference> found = NoteSums::verify(db(), 10, &total);
     ASSERT_EQ(total, 2);
