@@ -193,7 +193,7 @@ data::SqlText lineGrouped(const data::Dialect &dialect, const Grouping &g, const
 detail::ReportQuery groupQuery(const data::Dialect &dialect, const Grouping &g, const data::SqlText &inner)
 {
     detail::ReportQuery q;
-    q.sql.add(u"SELECT * FROM ("_s);
+    q.sql.add(u"SELECT r.* FROM ("_s);
     for (const QString &line : inner.lines())
         q.sql.add(line);
     q.sql.add(u") r"_s);
@@ -327,6 +327,27 @@ data::SqlText keptGroupMeasures(const data::Dialect &d, const Grouping &g, const
 
 data::SqlText keptGrouped(const data::Dialect &d, const Grouping &g, const StatFilters &f, bool everyDate)
 {
+    if (!g.byMonth || everyDate) {
+        // One kept row per group already: read as it is, no grouping.
+        QStringList columns;
+        if (!g.field.isEmpty())
+            columns << u"vv AS \"客户名称\""_s; // the kind's pattern keeps only names (vn = 0)
+        if (g.byMonth)
+            columns << u"m AS \"月份\""_s;
+        columns << u"CASE WHEN qn > 0 THEN qs END AS \"数量\""_s
+                << u"CASE WHEN an > 0 THEN am END AS \"金额\""_s;
+        const int k = g.field.isEmpty() ? int(data::NoteSums::All) : dimensionOf(g.field);
+        data::SqlText sql(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s +
+                          (g.byMonth ? u"sums_month"_s : u"sums_total"_s) +
+                          u" WHERE k = %1 AND n > 0"_s.arg(k));
+        if (g.byMonth)
+            sql.add(u" AND ym = ''"_s);
+        if (g.text) {
+            sql.add(u" AND vn = 0"_s);
+            detail::addPattern(sql, d, u"vv"_s, g.param, f.*(g.text));
+        }
+        return sql;
+    }
     QStringList columns;
     QStringList group;
     if (!g.field.isEmpty()) {
