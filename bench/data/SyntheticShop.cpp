@@ -6,11 +6,48 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QSqlError>
 #include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::bench {
+
+namespace {
+
+QString sizeName(const data::SyntheticSize &size)
+{
+    return u"%1-%2-%3-%4-%5-%6y"_s.arg(size.customers)
+        .arg(size.catalogue)
+        .arg(size.notes)
+        .arg(size.lines)
+        .arg(size.purchases)
+        .arg(size.years);
+}
+
+// The statistics a program that has been used leaves: PRAGMA optimize at the close of its
+// connections samples the tables their queries read; here every table, once.
+void leaveStatistics(data::Database &db)
+{
+    if (db.dialect().driver() == data::DbSettings::Driver::Sqlite) {
+        db.exec(u"PRAGMA analysis_limit = 400"_s);
+        db.exec(u"ANALYZE"_s);
+    } else {
+        db.exec(u"ANALYZE"_s);
+    }
+}
+
+void generate(data::Database &db, const data::SyntheticSize &size, const QString &where)
+{
+    std::fprintf(stderr, "Generating the synthetic shop %s ...\n", qPrintable(where));
+    QElapsedTimer timer;
+    timer.start();
+    data::generateSynthetic(db, size);
+    leaveStatistics(db);
+    std::fprintf(stderr, "Generated in %.1f s\n", timer.elapsed() / 1000.0);
+}
+
+} // namespace
 
 data::SyntheticSize syntheticSize()
 {
@@ -30,15 +67,15 @@ data::SyntheticSize syntheticSize()
 
 QString syntheticShopPath()
 {
-    const data::SyntheticSize size = syntheticSize();
+    return syntheticShopPath(syntheticSize());
+}
+
+QString syntheticShopPath(const data::SyntheticSize &size)
+{
     const QDir cache(QStringLiteral(VELMORA_BENCH_CACHE));
     cache.mkpath(u"."_s);
-    const QString path = cache.filePath(u"shop-%1-%2-%3-%4-%5-v%6.db"_s.arg(size.customers)
-                                            .arg(size.catalogue)
-                                            .arg(size.notes)
-                                            .arg(size.lines)
-                                            .arg(size.purchases)
-                                            .arg(data::Schema::currentVersion));
+    const QString path =
+        cache.filePath(u"shop-%1-v%2.db"_s.arg(sizeName(size)).arg(data::Schema::currentVersion));
     QLockFile lock(path + u".lock"_s);
     lock.setStaleLockTime(0);
     lock.lock();
@@ -50,26 +87,67 @@ QString syntheticShopPath()
     const QString building = path + u".building"_s;
     for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
         QFile::remove(building + suffix);
-    std::fprintf(stderr, "Generating the synthetic shop %s ...\n",
-                 qPrintable(QDir::toNativeSeparators(path)));
-    QElapsedTimer timer;
-    timer.start();
     {
         data::DbSettings settings;
         settings.path = building;
         auto db = data::Database::open(settings);
-        data::generateSynthetic(*db, size);
+        generate(*db, size, QDir::toNativeSeparators(path));
     }
     if (!QFile::rename(building, path))
         throw data::DbError(u"不能把 %1 改名为 %2"_s.arg(building, path));
-    std::fprintf(stderr, "Generated in %.1f s\n", timer.elapsed() / 1000.0);
     return path;
 }
 
 std::unique_ptr<data::Database> openSyntheticShop()
 {
+    return openSyntheticShop(syntheticSize());
+}
+
+std::unique_ptr<data::Database> openSyntheticShop(const data::SyntheticSize &size)
+{
     data::DbSettings settings;
-    settings.path = syntheticShopPath();
+    settings.path = syntheticShopPath(size);
+    settings.createIfMissing = false;
+    return data::Database::open(settings);
+}
+
+std::unique_ptr<data::Database> openPostgresShop(const data::SyntheticSize &size)
+{
+    const QString connection = qEnvironmentVariable("VELMORA_BENCH_PG");
+    if (connection.isEmpty())
+        return nullptr;
+    data::DbSettings settings = data::DbSettings::fromConnectionString(connection);
+    settings.schema = QString(u"bench_"_s + sizeName(size) + u"_v%1"_s.arg(data::Schema::currentVersion))
+                          .replace(u'-', u'_');
+    // The schema is made (and an unfinished one dropped) on a plain connection of our own.
+    const QString admin = u"velmora_bench_admin"_s;
+    bool complete = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, admin);
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setDatabaseName(settings.databaseName);
+        db.setUserName(settings.user);
+        if (!db.open())
+            throw data::DbError(db.lastError().text());
+        QSqlQuery q(db);
+        q.exec(
+            u"SELECT 1 FROM information_schema.tables WHERE table_schema = '%1' AND table_name = 'bench_done'"_s
+                .arg(settings.schema));
+        complete = q.next();
+        if (!complete) {
+            q.exec(u"DROP SCHEMA IF EXISTS %1 CASCADE"_s.arg(settings.schema));
+            if (!q.exec(u"CREATE SCHEMA %1"_s.arg(settings.schema)))
+                throw data::DbError(q.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(admin);
+    if (!complete) {
+        auto db = data::Database::open(settings);
+        generate(*db, size, u"PostgreSQL "_s + db->displayName() + u" schema "_s + settings.schema);
+        db->exec(u"CREATE TABLE bench_done (done INTEGER)"_s);
+    }
     settings.createIfMissing = false;
     return data::Database::open(settings);
 }

@@ -1,7 +1,11 @@
-// The one main of bench_reports: a QApplication on the offscreen platform, as the
-// program runs the reports.
+// The one main of bench_reports: a QApplication on the offscreen platform, as the program
+// runs the report windows; after the benchmarks, the table of every figure by the shop's age.
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+namespace velmora::bench {
+void printReportSummary();
+}
 
 int main(int argc, char **argv)
 {
@@ -13,5 +17,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    velmora::bench::printReportSummary();
     return 0;
 }

@@ -68,25 +68,20 @@ double median(QVector<double> values)
 
 data::SyntheticSize syntheticSizeForYears(double years)
 {
-    data::SyntheticSize size;
-    const double scale = years / 10;
-    const auto scaled = [scale](int n, int least) { return std::max(least, int(std::lround(n * scale))); };
-    size.customers = scaled(size.customers, 10);
-    size.catalogue = scaled(size.catalogue, 20);
-    size.notes = scaled(size.notes, 1);
-    size.lines = std::max(size.notes, scaled(size.lines, 1));
-    size.purchases = scaled(size.purchases, 1);
-    size.years = std::max(1, int(std::ceil(years)));
-    return size;
+    return data::SyntheticSize::forYears(years);
 }
 
 // One user operation: what the program calls, and for the operations that write, what is
-// put in place (untimed) inside the transaction that is rolled back after each run.
+// put in place (untimed) inside the transaction that is rolled back after each run. An
+// operation that commits (the save, whose commit is its slowest step) writes for real: what it
+// needs is put in place and committed first, and `undo` takes it all away again after each run,
+// both untimed.
 struct BenchDb::Operation {
     QString name;
     std::function<void()> program;
     bool writes = false;
     std::function<void()> prepare = {};
+    std::function<void()> undo = {};
 };
 
 BenchDb::BenchDb(data::Database &db) : m_db(db) {}
@@ -252,11 +247,13 @@ QVector<BenchDb::Operation> BenchDb::operations()
     // transaction that is rolled back.
     struct SaveState {
         delivery::DeliveryListHeader header;
+        qint64 customer = 0;
+        QVariantList counter; // the djno row as it was
     };
     auto state = std::make_shared<SaveState>();
     const QString saver = u"基准测试客户"_s;
     ops.append(
-        {u"保存%1行送货单（回滚）"_s.arg(LinesPerNote),
+        {u"保存%1行送货单（提交，之后删除）"_s.arg(LinesPerNote),
          [this, state, saver] {
              delivery::DeliveryNotes(m_db).save(state->header, saver, false,
                                                 data::Session{u"A"_s, u"A"_s, u"管理"_s},
@@ -264,11 +261,18 @@ QVector<BenchDb::Operation> BenchDb::operations()
          },
          true,
          [this, state, saver] {
+             QSqlQuery counter = m_db.exec(data::SqlText(u"SELECT * FROM djno ORDER BY rid LIMIT 1"_s));
+             state->counter.clear();
+             if (counter.next())
+                 for (int c = 0; c < counter.record().count(); ++c)
+                     state->counter << counter.value(c);
+             counter.finish();
              const qint64 key =
                  m_db.insert(data::SqlText(u"INSERT INTO cust (FatherId, \"客户名称\") VALUES (0, :n)"_s)
                                  .bind(u"n"_s, saver),
                              u"psid"_s)
                      .toLongLong();
+             state->customer = key;
              QSqlQuery products = m_db.exec(
                  data::SqlText(u"SELECT * FROM sp ORDER BY \"编号\" LIMIT :n"_s).bind(u"n"_s, LinesPerNote));
              const QSqlRecord rec = products.record();
@@ -290,6 +294,23 @@ QVector<BenchDb::Operation> BenchDb::operations()
              state->header.name = saver;
              state->header.dateText = core::deliveryDateText(today);
              state->header.noteNumber = data::Numbering(m_db).offerNoteNumber(today);
+         },
+         [this, state, saver] {
+             const QString number = state->header.noteNumber;
+             m_db.exec(data::SqlText(u"DELETE FROM shdsp WHERE \"送货单号\" = :n"_s).bind(u"n"_s, number));
+             m_db.exec(data::SqlText(u"DELETE FROM shd WHERE \"送货单号\" = :n"_s).bind(u"n"_s, number));
+             m_db.exec(data::SqlText(u"DELETE FROM cust_sp WHERE \"客户名称\" = :c OR psid = :k"_s)
+                           .bind(u"c"_s, saver)
+                           .bind(u"k"_s, state->customer));
+             m_db.exec(data::SqlText(u"DELETE FROM cust WHERE psid = :k"_s).bind(u"k"_s, state->customer));
+             if (state->counter.size() == 5)
+                 m_db.exec(data::SqlText(u"UPDATE djno SET \"送货单日期\" = :a, \"送货单号\" = :b, "
+                                         u"\"进仓单日期\" = :c, \"进仓单号\" = :d WHERE rid = :r"_s)
+                               .bind(u"r"_s, state->counter.at(0))
+                               .bind(u"a"_s, state->counter.at(1))
+                               .bind(u"b"_s, state->counter.at(2))
+                               .bind(u"c"_s, state->counter.at(3))
+                               .bind(u"d"_s, state->counter.at(4)));
          }});
     return ops;
 }
@@ -322,18 +343,34 @@ BenchDb::Result BenchDb::measure(const Operation &op, int runs)
 {
     QElapsedTimer timer;
     // One run of `body`, timed; an operation that writes runs inside a transaction that is
-    // rolled back afterwards, its preparation untimed.
+    // rolled back afterwards, its preparation untimed; one that commits prepares and undoes in
+    // transactions of their own around it.
+    const auto inTransaction = [&](const std::function<void()> &step) {
+        data::Database::Transaction tx(m_db);
+        step();
+        tx.commit();
+    };
     const auto timed = [&](const std::function<void()> &body) {
         std::optional<data::Database::Transaction> tx;
-        if (op.writes) {
+        if (op.undo) {
+            inTransaction(op.prepare);
+        } else if (op.writes) {
             tx.emplace(m_db);
             if (op.prepare)
                 op.prepare();
         }
         timer.start();
-        body();
+        try {
+            body();
+        } catch (...) {
+            if (op.undo)
+                inTransaction(op.undo);
+            throw;
+        }
         const double ms = timer.nsecsElapsed() / 1e6;
         tx.reset();
+        if (op.undo)
+            inTransaction(op.undo);
         return ms;
     };
 

@@ -27,9 +27,10 @@ data::SyntheticSize syntheticSizeForYears(double years);
 // records every statement it sends (text and bound values); then the operation is timed
 // `runs` times, and the recorded statements are replayed `runs` times on the same
 // connection, stepping through every result row without building the program's rows.
-// Each column reports the median. Operations that write (the login's counter check, the
-// save of a note) run inside a transaction rolled back after every run, so the database
-// is left as it was found.
+// Each column reports the median. The login's counter check runs inside a transaction rolled
+// back after every run; the save of a note is committed (its commit is timed) and deleted again
+// afterwards with its customer and the counter as they were, so the database is left as it was
+// found.
 //
 // The texts typed into the search boxes are taken from the shop itself (its busiest
 // customer, a note number, a product), so any shop with notes and products can be

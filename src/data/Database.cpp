@@ -212,10 +212,25 @@ Database::~Database()
         if (db.isOpen()) {
             if (m_transactionDepth > 0)
                 db.rollback();
+            else
+                keepStatistics(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::keepStatistics(QSqlDatabase &db)
+{
+    // The planner's statistics follow the shop as it grows: SQLite analyses, from a sample,
+    // the tables this connection's queries needed them for. PostgreSQL's own autovacuum does it
+    // on the server. Never waits long for a workstation that is saving; a failure changes nothing.
+    if (m_dialect->driver() != DbSettings::Driver::Sqlite)
+        return;
+    QSqlQuery q(db);
+    for (const char *statement :
+         {"PRAGMA busy_timeout = 200", "PRAGMA analysis_limit = 400", "PRAGMA optimize"})
+        q.exec(QString::fromLatin1(statement));
 }
 
 std::unique_ptr<Database> Database::openExisting(const QString &appFolder)

@@ -20,7 +20,8 @@ namespace velmora::data {
 // connection name unique to this instance. Use it only from the thread that opened it.
 class Database {
   public:
-    // Opens the database, creating and seeding the schema when it is new.
+    // Opens the database, creating and seeding the schema when it is new. Closing it (the
+    // destructor) brings the engine's statistics up to date where the queries run needed them.
     // Throws DbError for a missing/unwritable/read-only/locked/non-database file, a database
     // without our schema version, or a refused server; nothing is left half-written.
     static std::unique_ptr<Database> open(const DbSettings &settings);
@@ -97,6 +98,7 @@ class Database {
     Database(DbSettings settings, QString connectionName, std::unique_ptr<Dialect> dialect);
     static std::unique_ptr<Database> openStore(const DbSettings &settings, std::unique_ptr<Dialect> dialect);
     void prepareStore();
+    void keepStatistics(QSqlDatabase &db);
     void waitForUpgradeLock(std::optional<Transaction> &tx);
     QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false);
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <cmath>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -572,6 +573,20 @@ void populateDemo(Database &db)
 
 // ---------------------------------------------------------------------------------------
 
+SyntheticSize SyntheticSize::forYears(double years)
+{
+    SyntheticSize size;
+    const double scale = years / 10;
+    const auto scaled = [scale](int n, int least) { return std::max(least, int(std::lround(n * scale))); };
+    size.customers = scaled(size.customers, 10);
+    size.catalogue = scaled(size.catalogue, 20);
+    size.notes = scaled(size.notes, 1);
+    size.lines = std::max(size.notes, scaled(size.lines, 1));
+    size.purchases = scaled(size.purchases, 1);
+    size.years = std::max(1, int(std::ceil(years)));
+    return size;
+}
+
 void generateSynthetic(Database &db, const SyntheticSize &size)
 {
     requireEmpty(db);
@@ -795,9 +810,8 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
 
     Schema::createIndexes(db);
     if (sqlite) {
-        // Statistics from a sample of each index are enough for the planner.
-        db.exec(u"PRAGMA analysis_limit = 1000"_s);
-        db.exec(u"ANALYZE"_s);
+        // No ANALYZE: the statistics are those the program itself leaves as it is used (its
+        // connections close with PRAGMA optimize), as in a shop it grew.
         db.exec(u"PRAGMA synchronous = NORMAL"_s);
         db.exec(u"PRAGMA journal_mode = WAL"_s);
         db.exec(u"PRAGMA cache_size = -2000"_s);

@@ -15,6 +15,11 @@ struct SyntheticSize {
     int purchases = 50000;   // purM, with one to five purD lines each
     int years = 10;          // notes and purchases spread up to today
     quint32 seed = 20240501; // same seed, same shop
+
+    // The shop of `years` years: the ten-year shop scaled by years / 10 (customers and
+    // catalogue too, never below a handful of each), its notes and purchases spread over
+    // ceil(years) years up to today. `years` must be above 0.
+    static SyntheticSize forYears(double years);
 };
 
 // Fills a freshly created database with a small believable image-production shop:

@@ -500,13 +500,13 @@ QVector<NoteSums::Difference> NoteSums::verify(Database &db, int limit, qint64 *
             order << QString::number(i);
         // The sums the rows give, in a table of the connection's own with the same key, so that
         // the two are joined by key.
-        const QString computed = u"verify_"_s + c.table;
-        db.exec(u"DROP TABLE IF EXISTS "_s + computed);
-        db.exec(c.create.arg(u"TEMPORARY TABLE "_s + computed));
-        db.exec(u"INSERT INTO "_s + computed + u" ("_s + computedCols.join(u", "_s) + u") "_s + c.computed);
+        const QString fresh = u"verify_"_s + c.table;
+        db.exec(u"DROP TABLE IF EXISTS "_s + fresh);
+        db.exec(c.create.arg(u"TEMPORARY TABLE "_s + fresh));
+        db.exec(u"INSERT INTO "_s + fresh + u" ("_s + computedCols.join(u", "_s) + u") "_s + c.computed);
         // The rows the sums lack and the rows they have to spare show up on one side only.
         const QString sql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + c.table +
-                            u" s FULL OUTER JOIN "_s + computed + u" f ON "_s + joinOn.join(u" AND "_s) +
+                            u" s FULL OUTER JOIN "_s + fresh + u" f ON "_s + joinOn.join(u" AND "_s) +
                             u" ORDER BY "_s + order.join(u", "_s);
         QSqlQuery r = db.execForwardOnly(SqlText(sql));
         const int base = int(keys.size());

@@ -1,5 +1,7 @@
 #include "reports/ChartData.h"
 
+#include "core/NameOrder.h"
+
 #include <QHash>
 #include <QMap>
 #include <algorithm>
@@ -18,8 +20,8 @@ QString shownName(const QString &name)
     return name.trimmed().isEmpty() ? ChartData::BlankName : name;
 }
 
-// Totals per name in first-seen order, then ordered by total, largest first (ties keep
-// the order of the result).
+// Totals per name, ordered by total, largest first; equal totals by name, as the results list
+// their names, so that the order the rows come in makes no difference.
 QVector<QPair<QString, double>> totalsByName(const QVector<QPair<QString, double>> &values)
 {
     QVector<QPair<QString, double>> totals;
@@ -34,8 +36,11 @@ QVector<QPair<QString, double>> totalsByName(const QVector<QPair<QString, double
             totals[*it].second += value;
         }
     }
-    std::stable_sort(totals.begin(), totals.end(),
-                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::stable_sort(totals.begin(), totals.end(), [](const auto &a, const auto &b) {
+        if (a.second != b.second)
+            return a.second > b.second;
+        return core::compareNames(a.first, b.first) < 0;
+    });
     return totals;
 }
 

@@ -31,8 +31,8 @@ struct ChartData {
 
     bool isEmpty() const { return kind == Kind::None || categories.isEmpty(); }
 
-    // A bar per name (values of one name are added), the `top` largest by value, then one
-    // bar "其他" for the rest when there is a rest.
+    // A bar per name (values of one name are added), the `top` largest by value (equal values
+    // in pinyin order of the names), then one bar "其他" for the rest when there is a rest.
     static ChartData bars(const QString &title, const QString &valueName,
                           const QVector<QPair<QString, double>> &values, int top = TopBars);
 

@@ -560,6 +560,14 @@ qint64 DeliveryStatistics::forEachRow(StatKind kind, const StatFilters &filters,
     return 0;
 }
 
+qint64 DeliveryStatistics::forEachGroup(StatKind kind, const StatFilters &filters, const RowSink &sink)
+{
+    check(kind, filters);
+    if (const Grouping *g = groupingOf(kind))
+        return detail::streamRows(m_db, groupedOf(m_db, *g, filters, kept(g->byMonth)), sink, false);
+    return 0;
+}
+
 bool DeliveryStatistics::keptNames(StatKind kind, const StatFilters &filters)
 {
     // The names' numbers of notes stand for the notes only when nothing but the name is asked.

@@ -74,6 +74,10 @@ class DeliveryStatistics {
     // returns false. Returns the number of rows handed over. Checks first.
     qint64 forEachRow(StatKind kind, const StatFilters &filters, const RowSink &sink);
 
+    // The rows of a grouped kind in no particular order (no sort: what a chart of every group
+    // reads). Nothing for the statement. Checks first.
+    qint64 forEachGroup(StatKind kind, const StatFilters &filters, const RowSink &sink);
+
   private:
     // Whether the kept sums answer (ReadFrom::KeptSums, and data::NoteSums in place).
     bool kept(bool dateRange);

@@ -210,9 +210,9 @@ QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, cons
     return rows;
 }
 
-qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink)
+qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink, bool ordered)
 {
-    QSqlQuery result = db.execForwardOnly(pageSql(db, query, {}));
+    QSqlQuery result = db.execForwardOnly(ordered ? pageSql(db, query, {}) : query.sql);
     const QSqlRecord record = result.record();
     qint64 count = 0;
     while (result.next()) {

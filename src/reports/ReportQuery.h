@@ -73,7 +73,8 @@ struct ReportQuery {
 // The rows of a query after `page.after` in its order, at most page.limit of them.
 QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, const ReportPage &page);
 // Every row in order through a forward-only cursor; stops when the sink returns false.
-qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink);
+// Unordered: in whatever order the engine gives them (no sort).
+qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink, bool ordered = true);
 // The first row of an aggregate statement as sums: each non-empty value as a number with
 // four decimals, empty ones left out.
 ReportSums readSums(data::Database &db, const data::SqlText &sql);

@@ -299,7 +299,7 @@ void Ttj_Form::updateChart()
         for (const QVariantMap &row : tjgrid->rows())
             take(row);
     } else {
-        read = ui::Dialogs::guarded(this, [&] { m_stats.forEachRow(kind, m_result.filters, take); });
+        read = ui::Dialogs::guarded(this, [&] { m_stats.forEachGroup(kind, m_result.filters, take); });
     }
     if (!read) {
         m_chart->clear();
