@@ -16,8 +16,11 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <QSqlDriver>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -164,6 +167,18 @@ void removeCreatedFile(const QString &path)
         QFile::remove(path + suffix);
 }
 
+const QString &cancelledMessage()
+{
+    static const QString text = u"操作已取消。"_s;
+    return text;
+}
+
+// SQLite asks now and then while a statement runs: a cancel stops it at the next step.
+int cancelWhenAsked(void *flag)
+{
+    return static_cast<std::atomic<bool> *>(flag)->load() ? 1 : 0;
+}
+
 QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
@@ -205,6 +220,8 @@ Database::Database(DbSettings settings, QString connectionName, std::unique_ptr<
 
 Database::~Database()
 {
+    if (m_cancelHandle && m_dialect->driver() == DbSettings::Driver::Postgres)
+        PQfreeCancel(static_cast<PGcancel *>(m_cancelHandle));
     if (m_openFile)
         core::HeldFiles::release(m_openFile->first, m_openFile->second);
     {
@@ -218,6 +235,44 @@ Database::~Database()
         }
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::prepareCancel(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid())
+        return;
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!connection)
+            return;
+        m_cancelHandle = connection;
+        // Every thousand steps: a cancel that comes just before a statement starts stops it too.
+        sqlite3_progress_handler(connection, 1000, cancelWhenAsked, &m_cancelled);
+    } else if (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0) {
+        // PGconn is a typedef of struct pg_conn: Qt names the handle by the struct.
+        PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+        if (connection)
+            m_cancelHandle = PQgetCancel(connection);
+    }
+}
+
+void Database::cancel()
+{
+    m_cancelled.store(true);
+    if (!m_cancelHandle)
+        return;
+    if (m_dialect->driver() == DbSettings::Driver::Sqlite) {
+        sqlite3_interrupt(static_cast<sqlite3 *>(m_cancelHandle));
+    } else {
+        char why[256];
+        PQcancel(static_cast<PGcancel *>(m_cancelHandle), why, sizeof why);
+    }
+}
+
+void Database::resetCancel()
+{
+    m_cancelled.store(false);
 }
 
 void Database::keepStatistics(QSqlDatabase &db)
@@ -318,6 +373,7 @@ std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::u
             result->fail(e, {});
         }
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
+        result->prepareCancel(db);
     }
     if (settings.driver == DbSettings::Driver::Sqlite) {
         quint64 device = 0;
@@ -450,6 +506,10 @@ void Database::fail(const QSqlError &error, const QString &what) const
     // SQLSTATE on PostgreSQL; SQLite's result code, extended (2067 unique, 1555 primary key) or
     // primary (19, constraint) with the driver's text.
     const QString code = error.nativeErrorCode();
+    // SQLite's SQLITE_INTERRUPT, PostgreSQL's query_canceled: our own cancel.
+    if (m_cancelled.load() || code == u"57014"_s ||
+        (m_dialect->driver() == DbSettings::Driver::Sqlite && (code.toInt() & 0xff) == 9))
+        throw DbError(cancelledMessage(), DbError::Kind::Cancelled);
     DbError::Kind kind = DbError::Kind::Other;
     if (code == u"40001"_s || code == u"40P01"_s)
         kind = DbError::Kind::Conflict;
@@ -499,15 +559,16 @@ void Database::fail(const QSqlError &error, const QString &what) const
     throw DbError(u"数据库操作失败（%1）。\n详细信息：%2"_s.arg(displayName(), text), kind);
 }
 
-QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool forwardOnly)
+QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool forwardOnly, bool cancellable)
 {
+    if (cancellable && m_cancelled.load())
+        throw DbError(cancelledMessage(), DbError::Kind::Cancelled);
     QSqlQuery q(connection());
     q.setForwardOnly(forwardOnly);
     if (params.isEmpty()) {
         if (!q.exec(text))
             fail(q.lastError(), text);
-        if (m_observer)
-            m_observer(text, {});
+        observe(text, {});
         return q;
     }
     if (!q.prepare(text))
@@ -516,15 +577,30 @@ QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool for
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         if (usesPlaceholder(text, it.key())) {
             q.bindValue(it.key(), it.value());
-            if (m_observer)
+            if (m_observed.load())
                 bound.insert(it.key(), it.value());
         }
     }
     if (!q.exec())
         fail(q.lastError(), text);
+    observe(text, bound);
+    return q;
+}
+
+void Database::setStatementObserver(StatementObserver observer)
+{
+    std::lock_guard lock(m_observerMutex);
+    m_observer = std::move(observer);
+    m_observed.store(bool(m_observer));
+}
+
+void Database::observe(const QString &text, const QVariantMap &bound)
+{
+    if (!m_observed.load())
+        return;
+    std::lock_guard lock(m_observerMutex);
     if (m_observer)
         m_observer(text, bound);
-    return q;
 }
 
 QSqlQuery Database::exec(const SqlText &sql)
@@ -624,10 +700,10 @@ Database::Transaction::~Transaction()
     if (!m_done) {
         try {
             if (m_level == 0) {
-                m_db.run(u"ROLLBACK"_s, {});
+                m_db.run(u"ROLLBACK"_s, {}, false, false);
             } else {
-                m_db.run(u"ROLLBACK TO SAVEPOINT velmora_sp%1"_s.arg(m_level), {});
-                m_db.run(u"RELEASE SAVEPOINT velmora_sp%1"_s.arg(m_level), {});
+                m_db.run(u"ROLLBACK TO SAVEPOINT velmora_sp%1"_s.arg(m_level), {}, false, false);
+                m_db.run(u"RELEASE SAVEPOINT velmora_sp%1"_s.arg(m_level), {}, false, false);
             }
         } catch (const DbError &e) {
             qWarning("Rollback failed: %s", qUtf8Printable(e.message()));

@@ -10,8 +10,10 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace velmora::data {
@@ -51,10 +53,13 @@ class Database {
     QVariant insert(const SqlText &sql, const QString &keyColumn);
 
     // Sees every statement this connection runs through exec, scalar, insert and the
-    // transactions, after it ran without error: its final text and the values bound to it.
+    // transactions, after it ran without error: its final text and the values bound to it;
+    // and those of the Workers made from it, on their threads (one at a time).
     // For measuring and tracing only; an empty observer (the default) costs nothing.
     using StatementObserver = std::function<void(const QString &text, const QVariantMap &bound)>;
-    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    void setStatementObserver(StatementObserver observer);
+    // Hands a statement to the observer, from any thread.
+    void observe(const QString &text, const QVariantMap &bound);
 
     // What opening or upgrading found that the shop should know of without being stopped (a
     // check that could not be applied, with the rows in the way). Each is logged when added;
@@ -72,6 +77,15 @@ class Database {
     static bool isOpenInThisProcess(const QString &path);
     // Whether a transaction of this connection is open (a Transaction not yet ended).
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Stops the statement running on this connection, from any thread: SQLite's interrupt,
+    // PostgreSQL's cancel request. It and every statement after it fail with DbError
+    // Kind::Cancelled until resetCancel() (from the connection's own thread). A cancel that
+    // reaches the server before its statement may be lost there: call it again while the work
+    // has not ended.
+    void cancel();
+    void resetCancel();
+    bool cancelled() const { return m_cancelled.load(); }
 
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).
@@ -99,8 +113,11 @@ class Database {
     static std::unique_ptr<Database> openStore(const DbSettings &settings, std::unique_ptr<Dialect> dialect);
     void prepareStore();
     void keepStatistics(QSqlDatabase &db);
+    void prepareCancel(QSqlDatabase &db);
     void waitForUpgradeLock(std::optional<Transaction> &tx);
-    QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false);
+    // cancellable false: runs after a cancel too (a rollback).
+    QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false,
+                  bool cancellable = true);
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
 
     DbSettings m_settings;
@@ -108,8 +125,13 @@ class Database {
     std::unique_ptr<Dialect> m_dialect;
     int m_transactionDepth = 0;
     StatementObserver m_observer;
+    std::atomic<bool> m_observed{false};
+    std::mutex m_observerMutex;
     QStringList m_notices;
     mutable bool m_busyFailure = false;
+    std::atomic<bool> m_cancelled{false};
+    // The engine's handle for the cancel: sqlite3* or PGcancel*, set when the connection opened.
+    void *m_cancelHandle = nullptr;
     std::optional<QPair<quint64, quint64>> m_openFile;
 };
 

@@ -17,6 +17,8 @@ class DbError : public std::runtime_error {
         Conflict,
         // A unique index refused a second row with the same value.
         Duplicate,
+        // The statement was stopped by Database::cancel (the user's 取消).
+        Cancelled,
     };
 
     explicit DbError(QString message, Kind kind = Kind::Other)
@@ -27,6 +29,7 @@ class DbError : public std::runtime_error {
     Kind kind() const { return m_kind; }
     bool isConflict() const { return m_kind == Kind::Conflict; }
     bool isDuplicate() const { return m_kind == Kind::Duplicate; }
+    bool isCancelled() const { return m_kind == Kind::Cancelled; }
 
   private:
     QString m_message;

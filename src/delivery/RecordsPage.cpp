@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/Worker.h"
 #include "delivery/RecordsLinesPanel.h"
 #include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
@@ -85,6 +86,8 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
 
 RecordsPage::~RecordsPage()
 {
+    // Its thread ends first: no sum arrives for a page that is going.
+    m_totalWorker.reset();
     ui::detachChildren(this);
 }
 
@@ -420,6 +423,8 @@ void RecordsPage::load()
     if (!m_query || m_query->order.isEmpty())
         shdgrid->clearSortMarkers();
     shdgrid->setRows(std::move(rows));
+    // The sum of the query before is not wanted any more, whether it is being read or not.
+    dropTotal();
     m_totalPending = true;
     m_totalTimer->start();
     showTotal();
@@ -444,14 +449,81 @@ bool RecordsPage::fetchMore()
 
 void RecordsPage::updateTotal()
 {
-    if (!m_totalPending)
+    if (!m_totalPending || m_totalReading)
         return;
     m_totalTimer->stop();
+    if (!m_query) {
+        m_totalPending = false;
+        m_total = 0;
+        showTotal();
+        return;
+    }
+    if (!m_totalWorker)
+        m_totalWorker = std::make_unique<data::Worker>(m_db);
+    static quint64 readings = 0;
+    const quint64 reading = ++readings;
+    m_totalReading = reading;
+    auto state = std::make_shared<TotalReading>();
+    const RecordsQuery query = *m_query;
+    m_totalWorker->post(
+        [query, state](data::Database &db) { state->total = DeliveryRecords(db).queryTotal(query); },
+        // On the worker's thread: the page gets the sum on its own.
+        [this, reading, state](std::exception_ptr failure) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->failure = failure;
+                state->done = true;
+            }
+            state->ended.notify_all();
+            QMetaObject::invokeMethod(
+                this, [this, reading, state] { totalRead(reading, *state); }, Qt::QueuedConnection);
+        });
+    // A sum that comes at once shows at once, as when it was read in place; a longer one
+    // arrives while the user goes on typing.
+    std::unique_lock lock(state->mutex);
+    if (state->ended.wait_for(lock, std::chrono::milliseconds(QuickTotalMs), [&] { return state->done; })) {
+        lock.unlock();
+        totalRead(reading, *state);
+    }
+}
+
+void RecordsPage::totalRead(quint64 reading, const TotalReading &state)
+{
+    if (reading != m_totalReading)
+        return; // a query came since, or it is shown already
+    m_totalReading = 0;
     m_totalPending = false;
     m_total = 0;
-    if (m_query)
-        ui::Dialogs::guarded(this, [&] { m_total = m_records.queryTotal(*m_query); });
+    if (state.failure) {
+        ui::Dialogs::guarded(this, [&] {
+            try {
+                std::rethrow_exception(state.failure);
+            } catch (const data::DbError &e) {
+                if (!e.isCancelled())
+                    throw;
+            }
+        });
+    } else {
+        m_total = state.total;
+    }
     showTotal();
+}
+
+void RecordsPage::restartTotal()
+{
+    // A sum being read may have been read before this change: it is read again.
+    if (!m_totalReading)
+        return;
+    dropTotal();
+    updateTotal();
+}
+
+void RecordsPage::dropTotal()
+{
+    if (!m_totalReading)
+        return;
+    m_totalReading = 0;
+    m_totalWorker->cancel();
 }
 
 void RecordsPage::showTotal()
@@ -504,6 +576,8 @@ void RecordsPage::showNote(int row, const NoteRow &note)
     const NoteRow current = shdgrid->row(row);
     if (!m_totalPending) // else the sum still to be read sees the change itself
         m_total = core::round4(m_total + note.value(Total).toDouble() - current.value(Total).toDouble());
+    else
+        restartTotal();
     shdgrid->setChangedValues(row, note);
     shdgrid->view()->viewport()->update(); // the whole row takes the state's colour
     showTotal();
@@ -583,6 +657,8 @@ void RecordsPage::N19Click()
                 m_records.deleteNote(rid);
                 if (!m_totalPending)
                     m_total = core::round4(m_total - shdgrid->value(row, Total).toDouble());
+                else
+                    restartTotal();
                 shdgrid->removeRow(row);
                 showTotal();
             }

@@ -7,7 +7,11 @@
 #include <QColor>
 #include <QDate>
 #include <QWidget>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class QAction;
@@ -18,8 +22,9 @@ class QTimer;
 class QToolButton;
 
 namespace velmora::data {
+class Worker;
 class Database;
-}
+} // namespace velmora::data
 namespace velmora::ui {
 class DataGrid;
 class FilterField;
@@ -86,11 +91,15 @@ class RecordsPage : public QWidget {
     bool allLoaded() const { return !m_more; }
     // Reads the next page of notes into the list; false when there was none.
     bool fetchMore();
-    // The footer's sum over every note the query selects is read once typing pauses
-    // (a full pass over a long register); this reads it now when it is still due.
+    // The footer's sum over every note the query selects is read once typing pauses (a full
+    // pass over a long register), on a connection of the page's own so that typing goes on;
+    // the next query cancels it. This starts that reading now when it is still due; the sum
+    // shows when it arrives (totalPending() is false from then on).
     void updateTotal();
     bool totalPending() const { return m_totalPending; }
     static constexpr int TotalDelayMs = 150;
+    // How long a keystroke waits for the footer's sum before it arrives on its own.
+    static constexpr int QuickTotalMs = 50;
 
     // The background of a note's row by its state; invalid for "已收款" and other texts.
     static QColor stateColour(const QString &state);
@@ -178,6 +187,18 @@ class RecordsPage : public QWidget {
     void showQuery(RecordsQuery query);
     void load();
     void showTotal();
+    // Stops the footer's sum being read, if one is; a result still to come is dropped.
+    void dropTotal();
+    void restartTotal();
+    // The footer's sum as a reading hands it over (filled on the worker's thread).
+    struct TotalReading {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::exception_ptr failure;
+        double total = 0;
+    };
+    void totalRead(quint64 reading, const TotalReading &state);
     void runState(StateCommand command);
     void showNote(int row, const NoteRow &note);
     int rowOfNote(qint64 rid) const;
@@ -195,8 +216,10 @@ class RecordsPage : public QWidget {
     double m_total = 0;
     bool m_totalPending = false;
     QTimer *m_totalTimer = nullptr;
-    QString m_warnedDates;       // the unreadable range last warned about
-    bool m_listsSourced = false; // the filter lists know where their values come from
+    std::unique_ptr<data::Worker> m_totalWorker; // the footer's sums, read on their own connection
+    quint64 m_totalReading = 0;                  // the reading the footer waits for (0: none)
+    QString m_warnedDates;                       // the unreadable range last warned about
+    bool m_listsSourced = false;                 // the filter lists know where their values come from
 };
 
 } // namespace velmora::delivery

@@ -107,6 +107,8 @@ SheetWriter::SheetWriter(const QString &path, const QString &title, const QStrin
     }
 }
 
+const QString SheetWriter::TooManyRowsMessage = u"导出的记录超过了Excel工作表的最大行数。"_s;
+
 SheetWriter::~SheetWriter()
 {
     if (m_book)
@@ -120,7 +122,7 @@ void SheetWriter::add(const QVariantList &row)
     const lxw_row_t rowIndex = lxw_row_t(m_records + 2);
     if (rowIndex >= lxw_row_t(MaxSheetRows)) {
         discard();
-        throw core::UserError(u"导出的记录超过了Excel工作表的最大行数。"_s);
+        throw core::UserError(TooManyRowsMessage);
     }
     lxw_error rc = LXW_NO_ERROR;
     // The titles go in with the first record: an empty list leaves the title alone.

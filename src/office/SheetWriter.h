@@ -18,6 +18,10 @@ namespace velmora::office {
 // its name only when finish() succeeded; otherwise the target is left as it was.
 class SheetWriter {
   public:
+    // The records a sheet holds below its title and column titles.
+    static constexpr qint64 MaxRecords = 1048576 - 2;
+    static const QString TooManyRowsMessage; // "导出的记录超过了Excel工作表的最大行数。"
+
     // Creates `path` (replacing it) and writes the title. Throws core::UserError when the
     // file cannot be written or there are more columns than a sheet holds.
     SheetWriter(const QString &path, const QString &title, const QStringList &columnTitles,

@@ -1,9 +1,13 @@
 #include "reports/DeliveryStatistics.h"
 
+#include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/NoteSums.h"
 #include "reports/ReportQuery.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -557,6 +561,49 @@ qint64 DeliveryStatistics::forEachRow(StatKind kind, const StatFilters &filters,
         return detail::streamRows(m_db, statementOf(m_db, kind, filters, keptNames(kind, filters)), sink);
     if (const Grouping *g = groupingOf(kind))
         return detail::streamRows(m_db, groupedOf(m_db, *g, filters, kept(g->byMonth)), sink);
+    return 0;
+}
+
+QVector<DeliveryStatistics::GroupValue> DeliveryStatistics::groupValues(StatKind kind,
+                                                                        const StatFilters &filters)
+{
+    check(kind, filters);
+    QVector<GroupValue> out;
+    const Grouping *g = groupingOf(kind);
+    if (!g)
+        return out;
+    // Read by column, without building a row for each of the many groups.
+    QSqlQuery r = m_db.execForwardOnly(groupedOf(m_db, *g, filters, kept(g->byMonth)).sql);
+    const QSqlRecord record = r.record();
+    const int name = record.indexOf(NameField);
+    const int month = record.indexOf(MonthField);
+    const int amount = record.indexOf(AmountField);
+    while (r.next()) {
+        GroupValue v;
+        if (name >= 0 && !r.isNull(name))
+            v.name = r.value(name).toString();
+        if (month >= 0)
+            v.month = r.value(month).toInt();
+        if (const std::optional<double> d = core::numberOf(r.value(amount)))
+            v.amount = core::round4(*d);
+        out.append(std::move(v));
+    }
+    return out;
+}
+
+qint64 DeliveryStatistics::countUpTo(StatKind kind, const StatFilters &filters, qint64 limit)
+{
+    check(kind, filters);
+    if (isStatement(kind)) {
+        // Every line of the notes a name and no date asks for is a row.
+        const bool everyLine =
+            (kind == StatKind::PrintStatement || filters.product.isEmpty()) && !datesOf(filters);
+        if (everyLine && kept(false) && detail::keptLines(m_db, filters.customer, false) > limit)
+            return limit + 1;
+        return detail::countUpTo(m_db, statementOf(m_db, kind, filters, false), limit);
+    }
+    if (const Grouping *g = groupingOf(kind))
+        return detail::countUpTo(m_db, groupedOf(m_db, *g, filters, kept(g->byMonth)), limit);
     return 0;
 }
 

@@ -74,9 +74,21 @@ class DeliveryStatistics {
     // returns false. Returns the number of rows handed over. Checks first.
     qint64 forEachRow(StatKind kind, const StatFilters &filters, const RowSink &sink);
 
+    // The number of rows of the kind's result, or limit + 1 when there are more (counts no
+    // further; the kept sums tell at once when the lines alone are more). Checks first.
+    qint64 countUpTo(StatKind kind, const StatFilters &filters, qint64 limit);
+
     // The rows of a grouped kind in no particular order (no sort: what a chart of every group
     // reads). Nothing for the statement. Checks first.
     qint64 forEachGroup(StatKind kind, const StatFilters &filters, const RowSink &sink);
+    // The same, as the chart takes them: the group's name (empty for the month kind), month (0
+    // for the kinds without one) and 金额 (four decimals; 0 when empty).
+    struct GroupValue {
+        QString name;
+        int month = 0;
+        double amount = 0;
+    };
+    QVector<GroupValue> groupValues(StatKind kind, const StatFilters &filters);
 
   private:
     // Whether the kept sums answer (ReadFrom::KeptSums, and data::NoteSums in place).

@@ -45,8 +45,22 @@ bool PagedRows::fetchMore()
     ReportPage next{m_grid->row(m_grid->rowCount() - 1), m_pageSize};
     QVector<QVariantMap> rows;
     m_more = false; // no second read while a failure is being shown
-    if (!ui::Dialogs::guarded(m_window, [&] { rows = m_reader(next); }))
+    bool cancelled = false;
+    if (!ui::Dialogs::guarded(m_window, [&] {
+            try {
+                rows = m_reader(next);
+            } catch (const data::DbError &e) {
+                if (!e.isCancelled())
+                    throw;
+                cancelled = true;
+            }
+        }))
         return false;
+    if (cancelled) {
+        // The user stopped this read: the next scroll reads the page again.
+        m_more = true;
+        return false;
+    }
     m_more = rows.size() >= m_pageSize;
     for (const QVariantMap &row : rows)
         m_grid->appendRow(row);

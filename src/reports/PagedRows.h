@@ -18,7 +18,8 @@ namespace velmora::reports {
 // Shows a long result in a DataGrid a page at a time: the first page at once, and the
 // next one, read by key after the last row shown, when the list is scrolled near its end
 // or the last row becomes current. A failure while reading on is shown through
-// ui::Dialogs; the rows shown stay.
+// ui::Dialogs; the rows shown stay. A read the user cancelled (the reader throws data::DbError
+// Kind::Cancelled) is tried again at the next scroll.
 class PagedRows : public QObject {
     Q_OBJECT
   public:

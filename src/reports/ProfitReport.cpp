@@ -178,6 +178,15 @@ qint64 ProfitReport::forEachRow(const ProfitFilters &filters, const RowSink &sin
     return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters, false), sink);
 }
 
+qint64 ProfitReport::countUpTo(const ProfitFilters &filters, qint64 limit)
+{
+    check(filters);
+    // Every line of the notes asked for is one row or more.
+    if (kept(filters) && detail::keptLines(m_db, filters.customer, true) > limit)
+        return limit + 1;
+    return detail::countUpTo(m_db, reportQuery(m_db.dialect(), filters, false), limit);
+}
+
 QVector<QPair<QString, double>> ProfitReport::profitByCustomer(const ProfitFilters &filters)
 {
     check(filters);

@@ -40,6 +40,8 @@ class ProfitReport {
     // 数量 and 利润 over the whole result.
     ReportSums sums(const ProfitFilters &filters);
     qint64 forEachRow(const ProfitFilters &filters, const RowSink &sink);
+    // The number of rows, or limit + 1 when there are more (counts no further).
+    qint64 countUpTo(const ProfitFilters &filters, qint64 limit);
     // 利润 per customer over the whole result (for the chart), the largest first; lines
     // without a profit count nothing, customers with none at all are left out.
     QVector<QPair<QString, double>> profitByCustomer(const ProfitFilters &filters);

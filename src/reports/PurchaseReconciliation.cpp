@@ -140,4 +140,11 @@ qint64 PurchaseReconciliation::forEachRow(const PurchaseFilters &filters, bool o
     return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters, ordered), sink);
 }
 
+qint64 PurchaseReconciliation::countUpTo(const PurchaseFilters &filters, bool ordered, qint64 limit)
+{
+    if (ordered)
+        check(filters);
+    return detail::countUpTo(m_db, reportQuery(m_db.dialect(), filters, ordered), limit);
+}
+
 } // namespace velmora::reports

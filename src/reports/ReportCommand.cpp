@@ -178,6 +178,7 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
     QString title;
     QVector<ReportColumn> columns;
     std::function<qint64(const RowSink &)> forEach;
+    std::function<qint64(qint64 limit)> countUpTo;
     std::optional<DeliveryStatistics> stats;
     std::optional<ProfitReport> profit;
     std::optional<PurchaseReconciliation> purchases;
@@ -198,6 +199,9 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         forEach = [&stats, kind, f = r.statFilters()](const RowSink &sink) {
             return stats->forEachRow(kind, f, sink);
         };
+        countUpTo = [&stats, kind, f = r.statFilters()](qint64 limit) {
+            return stats->countUpTo(kind, f, limit);
+        };
         break;
     }
     case Family::Profit:
@@ -207,6 +211,7 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         forEach = [&profit, f = r.profitFilters()](const RowSink &sink) {
             return profit->forEachRow(f, sink);
         };
+        countUpTo = [&profit, f = r.profitFilters()](qint64 limit) { return profit->countUpTo(f, limit); };
         break;
     case Family::Purchase:
         purchases.emplace(db);
@@ -216,11 +221,17 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         forEach = [&purchases, f = r.purchaseFilters()](const RowSink &sink) {
             return purchases->forEachRow(f, true, sink);
         };
+        countUpTo = [&purchases, f = r.purchaseFilters()](qint64 limit) {
+            return purchases->countUpTo(f, true, limit);
+        };
         break;
     }
 
     const QString shownPath = QDir::toNativeSeparators(r.path);
     if (r.output != Output::Pdf) {
+        // A workbook sheet holds so many rows: more are refused before anything is written.
+        if (r.output == Output::Xlsx)
+            checkSheetRows(countUpTo);
         const qint64 n = writeReport(r.path, title, columns, forEach);
         out << u"%1：%2 行已写入 %3"_s.arg(title).arg(n).arg(shownPath) << '\n';
         out.flush();

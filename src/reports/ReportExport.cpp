@@ -118,6 +118,37 @@ qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportC
 
 } // namespace
 
+std::optional<qint64> writeWorkbook(const QString &path, const QString &title,
+                                    const QVector<ReportColumn> &columns,
+                                    const std::function<qint64(const RowSink &)> &forEach,
+                                    const QString &sheetName,
+                                    const std::function<bool(qint64 rows)> &progress)
+{
+    bool cancelled = false;
+    office::SheetWriter writer(path, title, titlesOf(columns), sheetName);
+    forEach([&](const QVariantMap &row) {
+        writer.add(cellsOf(columns, row));
+        if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    });
+    if (!cancelled && progress && writer.records() % ProgressEvery != 0)
+        cancelled = !progress(writer.records());
+    if (cancelled) {
+        writer.discard();
+        return std::nullopt;
+    }
+    return writer.finish();
+}
+
+void checkSheetRows(const std::function<qint64(qint64 limit)> &countUpTo)
+{
+    if (countUpTo && countUpTo(office::SheetWriter::MaxRecords) > office::SheetWriter::MaxRecords)
+        throw core::UserError(office::SheetWriter::TooManyRowsMessage);
+}
+
 ReportExportResult exportReport(const QString &title, const QVector<ReportColumn> &columns,
                                 const std::function<qint64(const RowSink &)> &forEach,
                                 const office::ExportOptions &options,
@@ -127,21 +158,11 @@ ReportExportResult exportReport(const QString &title, const QVector<ReportColumn
     const QString path = office::WorkbookExport::newFilePath(options.folder, title);
     bool cancelled = false;
     try {
-        office::SheetWriter writer(path, title, titlesOf(columns), options.sheetName);
-        forEach([&](const QVariantMap &row) {
-            writer.add(cellsOf(columns, row));
-            if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
-                cancelled = true;
-                return false;
-            }
-            return true;
-        });
-        if (!cancelled && progress && writer.records() % ProgressEvery != 0)
-            cancelled = !progress(writer.records());
-        if (cancelled)
-            writer.discard();
-        else
-            result.export_.records = writer.finish();
+        const std::optional<qint64> records =
+            writeWorkbook(path, title, columns, forEach, options.sheetName, progress);
+        cancelled = !records;
+        if (records)
+            result.export_.records = *records;
     } catch (...) {
         office::WorkbookExport::releaseFilePath(path); // the name reserved for it
         throw;

@@ -3,6 +3,8 @@
 #include "office/WorkbookExport.h"
 #include "reports/ReportTypes.h"
 
+#include <optional>
+
 namespace velmora::reports {
 
 // Streams a whole result into a new workbook with the export layout: the title in C1, the
@@ -21,6 +23,19 @@ ReportExportResult exportReport(const QString &title, const QVector<ReportColumn
                                 const std::function<qint64(const RowSink &)> &forEach,
                                 const office::ExportOptions &options = {},
                                 const std::function<bool(qint64 rows)> &progress = {});
+
+// The workbook alone, written to `path` (a name WorkbookExport::newFilePath reserved), on any
+// thread: `progress` as above. The number of records, or nothing when cancelled (nothing is left
+// under `path`). Throws core::UserError.
+std::optional<qint64> writeWorkbook(const QString &path, const QString &title,
+                                    const QVector<ReportColumn> &columns,
+                                    const std::function<qint64(const RowSink &)> &forEach,
+                                    const QString &sheetName,
+                                    const std::function<bool(qint64 rows)> &progress);
+
+// Refuses, with the sheet's message, a result of more rows than a workbook sheet holds, before
+// anything is written: `countUpTo(limit)` gives the rows, or any number above `limit`.
+void checkSheetRows(const std::function<qint64(qint64 limit)> &countUpTo);
 
 // The same layout written to `path` (.xlsx, or .csv: the same rows as comma-separated
 // UTF-8 text). Returns the number of records.

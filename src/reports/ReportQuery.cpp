@@ -236,6 +236,28 @@ ReportSums readSums(data::Database &db, const data::SqlText &sql)
     return sums;
 }
 
+qint64 countUpTo(data::Database &db, const ReportQuery &query, qint64 limit)
+{
+    data::SqlText sql(u"SELECT count(*) FROM ("_s);
+    for (const QString &line : query.sql.lines())
+        sql.add(line);
+    sql.add(u" LIMIT %1) c"_s.arg(limit + 1));
+    for (auto it = query.sql.params().cbegin(); it != query.sql.params().cend(); ++it)
+        sql.bind(it.key(), it.value());
+    return db.scalar(sql).toLongLong();
+}
+
+qint64 keptLines(data::Database &db, const QString &pattern, bool contains)
+{
+    data::SqlText sql(
+        u"SELECT coalesce(sum(l), 0) FROM sums_total WHERE k = %1"_s.arg(int(data::NoteSums::Customer)));
+    if (!pattern.isEmpty()) {
+        sql.add(u" AND vn = 0 AND ("_s + db.dialect().likePattern(u"vv"_s, u"kl"_s) + u")"_s);
+        sql.bind(u"kl"_s, contains ? QString(u'%' + pattern + u'%') : pattern);
+    }
+    return db.scalar(sql).toLongLong();
+}
+
 bool keptSums(data::Database &db, bool dateRange)
 {
     if (!data::NoteSums::kept(db))

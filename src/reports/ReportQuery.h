@@ -75,6 +75,12 @@ QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, cons
 // Every row in order through a forward-only cursor; stops when the sink returns false.
 // Unordered: in whatever order the engine gives them (no sort).
 qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink, bool ordered = true);
+// The number of rows of a query, or limit + 1 when there are more (counts no further).
+qint64 countUpTo(data::Database &db, const ReportQuery &query, qint64 limit);
+// The number of lines the kept sums hold for the notes of every customer whose name `pattern`
+// matches (empty: every note): no result that lists every line of those notes has fewer rows.
+qint64 keptLines(data::Database &db, const QString &pattern, bool contains);
+
 // The first row of an aggregate statement as sums: each non-empty value as a number with
 // four decimals, empty ones left out.
 ReportSums readSums(data::Database &db, const data::SqlText &sql);

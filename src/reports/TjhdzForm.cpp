@@ -2,7 +2,6 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
-#include "reports/ExportProgress.h"
 #include "reports/PagedRows.h"
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
@@ -25,7 +24,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::reports {
 
-TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_report(db)
+TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent)
+    : QDialog(parent), m_db(db), m_report(db), m_work(db, this)
 {
     setObjectName(u"jhdzForm"_s);
     setWindowTitle(u"进货对账报表"_s);
@@ -126,9 +126,17 @@ bool TjhdzForm::showList(const Result &result)
 {
     QVector<QVariantMap> rows;
     ReportSums sums;
+    const int pageSize = m_pages->pageSize();
     try {
-        rows = m_report.rows(result.filters, result.ordered, m_pages->firstPage());
-        sums = m_report.sums(result.filters, result.ordered);
+        if (result.ordered)
+            PurchaseReconciliation::check(result.filters);
+        const bool done = m_work.run(u"正在查询……"_s, [&](data::Database &db) {
+            PurchaseReconciliation report(db);
+            rows = report.rows(result.filters, result.ordered, {std::nullopt, pageSize});
+            sums = report.sums(result.filters, result.ordered);
+        });
+        if (!done)
+            return false; // cancelled: the grid as it was
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
         return false;
@@ -143,7 +151,12 @@ bool TjhdzForm::showList(const Result &result)
     m_result.read = true;
     const Result reading = m_result;
     m_pages->show(std::move(rows), [this, reading](const ReportPage &page) {
-        return m_report.rows(reading.filters, reading.ordered, page);
+        QVector<QVariantMap> next;
+        if (!m_work.run(u"正在读取……"_s, [&](data::Database &db) {
+                next = PurchaseReconciliation(db).rows(reading.filters, reading.ordered, page);
+            }))
+            throw data::DbError(u"操作已取消。"_s, data::DbError::Kind::Cancelled);
+        return next;
     });
     controls::showSums(tjgrid, PurchaseReconciliation::columns(), sums);
     return true;
@@ -163,14 +176,22 @@ void TjhdzForm::BitBtn5Click()
 {
     if (!RunReconciliation())
         return;
-    // The print shows every line of the run, not the page the grid has read.
+    // The print shows every line of the run, not the page the grid has read; the rows and the
+    // pages are made on the window's connection.
     const Result result = m_result;
+    const QString templates = m_templatesDir;
     ui::Dialogs::guarded(this, [&] {
-        print::Report report =
-            statementReport(m_templatesDir, supplierStatement(), printRows([&](const RowSink &sink) {
-                                return m_report.forEachRow(result.filters, result.ordered, sink);
-                            }));
-        report.preview(this);
+        std::optional<print::Report> report;
+        if (!m_work.run(u"正在准备打印……"_s, [&](data::Database &db) {
+                PurchaseReconciliation purchases(db);
+                report =
+                    statementReport(templates, supplierStatement(), printRows([&](const RowSink &sink) {
+                                        return purchases.forEachRow(result.filters, result.ordered, sink);
+                                    }));
+                report->prepare();
+            }))
+            return;
+        report->preview(this);
     });
 }
 
@@ -179,11 +200,15 @@ void TjhdzForm::BitBtn2Click()
     // A fresh run first; a refusal is shown and the grid's content is exported as it is.
     RunReconciliation();
     const Result result = m_result;
-    exportWithProgress(
-        this, PurchaseReconciliation::Title,
-        controls::shownColumns(tjgrid, PurchaseReconciliation::columns()),
-        [this, result](const RowSink &sink) -> qint64 {
-            return result.read ? m_report.forEachRow(result.filters, result.ordered, sink) : 0;
+    m_work.exportRows(
+        PurchaseReconciliation::Title, controls::shownColumns(tjgrid, PurchaseReconciliation::columns()),
+        [result](data::Database &db, const RowSink &sink) -> qint64 {
+            return result.read ? PurchaseReconciliation(db).forEachRow(result.filters, result.ordered, sink)
+                               : 0;
+        },
+        [result](data::Database &db, qint64 limit) -> qint64 {
+            return result.read ? PurchaseReconciliation(db).countUpTo(result.filters, result.ordered, limit)
+                               : 0;
         },
         m_exportOptions);
 }

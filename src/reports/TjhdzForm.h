@@ -3,6 +3,7 @@
 #include "office/WorkbookExport.h"
 #include "reports/PurchaseReconciliation.h"
 #include "reports/ReportControls.h"
+#include "reports/WindowWork.h"
 
 #include <QDialog>
 
@@ -85,6 +86,7 @@ class TjhdzForm : public QDialog {
 
     data::Database &m_db;
     PurchaseReconciliation m_report;
+    WindowWork m_work;
     Result m_result;
     QString m_templatesDir;
     office::ExportOptions m_exportOptions;

@@ -2,7 +2,6 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
-#include "reports/ExportProgress.h"
 #include "reports/PagedRows.h"
 #include "reports/ReportChart.h"
 #include "reports/ReportControls.h"
@@ -28,7 +27,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::reports {
 
-Tlrform::Tlrform(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_report(db)
+Tlrform::Tlrform(data::Database &db, QWidget *parent)
+    : QDialog(parent), m_db(db), m_report(db), m_work(db, this)
 {
     setObjectName(u"lrform"_s);
     setWindowTitle(u"利润统计"_s);
@@ -150,27 +150,50 @@ bool Tlrform::RunReport()
     const ProfitFilters f = filters();
     QVector<QVariantMap> rows;
     ReportSums sums;
+    std::optional<QVector<QPair<QString, double>>> profits;
+    const int pageSize = m_pages->pageSize();
+    const bool chart = chartChk->isChecked();
     try {
-        rows = m_report.rows(f, m_pages->firstPage());
-        sums = m_report.sums(f);
+        ProfitReport::check(f);
+        const bool done = m_work.run(u"正在统计……"_s, [&](data::Database &db) {
+            ProfitReport report(db);
+            rows = report.rows(f, {std::nullopt, pageSize});
+            sums = report.sums(f);
+            if (chart)
+                profits = report.profitByCustomer(f);
+        });
+        if (!done)
+            return false; // cancelled: the grid as it was
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
         return false;
     } catch (const data::DbError &e) {
         ui::Dialogs::instance().show(this, e);
-        m_result.reset();
-        m_pages->clear();
-        controls::showSums(lrgrid, ProfitReport::columns(), {});
-        m_chartStale = true;
-        updateChart();
+        showFailure();
         return false;
     }
     m_result = f;
-    m_pages->show(std::move(rows), [this, f](const ReportPage &page) { return m_report.rows(f, page); });
+    m_profits = std::move(profits);
+    m_pages->show(std::move(rows), [this, f](const ReportPage &page) {
+        QVector<QVariantMap> next;
+        if (!m_work.run(u"正在读取……"_s, [&](data::Database &db) { next = ProfitReport(db).rows(f, page); }))
+            throw data::DbError(u"操作已取消。"_s, data::DbError::Kind::Cancelled);
+        return next;
+    });
     controls::showSums(lrgrid, ProfitReport::columns(), sums);
     m_chartStale = true;
     updateChart();
     return true;
+}
+
+void Tlrform::showFailure()
+{
+    m_result.reset();
+    m_profits.reset();
+    m_pages->clear();
+    controls::showSums(lrgrid, ProfitReport::columns(), {});
+    m_chartStale = true;
+    updateChart();
 }
 
 void Tlrform::updateChart()
@@ -180,12 +203,22 @@ void Tlrform::updateChart()
     if (!m_chart->isVisibleTo(this) || !m_chartStale)
         return;
     m_chartStale = false;
-    QVector<QPair<QString, double>> profits;
-    if (!ui::Dialogs::guarded(this, [&] { profits = m_report.profitByCustomer(*m_result); })) {
-        m_chart->clear();
-        return;
+    if (!m_profits) {
+        // The chart turned on since the run: read now.
+        const ProfitFilters f = *m_result;
+        QVector<QPair<QString, double>> profits;
+        bool read = false;
+        ui::Dialogs::guarded(this, [&] {
+            read = m_work.run(u"正在统计……"_s,
+                              [&](data::Database &db) { profits = ProfitReport(db).profitByCustomer(f); });
+        });
+        if (!read) {
+            m_chart->clear();
+            return;
+        }
+        m_profits = std::move(profits);
     }
-    m_chart->setData(ChartData::bars(u"各客户利润"_s, u"利润"_s, profits));
+    m_chart->setData(ChartData::bars(u"各客户利润"_s, u"利润"_s, *m_profits));
 }
 
 void Tlrform::BitBtn1Click()
@@ -197,10 +230,13 @@ void Tlrform::BitBtn6Click()
 {
     // The result as it stands, not run again: right after opening, the last use's result.
     const std::optional<ProfitFilters> result = m_result;
-    exportWithProgress(
-        this, ProfitReport::Title, controls::shownColumns(lrgrid, ProfitReport::columns()),
-        [this, result](const RowSink &sink) -> qint64 {
-            return result ? m_report.forEachRow(*result, sink) : 0;
+    m_work.exportRows(
+        ProfitReport::Title, controls::shownColumns(lrgrid, ProfitReport::columns()),
+        [result](data::Database &db, const RowSink &sink) -> qint64 {
+            return result ? ProfitReport(db).forEachRow(*result, sink) : 0;
+        },
+        [result](data::Database &db, qint64 limit) -> qint64 {
+            return result ? ProfitReport(db).countUpTo(*result, limit) : 0;
         },
         m_exportOptions);
 }

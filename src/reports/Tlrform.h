@@ -3,6 +3,7 @@
 #include "office/WorkbookExport.h"
 #include "reports/ProfitReport.h"
 #include "reports/ReportControls.h"
+#include "reports/WindowWork.h"
 
 #include <QDialog>
 #include <optional>
@@ -32,6 +33,8 @@ class ReportChart;
 //
 // Created once and kept: the filter texts and the last result survive closing. Opening runs
 // nothing; the export writes the last result as it stands, without running the report again.
+// The reading is done on a connection of the window's own while the window shows that it is
+// busy; a run cancelled (取消, Esc) leaves the grid as it was.
 class Tlrform : public QDialog {
     Q_OBJECT
   public:
@@ -82,9 +85,13 @@ class Tlrform : public QDialog {
   private:
     void buildFilters(QWidget *panel);
     void updateChart();
+    void showFailure();
 
     data::Database &m_db;
     ProfitReport m_report;
+    WindowWork m_work;
+    // The chart's figures, read with the result while the chart is shown.
+    std::optional<QVector<QPair<QString, double>>> m_profits;
     std::optional<ProfitFilters> m_result;
     office::ExportOptions m_exportOptions;
     controls::FilterPanel m_filters;

@@ -2,7 +2,6 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
-#include "reports/ExportProgress.h"
 #include "reports/PagedRows.h"
 #include "reports/ReportChart.h"
 #include "reports/ReportControls.h"
@@ -45,7 +44,8 @@ bool isGrouped(StatKind kind)
 
 } // namespace
 
-Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_stats(db)
+Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent)
+    : QDialog(parent), m_db(db), m_stats(db), m_work(db, this)
 {
     setObjectName(u"tj_Form"_s);
     setWindowTitle(u"送货统计报表"_s);
@@ -211,9 +211,22 @@ bool Ttj_Form::run(StatKind kind)
     const Result result{kind, filters()};
     QVector<QVariantMap> rows;
     ReportSums sums;
+    std::optional<QVector<DeliveryStatistics::GroupValue>> groups;
+    const int pageSize = m_pages->pageSize();
+    const bool chart = isGrouped(kind) && chartChk->isChecked();
     try {
-        rows = m_stats.rows(kind, result.filters, m_pages->firstPage());
-        sums = m_stats.sums(kind, result.filters);
+        // A refusal comes before anything is read.
+        DeliveryStatistics::check(kind, result.filters);
+        const bool done = m_work.run(u"正在统计……"_s, [&](data::Database &db) {
+            DeliveryStatistics stats(db);
+            rows = stats.rows(kind, result.filters, {std::nullopt, pageSize});
+            sums = stats.sums(kind, result.filters);
+            // The chart of a result longer than a page takes every group, read with it.
+            if (chart && rows.size() >= pageSize)
+                groups = stats.groupValues(kind, result.filters);
+        });
+        if (!done)
+            return false; // cancelled: the grid as it was
     } catch (const core::UserError &e) {
         // A refusal leaves the grid as it was.
         ui::Dialogs::instance().show(this, e);
@@ -223,8 +236,19 @@ bool Ttj_Form::run(StatKind kind)
         clearResult();
         return false;
     }
+    m_groups = std::move(groups);
     showResult(result, std::move(rows), sums);
     return true;
+}
+
+QVector<QVariantMap> Ttj_Form::readPage(const Result &result, const ReportPage &page)
+{
+    QVector<QVariantMap> rows;
+    if (!m_work.run(u"正在读取……"_s, [&](data::Database &db) {
+            rows = DeliveryStatistics(db).rows(result.kind, result.filters, page);
+        }))
+        throw data::DbError(u"操作已取消。"_s, data::DbError::Kind::Cancelled);
+    return rows;
 }
 
 void Ttj_Form::showResult(const Result &result, QVector<QVariantMap> rows, const ReportSums &sums)
@@ -238,9 +262,8 @@ void Ttj_Form::showResult(const Result &result, QVector<QVariantMap> rows, const
         tjgrid->setColumnTitle(Name, nameTitle);
 
     const Result reading = result;
-    m_pages->show(std::move(rows), [this, reading](const ReportPage &page) {
-        return m_stats.rows(reading.kind, reading.filters, page);
-    });
+    m_pages->show(std::move(rows),
+                  [this, reading](const ReportPage &page) { return readPage(reading, page); });
     controls::showSums(tjgrid, DeliveryStatistics::columns(), sums);
     m_chartStale = true;
     updateChart();
@@ -249,6 +272,7 @@ void Ttj_Form::showResult(const Result &result, QVector<QVariantMap> rows, const
 void Ttj_Form::clearResult()
 {
     m_result = {};
+    m_groups.reset();
     m_pages->clear();
     controls::showSums(tjgrid, DeliveryStatistics::columns(), {});
     m_chartStale = true;
@@ -276,10 +300,7 @@ void Ttj_Form::updateChart()
     QVector<QPair<QString, double>> names;
     QVector<QPair<int, double>> months;
     QVector<ChartData::NameMonthValue> nameMonths;
-    const auto take = [&](const QVariantMap &row) {
-        const double amount = row.value(Amount).toDouble();
-        const QString name = row.value(Name).toString();
-        const int month = row.value(MonthField).toInt();
+    const auto take = [&](const QString &name, int month, double amount) {
         switch (kind) {
         case StatKind::Customer:
         case StatKind::Plate:
@@ -292,18 +313,29 @@ void Ttj_Form::updateChart()
         default:
             nameMonths.append({name, month, amount});
         }
-        return true;
     };
-    bool read = true;
     if (m_pages->allLoaded()) {
         for (const QVariantMap &row : tjgrid->rows())
-            take(row);
+            take(row.value(Name).toString(), row.value(MonthField).toInt(), row.value(Amount).toDouble());
     } else {
-        read = ui::Dialogs::guarded(this, [&] { m_stats.forEachGroup(kind, m_result.filters, take); });
-    }
-    if (!read) {
-        m_chart->clear();
-        return;
+        // Read with the result; else (the chart turned on since) now.
+        if (!m_groups) {
+            const Result result = m_result;
+            QVector<DeliveryStatistics::GroupValue> groups;
+            bool read = false;
+            ui::Dialogs::guarded(this, [&] {
+                read = m_work.run(u"正在统计……"_s, [&](data::Database &db) {
+                    groups = DeliveryStatistics(db).groupValues(result.kind, result.filters);
+                });
+            });
+            if (!read) {
+                m_chart->clear();
+                return;
+            }
+            m_groups = std::move(groups);
+        }
+        for (const DeliveryStatistics::GroupValue &g : std::as_const(*m_groups))
+            take(g.name, g.month, g.amount);
     }
 
     const QString title = DeliveryStatistics::kindText(kind);
@@ -343,14 +375,21 @@ void Ttj_Form::BitBtn5Click()
 {
     if (!QueryStatementForPrint())
         return;
-    // The print shows every row of the statement, not the page the grid has read.
+    // The print shows every row of the statement, not the page the grid has read; the rows and
+    // the pages are made on the window's connection.
     const Result result = m_result;
+    const QString templates = m_templatesDir;
     ui::Dialogs::guarded(this, [&] {
-        print::Report report =
-            statementReport(m_templatesDir, deliveryStatement(), printRows([&](const RowSink &sink) {
-                                return m_stats.forEachRow(result.kind, result.filters, sink);
-                            }));
-        report.preview(this);
+        std::optional<print::Report> report;
+        if (!m_work.run(u"正在准备打印……"_s, [&](data::Database &db) {
+                DeliveryStatistics stats(db);
+                report = statementReport(templates, deliveryStatement(), printRows([&](const RowSink &sink) {
+                                             return stats.forEachRow(result.kind, result.filters, sink);
+                                         }));
+                report->prepare();
+            }))
+            return;
+        report->preview(this);
     });
 }
 
@@ -360,12 +399,17 @@ void Ttj_Form::BitBtn2Click()
     RunReport();
     const QVector<ReportColumn> columns = controls::shownColumns(tjgrid, DeliveryStatistics::columns());
     const Result result = m_result;
-    exportWithProgress(
-        this, kind(), columns,
-        [this, result](const RowSink &sink) -> qint64 {
+    m_work.exportRows(
+        kind(), columns,
+        [result](data::Database &db, const RowSink &sink) -> qint64 {
             if (result.kind == StatKind::None)
                 return 0;
-            return m_stats.forEachRow(result.kind, result.filters, sink);
+            return DeliveryStatistics(db).forEachRow(result.kind, result.filters, sink);
+        },
+        [result](data::Database &db, qint64 limit) -> qint64 {
+            return result.kind == StatKind::None
+                       ? 0
+                       : DeliveryStatistics(db).countUpTo(result.kind, result.filters, limit);
         },
         m_exportOptions);
 }

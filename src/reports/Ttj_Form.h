@@ -3,6 +3,7 @@
 #include "office/WorkbookExport.h"
 #include "reports/DeliveryStatistics.h"
 #include "reports/ReportControls.h"
+#include "reports/WindowWork.h"
 
 #include <QDialog>
 
@@ -36,7 +37,9 @@ class ReportChart;
 // Created once and kept: the kind, the filter texts and the last result survive closing.
 // Opening never runs a report. A refused run (a required field empty, a date that cannot be
 // read) shows its message and leaves the grid as it was. Long results are read a page at a
-// time as the grid is scrolled; the footer sums cover the whole result.
+// time as the grid is scrolled; the footer sums cover the whole result. The reading is done on
+// a connection of the window's own while the window shows that it is busy: one cancelled
+// (取消, Esc) leaves the grid as it was; the print and the export likewise.
 class Ttj_Form : public QDialog {
     Q_OBJECT
   public:
@@ -114,9 +117,14 @@ class Ttj_Form : public QDialog {
     void clearResult();
     void updateChart();
     void chartToggled(bool on);
+    // The page after `page`, read on the window's connection (a cancel throws DbError Cancelled).
+    QVector<QVariantMap> readPage(const Result &result, const ReportPage &page);
 
     data::Database &m_db;
     DeliveryStatistics m_stats;
+    WindowWork m_work;
+    // Every group of a result longer than the grid's page, read with it for the chart.
+    std::optional<QVector<DeliveryStatistics::GroupValue>> m_groups;
     Result m_result;
     QString m_templatesDir;
     office::ExportOptions m_exportOptions;
