@@ -564,6 +564,18 @@ qint64 DeliveryStatistics::forEachRow(StatKind kind, const StatFilters &filters,
     return 0;
 }
 
+qint64 DeliveryStatistics::forEachValues(StatKind kind, const StatFilters &filters, const QStringList &fields,
+                                         const ValuesSink &sink)
+{
+    check(kind, filters);
+    if (isStatement(kind))
+        return detail::streamValues(m_db, statementOf(m_db, kind, filters, keptNames(kind, filters)), fields,
+                                    sink);
+    if (const Grouping *g = groupingOf(kind))
+        return detail::streamValues(m_db, groupedOf(m_db, *g, filters, kept(g->byMonth)), fields, sink);
+    return 0;
+}
+
 QVector<DeliveryStatistics::GroupValue> DeliveryStatistics::groupValues(StatKind kind,
                                                                         const StatFilters &filters)
 {

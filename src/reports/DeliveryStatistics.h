@@ -73,6 +73,9 @@ class DeliveryStatistics {
     // Every row in order, one at a time, without holding the result; stops when the sink
     // returns false. Returns the number of rows handed over. Checks first.
     qint64 forEachRow(StatKind kind, const StatFilters &filters, const RowSink &sink);
+    // The same as the values of `fields` (an export's columns).
+    qint64 forEachValues(StatKind kind, const StatFilters &filters, const QStringList &fields,
+                         const ValuesSink &sink);
 
     // The number of rows of the kind's result, or limit + 1 when there are more (counts no
     // further; the kept sums tell at once when the lines alone are more). Checks first.

@@ -178,6 +178,13 @@ qint64 ProfitReport::forEachRow(const ProfitFilters &filters, const RowSink &sin
     return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters, false), sink);
 }
 
+qint64 ProfitReport::forEachValues(const ProfitFilters &filters, const QStringList &fields,
+                                   const ValuesSink &sink)
+{
+    check(filters);
+    return detail::streamValues(m_db, reportQuery(m_db.dialect(), filters, false), fields, sink);
+}
+
 qint64 ProfitReport::countUpTo(const ProfitFilters &filters, qint64 limit)
 {
     check(filters);

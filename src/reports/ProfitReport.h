@@ -40,6 +40,7 @@ class ProfitReport {
     // 数量 and 利润 over the whole result.
     ReportSums sums(const ProfitFilters &filters);
     qint64 forEachRow(const ProfitFilters &filters, const RowSink &sink);
+    qint64 forEachValues(const ProfitFilters &filters, const QStringList &fields, const ValuesSink &sink);
     // The number of rows, or limit + 1 when there are more (counts no further).
     qint64 countUpTo(const ProfitFilters &filters, qint64 limit);
     // 利润 per customer over the whole result (for the chart), the largest first; lines

@@ -140,6 +140,14 @@ qint64 PurchaseReconciliation::forEachRow(const PurchaseFilters &filters, bool o
     return detail::streamRows(m_db, reportQuery(m_db.dialect(), filters, ordered), sink);
 }
 
+qint64 PurchaseReconciliation::forEachValues(const PurchaseFilters &filters, bool ordered,
+                                             const QStringList &fields, const ValuesSink &sink)
+{
+    if (ordered)
+        check(filters);
+    return detail::streamValues(m_db, reportQuery(m_db.dialect(), filters, ordered), fields, sink);
+}
+
 qint64 PurchaseReconciliation::countUpTo(const PurchaseFilters &filters, bool ordered, qint64 limit)
 {
     if (ordered)

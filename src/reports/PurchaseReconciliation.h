@@ -35,6 +35,8 @@ class PurchaseReconciliation {
     // 数量 and 金额 over the whole result.
     ReportSums sums(const PurchaseFilters &filters, bool ordered = true);
     qint64 forEachRow(const PurchaseFilters &filters, bool ordered, const RowSink &sink);
+    qint64 forEachValues(const PurchaseFilters &filters, bool ordered, const QStringList &fields,
+                         const ValuesSink &sink);
     // The number of rows, or limit + 1 when there are more (counts no further).
     qint64 countUpTo(const PurchaseFilters &filters, bool ordered, qint64 limit);
 

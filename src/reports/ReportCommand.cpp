@@ -178,6 +178,7 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
     QString title;
     QVector<ReportColumn> columns;
     std::function<qint64(const RowSink &)> forEach;
+    ValuesSource values;
     std::function<qint64(qint64 limit)> countUpTo;
     std::optional<DeliveryStatistics> stats;
     std::optional<ProfitReport> profit;
@@ -199,6 +200,9 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         forEach = [&stats, kind, f = r.statFilters()](const RowSink &sink) {
             return stats->forEachRow(kind, f, sink);
         };
+        values = [&stats, kind, f = r.statFilters()](const QStringList &fields, const ValuesSink &sink) {
+            return stats->forEachValues(kind, f, fields, sink);
+        };
         countUpTo = [&stats, kind, f = r.statFilters()](qint64 limit) {
             return stats->countUpTo(kind, f, limit);
         };
@@ -211,6 +215,9 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         forEach = [&profit, f = r.profitFilters()](const RowSink &sink) {
             return profit->forEachRow(f, sink);
         };
+        values = [&profit, f = r.profitFilters()](const QStringList &fields, const ValuesSink &sink) {
+            return profit->forEachValues(f, fields, sink);
+        };
         countUpTo = [&profit, f = r.profitFilters()](qint64 limit) { return profit->countUpTo(f, limit); };
         break;
     case Family::Purchase:
@@ -220,6 +227,9 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         layout = &supplierStatement();
         forEach = [&purchases, f = r.purchaseFilters()](const RowSink &sink) {
             return purchases->forEachRow(f, true, sink);
+        };
+        values = [&purchases, f = r.purchaseFilters()](const QStringList &fields, const ValuesSink &sink) {
+            return purchases->forEachValues(f, true, fields, sink);
         };
         countUpTo = [&purchases, f = r.purchaseFilters()](qint64 limit) {
             return purchases->countUpTo(f, true, limit);
@@ -232,7 +242,7 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         // A workbook sheet holds so many rows: more are refused before anything is written.
         if (r.output == Output::Xlsx)
             checkSheetRows(countUpTo);
-        const qint64 n = writeReport(r.path, title, columns, forEach);
+        const qint64 n = writeReport(r.path, title, columns, values);
         out << u"%1：%2 行已写入 %3"_s.arg(title).arg(n).arg(shownPath) << '\n';
         out.flush();
         return 0;

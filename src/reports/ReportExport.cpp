@@ -25,14 +25,22 @@ QStringList titlesOf(const QVector<ReportColumn> &columns)
     return titles;
 }
 
-// A record's cells in column order: numbers as numbers, everything else as its text.
-QVariantList cellsOf(const QVector<ReportColumn> &columns, const QVariantMap &row)
+QStringList fieldsOf(const QVector<ReportColumn> &columns)
+{
+    QStringList fields;
+    for (const ReportColumn &c : columns)
+        fields << c.field;
+    return fields;
+}
+
+// A record's cells in column order from its values: numbers as numbers, everything else as its text.
+QVariantList cellsOf(const QVector<ReportColumn> &columns, const QVariantList &values)
 {
     QVariantList cells;
     cells.reserve(columns.size());
-    for (const ReportColumn &c : columns) {
-        const QVariant v = row.value(c.field);
-        if (c.number && !v.isNull()) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (columns.at(i).number && !v.isNull()) {
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok) {
@@ -40,9 +48,22 @@ QVariantList cellsOf(const QVector<ReportColumn> &columns, const QVariantMap &ro
                 continue;
             }
         }
-        cells << office::plainText(v);
+        cells << (v.typeId() == QMetaType::QString ? v : QVariant(office::plainText(v)));
     }
     return cells;
+}
+
+// The values of a stream of rows.
+ValuesSource valuesOf(const std::function<qint64(const RowSink &)> &forEach)
+{
+    return [forEach](const QStringList &fields, const ValuesSink &sink) -> qint64 {
+        QVariantList values(fields.size());
+        return forEach([&](const QVariantMap &row) {
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                values[i] = row.value(fields.at(i));
+            return sink(values);
+        });
+    };
 }
 
 // One CSV field, quoted when it holds a comma, a quote or a line break (RFC 4180). A text that
@@ -87,7 +108,7 @@ bool isNumberCell(const QVariant &v)
 // The sheet's rows as CSV: the title in the third field of the first line, the titles
 // (blanks removed) with the first record, then the records.
 qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
-                const std::function<qint64(const RowSink &)> &forEach)
+                const ValuesSource &values)
 {
     // Written beside the target and put in place only when complete; failures say why.
     core::OutputFile output(path);
@@ -99,7 +120,7 @@ qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportC
     for (const QString &t : titlesOf(columns))
         titles << office::WorkbookExport::columnTitle(t);
     qint64 records = 0;
-    forEach([&](const QVariantMap &row) {
+    values(fieldsOf(columns), [&](const QVariantList &row) {
         if (records == 0)
             file.write(csvLine(titles));
         QStringList fields;
@@ -119,14 +140,13 @@ qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportC
 } // namespace
 
 std::optional<qint64> writeWorkbook(const QString &path, const QString &title,
-                                    const QVector<ReportColumn> &columns,
-                                    const std::function<qint64(const RowSink &)> &forEach,
+                                    const QVector<ReportColumn> &columns, const ValuesSource &values,
                                     const QString &sheetName,
                                     const std::function<bool(qint64 rows)> &progress)
 {
     bool cancelled = false;
     office::SheetWriter writer(path, title, titlesOf(columns), sheetName);
-    forEach([&](const QVariantMap &row) {
+    values(fieldsOf(columns), [&](const QVariantList &row) {
         writer.add(cellsOf(columns, row));
         if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
             cancelled = true;
@@ -159,7 +179,7 @@ ReportExportResult exportReport(const QString &title, const QVector<ReportColumn
     bool cancelled = false;
     try {
         const std::optional<qint64> records =
-            writeWorkbook(path, title, columns, forEach, options.sheetName, progress);
+            writeWorkbook(path, title, columns, valuesOf(forEach), options.sheetName, progress);
         cancelled = !records;
         if (records)
             result.export_.records = *records;
@@ -180,10 +200,16 @@ ReportExportResult exportReport(const QString &title, const QVector<ReportColumn
 qint64 writeReport(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
                    const std::function<qint64(const RowSink &)> &forEach)
 {
+    return writeReport(path, title, columns, valuesOf(forEach));
+}
+
+qint64 writeReport(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
+                   const ValuesSource &values)
+{
     if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
-        return writeCsv(path, title, columns, forEach);
+        return writeCsv(path, title, columns, values);
     office::SheetWriter writer(path, title, titlesOf(columns));
-    forEach([&](const QVariantMap &row) {
+    values(fieldsOf(columns), [&](const QVariantList &row) {
         writer.add(cellsOf(columns, row));
         return true;
     });

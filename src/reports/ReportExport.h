@@ -24,12 +24,15 @@ ReportExportResult exportReport(const QString &title, const QVector<ReportColumn
                                 const office::ExportOptions &options = {},
                                 const std::function<bool(qint64 rows)> &progress = {});
 
+// The rows of a result as an export reads them: the values of the given fields, in order (a
+// service's forEachValues bound to its filters).
+using ValuesSource = std::function<qint64(const QStringList &fields, const ValuesSink &sink)>;
+
 // The workbook alone, written to `path` (a name WorkbookExport::newFilePath reserved), on any
 // thread: `progress` as above. The number of records, or nothing when cancelled (nothing is left
 // under `path`). Throws core::UserError.
 std::optional<qint64> writeWorkbook(const QString &path, const QString &title,
-                                    const QVector<ReportColumn> &columns,
-                                    const std::function<qint64(const RowSink &)> &forEach,
+                                    const QVector<ReportColumn> &columns, const ValuesSource &values,
                                     const QString &sheetName,
                                     const std::function<bool(qint64 rows)> &progress);
 
@@ -41,5 +44,7 @@ void checkSheetRows(const std::function<qint64(qint64 limit)> &countUpTo);
 // UTF-8 text). Returns the number of records.
 qint64 writeReport(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
                    const std::function<qint64(const RowSink &)> &forEach);
+qint64 writeReport(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
+                   const ValuesSource &values);
 
 } // namespace velmora::reports

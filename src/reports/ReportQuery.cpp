@@ -175,11 +175,13 @@ std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QStr
     return std::pair(start, end);
 }
 
-QVariant plainValue(const QString &field, const QVariant &stored)
+namespace {
+
+QVariant plainValueOf(Kind kind, const QString &field, const QVariant &stored)
 {
     if (stored.isNull())
         return {};
-    switch (kindOf(field)) {
+    switch (kind) {
     case Kind::Date:
         if (stored.typeId() == QMetaType::QDate)
             return core::shortDate(stored.toDate());
@@ -196,6 +198,13 @@ QVariant plainValue(const QString &field, const QVariant &stored)
         break;
     }
     return stored.toString();
+}
+
+} // namespace
+
+QVariant plainValue(const QString &field, const QVariant &stored)
+{
+    return plainValueOf(kindOf(field), field, stored);
 }
 
 QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, const ReportPage &page)
@@ -218,6 +227,37 @@ qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &s
     while (result.next()) {
         ++count;
         if (sink && !sink(rowOf(result, record, query.roundedFields)))
+            break;
+    }
+    return count;
+}
+
+qint64 streamValues(data::Database &db, const ReportQuery &query, const QStringList &fields,
+                    const ValuesSink &sink)
+{
+    QSqlQuery result = db.execForwardOnly(pageSql(db, query, {}));
+    const QSqlRecord record = result.record();
+    // Where each field is and what it holds, found once for every row.
+    QVector<int> at;
+    QVector<Kind> kinds;
+    QVector<bool> rounded;
+    for (const QString &f : fields) {
+        at << record.indexOf(f);
+        kinds << kindOf(f);
+        rounded << query.roundedFields.contains(f);
+    }
+    QVariantList values(fields.size());
+    qint64 count = 0;
+    while (result.next()) {
+        ++count;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QVariant v =
+                at.at(i) < 0 ? QVariant() : plainValueOf(kinds.at(i), fields.at(i), result.value(at.at(i)));
+            if (rounded.at(i) && v.isValid())
+                v = core::round4(v.toDouble());
+            values[i] = std::move(v);
+        }
+        if (sink && !sink(values))
             break;
     }
     return count;

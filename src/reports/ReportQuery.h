@@ -75,6 +75,9 @@ QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, cons
 // Every row in order through a forward-only cursor; stops when the sink returns false.
 // Unordered: in whatever order the engine gives them (no sort).
 qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink, bool ordered = true);
+// Every row in order as the values of `fields`.
+qint64 streamValues(data::Database &db, const ReportQuery &query, const QStringList &fields,
+                    const ValuesSink &sink);
 // The number of rows of a query, or limit + 1 when there are more (counts no further).
 qint64 countUpTo(data::Database &db, const ReportQuery &query, qint64 limit);
 // The number of lines the kept sums hold for the notes of every customer whose name `pattern`

@@ -43,6 +43,9 @@ struct ReportPage {
 // Called once per row while a whole result streams (export, command line); returns false
 // to stop (the user cancelled).
 using RowSink = std::function<bool(const QVariantMap &row)>;
+// The same for the values alone, in the order of the fields asked for (each as a report row
+// holds it; a field the result lacks is empty): what an export writes, without a row to build.
+using ValuesSink = std::function<bool(const QVariantList &values)>;
 
 // The sums of a result's footer, over every row of the result whatever its page, held with
 // four decimals; empty sums (no rows, or only empty values) are absent.

@@ -202,8 +202,9 @@ void TjhdzForm::BitBtn2Click()
     const Result result = m_result;
     m_work.exportRows(
         PurchaseReconciliation::Title, controls::shownColumns(tjgrid, PurchaseReconciliation::columns()),
-        [result](data::Database &db, const RowSink &sink) -> qint64 {
-            return result.read ? PurchaseReconciliation(db).forEachRow(result.filters, result.ordered, sink)
+        [result](data::Database &db, const QStringList &fields, const ValuesSink &sink) -> qint64 {
+            return result.read ? PurchaseReconciliation(db).forEachValues(result.filters, result.ordered,
+                                                                          fields, sink)
                                : 0;
         },
         [result](data::Database &db, qint64 limit) -> qint64 {

@@ -232,8 +232,8 @@ void Tlrform::BitBtn6Click()
     const std::optional<ProfitFilters> result = m_result;
     m_work.exportRows(
         ProfitReport::Title, controls::shownColumns(lrgrid, ProfitReport::columns()),
-        [result](data::Database &db, const RowSink &sink) -> qint64 {
-            return result ? ProfitReport(db).forEachRow(*result, sink) : 0;
+        [result](data::Database &db, const QStringList &fields, const ValuesSink &sink) -> qint64 {
+            return result ? ProfitReport(db).forEachValues(*result, fields, sink) : 0;
         },
         [result](data::Database &db, qint64 limit) -> qint64 {
             return result ? ProfitReport(db).countUpTo(*result, limit) : 0;

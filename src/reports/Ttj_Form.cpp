@@ -401,10 +401,10 @@ void Ttj_Form::BitBtn2Click()
     const Result result = m_result;
     m_work.exportRows(
         kind(), columns,
-        [result](data::Database &db, const RowSink &sink) -> qint64 {
+        [result](data::Database &db, const QStringList &fields, const ValuesSink &sink) -> qint64 {
             if (result.kind == StatKind::None)
                 return 0;
-            return DeliveryStatistics(db).forEachRow(result.kind, result.filters, sink);
+            return DeliveryStatistics(db).forEachValues(result.kind, result.filters, fields, sink);
         },
         [result](data::Database &db, qint64 limit) -> qint64 {
             return result.kind == StatKind::None

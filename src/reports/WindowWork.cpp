@@ -42,7 +42,8 @@ QString WindowWork::exportRows(const QString &title, const QVector<ReportColumn>
                 if (countUpTo)
                     checkSheetRows([&](qint64 limit) { return countUpTo(db, limit); });
                 records = writeWorkbook(
-                    path, title, columns, [&](const RowSink &sink) { return rows(db, sink); },
+                    path, title, columns,
+                    [&](const QStringList &fields, const ValuesSink &sink) { return rows(db, fields, sink); },
                     options.sheetName,
                     [&](qint64 n) {
                         wait.postText(u"正在导出……已写 %1 行"_s.arg(n));

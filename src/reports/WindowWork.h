@@ -30,7 +30,8 @@ class WindowWork {
     // then). What the job throws (core::UserError, data::DbError) is thrown here.
     bool run(const QString &text, const std::function<void(data::Database &db)> &job);
 
-    using Rows = std::function<qint64(data::Database &db, const RowSink &sink)>;
+    // The values of the given fields for every row, read on the window's connection.
+    using Rows = std::function<qint64(data::Database &db, const QStringList &fields, const ValuesSink &sink)>;
     using Count = std::function<qint64(data::Database &db, qint64 limit)>;
     // A window's export: more rows than a sheet holds (countUpTo) are refused at once; else
     // the rows stream into a new workbook there, the count written shown meanwhile; then the

@@ -170,3 +170,40 @@ TEST(WorkbookExport, TypedCellsWriteNumbersAsNumbersAndCodesAsText)
     const Sheet sheet = WorkbookReader().read(path, u"货品资料"_s);
     EXPECT_EQ(texts(sheet).last(), (QStringList{u"0012"_s, u"12.5"_s, u"3"_s, QString()}));
 }
+
+// The rows stream through the writer's own threads in batches: many of them come out whole and
+// in order, blanks at either end of a text and characters XML cannot hold survive, and the
+// package holds the parts a spreadsheet program reads first.
+TEST(WorkbookExport, ManyRowsStreamInOrderAndThePackageIsWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"多行.xlsx"_s);
+    constexpr int Rows = 5000;
+    qsizetype next = 0;
+    const CellSource source = [&](QVariantList &row) {
+        if (next >= Rows)
+            return false;
+        row = {u"  第%1行 "_s.arg(next), double(next) / 4,
+               next % 7 == 0 ? QVariant() : QVariant(u"a\u0001b"_s)};
+        ++next;
+        return true;
+    };
+    EXPECT_EQ(WorkbookExport::writeCells(path, u"清单"_s, {u"名称"_s, u"数"_s, u"备注"_s}, source, u"明细"_s),
+              Rows);
+
+    const Sheet sheet = WorkbookReader().read(path, u"明细"_s);
+    ASSERT_EQ(sheet.rows.size(), Rows + 1); // the titles, then the records
+    for (int i : {0, 1, 255, 256, 257, 4999}) {
+        const QVariantList &row = sheet.rows.at(i + 1);
+        EXPECT_EQ(row.value(0).toString(), u"  第%1行 "_s.arg(i)) << i;
+        EXPECT_EQ(row.value(1).toDouble(), double(i) / 4) << i;
+        EXPECT_EQ(row.value(2).toString(), i % 7 == 0 ? QString() : u"a\u0001b"_s) << i;
+    }
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ZipArchive zip(&file, ReadLimits{});
+    for (const QString &name : {u"[Content_Types].xml"_s, u"_rels/.rels"_s, u"xl/workbook.xml"_s,
+                                u"xl/_rels/workbook.xml.rels"_s, u"xl/styles.xml"_s})
+        EXPECT_TRUE(zip.open(name)) << name.toStdString();
+}
