@@ -105,9 +105,6 @@ NumberTakenError unreadableNumber(const QString &number, const QString &next)
 
 } // namespace
 
-const QString DeliveryNotes::Unprinted = u"未打印"_s;
-const QString DeliveryNotes::Printed = u"已打印"_s;
-
 DeliveryNotes::DeliveryNotes(data::Database &db) : m_db(db) {}
 
 QVector<ListRow> DeliveryNotes::deliverableRows(const QString &customerName)
