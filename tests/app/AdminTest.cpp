@@ -200,6 +200,30 @@ TEST(AppHomeTest, ChoiceAndSeeding)
     EXPECT_EQ(readFile(env + u"/templates/sub/b.fr3"_s), "shipped b");
 }
 
+TEST(AppHomeTest, AnInstalledProgramSeedsTheUsersShopFromTheDataFolder)
+{
+    // The standard layout: prefix/bin and prefix/share/velmora/templates. The bin folder is
+    // writable here, as /usr/bin is for root: still never the shop.
+    QTemporaryDir root;
+    const QString bin = root.filePath(u"usr/bin"_s);
+    QDir().mkpath(bin);
+    writeFile(root.filePath(u"usr/share/velmora/templates/三联送货单.fr3"_s), "installed");
+    const QString data = root.filePath(u"home/.local/share/Velmora"_s);
+
+    EXPECT_TRUE(AppHome::isInstalled(bin));
+    EXPECT_EQ(AppHome::resolve(QString(), QString(), bin, data), data);
+    EXPECT_EQ(readFile(data + u"/templates/三联送货单.fr3"_s), "installed");
+    EXPECT_FALSE(QFile::exists(bin + u"/trfp.db"_s));
+    const QString option = root.filePath(u"shop"_s);
+    EXPECT_EQ(AppHome::resolve(option, QString(), bin, data), option);
+    EXPECT_EQ(readFile(option + u"/templates/三联送货单.fr3"_s), "installed");
+
+    // Templates beside the executable make it a portable copy, whatever else is installed.
+    writeFile(bin + u"/templates/三联送货单.fr3"_s, "portable");
+    EXPECT_FALSE(AppHome::isInstalled(bin));
+    EXPECT_EQ(AppHome::resolve(QString(), QString(), bin, data), QDir::cleanPath(bin));
+}
+
 TEST(Admin, SyntheticYearsScaleTheTenYearShop)
 {
     struct Case {
