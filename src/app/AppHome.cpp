@@ -42,7 +42,8 @@ QString installedDataDir(const QString &exeDir)
 
 bool AppHome::isInstalled(const QString &exeDir)
 {
-    return !QFileInfo::exists(templatesDir(exeDir)) && QFileInfo(templatesDir(installedDataDir(exeDir))).isDir();
+    return !QFileInfo::exists(templatesDir(exeDir)) &&
+           QFileInfo(templatesDir(installedDataDir(exeDir))).isDir();
 }
 
 QString AppHome::shippedTemplates(const QString &exeDir)

@@ -4,6 +4,9 @@
 #include "app/AppHome.h"
 #include "app/BenchDb.h"
 #include "data/DemoData.h"
+#include "data/Schema.h"
+#include "office/ZipArchive.h"
+#include "office/ZipEntryDevice.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -49,6 +52,18 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A part of a zip file as text; empty when it is missing.
+QString zipPart(const QString &zipPath, const QString &name)
+{
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    velmora::office::ZipArchive zip(&file, velmora::office::ReadLimits{});
+    if (!zip.contains(name))
+        return {};
+    return QString::fromUtf8(zip.open(name)->readAll());
 }
 
 } // namespace
@@ -365,4 +380,60 @@ TEST(Admin, BenchCreatesNoDatabase)
     EXPECT_EQ(bench.code, 1);
     EXPECT_TRUE(bench.err.contains(u"找不到数据库文件"_s)) << bench.err.toStdString();
     EXPECT_FALSE(QFile::exists(empty.filePath(u"trfp.db"_s)));
+}
+
+TEST_P(AdminShopTest, SupportBundleGathersWhatSupportNeedsAndNoSecret)
+{
+    const QString shop = home();
+    ASSERT_EQ(admin({u"--home"_s, shop, u"init"_s, u"--demo"_s}).code, 0);
+    // A secret elsewhere in the settings than the database group, where it is refused.
+    QFile ini(QDir(shop).filePath(u"velmora.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Append));
+    ini.write("\n[mail]\nserver=smtp://shop:geheim@mail.example\npassword=geheim2\n");
+    ini.close();
+
+    const QString zip = QDir(shop).filePath(u"support.zip"_s);
+    const AdminRun run = admin({u"--home"_s, shop, u"support-bundle"_s, zip});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(u"支持资料已写入"_s));
+    EXPECT_FALSE(readFile(zip).contains("geheim"));
+    EXPECT_EQ(QFileInfo(zip).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    const QString versions = zipPart(zip, u"versions.txt"_s);
+    EXPECT_TRUE(versions.contains(u"Qt：运行 "_s)) << versions.toStdString();
+    EXPECT_TRUE(versions.contains(u"数据库结构版本：%1"_s.arg(velmora::data::Schema::currentVersion)));
+    EXPECT_TRUE(versions.contains(GetParam() == velmora::test::Engine::Sqlite ? u"数据库软件：SQLite 3."_s
+                                                                              : u"数据库软件：PostgreSQL "_s))
+        << versions.toStdString();
+    const QString settings = zipPart(zip, u"settings.txt"_s);
+    EXPECT_TRUE(settings.contains(u"server=smtp://shop:***@mail.example"_s) &&
+                settings.contains(u"password=***"_s))
+        << settings.toStdString();
+    const QString tables = zipPart(zip, u"tables.txt"_s);
+    EXPECT_TRUE(QRegularExpression(u"\nshd\t[1-9]\\d*\\n"_s).match(tables).hasMatch())
+        << tables.toStdString();
+    EXPECT_TRUE(zipPart(zip, u"printers.txt"_s).contains(u"默认打印机："_s));
+    EXPECT_TRUE(zipPart(zip, u"logs/velmora.log"_s).contains(u"velmora-admin init 结束"_s));
+}
+
+TEST(Admin, SupportBundleOfAShopThatWillNotOpen)
+{
+    QTemporaryDir home;
+    writeFile(home.filePath(u"velmora.ini"_s),
+              "[database]\ndriver=postgres\nhost=db1\ndatabase=v\npassword=geheim\n");
+    const QString zip = home.filePath(u"support.zip"_s);
+    const AdminRun run = admin({u"--home"_s, home.path(), u"support-bundle"_s, zip});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(zipPart(zip, u"versions.txt"_s).contains(u"数据库：不能打开：数据库连接设置中不能写密码"_s));
+    EXPECT_TRUE(zipPart(zip, u"settings.txt"_s).contains(u"password=***"_s));
+    EXPECT_FALSE(readFile(zip).contains("geheim"));
+
+    // A target that is no regular file is refused and nothing is left behind.
+    const QString folder = home.filePath(u"folder.zip"_s);
+    QDir().mkpath(folder);
+    const AdminRun refused = admin({u"--home"_s, home.path(), u"support-bundle"_s, folder});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(u"不是普通文件"_s)) << refused.err.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter(u"folder.zip"_s), QStringList());
+    EXPECT_EQ(admin({u"--home"_s, home.path(), u"support-bundle"_s}).code, 2);
 }
