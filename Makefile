@@ -60,7 +60,7 @@ package: configure
 	cmake --build $(BUILD) -j $(JOBS) --target velmora velmora-admin copy_templates velmora_package_files
 	cd $(BUILD) && cpack -G DEB
 
-package-test: package
+package-test: deps
 	bash scripts/package-test.sh $(BUILD)
 
 bench: deps
