@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Log.h"
+#include "core/InputFile.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
 #include "data/Schema.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QSysInfo>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,13 +27,13 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Reads a file whole; the log files are bounded (Log::MaxBytes), a settings file is small.
-QByteArray contents(const QString &path, qint64 limit)
+// A file whole, or why it cannot be read.
+QByteArray contents(const QString &path, qint64 limit, const QString &what)
 {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(limit);
+    QString error;
+    if (const std::optional<QByteArray> data = core::InputFile::read(path, limit, what, &error))
+        return *data;
+    return error.toUtf8();
 }
 
 QString serverVersion(data::Database &db)
@@ -70,14 +72,20 @@ QByteArray versions(const QString &home, data::Database *db, const QString &open
     return t.toUtf8();
 }
 
+// The shop's settings and what the program remembers (printers, calibration, window sizes).
 QByteArray settings(const QString &home)
 {
-    const QString ini = QDir(home).filePath(u"velmora.ini"_s);
-    QString t = u"# %1（密码和其他机密已换成 ***）\n"_s.arg(native(ini));
-    if (!QFileInfo::exists(ini))
-        t += u"# 没有设置文件：数据库是程序文件夹里的 trfp.db\n"_s;
-    else
-        t += Log::withoutSecrets(QString::fromUtf8(contents(ini, 1024 * 1024)));
+    QString t;
+    for (const QString &name : {u"velmora.ini"_s, u"velmora-memory.ini"_s}) {
+        const QString ini = QDir(home).filePath(name);
+        t += u"# %1（密码和其他机密已换成 ***）\n"_s.arg(native(ini));
+        if (!QFileInfo::exists(ini))
+            t += u"# 没有这个文件\n"_s;
+        else
+            t += Log::withoutSecrets(
+                QString::fromUtf8(contents(ini, core::InputFile::SettingsLimit, u"设置文件"_s)));
+        t += u"\n\n"_s;
+    }
     return t.toUtf8();
 }
 
@@ -123,7 +131,8 @@ QList<SupportBundle::Part> SupportBundle::gather(const QString &home, data::Data
         {u"printers.txt"_s, printers()},
     };
     for (const QString &file : Log::files(home))
-        parts.append({u"logs/"_s + QFileInfo(file).fileName(), contents(file, 2 * Log::MaxBytes)});
+        parts.append(
+            {u"logs/"_s + QFileInfo(file).fileName(), contents(file, 2 * Log::MaxBytes, u"日志文件"_s)});
     return parts;
 }
 

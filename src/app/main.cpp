@@ -3,6 +3,7 @@
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/Log.h"
+#include "app/ProgramMemory.h"
 #include "app/TForm1.h"
 #include "core/UserError.h"
 #include "data/Database.h"
@@ -98,8 +99,10 @@ int main(int argc, char **argv)
     QString appHome;
     try {
         appHome = app::AppHome::resolve(home);
-        print::PrinterMemory::setSettingsFile(QDir(appHome).filePath(u"velmora.ini"_s));
-        ui::DialogPlacement::install(application, QDir(appHome).filePath(u"velmora.ini"_s));
+        // velmora.ini is the shop's own and only read; what the program remembers goes beside it.
+        const QString memory = app::ProgramMemory::prepare(appHome);
+        print::PrinterMemory::setSettingsFile(memory);
+        ui::DialogPlacement::install(application, memory);
         app::Log::install(appHome);
         qInfo("%s", qUtf8Printable(u"程序启动：%1，Qt %2，程序文件夹 %3，系统用户 %4"_s.arg(
                         app::applicationTitle(), QString::fromLatin1(qVersion()),

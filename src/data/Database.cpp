@@ -401,6 +401,15 @@ void Database::fail(const QSqlError &error, const QString &what) const
 {
     Q_UNUSED(what)
     const QString text = driverText(error);
+    // SQLSTATE on PostgreSQL; SQLite's result code, extended (2067 unique, 1555 primary key) or
+    // primary (19, constraint) with the driver's text.
+    const QString code = error.nativeErrorCode();
+    DbError::Kind kind = DbError::Kind::Other;
+    if (code == u"40001"_s || code == u"40P01"_s)
+        kind = DbError::Kind::Conflict;
+    else if (code == u"23505"_s || code == u"2067"_s || code == u"1555"_s ||
+             (code == u"19"_s && text.contains(u"UNIQUE constraint failed"_s)))
+        kind = DbError::Kind::Duplicate;
     if (m_dialect->driver() == DbSettings::Driver::Sqlite) {
         const QString path = QFileInfo(m_settings.path).absoluteFilePath();
         switch (error.nativeErrorCode().toInt() & 0xff) {
@@ -424,7 +433,7 @@ void Database::fail(const QSqlError &error, const QString &what) const
     } else if (error.type() == QSqlError::ConnectionError) {
         throw DbError(u"与数据库服务器 %1 的连接出错。\n详细信息：%2"_s.arg(displayName(), text));
     }
-    throw DbError(u"数据库操作失败（%1）。\n详细信息：%2"_s.arg(displayName(), text));
+    throw DbError(u"数据库操作失败（%1）。\n详细信息：%2"_s.arg(displayName(), text), kind);
 }
 
 QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool forwardOnly)

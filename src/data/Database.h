@@ -69,6 +69,8 @@ class Database {
     // True when a Database of this process has the SQLite file at `path` open (by file identity),
     // or `path` is one of its journals.
     static bool isOpenInThisProcess(const QString &path);
+    // Whether a transaction of this connection is open (a Transaction not yet ended).
+    bool inTransaction() const { return m_transactionDepth > 0; }
 
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).

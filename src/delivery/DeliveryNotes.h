@@ -39,7 +39,9 @@ class NumberTakenError : public core::UserError {
 // advance and the after-save maintenance (catalogue additions, emptying the list) are
 // all written or none is. The transaction first locks the counter row, so two
 // workstations saving at the same moment are serialized and never record one number
-// twice: the second one is refused with NumberTakenError and offered a free number.
+// twice: the second one is refused with NumberTakenError and offered a free number. A
+// note stored under the number meanwhile by a writer that did not lock the counter is met
+// by the unique index and refused the same way; a deadlock the server reports is run again.
 //
 // Refusals are core::UserError with the exact message and caption; database failures are
 // data::DbError (nothing written then). The database must outlive the service.

@@ -525,6 +525,9 @@ void RecordsPage::BitBtn6Click()
 
 void RecordsPage::runState(StateCommand command)
 {
+    // The lines are read again afterwards: a line being edited is settled first.
+    if (!m_linesPanel->settlePendingLine())
+        return;
     ui::Dialogs::guarded(this, [&] {
         DeliveryRecords::checkGate(m_session, command);
         const qint64 rid = currentNoteKey();
@@ -568,6 +571,8 @@ void RecordsPage::N18Click()
 
 void RecordsPage::N19Click()
 {
+    if (!m_linesPanel->settlePendingLine())
+        return;
     const int row = shdgrid->currentRow();
     const qint64 rid = currentNoteKey();
     if (rid != 0) {
@@ -614,6 +619,9 @@ NotePrintData RecordsPage::printDataOf(const Reprint &reprint)
 
 void RecordsPage::BitBtn7Click()
 {
+    // The reprint reads the stored lines and their total.
+    if (!m_linesPanel->settlePendingLine())
+        return;
     const qint64 rid = currentNoteKey();
     if (rid == 0)
         return;

@@ -147,6 +147,13 @@ QString WorkbookExport::newFilePath(const QString &folder, const QString &title)
     return path;
 }
 
+void WorkbookExport::releaseFilePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(path);
+}
+
 bool WorkbookExport::openFile(const QString &path, const ExportOptions &options)
 {
     return options.open ? options.open(path) : openWithDesktop(path);
@@ -163,7 +170,12 @@ ExportResult WorkbookExport::exportCells(const QString &title, const QStringList
 {
     ExportResult result;
     result.filePath = newFilePath(options.folder, title);
-    result.records = writeCells(result.filePath, title, columnTitles, rows, options.sheetName);
+    try {
+        result.records = writeCells(result.filePath, title, columnTitles, rows, options.sheetName);
+    } catch (...) {
+        releaseFilePath(result.filePath);
+        throw;
+    }
     result.opened = openFile(result.filePath, options);
     return result;
 }

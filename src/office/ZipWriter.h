@@ -3,13 +3,18 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <memory>
+
+namespace velmora::core {
+class OutputFile;
+}
 
 namespace velmora::office {
 
-// Writes a zip file (deflated parts, UTF-8 names) through a hidden partial file in the target's
-// folder, readable by its owner only, which finish() moves over the target when it is complete;
-// a writer destroyed before finish() leaves no file. A target that exists but is not a regular
-// file is refused. Throws core::UserError naming the file and the reason.
+// Writes a zip file (deflated parts, UTF-8 names) as core::OutputFile writes every output: into a
+// temporary file beside the target, here readable by its owner only, which finish() puts in place
+// when complete; a writer destroyed before finish() leaves no file, and a target that is no
+// regular file is refused. Throws core::UserError naming the file and the reason.
 class ZipWriter {
   public:
     explicit ZipWriter(const QString &path);
@@ -22,8 +27,7 @@ class ZipWriter {
     void finish();
 
   private:
-    QString m_path;
-    QString m_partial;
+    std::unique_ptr<core::OutputFile> m_output;
     void *m_zip = nullptr;
 };
 

@@ -132,7 +132,7 @@ class DeliveryPageTest : public velmora::test::DbTest {
         combo->setCurrentIndex(i);
         Q_EMIT combo->activated(i);
         combo->hidePopup();
-        grid().commitEdit();
+        EXPECT_TRUE(grid().commitEdit());
     }
     void typeInto(int row, const QString &field, const QString &text)
     {

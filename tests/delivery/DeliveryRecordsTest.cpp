@@ -195,10 +195,12 @@ TEST_P(DeliveryRecordsTest, TypedWildcardsQuotesAndBackslashesMatchThemselves)
 
 TEST_P(DeliveryRecordsTest, PagesFollowTheOrderWithoutGapsAndTheTotalCoversAll)
 {
+    // A store from before the unique numbers may repeat one: the key keeps the two apart.
+    db().exec(velmora::data::SqlText(u"DROP INDEX \"ux_shd_送货单号\""_s));
     for (int i = 0; i < 25; ++i)
         note(u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"客户%1"_s.arg(i % 3), u"未打印"_s,
              {{u"总金额"_s, 1.25 * i}});
-    note(u"0005"_s, u"客户0"_s); // a repeated number: the key keeps it apart
+    note(u"0005"_s, u"客户0"_s);
 
     const RecordOrder byCustomer = {{u"客户名称"_s, Qt::AscendingOrder}};
     const QVector<NoteRow> all = records().queryDeliveryRecords({}, byCustomer);
@@ -321,11 +323,12 @@ TEST_P(DeliveryRecordsTest, StateCommandsUnderEachRole)
         {StateCommand::Paid, u"已收款"_s, managerOrFinance.arg(u"已收款"_s), true},
         {StateCommand::Void, u"已作废"_s, managerOnly.arg(u"已作废"_s), false},
     };
+    int notes = 0;
     for (const QString &role : {u"管理"_s, u"财务"_s, u"操作"_s, QString(), u"管理 "_s}) {
         for (const Command &c : commands) {
             // A state other than the target, so a change shows.
             const QString before = c.state == u"已收款"_s ? u"未打印"_s : u"已收款"_s;
-            const qint64 rid = note(u"S"_s, u"客户"_s, before);
+            const qint64 rid = note(u"S"_s + QString::number(++notes), u"客户"_s, before);
             const bool passes = c.refusal.isEmpty() || role == u"管理"_s || (c.finance && role == u"财务"_s);
             try {
                 const NoteRow row = records().applyState(sessionFor(role), c.command, rid);

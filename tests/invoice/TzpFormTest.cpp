@@ -36,6 +36,8 @@ class TzpFormTest : public velmora::test::DbEngineTest {
     void SetUp() override
     {
         DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_window = std::make_unique<TzpForm>(db());
         w().setTemplatesDir(Shipped);
         w().setPreviewer([this](velmora::print::Report &r, QWidget *) { captured(r, u"preview"_s); });
