@@ -334,6 +334,8 @@ bool TForm1::login()
 void TForm1::setSession(const data::Session &session)
 {
     m_session = session;
+    // The history of the documents names who changed them.
+    m_db.setActor(session.userName.isEmpty() ? session.loginName : session.userName);
     Log::setUser(session.userName);
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);

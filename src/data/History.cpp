@@ -85,14 +85,16 @@ int History::recordChanges(const QString &kind, const QString &number, const QSt
 QList<HistoryEntry> History::of(const QString &kind, const QString &number)
 {
     QList<HistoryEntry> rows;
-    QSqlQuery q = m_db.exec(SqlText(u"SELECT \"单据类型\", \"单据编号\", \"项目\", \"原值\", \"新值\", \"用户\", "
-                                    u"\"电脑\", \"时间\" FROM \"单据历史\" WHERE \"单据类型\" = :k AND "
-                                    u"\"单据编号\" = :n ORDER BY \"编号\" DESC"_s)
-                                .bind(u"k"_s, kind)
-                                .bind(u"n"_s, number));
+    QSqlQuery q =
+        m_db.exec(SqlText(u"SELECT \"单据类型\", \"单据编号\", \"项目\", \"原值\", \"新值\", \"用户\", "
+                          u"\"电脑\", \"时间\" FROM \"单据历史\" WHERE \"单据类型\" = :k AND "
+                          u"\"单据编号\" = :n ORDER BY \"编号\" DESC"_s)
+                      .bind(u"k"_s, kind)
+                      .bind(u"n"_s, number));
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                     q.value(6).toString(), q.value(7).toString()});
     return rows;
 }
 
