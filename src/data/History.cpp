@@ -98,4 +98,17 @@ QList<HistoryEntry> History::of(const QString &kind, const QString &number)
     return rows;
 }
 
+QVector<QVariantMap> History::rowsOf(const QString &kind, const QString &number)
+{
+    QVector<QVariantMap> rows;
+    for (const HistoryEntry &e : of(kind, number))
+        rows.append({{u"时间"_s, e.time},
+                     {u"用户"_s, e.user},
+                     {u"电脑"_s, e.workstation},
+                     {u"项目"_s, e.item},
+                     {u"原值"_s, e.before},
+                     {u"新值"_s, e.after}});
+    return rows;
+}
+
 } // namespace velmora::data

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
 
 namespace velmora::data {
 
@@ -44,6 +45,8 @@ class History {
                       const QDateTime &now = QDateTime::currentDateTime());
     // A document's history, newest first.
     QList<HistoryEntry> of(const QString &kind, const QString &number);
+    // The same as rows for a grid: 时间, 用户, 电脑, 项目, 原值, 新值.
+    QVector<QVariantMap> rowsOf(const QString &kind, const QString &number);
 
     // A value as the history shows it.
     static QString shown(const QVariant &value);
