@@ -1,15 +1,15 @@
 // The change history of the documents: every kind of change writes its row with the values before
 // and after, in the transaction of the change (a refused or failed change writes none), for the
 // user working on the connection.
-#include "core/UserError.h"
 #include "data/History.h"
+#include "core/UserError.h"
 #include "delivery/DeliveryRecords.h"
 #include "delivery/RecordsTestData.h"
-#include <QSqlRecord>
 #include "invoice/Cheques.h"
 #include "invoice/Invoices.h"
 #include "stock/Purchases.h"
 #include "support/TestDatabase.h"
+#include <QSqlRecord>
 
 #include <QSet>
 #include <QThread>
@@ -32,7 +32,10 @@ class HistoryTest : public velmora::test::DbEngineTest {
     void SetUpStore() override { db().setActor(u"张会计"_s); }
 
     int rows() { return db().scalar(SqlText(u"SELECT count(*) FROM \"单据历史\""_s)).toInt(); }
-    QList<HistoryEntry> of(const QString &kind, const QString &number) { return History(db()).of(kind, number); }
+    QList<HistoryEntry> of(const QString &kind, const QString &number)
+    {
+        return History(db()).of(kind, number);
+    }
     // item, before, after of the newest row of a document
     QStringList newest(const QString &kind, const QString &number)
     {
@@ -47,7 +50,8 @@ TEST_P(HistoryTest, ANotesStateItsLinesAndItsDeletionEachLeaveOneRow)
 {
     DeliveryRecords recs(db());
     const qint64 rid = records::addNote(db(), u"2024050001"_s, u"张三"_s, DeliveryRecords::Unprinted);
-    const qint64 line = records::addLine(db(), u"2024050001"_s, 1, 2, 10, 0, 0, {{u"商品编号"_s, u"P1"_s}, {u"名称"_s, u"相册"_s}});
+    const qint64 line = records::addLine(db(), u"2024050001"_s, 1, 2, 10, 0, 0,
+                                         {{u"商品编号"_s, u"P1"_s}, {u"名称"_s, u"相册"_s}});
 
     // A line's field, from → to.
     velmora::delivery::NoteLine changed;
@@ -69,9 +73,11 @@ TEST_P(HistoryTest, ANotesStateItsLinesAndItsDeletionEachLeaveOneRow)
     added.insert(u"名称"_s, u"相框"_s);
     added.insert(u"数量"_s, 1.0);
     added = recs.storeLine(rid, added);
-    EXPECT_EQ(newest(History::Note, u"2024050001"_s), (QStringList{u"增加商品"_s, QString(), u"P2 相框 数量 1"_s}));
+    EXPECT_EQ(newest(History::Note, u"2024050001"_s),
+              (QStringList{u"增加商品"_s, QString(), u"P2 相框 数量 1"_s}));
     recs.deleteLine(rid, added.value(u"rid"_s).toLongLong());
-    EXPECT_EQ(newest(History::Note, u"2024050001"_s), (QStringList{u"删除商品"_s, u"P2 相框 数量 1"_s, QString()}));
+    EXPECT_EQ(newest(History::Note, u"2024050001"_s),
+              (QStringList{u"删除商品"_s, u"P2 相框 数量 1"_s, QString()}));
 
     // The state, three ways; the same state again is no change.
     recs.applyState(sessionFor(u"管理"_s), StateCommand::Printed, rid);
@@ -80,7 +86,8 @@ TEST_P(HistoryTest, ANotesStateItsLinesAndItsDeletionEachLeaveOneRow)
     recs.applyState(sessionFor(u"管理"_s), StateCommand::Paid, rid);
     const QList<HistoryEntry> h = of(History::Note, u"2024050001"_s);
     ASSERT_EQ(h.size(), 6);
-    EXPECT_EQ((QStringList{h[0].item, h[0].before, h[0].after}), (QStringList{u"状态"_s, u"已签回"_s, u"已收款"_s}));
+    EXPECT_EQ((QStringList{h[0].item, h[0].before, h[0].after}),
+              (QStringList{u"状态"_s, u"已签回"_s, u"已收款"_s}));
     EXPECT_EQ((QStringList{h[2].before, h[2].after}), (QStringList{u"未打印"_s, u"已打印"_s}));
     EXPECT_EQ(h[0].user, u"张会计"_s);
     EXPECT_EQ(h[0].workstation, History::workstation());
@@ -94,7 +101,8 @@ TEST_P(HistoryTest, ANotesStateItsLinesAndItsDeletionEachLeaveOneRow)
 
     const qint64 other = records::addNote(db(), u"2024050002"_s, u"李四"_s, DeliveryRecords::Unprinted);
     recs.deleteNote(other);
-    EXPECT_EQ(newest(History::Note, u"2024050002"_s), (QStringList{u"删除送货单"_s, u"2024050002 李四"_s, QString()}));
+    EXPECT_EQ(newest(History::Note, u"2024050002"_s),
+              (QStringList{u"删除送货单"_s, u"2024050002 李四"_s, QString()}));
 }
 
 // Two workstations changing one note at once: both changes are kept, in the order they were made.
@@ -130,9 +138,11 @@ TEST_P(HistoryTest, APurchaseItsLinesItsPostingAndARefusedPosting)
 {
     velmora::stock::Purchases purchases(db());
     velmora::stock::PurchaseHeader h = purchases.create(QDate(2024, 5, 3), u"小王"_s);
-    velmora::stock::PurchaseLine line{{u"商品编号"_s, u"6901"_s}, {u"名称"_s, u"相纸"_s}, {u"数量"_s, 10.0}, {u"进价"_s, 5.0}};
+    velmora::stock::PurchaseLine line{
+        {u"商品编号"_s, u"6901"_s}, {u"名称"_s, u"相纸"_s}, {u"数量"_s, 10.0}, {u"进价"_s, 5.0}};
     purchases.storeLine(h.rid, line);
-    EXPECT_EQ(newest(History::Purchase, h.number), (QStringList{u"增加商品"_s, QString(), u"6901 相纸 数量 10"_s}));
+    EXPECT_EQ(newest(History::Purchase, h.number),
+              (QStringList{u"增加商品"_s, QString(), u"6901 相纸 数量 10"_s}));
     line.insert(u"数量"_s, 12.0);
     purchases.storeLine(h.rid, line);
     EXPECT_EQ(newest(History::Purchase, h.number), (QStringList{u"商品 6901：数量"_s, u"10"_s, u"12"_s}));
@@ -170,7 +180,8 @@ TEST_P(HistoryTest, AnInvoicePaidOrUnpaidAndAChequeChanged)
     cheques.save(cheque);
     EXPECT_EQ(newest(History::Cheque, key.toString()), (QStringList{u"用途"_s, QString(), u"货款"_s}));
     cheques.remove(key);
-    EXPECT_EQ(newest(History::Cheque, key.toString()), (QStringList{u"删除支票"_s, u"星光相纸厂 1890.9"_s, QString()}));
+    EXPECT_EQ(newest(History::Cheque, key.toString()),
+              (QStringList{u"删除支票"_s, u"星光相纸厂 1890.9"_s, QString()}));
     EXPECT_EQ(of(History::Cheque, key.toString()).size(), 3);
 }
 
