@@ -182,7 +182,7 @@ QString MdbFile::decodeText(const char *data, int size)
     return m_codePage->decode(QByteArrayView(data, size));
 }
 
-std::unique_ptr<MdbTable> MdbFile::table(const QString &name)
+std::unique_ptr<LegacyTable> MdbFile::table(const QString &name)
 {
     const qsizetype at = m_tableNames.indexOf(name);
     if (at < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "legacy/LegacySource.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,7 +15,7 @@ class MdbTable;
 
 // An Access database file (.mdb) opened for reading through libmdb; nothing is ever written
 // to it. Not copyable; its tables (MdbTable) must not outlive it. Use from one thread.
-class MdbFile {
+class MdbFile : public LegacySource {
   public:
     enum class Format { Jet3, Jet4, Ace };
 
@@ -24,22 +26,22 @@ class MdbFile {
     // Throws core::UserError naming the file when it is missing, not an Access file, encrypted,
     // truncated or damaged.
     MdbFile(const QString &path, const QString &charset, const QSet<QString> &knownNames);
-    ~MdbFile();
+    ~MdbFile() override;
     MdbFile(const MdbFile &) = delete;
     MdbFile &operator=(const MdbFile &) = delete;
 
-    const QString &path() const { return m_path; }
+    QString path() const override { return m_path; }
     Format format() const { return m_format; }
     // "Access 97（Jet 3）", "Access 2000–2003（Jet 4）", "Access 2007 及以后（ACE）"
-    QString formatName() const;
+    QString formatName() const override;
     // The code page the texts are read in; empty for a Unicode file (Jet 4 and later).
-    QString codePage() const;
+    QString codePage() const override;
 
     // The user tables in the order of the catalogue (the system tables left out).
-    const QStringList &tableNames() const { return m_tableNames; }
+    QStringList tableNames() const override { return m_tableNames; }
     // Opens a table by its name as tableNames() gives it. Throws core::UserError when its
     // definition cannot be read (a damaged file).
-    std::unique_ptr<MdbTable> table(const QString &name);
+    std::unique_ptr<LegacyTable> table(const QString &name) override;
 
     // The refusal of a damaged file, naming it and what could not be read.
     QString damagedMessage(const QString &what) const;

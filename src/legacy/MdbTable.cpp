@@ -21,9 +21,9 @@ MdbTableDef *defOf(void *table)
     return static_cast<MdbTableDef *>(table);
 }
 
-MdbTable::Type typeOf(const MdbColumn *col)
+LegacyTable::Type typeOf(const MdbColumn *col)
 {
-    using T = MdbTable::Type;
+    using T = LegacyTable::Type;
     switch (col->col_type) {
     case MDB_BOOL:
         return T::YesNo;
@@ -59,9 +59,9 @@ MdbTable::Type typeOf(const MdbColumn *col)
 }
 
 // The bytes a fixed-size type takes in a row; 0 for variable ones.
-int fixedSize(MdbTable::Type type)
+int fixedSize(LegacyTable::Type type)
 {
-    using T = MdbTable::Type;
+    using T = LegacyTable::Type;
     switch (type) {
     case T::Byte:
         return 1;

@@ -79,9 +79,9 @@ TEST_P(ReaderFixture, EveryTableAsWritten)
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const QJsonObject expected = it.value().toObject();
-        std::unique_ptr<MdbTable> table = file.table(it.key());
+        std::unique_ptr<LegacyTable> table = file.table(it.key());
         ASSERT_TRUE(table);
-        const QList<MdbTable::Column> &cols = table->columns();
+        const QList<LegacyTable::Column> &cols = table->columns();
         ASSERT_EQ(cols.size(), expected.value(u"columns").toArray().size());
 
         std::map<QString, ExactSum> sums;
@@ -98,9 +98,9 @@ TEST_P(ReaderFixture, EveryTableAsWritten)
                 const QVariant &v = values.at(c);
                 if (v.isNull())
                     ++nulls[cols.at(c).name];
-                else if (cols.at(c).type == MdbTable::Type::Double)
+                else if (cols.at(c).type == LegacyTable::Type::Double)
                     sums.try_emplace(cols.at(c).name, ExactSum::Kind::Double).first->second.add(v.toDouble());
-                else if (cols.at(c).type == MdbTable::Type::Currency)
+                else if (cols.at(c).type == LegacyTable::Type::Currency)
                     sums.try_emplace(cols.at(c).name, ExactSum::Kind::Currency)
                         .first->second.addTenThousandths(v.toLongLong());
             }
@@ -123,8 +123,8 @@ TEST_P(ReaderFixture, EveryTableAsWritten)
         }
         const QJsonObject nullCounts = expected.value(u"null_counts").toObject();
         const QJsonObject emptyCounts = expected.value(u"empty_text_counts").toObject();
-        for (const MdbTable::Column &c : cols) {
-            if (c.type == MdbTable::Type::YesNo)
+        for (const LegacyTable::Column &c : cols) {
+            if (c.type == LegacyTable::Type::YesNo)
                 continue;
             EXPECT_EQ(nulls.value(c.name),
                       nullCounts.value(c.name).toInteger() + emptyCounts.value(c.name).toInteger())
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReaderFixture, ::testing::Values("shop-a", "shop
 TEST(Reader, ColumnsAndCounters)
 {
     MdbFile file(fixture(u"shop-a.mdb"_s), u"auto"_s, noNames());
-    std::unique_ptr<MdbTable> cust = file.table(u"cust"_s);
+    std::unique_ptr<LegacyTable> cust = file.table(u"cust"_s);
     ASSERT_TRUE(cust);
     EXPECT_EQ(cust->columns().at(0).name, u"psid"_s);
     EXPECT_TRUE(cust->columns().at(0).autoNumber);
@@ -196,7 +196,7 @@ TEST(Reader, Refusals)
             MdbFile file(c.path, u"auto"_s, noNames());
             // A damaged page shows when its table is read.
             for (const QString &t : file.tableNames()) {
-                std::unique_ptr<MdbTable> table = file.table(t);
+                std::unique_ptr<LegacyTable> table = file.table(t);
                 QVariantList row;
                 while (table && table->next(row)) {
                 }
