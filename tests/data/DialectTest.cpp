@@ -111,7 +111,9 @@ TEST_P(DialectTest, AutoNumberFloorMovesTheCounter)
             db().exec(SqlText(sql).bind(u"t"_s, table).bind(u"n"_s, floor));
     };
     const auto addLayout = [&] {
-        return db().insert(SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES ('x')"_s), u"编号"_s).toLongLong();
+        return db()
+            .insert(SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES ('x')"_s), u"编号"_s)
+            .toLongLong();
     };
     db().exec(u"DELETE FROM bbmc"_s);
     db().exec(u"INSERT INTO bbmc (\"编号\", \"报表名称\") VALUES (7, 'a')"_s);
@@ -121,7 +123,8 @@ TEST_P(DialectTest, AutoNumberFloorMovesTheCounter)
     EXPECT_EQ(addLayout(), 22);
     // A table that never had a row.
     floorTo(u"zp"_s, u"编号"_s, 30);
-    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO zp (\"收款人\") VALUES ('x')"_s), u"编号"_s).toLongLong(), 31);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO zp (\"收款人\") VALUES ('x')"_s), u"编号"_s).toLongLong(),
+              31);
 }
 
 TEST_P(DialectTest, BooleansBindAndCompare)
