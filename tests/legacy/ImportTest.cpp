@@ -11,7 +11,9 @@
 #include "legacy/MdbFile.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
 #include <QSqlRecord>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -169,6 +171,172 @@ TEST_P(ImportTest, ThreeYearShopAsItsManifest)
 TEST_P(ImportTest, Access2003ShopAsItsManifest)
 {
     importAsManifest(u"shop-c-2003"_s);
+}
+
+// The keys and numbers the shop goes on with after the import follow the old file's.
+TEST_P(ImportTest, CountersAndNumbersFollowTheOldOnes)
+{
+    ASSERT_TRUE(LegacyImport(db()).run(fixture(u"shop-a.mdb"_s)).succeeded);
+    // Past the old file's own counter: psid 188 to 190 were deleted customers.
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO cust (\"客户名称\", FatherId) VALUES ('新客户', 0)"_s),
+                          u"psid"_s)
+                  .toLongLong(),
+              191);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO sp (\"商品编号\") VALUES ('NEW')"_s), u"编号"_s).toLongLong(), 813);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO title (\"发票号码\") VALUES ('1')"_s), u"cid"_s).toLongLong(), 163);
+
+    velmora::data::Numbering numbering(db());
+    const QDate lastDay(2008, 12, 27);
+    const QString note = numbering.offerNoteNumber(lastDay);
+    EXPECT_TRUE(note.startsWith(u"200812"_s)) << note.toStdString();
+    EXPECT_GE(note.mid(6).toInt(), 118);
+    EXPECT_EQ(count(u"SELECT count(*) FROM shd WHERE \"送货单号\" = '"_s + note + u"'"_s), 0);
+    const QString purchase = numbering.startPurchaseNumber(lastDay);
+    EXPECT_TRUE(purchase.startsWith(u"JH200812"_s)) << purchase.toStdString();
+    EXPECT_GT(purchase.mid(8).toInt(), 10);
+    EXPECT_EQ(count(u"SELECT count(*) FROM purM WHERE \"单据编号\" = '"_s + purchase + u"'"_s), 0);
+}
+
+// A store with notes, and files that are no readable Access file, are refused; the store is
+// as it was.
+TEST_P(ImportTest, RefusalsLeaveTheStoreAsItWas)
+{
+    const auto unchanged = [&] {
+        EXPECT_EQ(count(u"SELECT count(*) FROM cust"_s), 0);
+        EXPECT_EQ(count(u"SELECT count(*) FROM usertable"_s), 2); // the seeded A and B
+        EXPECT_EQ(count(u"SELECT count(*) FROM bbmc"_s), 3);
+    };
+    QFile good(fixture(u"shop-c-2003.mdb"_s));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray damagedBytes = good.readAll();
+    // A data page of a table in the middle of the file.
+    damagedBytes.replace(100 * 4096, 4096, QByteArray(4096, '\0'));
+    const QString damaged = store().folder() + u"/damaged.mdb"_s;
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damagedBytes);
+    }
+    struct Case {
+        QString file;
+        QString says;
+    };
+    const QList<Case> cases = {
+        {fixture(u"shop-c-truncated.mdb"_s), u"shop-c-truncated.mdb 不完整"_s},
+        {fixture(u"shop-c-text.mdb"_s), u"shop-c-text.mdb 不是 Access 数据库文件"_s},
+        {damaged, u"damaged.mdb 已损坏"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const ImportReport r = LegacyImport(db()).run(c.file);
+        EXPECT_FALSE(r.succeeded);
+        EXPECT_TRUE(r.failure.contains(c.says)) << r.failure.toStdString();
+        EXPECT_TRUE(r.text().contains(c.says));
+        unchanged();
+    }
+    const ImportReport charset = LegacyImport(db()).run(fixture(u"shop-c-2003.mdb"_s), u"UTF-8"_s);
+    EXPECT_TRUE(charset.failure.contains(u"不认识的文字编码：UTF-8"_s));
+
+    // A text longer than its field: named by table, row, key and field; nothing written.
+    legacytest::MemorySource source;
+    legacytest::MemoryTableData &cust = source.add(
+        u"cust"_s, {{u"psid"_s, Type::Long, 0, true}, {u"FatherId"_s, Type::Long}, {u"客户名称"_s, Type::Text, 255}});
+    cust.rows = {{qint64(1), qint64(0), u"甲"_s}, {qint64(7), qint64(0), QString(251, u'长')}};
+    const ImportReport tooLong = LegacyImport(db()).run(source);
+    EXPECT_FALSE(tooLong.succeeded);
+    ASSERT_EQ(tooLong.refused.size(), 1);
+    EXPECT_TRUE(tooLong.refused.first().contains(u"表 cust 第 2 行（psid 7，客户名称"_s))
+        << tooLong.refused.first().toStdString();
+    EXPECT_TRUE(tooLong.refused.first().contains(u"的字段 客户名称：有 251 个字符，超过了本程序的宽度 250 个字符"_s));
+    unchanged();
+
+    ASSERT_TRUE(LegacyImport(db()).run(fixture(u"shop-c-2003.mdb"_s)).succeeded);
+    const qint64 notes = count(u"SELECT count(*) FROM shd"_s);
+    const ImportReport second = LegacyImport(db()).run(fixture(u"shop-c-2003.mdb"_s));
+    EXPECT_FALSE(second.succeeded);
+    EXPECT_TRUE(second.failure.contains(u"已经有送货单"_s)) << second.failure.toStdString();
+    EXPECT_EQ(count(u"SELECT count(*) FROM shd"_s), notes);
+}
+
+TEST_P(ImportTest, CancelLeavesTheStoreAsItWas)
+{
+    std::atomic_bool cancel = false;
+    LegacyImport import(db());
+    QStringList seen;
+    import.setProgress([&](const LegacyImport::Progress &p) {
+        if (seen.isEmpty() || seen.last() != p.table)
+            seen << p.table;
+        EXPECT_LE(p.done, p.total);
+        if (p.table == u"shdsp"_s && p.row > 0)
+            cancel = true;
+    });
+    import.setCancelFlag(&cancel);
+    const ImportReport r = import.run(fixture(u"shop-a.mdb"_s));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_EQ(seen, (QStringList{u"cust"_s, u"cust_sp"_s, u"shd"_s, u"shdsp"_s}));
+    EXPECT_EQ(count(u"SELECT count(*) FROM shd"_s), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM cust"_s), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM usertable"_s), 2);
+    // Nothing of the cancelled import is in the way of the next one.
+    import.setCancelFlag(nullptr);
+    EXPECT_TRUE(import.run(fixture(u"shop-c-2003.mdb"_s)).succeeded);
+}
+
+// What no test file holds: a text 日期, a custom number prefix, a table and a field this
+// program does not know, a table the old file lacks.
+TEST_P(ImportTest, OldFilesOfOtherShapes)
+{
+    legacytest::MemorySource source;
+    source.add(u"SHD"_s, {{u"送货单号"_s, Type::Text, 50},
+                          {u"日期"_s, Type::Text, 50},
+                          {u"日期2"_s, Type::DateTime},
+                          {u"客户名称"_s, Type::Text, 250},
+                          {u"总金额"_s, Type::Currency},
+                          {u"结算方式"_s, Type::Text, 50}});
+    source.add(u"销货单位"_s, {{u"中文简称"_s, Type::Text, 50},
+                               {u"月天格式"_s, Type::Text, 50},
+                               {u"自定格式"_s, Type::Text, 50},
+                               {u"是否删除"_s, Type::YesNo}});
+    source.add(u"djno"_s, {{u"送货单日期"_s, Type::Text, 50},
+                           {u"送货单号"_s, Type::Long},
+                           {u"进仓单日期"_s, Type::Text, 50},
+                           {u"进仓单号"_s, Type::Long}});
+    source.add(u"老客户"_s, {{u"名字"_s, Type::Text, 50}});
+    const double day = double(QDate(1899, 12, 30).daysTo(QDate(2006, 1, 4)));
+    source.tables[0].rows = {
+        {u"GY0055"_s, u"2006-1-4"_s, day, u"甲"_s, qint64(123400), u"月结"_s},
+        {u"GY0056"_s, u"2006年01月05日"_s, day + 1.5, u"乙"_s, qint64(-5), QVariant()},
+        {u"GY0057"_s, u"2006/01/06 10:00:00"_s, day + 2, u"丙"_s, qint64(0), QVariant()},
+        {u"GY0058"_s, u"明天"_s, day + 3, u"丁"_s, qint64(1), QVariant()},
+    };
+    source.tables[1].rows = {{u"光影"_s, u"自定格式"_s, u"GY"_s, false}};
+    source.tables[2].rows = {{u"GY"_s, qint64(57), u"200601"_s, qint64(3)}};
+    source.tables[3].rows = {{u"张三"_s}};
+
+    const ImportReport r = LegacyImport(db()).run(source);
+    ASSERT_TRUE(r.succeeded) << r.text().toStdString();
+    QStringList dates;
+    QSqlQuery q = db().exec(SqlText(u"SELECT \"日期\", \"日期2\" FROM shd ORDER BY rid"_s));
+    while (q.next())
+        dates << q.value(0).toString() + u' ' + q.value(1).toDate().toString(Qt::ISODate);
+    EXPECT_EQ(dates, (QStringList{u"2006年01月04日 2006-01-04"_s, u"2006年01月05日 2006-01-05"_s,
+                                  u"2006年01月06日 2006-01-06"_s, u"明天 2006-01-07"_s}));
+    EXPECT_EQ(r.table(u"shd"_s)->oldName, u"SHD"_s);
+    EXPECT_EQ(r.table(u"shd"_s)->sums.first().old.exact(), u"12.3396"_s);
+    EXPECT_EQ(r.unknownTables, QStringList{u"老客户"_s});
+    EXPECT_TRUE(r.table(u"shd"_s)->skippedFields.contains(u"结算方式（文本）"_s));
+    EXPECT_TRUE(r.table(u"shd"_s)->missingFields.contains(u"状态"_s));
+    EXPECT_FALSE(r.table(u"zp"_s)->found());
+    const QString text = r.text();
+    EXPECT_TRUE(text.contains(u"“明天”"_s));
+    EXPECT_TRUE(text.contains(u"老客户"_s));
+    EXPECT_TRUE(text.contains(u"shd.结算方式"_s));
+    EXPECT_TRUE(text.contains(u"shd.日期2：1 行的日期带有时间"_s));
+    // Tables the old file lacks keep what the new store holds: users, layouts.
+    EXPECT_EQ(count(u"SELECT count(*) FROM usertable"_s), 2);
+    // The custom prefix and its counter go on.
+    EXPECT_EQ(velmora::data::Numbering(db()).offerNoteNumber(QDate(2006, 1, 8)), u"GY0059"_s);
 }
 
 VELMORA_INSTANTIATE_ENGINES(ImportTest);
