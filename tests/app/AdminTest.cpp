@@ -195,8 +195,9 @@ QString oldDeliveredAmount(const QDate &from, const QDate &to, const QString &cu
         QVariantList row;
         while (shd->next(row)) {
             const QDate saved = velmora::legacy::jetDateTime(row.at(2).toDouble())->date;
-            headers.insert(row.at(0).toString(), saved >= from && saved <= to &&
-                                                     (customer.isEmpty() || row.at(3).toString() == customer));
+            headers.insert(row.at(0).toString(),
+                           saved >= from && saved <= to &&
+                               (customer.isEmpty() || row.at(3).toString() == customer));
         }
     }
     velmora::legacy::ExactSum sum;
@@ -224,9 +225,9 @@ QString reportedAmount(const QString &home, const QStringList &args)
     QTextStream out(&outText);
     QTextStream err(&errText);
     const QString csv = home + u"/report.csv"_s;
-    const int code = velmora::reports::runReportCommand(
-        QStringList{u"report"_s} + args + QStringList{u"--csv"_s, csv}, out, err,
-        [&](const QString &) { return home; });
+    const int code =
+        velmora::reports::runReportCommand(QStringList{u"report"_s} + args + QStringList{u"--csv"_s, csv},
+                                           out, err, [&](const QString &) { return home; });
     EXPECT_EQ(code, 0) << errText.toStdString();
     const QStringList lines = QString::fromUtf8(readFile(csv)).split(u'\n', Qt::SkipEmptyParts);
     const QString value = lines.isEmpty() ? QString() : lines.last().section(u',', -1).trimmed();
@@ -247,7 +248,8 @@ TEST(Admin, ImportMdbAndTheFiguresOfTheOldFile)
     EXPECT_TRUE(r.out.contains(u"结果：导入成功"_s));
     const QStringList reports = QDir(home.path()).entryList({u"旧版数据导入报告-*.txt"_s}, QDir::Files);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(r.out.contains(u"报告已保存到："_s + QDir::toNativeSeparators(home.filePath(reports.first()))));
+    EXPECT_TRUE(
+        r.out.contains(u"报告已保存到："_s + QDir::toNativeSeparators(home.filePath(reports.first()))));
     QString kept = QString::fromUtf8(readFile(home.filePath(reports.first())));
     kept.remove(0, 1); // the byte order mark
     kept.replace(u"\r\n"_s, u"\n"_s);
@@ -266,8 +268,9 @@ TEST(Admin, ImportMdbAndTheFiguresOfTheOldFile)
     const AdminRun again = admin({u"--home"_s, home.path(), u"import-mdb"_s, old});
     EXPECT_EQ(again.code, 1);
     EXPECT_TRUE(again.err.contains(u"已经有送货单"_s)) << again.err.toStdString();
-    const AdminRun text = admin({u"--home"_s, home.path(), u"import-mdb"_s,
-                                 QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-c-text.mdb")});
+    const AdminRun text =
+        admin({u"--home"_s, home.path(), u"import-mdb"_s,
+               QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-c-text.mdb")});
     EXPECT_EQ(text.code, 1);
 }
 
