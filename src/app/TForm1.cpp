@@ -4,6 +4,7 @@
 #include "app/AppInfo.h"
 #include "app/AutoBackupTask.h"
 #include "app/HelpViewer.h"
+#include "app/Log.h"
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
@@ -332,15 +333,18 @@ void TForm1::buildMenus()
 
 bool TForm1::login()
 {
+    qInfo("%s", qUtf8Printable(u"显示登录窗口"_s));
     if (m_loginForm->exec() != QDialog::Accepted)
         return false;
     setSession(m_loginForm->session());
+    qInfo("%s", qUtf8Printable(u"用户 %1 登录"_s.arg(m_session.userName)));
     return true;
 }
 
 void TForm1::setSession(const data::Session &session)
 {
     m_session = session;
+    Log::setUser(session.userName);
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
     recPage->setSession(session);

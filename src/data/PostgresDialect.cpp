@@ -58,14 +58,16 @@ QString PostgresDialect::tableCountSql() const
         "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()");
 }
 
+// One lock per schema: two shops kept in one database under their own schemas do not wait for
+// each other's opening.
 QString PostgresDialect::schemaLockSql() const
 {
-    return QStringLiteral("SELECT pg_advisory_xact_lock(7405001)");
+    return QStringLiteral("SELECT pg_advisory_xact_lock(7405001, hashtext(current_schema()))");
 }
 
 QString PostgresDialect::schemaTryLockSql() const
 {
-    return QStringLiteral("SELECT pg_try_advisory_xact_lock(7405001)");
+    return QStringLiteral("SELECT pg_try_advisory_xact_lock(7405001, hashtext(current_schema()))");
 }
 
 QString PostgresDialect::returningKey(const QString &sqlKeyColumn) const

@@ -333,7 +333,8 @@ QString DeliveryPage::capitalsText() const
 
 bool DeliveryPage::storePending()
 {
-    hgrid->commitEdit();
+    if (!hgrid->commitEdit())
+        return false;
     const bool header = hpan->storeHeader();
     return storeRow() && header;
 }
@@ -368,7 +369,8 @@ Tsetlm_Form *DeliveryPage::columnSettingsForm()
 
 void DeliveryPage::setlmbtnClick()
 {
-    storePending();
+    if (!storePending())
+        return;
     columnSettingsForm()->exec();
 }
 
@@ -468,7 +470,7 @@ void DeliveryPage::hgridCellEdited(int row, const QString &field, const QVariant
         hgrid->setChangedValues(row, changed);
         markPending(row);
     } catch (const core::UserError &e) {
-        hgrid->setValue(row, field, oldValue);
+        hgrid->refuseEdit(row, field, oldValue);
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
         markPending(row);
@@ -588,9 +590,8 @@ void DeliveryPage::addActClick()
 void DeliveryPage::deleteActClick()
 {
     const int row = hgrid->currentRow();
-    if (row < 0)
+    if (row < 0 || !hgrid->commitEdit())
         return;
-    hgrid->commitEdit();
     if (!ui::Dialogs::instance().question(this, Caption, u"是否删除此送货商品?"_s))
         return;
     if (m_pendingRow != row)
@@ -615,9 +616,8 @@ void DeliveryPage::editActClick()
 
 void DeliveryPage::deleteAllActClick()
 {
-    if (hgrid->rowCount() == 0)
+    if (hgrid->rowCount() == 0 || !hgrid->commitEdit())
         return;
-    hgrid->commitEdit();
     if (!ui::Dialogs::instance().question(this, Caption, u"是否删除全部送货商品?"_s))
         return;
     m_pendingRow = -1;

@@ -23,13 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::delivery {
 
-const QString DeliveryRecords::Unprinted = u"未打印"_s;
-const QString DeliveryRecords::Printed = u"已打印"_s;
-const QString DeliveryRecords::SignedBack = u"已签回"_s;
-const QString DeliveryRecords::Posted = u"已过账"_s;
-const QString DeliveryRecords::Paid = u"已收款"_s;
-const QString DeliveryRecords::Void = u"已作废"_s;
-
 namespace {
 
 const QString Caption = u"信息"_s;
@@ -423,8 +416,19 @@ NoteRow DeliveryRecords::applyState(const data::Session &session, StateCommand c
                                     const QDateTime &now)
 {
     checkGate(session, command);
+    data::Database::Transaction tx(m_db);
+    writeState(rid, stateOf(command), session, now);
+    NoteRow note = requireNote(rid);
+    tx.commit();
+    return note;
+}
+
+void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::Session &session,
+                                 const QDateTime &now)
+{
+    data::Database::Transaction tx(m_db);
     data::SqlText sql;
-    if (command == StateCommand::SignedBack) {
+    if (state == SignedBack) {
         sql.add(u"update shd set "_s + q(u"签回人员"_s) + u" = :who, "_s + q(u"签回时间"_s) + u" = :at, "_s +
                 q(State) + u" = :zt where rid = :rid"_s);
         sql.bind(u"who"_s, session.userName);
@@ -432,11 +436,11 @@ NoteRow DeliveryRecords::applyState(const data::Session &session, StateCommand c
     } else {
         sql.add(u"update shd set "_s + q(State) + u" = :zt where rid = :rid"_s);
     }
-    sql.bind(u"zt"_s, stateOf(command));
+    sql.bind(u"zt"_s, state);
     sql.bind(u"rid"_s, rid);
     if (m_db.exec(sql).numRowsAffected() < 1)
         throw core::UserError(NoteGone, Caption);
-    return requireNote(rid);
+    tx.commit();
 }
 
 void DeliveryRecords::checkDeletable(qint64 rid)
@@ -598,7 +602,8 @@ bool DeliveryRecords::asksDeduction(qint64 rid)
     return textOf(requireNote(rid).value(State)) == Unprinted;
 }
 
-Reprint DeliveryRecords::prepareReprint(qint64 rid, bool deduct)
+Reprint DeliveryRecords::prepareReprint(const data::Session &session, qint64 rid, bool deduct,
+                                        const QDateTime &now)
 {
     Reprint out;
     data::Database::Transaction tx(m_db);
@@ -620,9 +625,7 @@ Reprint DeliveryRecords::prepareReprint(qint64 rid, bool deduct)
                 .bind(u"kfmc"_s, customer));
         out.deducted = true;
     }
-    m_db.exec(data::SqlText(u"update shd set "_s + q(State) + u" = :zt where rid = :rid"_s)
-                  .bind(u"zt"_s, Printed)
-                  .bind(u"rid"_s, rid));
+    writeState(rid, Printed, session, now);
     tx.commit();
     out.note = requireNote(rid);
     out.lines = lines(number);

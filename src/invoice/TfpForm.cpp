@@ -617,7 +617,8 @@ QVector<InvoiceLine> TfpForm::gridLines() const
 
 bool TfpForm::storePending()
 {
-    detailqry->commitEdit();
+    if (!detailqry->commitEdit())
+        return false;
     if (!hasPending())
         return true;
     const bool isNew = currentCid() == 0;
@@ -643,7 +644,8 @@ bool TfpForm::storePending()
 
 void TfpForm::done(int result)
 {
-    detailqry->commitEdit();
+    if (!detailqry->commitEdit())
+        return;
     if (hasPending()) {
         if (ui::Dialogs::instance().question(this, Caption, Invoices::CloseQuestion)) {
             if (!storePending())
@@ -703,9 +705,8 @@ void TfpForm::savebtnClick()
 
 void TfpForm::delbtnClick()
 {
-    if (!m_hasInvoice)
+    if (!m_hasInvoice || !detailqry->commitEdit())
         return;
-    detailqry->commitEdit();
     // Declining keeps everything, pending changes included.
     if (!ui::Dialogs::instance().question(this, Invoices::QuestionCaption, Invoices::DeleteQuestion))
         return;
@@ -766,9 +767,8 @@ void TfpForm::DBLookupComboBox2Click(int index)
 
 void TfpForm::addlinebtnClick()
 {
-    if (!m_hasInvoice)
+    if (!m_hasInvoice || !detailqry->commitEdit())
         return;
-    detailqry->commitEdit();
     // A new invoice's header is stored first, so the line can carry its cid.
     if (currentCid() == 0 && !storePending())
         return;
@@ -781,9 +781,8 @@ void TfpForm::addlinebtnClick()
 void TfpForm::dellinebtnClick()
 {
     const int row = detailqry->currentRow();
-    if (!m_hasInvoice || row < 0)
+    if (!m_hasInvoice || row < 0 || !detailqry->commitEdit())
         return;
-    detailqry->commitEdit();
     if (!ui::Dialogs::instance().question(this, Invoices::QuestionCaption, Invoices::DeleteQuestion))
         return;
     const QVariant id = detailqry->value(row, Id);
@@ -802,7 +801,7 @@ void TfpForm::detailqryCellEdited(int row, const QString &field, const QVariant 
         m_linesDirty = true;
     } catch (const core::UserError &e) {
         // Shown after the editor has closed: a box while it commits would take Qt down.
-        detailqry->setValue(row, field, oldValue);
+        detailqry->refuseEdit(row, field, oldValue);
         ui::Dialogs::instance().show(this, e);
         return;
     }

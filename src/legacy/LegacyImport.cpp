@@ -45,6 +45,19 @@ struct Cancelled {};
 // rows itself.
 const QString HiddenKey = u"rid"_s;
 
+// The tables of the old program's database, as this program names them; the store's own
+// additions (the documents' history) are not the old file's to fill.
+const QStringList &oldProgramTables()
+{
+    static const QStringList names = {
+        u"cust"_s,   u"cust_sp"_s, u"shd"_s,    u"shdsp"_s,    u"sp"_s,       u"purM"_s,
+        u"purD"_s,   u"title"_s,   u"detail"_s, u"购货单位"_s, u"销货单位"_s, u"usertable"_s,
+        u"djno"_s,   u"bbmc"_s,    u"setlm"_s,  u"zp"_s,       u"qry1"_s,     u"qry3"_s,
+        u"fpset1"_s, u"fpset2"_s,  u"fpset3"_s, u"fpdz"_s,
+    };
+    return names;
+}
+
 // The natural values that name a row of a table in the report, after its AutoNumber key.
 const QHash<QString, QStringList> &rowNames()
 {
@@ -382,6 +395,8 @@ void LegacyImport::Copy::run()
     QStringList unused = oldNames;
     std::vector<std::pair<const Schema::Table *, std::unique_ptr<LegacyTable>>> work;
     for (const Schema::Table &t : Schema::tables()) {
+        if (!oldProgramTables().contains(t.name))
+            continue;
         ImportReport::Table entry;
         entry.name = t.name;
         QString old;
@@ -911,6 +926,8 @@ QSet<QString> knownNames()
 {
     QSet<QString> names;
     for (const Schema::Table &t : Schema::tables()) {
+        if (!oldProgramTables().contains(t.name))
+            continue;
         names.insert(t.name);
         for (const Schema::Column &c : t.columns)
             names.insert(c.name);

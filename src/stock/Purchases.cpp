@@ -5,10 +5,12 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Retry.h"
 #include "data/Schema.h"
 #include "data/UsedValues.h"
 #include "stock/Catalogue.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -123,6 +125,22 @@ void checkLineTexts(const PurchaseLine &line)
     for (const QString &f : Purchases::lineFields())
         if (!Purchases::isNumberField(f))
             core::checkWidth(f, Purchases::maxLength(f), line.value(f).toString());
+}
+
+// A new document's number is free when it is handed out, yet another workstation may give an
+// open document that number before this one is stored: the unique index refuses it, and the
+// whole creation runs again with the next free number.
+template <typename Fn> PurchaseHeader numbered(data::Database &db, Fn fn)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return data::retryOnConflict(db, fn);
+        } catch (const data::DbError &e) {
+            if (!e.isDuplicate() || db.inTransaction() || attempt >= attempts)
+                throw;
+        }
+    }
 }
 
 } // namespace
@@ -302,28 +320,32 @@ PurchaseHeader Purchases::insertHeader(const QDate &today, const QString &operat
 
 PurchaseHeader Purchases::create(const QDate &today, const QString &operatorName)
 {
-    data::Database::Transaction tx(m_db);
-    PurchaseHeader h = insertHeader(today, operatorName, {}, {});
-    tx.commit();
-    return h;
+    return numbered(m_db, [&] {
+        data::Database::Transaction tx(m_db);
+        PurchaseHeader h = insertHeader(today, operatorName, {}, {});
+        tx.commit();
+        return h;
+    });
 }
 
 PurchaseHeader Purchases::copy(qint64 rid, const QDate &today, const QString &operatorName)
 {
-    data::Database::Transaction tx(m_db);
-    const PurchaseHeader from = lockHeader(rid);
-    PurchaseHeader h = insertHeader(today, operatorName, from.warehouse, from.supplier);
-    QStringList cols;
-    for (const QString &f : lineFields())
-        cols << q(f);
-    const QString list = cols.join(u", "_s);
-    m_db.exec(data::SqlText(u"INSERT INTO purD ("_s + q(Number) + u", "_s + list + u')')
-                  .add(u" SELECT :nbh, "_s + list + u" FROM purD WHERE "_s + q(Number) + u" = :obh"_s)
-                  .add(u" ORDER BY "_s + q(Id))
-                  .bind(u"nbh"_s, h.number)
-                  .bind(u"obh"_s, from.number));
-    tx.commit();
-    return h;
+    return numbered(m_db, [&] {
+        data::Database::Transaction tx(m_db);
+        const PurchaseHeader from = lockHeader(rid);
+        PurchaseHeader h = insertHeader(today, operatorName, from.warehouse, from.supplier);
+        QStringList cols;
+        for (const QString &f : lineFields())
+            cols << q(f);
+        const QString list = cols.join(u", "_s);
+        m_db.exec(data::SqlText(u"INSERT INTO purD ("_s + q(Number) + u", "_s + list + u')')
+                      .add(u" SELECT :nbh, "_s + list + u" FROM purD WHERE "_s + q(Number) + u" = :obh"_s)
+                      .add(u" ORDER BY "_s + q(Id))
+                      .bind(u"nbh"_s, h.number)
+                      .bind(u"obh"_s, from.number));
+        tx.commit();
+        return h;
+    });
 }
 
 void Purchases::saveHeader(const PurchaseHeader &header)
@@ -355,14 +377,22 @@ void Purchases::saveHeader(const PurchaseHeader &header)
                 .bind(u"nbh"_s, number)
                 .bind(u"obh"_s, stored.number));
     }
-    m_db.exec(data::SqlText(u"UPDATE purM SET \"单据编号\" = :bh, \"日期\" = :rq, \"供应商\" = :gys,"_s)
-                  .add(u" \"仓库名称\" = :ck, \"工号\" = :gh WHERE rid = :rid"_s)
-                  .bind(u"bh"_s, number)
-                  .bind(u"rq"_s, m_db.dialect().dateValue(header.date))
-                  .bind(u"gys"_s, textOrNull(header.supplier))
-                  .bind(u"ck"_s, textOrNull(header.warehouse))
-                  .bind(u"gh"_s, textOrNull(header.operatorName))
-                  .bind(u"rid"_s, header.rid));
+    try {
+        m_db.exec(data::SqlText(u"UPDATE purM SET \"单据编号\" = :bh, \"日期\" = :rq, \"供应商\" = :gys,"_s)
+                      .add(u" \"仓库名称\" = :ck, \"工号\" = :gh WHERE rid = :rid"_s)
+                      .bind(u"bh"_s, number)
+                      .bind(u"rq"_s, m_db.dialect().dateValue(header.date))
+                      .bind(u"gys"_s, textOrNull(header.supplier))
+                      .bind(u"ck"_s, textOrNull(header.warehouse))
+                      .bind(u"gh"_s, textOrNull(header.operatorName))
+                      .bind(u"rid"_s, header.rid));
+    } catch (const data::DbError &e) {
+        // Another workstation stored the number after the check above; its lines moved back
+        // with the rollback.
+        if (e.isDuplicate())
+            throw core::UserError(NumberTaken, Caption);
+        throw;
+    }
     tx.commit();
 }
 
@@ -542,31 +572,42 @@ void Purchases::checkPostable(qint64 rid)
 
 void Purchases::post(qint64 rid)
 {
-    // The state is checked and set under the row's lock, so two workstations posting at
-    // the same moment post once; the stock changes commit with the state or not at all.
-    data::Database::Transaction tx(m_db);
-    const PurchaseHeader h = lockHeader(rid);
-    if (h.isPosted())
-        throw core::UserError(AlreadyPosted, Caption);
-    m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
-                  .bind(u"zt"_s, Posted)
-                  .bind(u"rid"_s, rid));
+    data::retryOnConflict(m_db, [&] {
+        // The state is checked and set under the row's lock, so two workstations posting at
+        // the same moment post once; the stock changes commit with the state or not at all.
+        data::Database::Transaction tx(m_db);
+        const PurchaseHeader h = lockHeader(rid);
+        if (h.isPosted())
+            throw core::UserError(AlreadyPosted, Caption);
+        m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
+                      .bind(u"zt"_s, Posted)
+                      .bind(u"rid"_s, rid));
 
-    QVector<std::pair<QString, double>> moves;
-    {
-        QSqlQuery query =
-            m_db.exec(data::SqlText(u"SELECT "_s + q(Code) + u", "_s + q(Quantity) + u" FROM purD"_s)
-                          .add(u" WHERE "_s + q(Number) + u" = :bh ORDER BY "_s + q(Id))
-                          .bind(u"bh"_s, h.number));
-        while (query.next())
-            if (!query.value(0).isNull() && !query.value(1).isNull())
-                moves.append({query.value(0).toString(), query.value(1).toDouble()});
-    }
-    const data::SqlText update = data::SqlText(u"UPDATE sp SET "_s + q(Stock) + u" = COALESCE("_s + q(Stock) +
-                                               u", 0) + :sl WHERE "_s + q(Code) + u" = :c"_s);
-    for (const auto &[code, quantity] : moves)
-        m_db.exec(data::SqlText(update).bind(u"sl"_s, quantity).bind(u"c"_s, code));
-    tx.commit();
+        // One change per product, whatever the order of the lines, and the products' rows locked
+        // first in the order of their key: two documents posted at once that share products in
+        // another order would otherwise each hold a row the other waits for.
+        QMap<QString, double> moves;
+        {
+            QSqlQuery query =
+                m_db.exec(data::SqlText(u"SELECT "_s + q(Code) + u", "_s + q(Quantity) + u" FROM purD"_s)
+                              .add(u" WHERE "_s + q(Number) + u" = :bh ORDER BY "_s + q(Id))
+                              .bind(u"bh"_s, h.number));
+            while (query.next())
+                if (!query.value(0).isNull() && !query.value(1).isNull())
+                    moves[query.value(0).toString()] += query.value(1).toDouble();
+        }
+        if (!moves.isEmpty() && !m_db.dialect().forUpdate().isEmpty())
+            m_db.exec(data::SqlText(u"SELECT "_s + q(u"编号"_s) + u" FROM sp WHERE "_s + q(Code) + u" IN"_s)
+                          .add(u" (SELECT "_s + q(Code) + u" FROM purD WHERE "_s + q(Number) + u" = :bh)"_s)
+                          .add(u" ORDER BY "_s + q(u"编号"_s) + m_db.dialect().forUpdate())
+                          .bind(u"bh"_s, h.number))
+                .finish();
+        const data::SqlText update = data::SqlText(u"UPDATE sp SET "_s + q(Stock) + u" = COALESCE("_s +
+                                                   q(Stock) + u", 0) + :sl WHERE "_s + q(Code) + u" = :c"_s);
+        for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+            m_db.exec(data::SqlText(update).bind(u"sl"_s, it.value()).bind(u"c"_s, it.key()));
+        tx.commit();
+    });
 }
 
 void Purchases::checkRemovable(qint64 rid)

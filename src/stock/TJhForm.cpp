@@ -475,8 +475,11 @@ void TJhForm::purMgridCurrentRowChanged(int row)
 {
     if (m_listing || row < 0 || row >= m_listed.size() || m_listed.at(row).rid == m_current.rid)
         return;
-    // What is pending belongs to the document shown so far.
-    storePending();
+    // What is pending belongs to the document shown so far; a refusal keeps it shown.
+    if (!storePending()) {
+        selectCurrentInList();
+        return;
+    }
     showDocument(m_listed.at(row).rid);
 }
 
@@ -555,7 +558,8 @@ void TJhForm::forgetIfGone(const core::UserError &e)
 
 bool TJhForm::storePending()
 {
-    jhgrid->commitEdit();
+    if (!jhgrid->commitEdit())
+        return false;
     const bool header = storeHeader();
     return storeLine() && header;
 }
@@ -641,7 +645,7 @@ void TJhForm::jhgridCellEdited(int row, const QString &field, const QVariant &ol
         markLinePending(row);
     } catch (const core::UserError &e) {
         // Shown after the editor has closed: a box while it commits would take Qt down.
-        jhgrid->setValue(row, field, oldValue);
+        jhgrid->refuseEdit(row, field, oldValue);
         ui::Dialogs::instance().show(this, e);
     }
 }
@@ -806,9 +810,8 @@ void TJhForm::N2Click()
 void TJhForm::N3Click()
 {
     const int row = jhgrid->currentRow();
-    if (m_current.rid == 0 || row < 0)
+    if (m_current.rid == 0 || row < 0 || !jhgrid->commitEdit())
         return;
-    jhgrid->commitEdit();
     if (m_current.isPosted()) {
         ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoLineDelete);
         return;
@@ -900,9 +903,8 @@ void TJhForm::postbtnClick()
 
 void TJhForm::delbtnClick()
 {
-    if (!requireDocument())
+    if (!requireDocument() || !jhgrid->commitEdit())
         return;
-    jhgrid->commitEdit();
     const auto showAsStored = [this](const core::UserError &) { showDocument(m_current.rid); };
     if (!ui::Dialogs::guarded(
             this, [&] { m_purchases.checkRemovable(m_current.rid); }, showAsStored))
@@ -938,7 +940,9 @@ void TJhForm::done(int result)
 
 void TJhForm::jhlocChange(const QString &text)
 {
-    storePending();
+    // The query may choose another document: what is pending is stored first.
+    if (!storePending())
+        return;
     m_query = text;
     reloadHeaders();
     // Both tabs show the query's documents: the entry tab follows to the first one when

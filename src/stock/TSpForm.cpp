@@ -280,7 +280,8 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
 
 void TSpForm::reload()
 {
-    spgrid->commitEdit();
+    if (!spgrid->commitEdit())
+        return;
     const int currentRow = spgrid->currentRow();
     const qint64 currentKey = m_buffer.keyOf(currentRow);
     const int currentNewRow = currentRow - m_buffer.storedCount(); // among the unsaved rows
@@ -312,6 +313,11 @@ bool TSpForm::fetchMore()
 {
     if (!m_more || m_loading || !m_lastRead)
         return false;
+    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
+    // one of those is stored first, while its row is still where it was typed.
+    const int at = m_buffer.storedCount();
+    if (spgrid->currentRow() >= at && !spgrid->commitEdit())
+        return false;
     CatalogueQuery next = m_query;
     next.after = m_lastRead;
     next.limit = PageSize;
@@ -325,11 +331,6 @@ bool TSpForm::fetchMore()
     m_readCount += int(products.size());
     m_lastRead = products.constLast();
 
-    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
-    // one of those is stored first, while its row is still where it was typed.
-    const int at = m_buffer.storedCount();
-    if (spgrid->currentRow() >= at)
-        spgrid->commitEdit();
     m_loading = true;
     spgrid->insertRows(at, m_buffer.appendStored(std::move(products)));
     m_loading = false;
@@ -365,7 +366,8 @@ void TSpForm::setCurrentValue(const QString &field, const QVariant &value)
 
 bool TSpForm::saveChanges()
 {
-    spgrid->commitEdit();
+    if (!spgrid->commitEdit())
+        return false;
     qint64 currentKey = -1;
     if (!ui::Dialogs::guarded(this, [&] { currentKey = m_buffer.save(spgrid->currentRow()); }))
         return false;
@@ -378,6 +380,9 @@ bool TSpForm::saveChanges()
 
 void TSpForm::done(int result)
 {
+    // A value still in its editor counts as an edit.
+    if (!spgrid->commitEdit())
+        return;
     if (hasPendingChanges()) {
         if (ui::Dialogs::instance().question(this, InfoCaption, PendingQuestion)) {
             if (!saveChanges())
@@ -494,9 +499,9 @@ void TSpForm::delbtnClick()
     const int row = spgrid->currentRow();
     if (row < 0)
         return;
-    if (!ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
+    if (!spgrid->commitEdit() ||
+        !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
         return;
-    spgrid->commitEdit();
     if (!ui::Dialogs::guarded(this, [&] { m_buffer.remove(row); }))
         return;
     spgrid->removeRow(row);
@@ -507,9 +512,8 @@ void TSpForm::inbtnClick()
 {
     const QString path = ui::Dialogs::instance().openFileName(
         this, u"导入产品"_s, QString(), u"Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv)"_s);
-    if (path.isEmpty())
+    if (path.isEmpty() || !spgrid->commitEdit())
         return;
-    spgrid->commitEdit();
     const office::ImportResult result = m_catalogue.importFile(path, [this](qsizetype done, qsizetype total) {
         pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
         pgb->setValue(int(done));
@@ -521,7 +525,8 @@ void TSpForm::inbtnClick()
 
 void TSpForm::outbtnClick()
 {
-    spgrid->commitEdit();
+    if (!spgrid->commitEdit())
+        return;
     QVector<CatalogueColumn> shown;
     for (const ui::ColumnSpec &c : spgrid->columns())
         if (spgrid->isColumnVisible(c.field))
@@ -558,9 +563,8 @@ TtmForm *TSpForm::tmForm()
 void TSpForm::tmbtnClick()
 {
     const int row = spgrid->currentRow();
-    if (row < 0)
+    if (row < 0 || !spgrid->commitEdit())
         return;
-    spgrid->commitEdit();
     // The labels show the product as the list shows it, pending edits included.
     QVariantMap shown = spgrid->row(row);
     shown.remove(Catalogue::Picture);
@@ -578,10 +582,13 @@ void TSpForm::spExit()
     if (m_inSpExit || sp->text().trimmed().isEmpty())
         return;
     m_inSpExit = true;
+    // An open edit is recorded first: the new product shifts the rows after the stored ones.
+    if (!spgrid->commitEdit()) {
+        m_inSpExit = false;
+        return;
+    }
     const QString text = sp->text();
     sp->clear();
-    // An open edit is recorded first: the new product shifts the rows after the stored ones.
-    spgrid->commitEdit();
     ui::Dialogs::guarded(this, [&] {
         if (const auto added = m_buffer.addByCode(text)) {
             m_loading = true; // as for 增加: the product stays in view
@@ -598,9 +605,9 @@ void TSpForm::spExit()
 void TSpForm::spgridDblClick(int row)
 {
     const QString m = mode();
-    if ((m != ModePick && m != ModePurchasePick) || row < 0 || row >= spgrid->rowCount())
+    if ((m != ModePick && m != ModePurchasePick) || row < 0 || row >= spgrid->rowCount() ||
+        !spgrid->commitEdit())
         return;
-    spgrid->commitEdit();
     QVariantMap shown = spgrid->row(row);
     shown.remove(Catalogue::Picture);
     Product product;

@@ -109,7 +109,8 @@ void TkcbjForm::showEvent(QShowEvent *event)
 
 bool TkcbjForm::storePending()
 {
-    bjgrid->commitEdit();
+    if (!bjgrid->commitEdit())
+        return false;
     // Each product on its own: one refused value keeps only its own product pending.
     while (!m_pending.isEmpty()) {
         const auto it = m_pending.cbegin();

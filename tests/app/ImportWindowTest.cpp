@@ -40,20 +40,15 @@ QString oldFile(const QString &name)
 
 class ImportWindowTest : public velmora::test::DbTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbTest::SetUp();
         const QDir shipped(QStringLiteral(VELMORA_SOURCE_DIR "/templates"));
         QDir(m_home.path()).mkpath(u"templates"_s);
         for (const QString &name : shipped.entryList({u"*.fr3"_s}, QDir::Files))
             QFile::copy(shipped.filePath(name), m_home.filePath(u"templates/"_s + name));
         open();
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownStore() override { m_window.reset(); }
     void open()
     {
         m_window = std::make_unique<TForm1>(db(), m_home.path());

@@ -178,12 +178,14 @@ TEST_P(ImportTest, CountersAndNumbersFollowTheOldOnes)
 {
     ASSERT_TRUE(LegacyImport(db()).run(fixture(u"shop-a.mdb"_s)).succeeded);
     // Past the old file's own counter: psid 188 to 190 were deleted customers.
-    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO cust (\"客户名称\", FatherId) VALUES ('新客户', 0)"_s),
-                          u"psid"_s)
-                  .toLongLong(),
-              191);
-    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO sp (\"商品编号\") VALUES ('NEW')"_s), u"编号"_s).toLongLong(), 813);
-    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO title (\"发票号码\") VALUES ('1')"_s), u"cid"_s).toLongLong(), 163);
+    EXPECT_EQ(
+        db().insert(SqlText(u"INSERT INTO cust (\"客户名称\", FatherId) VALUES ('新客户', 0)"_s), u"psid"_s)
+            .toLongLong(),
+        191);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO sp (\"商品编号\") VALUES ('NEW')"_s), u"编号"_s).toLongLong(),
+              813);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO title (\"发票号码\") VALUES ('1')"_s), u"cid"_s).toLongLong(),
+              163);
 
     velmora::data::Numbering numbering(db());
     const QDate lastDay(2008, 12, 27);
@@ -195,6 +197,36 @@ TEST_P(ImportTest, CountersAndNumbersFollowTheOldOnes)
     EXPECT_TRUE(purchase.startsWith(u"JH200812"_s)) << purchase.toStdString();
     EXPECT_GT(purchase.mid(8).toInt(), 10);
     EXPECT_EQ(count(u"SELECT count(*) FROM purM WHERE \"单据编号\" = '"_s + purchase + u"'"_s), 0);
+}
+
+// The old program did not keep note numbers unique: two notes of one number are imported as
+// they are and named, the unique index gives way to a plain one for this store, and every
+// later opening names the repeat again until it is mended.
+TEST_P(ImportTest, RepeatedNumbersAreImportedAndNamed)
+{
+    const auto indexes = [&] {
+        QStringList names;
+        QSqlQuery q = db().exec(SqlText(db().dialect().indexNamesSql()));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    db().takeNotices();
+    const ImportReport r = LegacyImport(db()).run(fixture(u"shop-a.mdb"_s));
+    ASSERT_TRUE(r.succeeded) << r.failure.toStdString();
+    ASSERT_EQ(r.repeats.size(), 1);
+    EXPECT_EQ(r.repeats.first().field, u"送货单号"_s);
+    EXPECT_EQ(r.repeats.first().values, QStringList{u"2007090110（2 张）"_s});
+    EXPECT_TRUE(r.text().contains(u"送货单 shd 的 送货单号 有 1 个重复：2007090110（2 张）"_s));
+    EXPECT_EQ(count(u"SELECT count(*) FROM shd WHERE \"送货单号\" = '2007090110'"_s), 2);
+    EXPECT_EQ(count(u"SELECT count(*) FROM shdsp WHERE \"送货单号\" = '2007090110'"_s), 6);
+    const QStringList after = indexes();
+    EXPECT_FALSE(after.contains(u"ux_shd_送货单号"_s)) << after.join(u' ').toStdString();
+    EXPECT_TRUE(after.contains(u"ix_shd_送货单号"_s));
+    EXPECT_TRUE(after.contains(u"ux_purm_单据编号"_s)) << "the purchases repeat no number";
+    const QStringList notices = store().openAnother()->takeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(u"2007090110"_s)) << notices.first().toStdString();
 }
 
 // A store with notes, and files that are no readable Access file, are refused; the store is
@@ -240,14 +272,16 @@ TEST_P(ImportTest, RefusalsLeaveTheStoreAsItWas)
     // A text longer than its field: named by table, row, key and field; nothing written.
     legacytest::MemorySource source;
     legacytest::MemoryTableData &cust = source.add(
-        u"cust"_s, {{u"psid"_s, Type::Long, 0, true}, {u"FatherId"_s, Type::Long}, {u"客户名称"_s, Type::Text, 255}});
+        u"cust"_s,
+        {{u"psid"_s, Type::Long, 0, true}, {u"FatherId"_s, Type::Long}, {u"客户名称"_s, Type::Text, 255}});
     cust.rows = {{qint64(1), qint64(0), u"甲"_s}, {qint64(7), qint64(0), QString(251, u'长')}};
     const ImportReport tooLong = LegacyImport(db()).run(source);
     EXPECT_FALSE(tooLong.succeeded);
     ASSERT_EQ(tooLong.refused.size(), 1);
     EXPECT_TRUE(tooLong.refused.first().contains(u"表 cust 第 2 行（psid 7，客户名称"_s))
         << tooLong.refused.first().toStdString();
-    EXPECT_TRUE(tooLong.refused.first().contains(u"的字段 客户名称：有 251 个字符，超过了本程序的宽度 250 个字符"_s));
+    EXPECT_TRUE(
+        tooLong.refused.first().contains(u"的字段 客户名称：有 251 个字符，超过了本程序的宽度 250 个字符"_s));
     unchanged();
 
     ASSERT_TRUE(LegacyImport(db()).run(fixture(u"shop-c-2003.mdb"_s)).succeeded);
@@ -266,22 +300,22 @@ TEST_P(ImportTest, CancelLeavesTheStoreAsItWas)
     import.setProgress([&](const LegacyImport::Progress &p) {
         if (seen.isEmpty() || seen.last() != p.table)
             seen << p.table;
-        EXPECT_LE(p.done, p.total);
-        if (p.table == u"shdsp"_s && p.row > 0)
-            cancel = true;
-    });
-    import.setCancelFlag(&cancel);
-    const ImportReport r = import.run(fixture(u"shop-a.mdb"_s));
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_FALSE(r.succeeded);
-    EXPECT_EQ(seen, (QStringList{u"cust"_s, u"cust_sp"_s, u"shd"_s, u"shdsp"_s}));
-    EXPECT_EQ(count(u"SELECT count(*) FROM shd"_s), 0);
-    EXPECT_EQ(count(u"SELECT count(*) FROM cust"_s), 0);
-    EXPECT_EQ(count(u"SELECT count(*) FROM usertable"_s), 2);
-    // Nothing of the cancelled import is in the way of the next one.
-    import.setCancelFlag(nullptr);
-    EXPECT_TRUE(import.run(fixture(u"shop-c-2003.mdb"_s)).succeeded);
-}
+    EXPECT_LE(p.done, p.total);
+    if (p.table == u"shdsp"_s && p.row > 0)
+        cancel = true;
+});
+import.setCancelFlag(&cancel);
+const ImportReport r = import.run(fixture(u"shop-a.mdb"_s));
+EXPECT_TRUE(r.cancelled);
+EXPECT_FALSE(r.succeeded);
+EXPECT_EQ(seen, (QStringList{u"cust"_s, u"cust_sp"_s, u"shd"_s, u"shdsp"_s}));
+EXPECT_EQ(count(u"SELECT count(*) FROM shd"_s), 0);
+EXPECT_EQ(count(u"SELECT count(*) FROM cust"_s), 0);
+EXPECT_EQ(count(u"SELECT count(*) FROM usertable"_s), 2);
+// Nothing of the cancelled import is in the way of the next one.
+import.setCancelFlag(nullptr);
+EXPECT_TRUE(import.run(fixture(u"shop-c-2003.mdb"_s)).succeeded);
+} // namespace
 
 // What no test file holds: a text 日期, a custom number prefix, a table and a field this
 // program does not know, a table the old file lacks.

@@ -1,15 +1,17 @@
 // The catalogue window: picking in the three modes, the code entry, editing and saving,
 // and the smart-find filter kept between showings.
 #include "stock/TSpForm.h"
+#include "core/QStringPrinter.h"
 #include "data/Database.h"
 #include "stock/Catalogue.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +29,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class TSpFormTest : public velmora::test::DbTest {
+class TSpFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         const SqlText add(
             u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
             u"\"设计费\") VALUES (:c, :n, :x, :s, :o, :m, :d)"_s);
@@ -239,6 +240,31 @@ TEST_F(TSpFormTest, CodeEntryAddsANewCodeAndRefusesAnExistingOne)
     EXPECT_EQ(grid()->value(grid()->currentRow(), u"商品编号"_s), u"NEW9"_s);
     EXPECT_TRUE(sp->hasFocus());
     EXPECT_FALSE(m_window->hasPendingChanges());
+}
+
+TEST_F(TSpFormTest, ATextFeeLeftInItsEditorStopsClosingWithSave)
+{
+    open();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    click(u"editbtn"_s);
+    grid()->setFocus();
+    grid()->setCurrent(rowOf(u"SP1"_s), u"出片费"_s);
+    grid()->view()->edit(grid()->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid()->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(u"一元"_s);
+    // 关闭 by its shortcut: the editor is still open, and what it holds counts as an edit.
+    dialogs.answerYes();
+    QTest::keyClick(editor, Qt::Key_X, Qt::AltModifier);
+    QTest::qWait(200); // a shortcut clicks its button after 100 ms
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{u"商品资料已修改,是否保存?"_s, u"出片费必须输入数字,“一元”不是数字!"_s}));
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(m_window->hasPendingChanges());
+    EXPECT_EQ(db().scalar(SqlText(u"select \"出片费\" from sp where \"商品编号\" = 'SP1'"_s)).toDouble(),
+              1.5);
 }
 
 TEST_F(TSpFormTest, SaveRefusesATextFeeAndKeepsTheEditThenWritesTheCorrection)
