@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Money.h"
+#include "core/OutputFile.h"
 #include "core/PasswordHash.h"
 #include "core/UserError.h"
 #include "data/Database.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -1010,14 +1010,12 @@ QString LegacyImport::writeReport(const ImportReport &report, const QString &fol
             u"旧版数据导入报告-%1-%2.txt"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s))
                 .arg(n);
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
     QByteArray text = report.text().toUtf8();
-    // Windows editors read the line ends of the shop's old machines too.
+    // The editors of the shop's old Windows machines read it too: a byte order mark, CR LF.
     text.replace("\n", "\r\n");
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("\xef\xbb\xbf") + text) < 0 ||
-        !file.commit())
-        throw core::UserError(
-            u"导入报告 %1 写不进去：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    core::OutputFile file(path);
+    file.device().write(QByteArray("\xef\xbb\xbf") + text);
+    file.commit();
     return path;
 }
 

@@ -59,9 +59,9 @@ class LegacyImport {
     // The folder the report is written to: beside the store's file, or the application folder
     // for a database server.
     static QString reportFolder(const data::Database &db, const QString &appFolder);
-    // Writes the report's text into `folder` as 旧版数据导入报告-yyyyMMdd-HHmmss.txt (a
-    // temporary file renamed when complete) and returns its path. Throws core::UserError
-    // naming the file when it cannot be written.
+    // Writes the report's text into `folder` as 旧版数据导入报告-yyyyMMdd-HHmmss.txt (through
+    // core::OutputFile) and returns its path. Throws core::UserError naming the file when it
+    // cannot be written.
     static QString writeReport(const ImportReport &report, const QString &folder);
 
   private:

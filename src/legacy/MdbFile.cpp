@@ -1,5 +1,6 @@
 #include "legacy/MdbFile.h"
 
+#include "core/InputFile.h"
 #include "core/UserError.h"
 #include "legacy/JetText.h"
 #include "legacy/MdbTable.h"
@@ -41,11 +42,12 @@ QString native(const QString &path)
 // database and a cut one reads as a shorter one.
 MdbFile::Format checkHeader(const QString &path)
 {
+    // Not opened at all when it is no regular file, or the store this process holds open
+    // (closing any descriptor of it would drop the store's locks).
+    const QString problem = core::InputFile::problem(path, core::InputFile::DatabaseLimit, u"旧版数据库文件"_s);
+    if (!problem.isEmpty())
+        refuse(problem);
     const QFileInfo info(path);
-    if (!info.exists())
-        refuse(u"找不到文件 %1。"_s.arg(native(path)));
-    if (!info.isFile())
-        refuse(u"%1 不是文件，不能作为旧版数据库导入。"_s.arg(native(path)));
     if (info.size() > MaxFileSize)
         refuse(u"文件 %1 有 %2 字节，超过了 Access 数据库的最大长度（2 GB），不是 Access 数据库文件。"_s.arg(
             native(path), QString::number(info.size())));

@@ -266,6 +266,11 @@ TEST_P(ImportTest, RefusalsLeaveTheStoreAsItWas)
         EXPECT_TRUE(r.text().contains(c.says));
         unchanged();
     }
+    if (engine() == velmora::test::Engine::Sqlite) {
+        // The store itself is never opened as an old file: that would drop its locks.
+        const ImportReport live = LegacyImport(db()).run(store().settings().path);
+        EXPECT_TRUE(live.failure.contains(u"是正在使用的数据库文件"_s)) << live.failure.toStdString();
+    }
     const ImportReport charset = LegacyImport(db()).run(fixture(u"shop-c-2003.mdb"_s), u"UTF-8"_s);
     EXPECT_TRUE(charset.failure.contains(u"不认识的文字编码：UTF-8"_s));
 

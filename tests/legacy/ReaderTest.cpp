@@ -184,8 +184,8 @@ TEST(Reader, Refusals)
     const QList<Case> cases = {
         {fixture(u"shop-c-truncated.mdb"_s), u"不完整"_s},
         {fixture(u"shop-c-text.mdb"_s), u"不是 Access 数据库文件"_s},
-        {dir.filePath(u"missing.mdb"_s), u"找不到文件"_s},
-        {dir.path(), u"不是文件"_s},
+        {dir.filePath(u"missing.mdb"_s), u"文件不存在"_s},
+        {dir.path(), u"是文件夹，不是文件"_s},
         {write(u"encrypted.mdb"_s, compound), u"加密"_s},
         {write(u"damaged.mdb"_s, damaged), u"已损坏"_s},
         {write(u"empty.mdb"_s, QByteArray()), u"不是 Access 数据库文件"_s},
