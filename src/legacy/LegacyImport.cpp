@@ -245,6 +245,8 @@ struct Field {
     qint64 timesDropped = 0;
     qint64 datesAsTyped = 0;
     QStringList datesAsTypedExamples;
+    qint64 earlyDates = 0; // before 1900: an empty date box (1899-12-30) or a mistyped year
+    QStringList earlyDateExamples;
     qint64 hashed = 0;
     qint64 unwrapped = 0;
     qint64 pictures = 0;
@@ -508,6 +510,19 @@ void LegacyImport::Copy::refuse(const QString &table, const std::function<QStrin
         m_report.refused << u"……（还有更多，没有列出）"_s;
 }
 
+namespace {
+
+void noteEarly(Field &f, const QDate &date, const std::function<QString()> &rowName)
+{
+    if (date.year() >= 1900)
+        return;
+    ++f.earlyDates;
+    if (f.earlyDateExamples.size() < 10)
+        f.earlyDateExamples << rowName() + u' ' + core::shortDate(date);
+}
+
+} // namespace
+
 QVariant LegacyImport::Copy::convert(Field &f, const QVariant &v, const QString &table,
                                      const std::function<QString()> &rowName)
 {
@@ -570,6 +585,7 @@ QVariant LegacyImport::Copy::convert(Field &f, const QVariant &v, const QString 
                 refuse(table, rowName, f, u"日期 %1 不是有效的日期"_s.arg(shortest(v.toDouble())));
                 return nullOf();
             }
+            noteEarly(f, dt->date, rowName);
             if (f.how == Conversion::DeliveryDate)
                 text = core::deliveryDateText(dt->date);
             else if (dt->time == QTime(0, 0))
@@ -659,6 +675,7 @@ QVariant LegacyImport::Copy::convert(Field &f, const QVariant &v, const QString 
                 return nullOf();
             }
             date = dt->date;
+            noteEarly(f, date, rowName);
             // The store keeps dates only.
             if (dt->time != QTime(0, 0))
                 ++f.timesDropped;
@@ -794,6 +811,12 @@ void LegacyImport::Copy::noteFields(const QString &table, const QList<Field> &fi
             m_report.notes << u"%1：%2 行的日期带有时间，导入后只保留日期（本程序的日期字段不保存时间）。"_s
                                   .arg(name)
                                   .arg(f.timesDropped);
+        if (f.earlyDates > 0)
+            m_report.notes
+                << u"%1：%2 行的日期在 1900 年以前（1899-12-30 是旧程序中没有填的日期），按原样导入，"
+                   u"请核对：%3"_s.arg(name)
+                       .arg(f.earlyDates)
+                       .arg(f.earlyDateExamples.join(u"；"_s));
         if (f.datesAsTyped > 0)
             m_report.notes << u"%1：%2 行的日期读不懂，按原文保存：%3"_s.arg(name)
                                   .arg(f.datesAsTyped)

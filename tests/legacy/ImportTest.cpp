@@ -218,6 +218,9 @@ TEST_P(ImportTest, RepeatedNumbersAreImportedAndNamed)
     EXPECT_EQ(r.repeats.first().field, u"送货单号"_s);
     EXPECT_EQ(r.repeats.first().values, QStringList{u"2007090110（2 张）"_s});
     EXPECT_TRUE(r.text().contains(u"送货单 shd 的 送货单号 有 1 个重复：2007090110（2 张）"_s));
+    // Dates a shop should look at again: an empty date box, a year typed as 1006.
+    EXPECT_TRUE(r.text().contains(u"shd.日期：2 行的日期在 1900 年以前"_s)) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(u"第 1005 行（送货单号 2006110079） 1006-11-18"_s));
     EXPECT_EQ(count(u"SELECT count(*) FROM shd WHERE \"送货单号\" = '2007090110'"_s), 2);
     EXPECT_EQ(count(u"SELECT count(*) FROM shdsp WHERE \"送货单号\" = '2007090110'"_s), 6);
     const QStringList after = indexes();
