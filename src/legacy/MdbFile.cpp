@@ -44,7 +44,8 @@ MdbFile::Format checkHeader(const QString &path)
 {
     // Not opened at all when it is no regular file, or the store this process holds open
     // (closing any descriptor of it would drop the store's locks).
-    const QString problem = core::InputFile::problem(path, core::InputFile::DatabaseLimit, u"旧版数据库文件"_s);
+    const QString problem =
+        core::InputFile::problem(path, core::InputFile::DatabaseLimit, u"旧版数据库文件"_s);
     if (!problem.isEmpty())
         refuse(problem);
     const QFileInfo info(path);
