@@ -985,6 +985,10 @@ ImportReport LegacyImport::run(const QString &mdbPath, const QString &charset)
     }
     ImportReport report = run(*file);
     report.codePageChosen = !file->codePage().isEmpty() && charsetOption(charset) == u"auto"_s;
+    if (file->codePage().isEmpty() && charsetOption(charset) != u"auto"_s)
+        report.notes
+            << u"文字编码 %1 没有用上：这个文件以 Unicode 保存文字（文字编码只用于 Access 97 的文件）。"_s
+                   .arg(charsetOption(charset));
     return report;
 }
 

@@ -300,6 +300,34 @@ TEST_P(ImportTest, RefusalsLeaveTheStoreAsItWas)
     EXPECT_EQ(count(u"SELECT count(*) FROM shd"_s), notes);
 }
 
+// A store that does not give back what was written (here a trigger that changes a value) fails
+// the check: the import stops with the table marked, and nothing stays.
+TEST_P(ImportTest, FiguresThatDifferFailTheImport)
+{
+    if (engine() == velmora::test::Engine::Postgres) {
+        db().exec(
+            u"CREATE FUNCTION drift() RETURNS trigger AS $$ BEGIN NEW.tje := NEW.tje + 0.01; RETURN NEW; "
+            u"END $$ LANGUAGE plpgsql"_s);
+        db().exec(u"CREATE TRIGGER drift BEFORE INSERT ON qry1 FOR EACH ROW EXECUTE FUNCTION drift()"_s);
+    } else {
+        db().exec(u"CREATE TRIGGER drift AFTER INSERT ON qry1 BEGIN "
+                  u"UPDATE qry1 SET tje = tje + 0.01 WHERE rowid = new.rowid; END"_s);
+    }
+    const ImportReport r = LegacyImport(db()).run(fixture(u"shop-c-2003.mdb"_s), u"GBK"_s);
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_TRUE(r.failure.contains(u"与旧文件不符"_s)) << r.failure.toStdString();
+    const ImportReport::Table *qry1 = r.table(u"qry1"_s);
+    ASSERT_NE(qry1, nullptr);
+    EXPECT_EQ(qry1->rowsWritten, qry1->rowsRead);
+    ASSERT_EQ(qry1->sums.size(), 1);
+    EXPECT_FALSE(qry1->sums.first().equal());
+    EXPECT_TRUE(r.text().contains(u"不符"_s));
+    EXPECT_EQ(count(u"SELECT count(*) FROM shd"_s), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM qry1"_s), 0);
+    // A code page named for a Unicode file is said to be of no use.
+    EXPECT_TRUE(r.text().contains(u"文字编码 GBK 没有用上"_s));
+}
+
 TEST_P(ImportTest, CancelLeavesTheStoreAsItWas)
 {
     std::atomic_bool cancel = false;
