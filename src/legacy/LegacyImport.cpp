@@ -981,6 +981,7 @@ ImportReport LegacyImport::run(const QString &mdbPath, const QString &charset)
             report.failure = db->message();
         else
             report.failure = QString::fromLocal8Bit(e.what());
+        qInfo("%s", qUtf8Printable(u"旧版数据库没有导入：%1"_s.arg(report.failure)));
         return report;
     }
     ImportReport report = run(*file);
@@ -1002,6 +1003,8 @@ ImportReport LegacyImport::run(LegacySource &source)
     report.started = core::shortDateTime(QDateTime::currentDateTime());
     QElapsedTimer timer;
     timer.start();
+    qInfo("%s", qUtf8Printable(u"开始导入旧版数据库 %1 到 %2"_s.arg(QDir::toNativeSeparators(report.file),
+                                                                    report.store)));
     try {
         if (storeHasNotes(m_db))
             throw core::UserError(u"数据库 %1 里已经有送货单，旧版数据只能导入到还没有送货单的数据库。"_s.arg(
@@ -1017,6 +1020,10 @@ ImportReport LegacyImport::run(LegacySource &source)
         report.failure = e.message();
     }
     report.elapsedMs = timer.elapsed();
+    // A failure is told by the caller's message box or output, which the log keeps too.
+    qInfo("%s", qUtf8Printable(report.succeeded ? u"旧版数据库导入完成，用时 %1 秒"_s.arg(
+                                                      double(report.elapsedMs) / 1000.0, 0, 'f', 1)
+                                                : u"旧版数据库没有导入：%1"_s.arg(report.failure)));
     return report;
 }
 
