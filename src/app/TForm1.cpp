@@ -8,6 +8,7 @@
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
+#include "app/TmdbForm.h"
 #include "app/TtsForm.h"
 #include "data/Backup.h"
 #include "data/Database.h"
@@ -24,6 +25,7 @@
 #include "invoice/TfpForm.h"
 #include "invoice/TjsForm.h"
 #include "invoice/TzpForm.h"
+#include "legacy/LegacyImport.h"
 #include "parties/Tghdwform.h"
 #include "parties/Txhdwform.h"
 #include "reports/DeliveryStatistics.h"
@@ -287,6 +289,14 @@ void TForm1::buildMenus()
     fpAct->setObjectName(u"fpAct"_s);
     ghdwAct = PopupMenu3->addAction(u"购货单位"_s, this, &TForm1::ghdwActClick);
     ghdwAct->setObjectName(u"ghdwAct"_s);
+    mdbAct = PopupMenu3->addAction(u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
+    mdbAct->setObjectName(u"mdbAct"_s);
+    // Offered only while the store holds no notes: the import fills a new shop.
+    connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
+        bool notes = true;
+        ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); });
+        mdbAct->setVisible(!notes);
+    });
     m_systemInsertionPoint = PopupMenu3->addSeparator();
     calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
     calcAct->setObjectName(u"calcAct"_s);
@@ -535,6 +545,27 @@ void TForm1::fpActClick()
 void TForm1::ghdwActClick()
 {
     ghdwform->exec();
+}
+
+void TForm1::mdbActClick()
+{
+    // What the page holds pending belongs to the store as it is now.
+    if (dlPage && !dlPage->storePending())
+        return;
+    bool notes = true;
+    if (!ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); }))
+        return;
+    if (notes) {
+        ui::Dialogs::instance().warning(this, u"信息"_s,
+                                        u"数据库里已经有送货单，旧版数据只能导入到还没有送货单的数据库。"_s);
+        return;
+    }
+    TmdbForm form(m_db, m_home, this);
+    if (form.exec() != QDialog::Accepted || !form.imported())
+        return;
+    // Every window holds what it read from the store before: the program starts again.
+    m_restartWanted = true;
+    close();
 }
 
 void TForm1::jsActClick()

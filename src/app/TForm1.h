@@ -89,6 +89,9 @@ class TForm1 : public QMainWindow {
     void closeBackup();
     // What the opening of the store found for the shop to know (Database::takeNotices), in one box.
     void showStoreNotices();
+    // The window closed because the store was filled from the old program's database: the
+    // program starts again on it (every window made afresh, a new login).
+    bool restartWanted() const { return m_restartWanted; }
 
     data::Database &database() { return m_db; }
     Users &users() { return m_users; }
@@ -143,6 +146,7 @@ class TForm1 : public QMainWindow {
     QAction *cpAct = nullptr;        // 产品资料 (gated)
     QAction *fpAct = nullptr;        // 发票管理
     QAction *ghdwAct = nullptr;      // 购货单位
+    QAction *mdbAct = nullptr;       // 从旧版数据库导入..., on a store without notes
     QAction *jsAct = nullptr;        // 价税计算
     QPushButton *BitBtn1 = nullptr;  // &M商品, reached by its accelerator only
     QLabel *backupWarning = nullptr; // in the status bar while the last automatic backup failed
@@ -184,6 +188,9 @@ class TForm1 : public QMainWindow {
     void calcActClick();
     void fpActClick();
     void ghdwActClick();
+    // "从旧版数据库导入...": the old program's Access file into this store, which holds no notes
+    // yet; after a successful import the window closes and restartWanted() is true.
+    void mdbActClick();
     void jsActClick();
     void gsActClick();
     void cpActClick();
@@ -229,6 +236,7 @@ class TForm1 : public QMainWindow {
     TtsForm *m_tsForm = nullptr;
     TepassForm *m_epassForm = nullptr;
     HelpViewer *m_helpViewer = nullptr; // made on first use
+    bool m_restartWanted = false;
 };
 
 } // namespace velmora::app

@@ -143,21 +143,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    app::TForm1 mainWindow(*db, appHome);
-    if (!mainWindow.login())
-        return 0;
-    mainWindow.startUp();
-    // Fill the screen first, so that the window is full size even where no window
-    // manager honours the maximised state (a bare X server, a kiosk session).
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        mainWindow.setGeometry(screen->availableGeometry());
-    mainWindow.showMaximized();
-    mainWindow.showNoticeIfWanted();
-    mainWindow.showStoreNotices();
-    mainWindow.startAutoBackup();
-    const int code = application.exec();
-    // The window is gone: the closing copy keeps no one waiting.
-    mainWindow.closeBackup();
-    qInfo("%s", qUtf8Printable(u"程序结束"_s));
-    return code;
+    // Once more, with every window made afresh, after the old program's database was imported.
+    while (true) {
+        app::TForm1 mainWindow(*db, appHome);
+        if (!mainWindow.login())
+            return 0;
+        mainWindow.startUp();
+        // Fill the screen first, so that the window is full size even where no window
+        // manager honours the maximised state (a bare X server, a kiosk session).
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            mainWindow.setGeometry(screen->availableGeometry());
+        mainWindow.showMaximized();
+        mainWindow.showNoticeIfWanted();
+        mainWindow.showStoreNotices();
+        mainWindow.startAutoBackup();
+        const int code = application.exec();
+        // The window is gone: the closing copy keeps no one waiting.
+        mainWindow.closeBackup();
+        if (!mainWindow.restartWanted()) {
+            qInfo("%s", qUtf8Printable(u"程序结束"_s));
+            return code;
+        }
+        qInfo("%s", qUtf8Printable(u"旧版数据已导入，程序重新开始"_s));
+    }
 }

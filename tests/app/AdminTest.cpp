@@ -3,10 +3,15 @@
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
 #include "app/BenchDb.h"
+#include "core/Money.h"
 #include "data/DemoData.h"
 #include "data/Schema.h"
+#include "legacy/ExactSum.h"
+#include "legacy/JetDate.h"
+#include "legacy/MdbFile.h"
 #include "office/ZipArchive.h"
 #include "office/ZipEntryDevice.h"
+#include "reports/ReportCommand.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -107,6 +112,10 @@ TEST(Admin, UsageErrors)
         {{u"bench-db"_s, u"--runs"_s}, u"bench-db --runs 后面应为"_s},
         {{u"bench-db"_s, u"--runs"_s, u"0"_s}, u"bench-db --runs 后面应为"_s},
         {{u"bench-db"_s, u"--quick"_s}, u"bench-db 不认识的参数：--quick"_s},
+        {{u"import-mdb"_s}, u"import-mdb 需要旧版的数据库文件"_s},
+        {{u"import-mdb"_s, u"trfp.mdb"_s, u"--charset"_s, u"utf8"_s}, u"不认识的文字编码：utf8"_s},
+        {{u"import-mdb"_s, u"trfp.mdb"_s, u"--charset"_s}, u"import-mdb --charset 后面缺少文字编码"_s},
+        {{u"import-mdb"_s, u"trfp.mdb"_s, u"old.mdb"_s}, u"import-mdb 不认识的参数：old.mdb"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -119,7 +128,7 @@ TEST(Admin, UsageErrors)
     const AdminRun help = admin({u"--help"_s});
     EXPECT_EQ(help.code, 0);
     for (const QString &name : {u"init"_s, u"capitals"_s, u"backup"_s, u"print-labels"_s, u"report"_s,
-                                u"print-invoice"_s, u"bench-db"_s})
+                                u"print-invoice"_s, u"bench-db"_s, u"import-mdb"_s})
         EXPECT_TRUE(help.out.contains(u"  "_s + name)) << name.toStdString();
 }
 
@@ -184,6 +193,100 @@ TEST(Admin, InitAndBackupInTheHomeFolder)
     EXPECT_EQ(missing.code, 1);
     EXPECT_FALSE(missing.err.isEmpty());
     EXPECT_FALSE(QFile::exists(empty.filePath(u"trfp.db"_s)));
+}
+
+namespace {
+
+// The amount of the delivery statistics as the old file gives it: the lines of the notes
+// saved in [from, to] (and of one customer), joined by number as the statistics join them.
+QString oldDeliveredAmount(const QDate &from, const QDate &to, const QString &customer)
+{
+    using velmora::legacy::LegacyTable;
+    velmora::legacy::MdbFile file(QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-a.mdb"),
+                                  u"auto"_s, {});
+    QMultiHash<QString, bool> headers; // number → whether the note is counted
+    {
+        std::unique_ptr<LegacyTable> shd = file.table(u"shd"_s);
+        QVariantList row;
+        while (shd->next(row)) {
+            const QDate saved = velmora::legacy::jetDateTime(row.at(2).toDouble())->date;
+            headers.insert(row.at(0).toString(),
+                           saved >= from && saved <= to &&
+                               (customer.isEmpty() || row.at(3).toString() == customer));
+        }
+    }
+    velmora::legacy::ExactSum sum;
+    std::unique_ptr<LegacyTable> lines = file.table(u"shdsp"_s);
+    int number = -1;
+    int amount = -1;
+    for (int i = 0; i < lines->columns().size(); ++i) {
+        if (lines->columns().at(i).name == u"送货单号"_s)
+            number = i;
+        if (lines->columns().at(i).name == u"金额"_s)
+            amount = i;
+    }
+    QVariantList row;
+    while (lines->next(row))
+        for (const bool counted : headers.values(row.at(number).toString()))
+            if (counted && !row.at(amount).isNull())
+                sum.add(row.at(amount).toDouble());
+    return QString::number(velmora::core::round2(sum.shown().toDouble()), 'f', 2);
+}
+
+QString reportedAmount(const QString &home, const QStringList &args)
+{
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    const QString csv = home + u"/report.csv"_s;
+    const int code =
+        velmora::reports::runReportCommand(QStringList{u"report"_s} + args + QStringList{u"--csv"_s, csv},
+                                           out, err, [&](const QString &) { return home; });
+    EXPECT_EQ(code, 0) << errText.toStdString();
+    const QStringList lines = QString::fromUtf8(readFile(csv)).split(u'\n', Qt::SkipEmptyParts);
+    const QString value = lines.isEmpty() ? QString() : lines.last().section(u',', -1).trimmed();
+    return QString::number(velmora::core::round2(value.toDouble()), 'f', 2);
+}
+
+} // namespace
+
+// An old shop's Access file brought in from the command line: the report printed and kept
+// beside the store, the shop's figures as the old file's, a second import refused.
+TEST(Admin, ImportMdbAndTheFiguresOfTheOldFile)
+{
+    QTemporaryDir home;
+    const QString old = QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-a.mdb");
+    const AdminRun r = admin({u"--home"_s, home.path(), u"import-mdb"_s, old});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(u"正在导入 shdsp（15248 行）……"_s));
+    EXPECT_TRUE(r.out.contains(u"结果：导入成功"_s));
+    const QStringList reports = QDir(home.path()).entryList({u"旧版数据导入报告-*.txt"_s}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(
+        r.out.contains(u"报告已保存到："_s + QDir::toNativeSeparators(home.filePath(reports.first()))));
+    QString kept = QString::fromUtf8(readFile(home.filePath(reports.first())));
+    kept.remove(0, 1); // the byte order mark
+    kept.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_TRUE(r.out.contains(kept));
+
+    EXPECT_EQ(reportedAmount(home.path(), {u"送货统计报表(月份)"_s, u"--from"_s, u"2007-03-01"_s, u"--to"_s,
+                                           u"2007-03-31"_s}),
+              oldDeliveredAmount(QDate(2007, 3, 1), QDate(2007, 3, 31), {}));
+    EXPECT_EQ(reportedAmount(home.path(), {u"送货统计报表(客户)"_s, u"--customer"_s, u"市口腔医院"_s}),
+              oldDeliveredAmount(QDate(1, 1, 1), QDate(9999, 12, 31), u"市口腔医院"_s));
+    // The month with the two notes of one number: their lines count under both, as before.
+    EXPECT_EQ(reportedAmount(home.path(), {u"送货统计报表(月份)"_s, u"--from"_s, u"2007-09-01"_s, u"--to"_s,
+                                           u"2007-09-30"_s}),
+              oldDeliveredAmount(QDate(2007, 9, 1), QDate(2007, 9, 30), {}));
+
+    const AdminRun again = admin({u"--home"_s, home.path(), u"import-mdb"_s, old});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains(u"已经有送货单"_s)) << again.err.toStdString();
+    const AdminRun text =
+        admin({u"--home"_s, home.path(), u"import-mdb"_s,
+               QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-c-text.mdb")});
+    EXPECT_EQ(text.code, 1);
 }
 
 TEST(AppHomeTest, ChoiceAndSeeding)

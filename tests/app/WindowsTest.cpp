@@ -501,8 +501,9 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
     QStringList menu;
     for (QAction *a : w.systemMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
-    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s,
-                                 u"发票管理"_s, u"购货单位"_s, u"-"_s, u"计算器"_s, u"价税计算"_s}));
+    EXPECT_EQ(menu,
+              (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s, u"发票管理"_s,
+                           u"购货单位"_s, u"从旧版数据库导入..."_s, u"-"_s, u"计算器"_s, u"价税计算"_s}));
 
     w.show();
     EXPECT_TRUE(w.xskh->isChecked());

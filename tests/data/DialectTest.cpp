@@ -102,6 +102,31 @@ TEST_P(DialectTest, MoneyKeepsFourDecimals)
     EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT sum(\"总金额\") FROM shd"_s)).toDouble(), 1234567.8912);
 }
 
+// A copied database's counter stands past its deleted rows: the next key comes after it, or
+// after the highest key stored when that is higher.
+TEST_P(DialectTest, AutoNumberFloorMovesTheCounter)
+{
+    const auto floorTo = [&](const QString &table, const QString &column, qint64 floor) {
+        for (const QString &sql : db().dialect().autoNumberFloorSql(table, column))
+            db().exec(SqlText(sql).bind(u"t"_s, table).bind(u"n"_s, floor));
+    };
+    const auto addLayout = [&] {
+        return db()
+            .insert(SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES ('x')"_s), u"编号"_s)
+            .toLongLong();
+    };
+    db().exec(u"DELETE FROM bbmc"_s);
+    db().exec(u"INSERT INTO bbmc (\"编号\", \"报表名称\") VALUES (7, 'a')"_s);
+    floorTo(u"bbmc"_s, u"编号"_s, 20);
+    EXPECT_EQ(addLayout(), 21);
+    floorTo(u"bbmc"_s, u"编号"_s, 5);
+    EXPECT_EQ(addLayout(), 22);
+    // A table that never had a row.
+    floorTo(u"zp"_s, u"编号"_s, 30);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO zp (\"收款人\") VALUES ('x')"_s), u"编号"_s).toLongLong(),
+              31);
+}
+
 TEST_P(DialectTest, BooleansBindAndCompare)
 {
     const Dialect &d = db().dialect();
