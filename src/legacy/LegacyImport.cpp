@@ -1,5 +1,7 @@
 #include "legacy/LegacyImport.h"
 
+#include "data/History.h"
+
 #include "core/DateText.h"
 #include "core/Money.h"
 #include "core/OutputFile.h"
@@ -278,6 +280,7 @@ class LegacyImport::Copy {
     void findRepeats();
     void checkFigures();
     void checkLayouts();
+    void startHistories();
     void progress(const QString &table, qint64 row, qint64 rows, bool force);
     void checkCancel() const
     {
@@ -446,8 +449,35 @@ void LegacyImport::Copy::run()
         throw core::UserError(
             u"导入后核对，新数据库中的行数或金额合计与旧文件不符（见报告中标着“不符”的表）。"_s);
     checkLayouts();
+    startHistories();
     checkCancel();
     tx.commit();
+}
+
+void LegacyImport::Copy::startHistories()
+{
+    // Each imported document's history starts with where it came from: one statement a kind.
+    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    const QString user = m_db.actor().isEmpty() ? u"命令行"_s : m_db.actor();
+    const struct {
+        const QString &kind;
+        const char16_t *table;
+        const char16_t *number;
+    } kinds[] = {{data::History::Note, u"shd", u"\"送货单号\""},
+                 {data::History::Purchase, u"purM", u"\"单据编号\""},
+                 {data::History::Invoice, u"title", u"\"发票号码\""},
+                 {data::History::Cheque, u"zp", u"CAST(\"编号\" AS VARCHAR(50))"}};
+    for (const auto &k : kinds)
+        m_db.exec(
+            SqlText(u"INSERT INTO \"单据历史\" (\"单据类型\", \"单据编号\", \"项目\", \"原值\", \"新值\", "
+                    u"\"用户\", \"电脑\", \"时间\") SELECT :k, "_s +
+                    QString::fromUtf16(k.number) + u", '从旧版数据库导入', '', '', :u, :w, :t FROM "_s +
+                    QString::fromUtf16(k.table) + u" WHERE "_s + QString::fromUtf16(k.number) +
+                    u" IS NOT NULL"_s)
+                .bind(u"k"_s, k.kind)
+                .bind(u"u"_s, user)
+                .bind(u"w"_s, data::History::workstation())
+                .bind(u"t"_s, now));
 }
 
 QList<Field> LegacyImport::Copy::plan(const LegacyTable &table, const Schema::Table &into,

@@ -197,6 +197,14 @@ TEST_P(ImportTest, CountersAndNumbersFollowTheOldOnes)
     EXPECT_TRUE(purchase.startsWith(u"JH200812"_s)) << purchase.toStdString();
     EXPECT_GT(purchase.mid(8).toInt(), 10);
     EXPECT_EQ(count(u"SELECT count(*) FROM purM WHERE \"单据编号\" = '"_s + purchase + u"'"_s), 0);
+
+    // Each imported document's history starts with one row saying where it came from.
+    for (const auto &[kind, table] : {std::pair{u"送货单"_s, u"shd"_s}, std::pair{u"进货单"_s, u"purM"_s},
+                                      std::pair{u"发票"_s, u"title"_s}, std::pair{u"支票"_s, u"zp"_s}})
+        EXPECT_EQ(count(u"SELECT count(*) FROM \"单据历史\" WHERE \"单据类型\" = '"_s + kind +
+                        u"' AND \"项目\" = '从旧版数据库导入'"_s),
+                  count(u"SELECT count(*) FROM "_s + table) - (table == u"title"_s ? 1 : 0))
+            << kind.toStdString();
 }
 
 // The old program did not keep note numbers unique: two notes of one number are imported as
