@@ -103,6 +103,10 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_deliveryLayout->addWidget(dlPage);
     dlPage->setCatalogueOpener(
         [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
+    dlPage->setNewProductOpener([this](const QString &code) {
+        SpForm->startNewProduct(code);
+        return pickFromCatalogue(stock::TSpForm::ModePick, QString());
+    });
     // The tree's buttons take no focus: a header box or list row may still be pending.
     trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
@@ -334,6 +338,8 @@ void TForm1::setSession(const data::Session &session)
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
     recPage->setSession(session);
+    if (JhForm)
+        JhForm->setSession(session);
 }
 
 void TForm1::startUp()
@@ -500,17 +506,21 @@ void TForm1::BitBtn6Click()
 
 void TForm1::jhActClick()
 {
-    stock::TJhForm form(m_db, m_session, this);
-    form.setCatalogueOpener([this](const QString &filter) {
-        return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
-    });
-    form.exec();
+    if (!JhForm) {
+        JhForm = new stock::TJhForm(m_db, m_session, this);
+        JhForm->setCatalogueOpener([this](const QString &filter) {
+            return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
+        });
+    }
+    JhForm->setWindowState(JhForm->windowState() | Qt::WindowMaximized);
+    JhForm->exec();
 }
 
 void TForm1::kcbjActClick()
 {
-    stock::TkcbjForm form(m_db, this);
-    form.exec();
+    if (!kcbjForm)
+        kcbjForm = new stock::TkcbjForm(m_db, this);
+    kcbjForm->exec();
 }
 
 void TForm1::openStatistics(const QString &kind)

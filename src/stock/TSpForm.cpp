@@ -202,6 +202,8 @@ void TSpForm::buildUi()
             fetchMore();
     });
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
+    // In a picking mode Enter on the read-only list picks, as a double-click does.
+    spgrid->view()->installEventFilter(this);
     connect(spgrid, &ui::DataGrid::sortRequested, this, &TSpForm::spgridTitleClick);
 
     // Below the list: the description, editable at any time, and the picture.
@@ -274,6 +276,11 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
     m_customerName = customerName;
     if (!filterText.isNull() && filterText != locedit->text())
         locedit->setText(filterText);
+}
+
+void TSpForm::startNewProduct(const QString &code)
+{
+    m_newCode = code.trimmed();
 }
 
 // ---- list ----------------------------------------------------------------------------------
@@ -636,6 +643,14 @@ void TSpForm::showEvent(QShowEvent *event)
     m_picked.clear();
     m_readCount = 0;
     reload();
+    if (!m_newCode.isEmpty()) {
+        const QString code = m_newCode;
+        m_newCode.clear();
+        addbtnClick();
+        setCurrentValue(Catalogue::Code, code);
+        // The code is there; the fees come next.
+        spgrid->setCurrent(spgrid->currentRow(), u"规格型号"_s);
+    }
 }
 
 void TSpForm::resizeEvent(QResizeEvent *event)
@@ -646,6 +661,16 @@ void TSpForm::resizeEvent(QResizeEvent *event)
 
 bool TSpForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == spgrid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString m = mode();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (m == ModePick || m == ModePurchasePick) && spgrid->isReadOnly() && !spgrid->isEditing()) {
+            spgridDblClick(spgrid->currentRow());
+            return true;
+        }
+    }
     if (watched == sp) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

@@ -54,6 +54,9 @@ class TSpForm : public QDialog {
     // For a pick from the delivery list: the customer whose working list is checked for
     // the product, and a smart-find text to open with (a null text keeps the current one).
     void setPickContext(const QString &customerName, const QString &filterText = QString());
+    // The next showing opens on a new product carrying the code (a code the delivery list
+    // did not find), ready to be filled in; saved, it is picked like any other.
+    void startNewProduct(const QString &code);
 
     // The product picked by the last double-click in ModePick or ModePurchasePick (the filled
     // fields of its sp row by name, numbers as doubles, without the picture; an empty
@@ -133,6 +136,7 @@ class TSpForm : public QDialog {
     QByteArray m_picturePng;
     bool m_loadingMemo = false;
     bool m_inSpExit = false;
+    QString m_newCode; // startNewProduct's code, for the next showing
 
     QLabel *cz = nullptr;
     QLineEdit *sp = nullptr;

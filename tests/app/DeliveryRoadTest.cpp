@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,26 @@ TEST_F(DeliveryRoadTest, ATypedCodeLandsOnTheCustomerItWasTypedFor)
     EXPECT_EQ(listRows(u"甲影楼"_s), 2);
     EXPECT_EQ(listRows(u"乙广告"_s), 0);
     EXPECT_EQ(page().hgrid->rowCount(), 0);
+}
+
+// A code typed into the code box and not entered is part of the note that the save clicked
+// next writes; an unknown one stops the save.
+TEST_F(DeliveryRoadTest, ATypedCodeIsEnteredBeforeTheClickedSave)
+{
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"P1"_s); // no Enter
+    QTest::mouseClick(w().noteCmds->SpeedButton2, Qt::LeftButton);
+    QTRY_COMPARE(m_dialogs.lastText(), u"送货单已经保存!"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shdsp WHERE \"商品编号\" = 'P1'"_s)).toInt(), 1);
+
+    m_dialogs.clear();
+    m_dialogs.answerNo(); // not to the catalogue
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"NOSUCH"_s);
+    QTest::mouseClick(w().noteCmds->SpeedButton2, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{u"没有找到此商品!\r是否打开产品资料，以此编号增加新商品?"_s});
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shd"_s)).toInt(), 1) << "the save stopped";
 }
 
 TEST_F(DeliveryRoadTest, AltLSavesInThePageAndDeletesInTheTree)

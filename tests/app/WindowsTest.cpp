@@ -364,6 +364,36 @@ TEST_F(WindowsTest, StockMenuOpensPurchasesAndTheAlarm)
         }
     }
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
+
+    // Like the other windows, both keep what the user chose between showings: the purchase
+    // window its smart query, the alarm its list.
+    const auto openAndThen = [](QAction *action, const std::function<void(QWidget *)> &inside) {
+        QWidget *shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = QApplication::activeModalWidget();
+            if (shown) {
+                inside(shown);
+                shown->close();
+            }
+        });
+        action->trigger();
+        return shown;
+    };
+    QWidget *firstPurchases =
+        openAndThen(w.jhAct, [](QWidget *jh) { jh->findChild<QLineEdit *>(u"jhloc"_s)->setText(u"JH"_s); });
+    QWidget *firstAlarm =
+        openAndThen(w.kcbjAct, [](QWidget *alarm) { alarm->findChild<QPushButton *>(u"dxbtn"_s)->click(); });
+    QString query;
+    QString list;
+    EXPECT_EQ(
+        openAndThen(w.jhAct, [&](QWidget *jh) { query = jh->findChild<QLineEdit *>(u"jhloc"_s)->text(); }),
+        firstPurchases);
+    EXPECT_EQ(openAndThen(w.kcbjAct,
+                          [&](QWidget *alarm) { list = alarm->findChild<QLabel *>(u"ptype"_s)->text(); }),
+              firstAlarm);
+    EXPECT_EQ(query, u"JH"_s);
+    EXPECT_EQ(list, u"低于库存下限产品"_s);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
 }
 
 // The reports menu holds every report, the once hidden ones shown; each entry opens its kept

@@ -193,6 +193,74 @@ TEST_F(TSpFormTest, PurchaseModePicksAndBrowseModeDoesNothing)
     EXPECT_TRUE(dialogs.isEmpty());
 }
 
+// From the keyboard: in a picking mode Enter on the list picks the current product; while
+// the list is being edited Enter goes on to the next column, and in browsing it picks nothing.
+TEST_F(TSpFormTest, EnterPicksInAPickingMode)
+{
+    const auto enterOn = [&](const QString &code) {
+        grid()->setFocus();
+        grid()->setCurrent(rowOf(code), u"规格型号"_s);
+        QTest::keyClick(grid()->view(), Qt::Key_Return);
+    };
+    m_window->setMode(u"jhxz"_s);
+    open();
+    enterOn(u"SP2"_s);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->pickedProduct().value(u"商品编号"_s), u"SP2"_s);
+
+    m_window->setMode(u"xz"_s);
+    m_window->setPickContext(u"星光影楼"_s, u""_s);
+    open();
+    dialogs.answerNo(); // SP1 is on the list: asked as for a double-click
+    enterOn(u"SP1"_s);
+    EXPECT_EQ(dialogs.lastText(), u"送货清单已存在此商品,是否确定输入重复商品?"_s);
+    EXPECT_TRUE(m_window->isVisible());
+
+    click(u"editbtn"_s);
+    enterOn(u"SP1"_s);
+    EXPECT_TRUE(m_window->isVisible()) << "editing: Enter moves on";
+    EXPECT_EQ(grid()->currentField(), u"出片尺寸"_s);
+    m_window->reject();
+
+    m_window->setMode(u"xg"_s);
+    open();
+    enterOn(u"SP1"_s);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(m_window->pickedProduct().isEmpty());
+    m_window->reject();
+}
+
+// An unknown code from the delivery list: the catalogue opens on a new product with that
+// code, which is priced, saved and picked.
+TEST_F(TSpFormTest, ANewProductForAnUnknownCodeIsSavedAndPicked)
+{
+    m_window->setMode(u"xz"_s);
+    m_window->setPickContext(u"星光影楼"_s, QString());
+    m_window->startNewProduct(u"NEW-9"_s);
+    open();
+    ASSERT_FALSE(grid()->isReadOnly());
+    const int row = grid()->currentRow();
+    EXPECT_EQ(grid()->value(row, u"商品编号"_s), u"NEW-9"_s);
+    EXPECT_EQ(grid()->currentField(), u"规格型号"_s);
+    grid()->setValue(row, u"规格型号"_s, u"海报"_s);
+    Q_EMIT grid()->cellEdited(row, u"规格型号"_s, QVariant(), u"海报"_s);
+    grid()->setValue(row, u"制作费"_s, u"12"_s);
+    Q_EMIT grid()->cellEdited(row, u"制作费"_s, QVariant(), u"12"_s);
+    click(u"savebtn"_s);
+    EXPECT_EQ(dialogs.lastText(), u"资料已保存!"_s);
+    EXPECT_EQ(count(u"select count(*) from sp where 商品编号 = 'NEW-9'"_s), 1);
+    grid()->setCurrent(rowOf(u"NEW-9"_s), u"规格型号"_s);
+    QTest::keyClick(grid()->view(), Qt::Key_Return);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->pickedProduct().value(u"商品编号"_s), u"NEW-9"_s);
+    EXPECT_EQ(m_window->pickedProduct().value(u"制作费"_s).toDouble(), 12.0);
+
+    // Only that showing: the next one opens on the list as it is.
+    open();
+    EXPECT_TRUE(grid()->isReadOnly());
+    m_window->reject();
+}
+
 TEST_F(TSpFormTest, ReopeningKeepsTheSmartFindFilter)
 {
     open();
