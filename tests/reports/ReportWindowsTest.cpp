@@ -15,6 +15,7 @@
 #include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
 #include "ui/GridView.h"
@@ -396,20 +397,38 @@ TEST_F(ReportWindowsTest, TheChartIsCopiedAndSavedAsAPicture)
     EXPECT_EQ(dialogs.last().kind, Kind::SaveFile);
 }
 
-TEST_F(ReportWindowsTest, AltTRunsInTheFiltersAndChoosesAKindElsewhere)
+// "选择报表&T" and "确定 &T" share Alt+T in one panel: the key moves the focus from one to
+// the other, Enter or Space runs the focused one; the kind that 确定 runs is shown beside it.
+TEST_F(ReportWindowsTest, AltTMovesBetweenItsTwoCommandsAndTheKindIsShown)
 {
+    velmora::ui::AcceleratorArbiter::install(*qApp);
     Ttj_Form w(db());
     open(w);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：未选择，请按“选择报表”"_s);
     w.setKind(Statement);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：送货对账单"_s);
+    EXPECT_TRUE(w.kindLabel->isVisible());
+
     w.khedit->setFocus();
     QTest::keyClick(w.khedit, Qt::Key_T, Qt::AltModifier);
-    QTRY_COMPARE(w.tjgrid->rowCount(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), w.BitBtn1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.tbtn);
+    QTest::qWait(150);
+    EXPECT_EQ(w.tjgrid->rowCount(), 0) << "moving the focus runs nothing";
     EXPECT_FALSE(w.kindMenu->isVisible());
+    QTest::keyClick(w.tbtn, Qt::Key_Return);
+    EXPECT_EQ(w.tjgrid->rowCount(), 5);
 
-    w.tjgrid->view()->setFocus();
-    QTest::keyClick(w.tjgrid->view(), Qt::Key_T, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.BitBtn1);
+    QTest::keyClick(w.BitBtn1, Qt::Key_Space);
     QTRY_VERIFY(w.kindMenu->isVisible());
     w.kindMenu->hide();
+
+    // After a statement print 确定 runs nothing, and says so.
+    w.setKind(u"对账单"_s);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：未选择，请按“选择报表”"_s);
 }
 
 // A long export can be cancelled from its progress box: no file is left and nothing is said.
