@@ -534,9 +534,22 @@ TEST_F(ReportWindowsTest, ReconciliationListsEverythingUntilTheFirstRunAndExport
     EXPECT_EQ(w.tjgrid->footerDisplayText(u"金额"_s), u"200"_s);
     EXPECT_EQ(w.tjgrid->footerDisplayText(u"单位"_s), u"合计："_s);
 
+    // The chart: the amount per supplier, the largest first.
+    ASSERT_TRUE(w.chart()->isVisible());
+    EXPECT_EQ(w.chart()->data().title, u"各供应商进货金额"_s);
+    EXPECT_EQ(w.chart()->data().categories, (QStringList{u"B纸业"_s, u"A纸业"_s}));
+    EXPECT_EQ(w.chart()->data().series.first().values, (QVector<double>{140, 60}));
+
     QTest::mouseClick(w.tbtn, Qt::LeftButton);
     EXPECT_TRUE(w.ordered());
     EXPECT_EQ(column(w.tjgrid, u"单据编号"_s), (QStringList{u"J2"_s, u"J3"_s, u"J1"_s, u"J1"_s}));
+    w.hpedit->setText(u"相纸"_s);
+    QTest::mouseClick(w.tbtn, Qt::LeftButton);
+    EXPECT_EQ(w.chart()->data().series.first().values, (QVector<double>{100, 60})) << "follows the run";
+    w.chartChk->setChecked(false);
+    EXPECT_FALSE(w.chart()->isVisible());
+    w.chartChk->setChecked(true);
+    w.hpedit->clear();
 
     // The supplier statement shows a fresh run too.
     w.setTemplatesDir(templates());
