@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
 
+#include "app/ProgramMemory.h"
+
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/AutoBackupTask.h"
@@ -91,6 +93,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
             offerNoteNumber();
     });
     SpForm = new stock::TSpForm(m_db, this);
+    SpForm->setMemoryFile(ProgramMemory::fileIn(m_home));
 
     trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
     trvPanel->setObjectName(u"trvPanel"_s);

@@ -10,6 +10,7 @@
 #include "ui/GridView.h"
 #include "ui/ImageFile.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -39,6 +41,8 @@ namespace {
 
 const QString InfoCaption = u"信息"_s;
 const QString PendingQuestion = u"商品资料已修改,是否保存?"_s;
+const QString StockKey = u"catalogue/showStock"_s;
+const QStringList StockFields{u"库存"_s, u"库存下限"_s, u"库存上限"_s};
 
 // Texts carry "\r" as their line break; a label only breaks on "\n".
 QString labelText(QString text)
@@ -148,9 +152,20 @@ void TSpForm::buildUi()
     entryRow->addWidget(locLabel);
     entryRow->addWidget(locedit);
     entryRow->addStretch();
+    // The stock at hand and its limits, hidden in the list unless asked for.
+    kcchk = new QCheckBox(u"显示库存"_s, this);
+    kcchk->setObjectName(u"kcchk"_s);
+    kcchk->setAccessibleName(u"显示库存"_s);
+    connect(kcchk, &QCheckBox::toggled, this, [this](bool on) {
+        setShowStock(on);
+        if (!m_memoryFile.isEmpty())
+            QSettings(m_memoryFile, QSettings::IniFormat).setValue(StockKey, on);
+    });
+
     auto *commandRow = new QHBoxLayout;
     for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, tmbtn, closebtn})
         commandRow->addWidget(b);
+    commandRow->addWidget(kcchk);
     commandRow->addStretch();
     auto *topLeft = new QVBoxLayout;
     topLeft->addLayout(entryRow);
@@ -178,6 +193,8 @@ void TSpForm::buildUi()
             s.align = Qt::AlignRight | Qt::AlignVCenter;
         // Figures and codes are typed with the input method off.
         s.code = Catalogue::isNumberField(c.field) || c.field == u"商品编号"_s;
+        // Stock moves by postings only; its limits are the shop's to set.
+        s.readOnly = c.field == u"库存"_s;
         specs.append(s);
     }
     spgrid->setColumns(specs);
@@ -276,6 +293,28 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
     m_customerName = customerName;
     if (!filterText.isNull() && filterText != locedit->text())
         locedit->setText(filterText);
+}
+
+void TSpForm::setMemoryFile(const QString &path)
+{
+    m_memoryFile = path;
+    if (!path.isEmpty())
+        kcchk->setChecked(QSettings(path, QSettings::IniFormat).value(StockKey, false).toBool());
+}
+
+void TSpForm::setShowStock(bool show)
+{
+    if (kcchk->isChecked() != show) {
+        kcchk->setChecked(show); // comes back here through toggled
+        return;
+    }
+    for (const QString &field : StockFields)
+        spgrid->setColumnVisible(field, show);
+}
+
+bool TSpForm::showsStock() const
+{
+    return kcchk->isChecked();
 }
 
 void TSpForm::startNewProduct(const QString &code)

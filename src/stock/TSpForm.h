@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -64,6 +65,13 @@ class TSpForm : public QDialog {
     QVariantMap pickedProduct() const { return m_picked; }
     const CatalogueQuery &query() const { return m_query; }
     bool hasPendingChanges() const { return m_buffer.hasPending(); }
+
+    // Where the window remembers "显示库存" (the program's memory file); empty: nowhere.
+    void setMemoryFile(const QString &path);
+    // "显示库存": 库存 (read-only) and its limits (edited and saved like the other fields)
+    // shown in the list; off unless the user turned it on.
+    void setShowStock(bool show);
+    bool showsStock() const;
 
     // The folder of the label templates "&B打印条码" prints with (sptm.fr3, ...).
     void setTemplatesDir(const QString &dir);
@@ -151,6 +159,8 @@ class TSpForm : public QDialog {
     QPushButton *outbtn = nullptr;
     QPushButton *closebtn = nullptr;
     QPushButton *tmbtn = nullptr;
+    QCheckBox *kcchk = nullptr; // 显示库存
+    QString m_memoryFile;
     QString m_templatesDir;
     TtmForm *m_tmForm = nullptr;
     ui::DataGrid *spgrid = nullptr;

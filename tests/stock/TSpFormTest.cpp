@@ -12,6 +12,7 @@
 #include "ui/RowTableModel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +260,51 @@ TEST_F(TSpFormTest, ANewProductForAnUnknownCodeIsSavedAndPicked)
     open();
     EXPECT_TRUE(grid()->isReadOnly());
     m_window->reject();
+}
+
+// "显示库存" shows the stock at hand, read-only, and its limits, edited and saved like any
+// other field; off by default, and remembered for the next start.
+TEST_F(TSpFormTest, ShowStockShowsTheStockAndItsEditableLimits)
+{
+    db().exec(SqlText(u"UPDATE sp SET \"库存\" = 7 WHERE \"商品编号\" = 'SP1'"_s));
+    QTemporaryDir home;
+    const QString memory = home.filePath(u"velmora-memory.ini"_s);
+    m_window->setMemoryFile(memory);
+    open();
+    auto *kcchk = child<QCheckBox>(u"kcchk"_s);
+    EXPECT_FALSE(kcchk->isChecked());
+    for (const QString &field : {u"库存"_s, u"库存下限"_s, u"库存上限"_s})
+        EXPECT_FALSE(grid()->isColumnVisible(field)) << field.toStdString();
+
+    kcchk->click();
+    for (const QString &field : {u"库存"_s, u"库存下限"_s, u"库存上限"_s})
+        EXPECT_TRUE(grid()->isColumnVisible(field)) << field.toStdString();
+    const int row = rowOf(u"SP1"_s);
+    EXPECT_EQ(grid()->value(row, u"库存"_s).toDouble(), 7.0);
+
+    click(u"editbtn"_s);
+    grid()->setCurrent(row, u"库存"_s);
+    grid()->view()->edit(grid()->view()->currentIndex());
+    EXPECT_EQ(grid()->cellEditor(), nullptr) << "stock moves by postings only";
+    grid()->setCurrent(row, u"库存下限"_s);
+    grid()->view()->edit(grid()->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid()->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"10"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    click(u"savebtn"_s);
+    EXPECT_EQ(dialogs.lastText(), u"资料已保存!"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"库存下限\" FROM sp WHERE \"商品编号\" = 'SP1'"_s)).toDouble(),
+              10.0);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"库存\" FROM sp WHERE \"商品编号\" = 'SP1'"_s)).toDouble(), 7.0);
+    m_window->reject();
+
+    TSpForm again(db());
+    again.setMemoryFile(memory);
+    EXPECT_TRUE(again.showsStock());
+    TSpForm elsewhere(db());
+    EXPECT_FALSE(elsewhere.showsStock());
 }
 
 TEST_F(TSpFormTest, ReopeningKeepsTheSmartFindFilter)
