@@ -144,14 +144,6 @@ void TSpForm::buildUi()
     connect(outbtn, &QPushButton::clicked, this, &TSpForm::outbtnClick);
     connect(closebtn, &QPushButton::clicked, this, &TSpForm::closebtnClick);
 
-    auto *entryRow = new QHBoxLayout;
-    entryRow->addWidget(spLabel);
-    entryRow->addWidget(sp);
-    entryRow->addWidget(tempedit);
-    entryRow->addSpacing(24);
-    entryRow->addWidget(locLabel);
-    entryRow->addWidget(locedit);
-    entryRow->addStretch();
     // The stock at hand and its limits, hidden in the list unless asked for.
     kcchk = new QCheckBox(u"显示库存"_s, this);
     kcchk->setObjectName(u"kcchk"_s);
@@ -162,10 +154,17 @@ void TSpForm::buildUi()
             QSettings(m_memoryFile, QSettings::IniFormat).setValue(StockKey, on);
     });
 
+    auto *entryRow = new QHBoxLayout;
+    entryRow->addWidget(spLabel);
+    entryRow->addWidget(sp);
+    entryRow->addWidget(tempedit);
+    entryRow->addSpacing(24);
+    entryRow->addWidget(locLabel);
+    entryRow->addWidget(locedit);
+    entryRow->addStretch();
     auto *commandRow = new QHBoxLayout;
     for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, tmbtn, closebtn})
         commandRow->addWidget(b);
-    commandRow->addWidget(kcchk);
     commandRow->addStretch();
     auto *topLeft = new QVBoxLayout;
     topLeft->addLayout(entryRow);
@@ -245,6 +244,7 @@ void TSpForm::buildUi()
     pictureButtons->addWidget(tpbtn);
     pictureButtons->addWidget(sctpbtn);
     pictureButtons->addStretch();
+    pictureButtons->addWidget(kcchk);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(memoLabel, 0, Qt::AlignTop);
     bottom->addWidget(spsm, 1);
