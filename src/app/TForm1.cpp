@@ -349,6 +349,9 @@ void TForm1::startUp()
 {
     trvPanel->reload();
     trvPanel->selectInitial();
+    // No customer to select (a new shop): the page shows it is empty and how to begin.
+    if (trvPanel->selectedPsid() == 0)
+        customerSelected(0);
     const QDate today = QDate::currentDate();
     dlPage->resetDate(today);
     pgc->setCurrentIndex(0);

@@ -490,6 +490,13 @@ TEST_F(WindowsTest, StartUpWithoutCustomers)
     EXPECT_EQ(window().trvPanel->selectedPsid(), 0);
     EXPECT_TRUE(window().dlPage->noteNumber().endsWith(u"0001"_s));
     EXPECT_EQ(window().dlPage->pickerDate(), QDate::currentDate());
+    // The page says how to begin, until the first customer is added with "F同级客户".
+    EXPECT_FALSE(window().dlPage->beginHint->isHidden());
+    dialogs.answerInput(u"第一家客户"_s);
+    window().trvPanel->SpeedButton7->click();
+    EXPECT_GT(window().trvPanel->selectedPsid(), 0);
+    EXPECT_TRUE(window().dlPage->beginHint->isHidden());
+    EXPECT_EQ(window().dlPage->custname->text(), u"第一家客户"_s);
 }
 
 // The day's first start writes the automatic backup on a thread of its own, with notes in the
