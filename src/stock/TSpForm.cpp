@@ -320,6 +320,9 @@ bool TSpForm::showsStock() const
 void TSpForm::startNewProduct(const QString &code)
 {
     m_newCode = code.trimmed();
+    // The list finds the code, so the product stays in it once saved, to be picked.
+    if (locedit->text() != m_newCode)
+        locedit->setText(m_newCode);
 }
 
 // ---- list ----------------------------------------------------------------------------------
@@ -689,6 +692,9 @@ void TSpForm::showEvent(QShowEvent *event)
         setCurrentValue(Catalogue::Code, code);
         // The code is there; the fees come next.
         spgrid->setCurrent(spgrid->currentRow(), u"规格型号"_s);
+    } else if (mode() == ModePick || mode() == ModePurchasePick) {
+        // Picking: the list takes the keys, arrows to choose and Enter to pick.
+        spgrid->setFocus(Qt::OtherFocusReason);
     }
 }
 

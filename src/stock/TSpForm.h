@@ -56,7 +56,8 @@ class TSpForm : public QDialog {
     // the product, and a smart-find text to open with (a null text keeps the current one).
     void setPickContext(const QString &customerName, const QString &filterText = QString());
     // The next showing opens on a new product carrying the code (a code the delivery list
-    // did not find), ready to be filled in; saved, it is picked like any other.
+    // did not find), ready to be filled in, with the smart find set to the code; saved, it
+    // stays in the list and is picked like any other.
     void startNewProduct(const QString &code);
 
     // The product picked by the last double-click in ModePick or ModePurchasePick (the filled

@@ -205,6 +205,7 @@ TEST_F(TSpFormTest, EnterPicksInAPickingMode)
     };
     m_window->setMode(u"jhxz"_s);
     open();
+    EXPECT_TRUE(grid()->isAncestorOf(m_window->focusWidget())) << "picking starts in the list";
     enterOn(u"SP2"_s);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(m_window->pickedProduct().value(u"商品编号"_s), u"SP2"_s);
@@ -236,9 +237,10 @@ TEST_F(TSpFormTest, EnterPicksInAPickingMode)
 TEST_F(TSpFormTest, ANewProductForAnUnknownCodeIsSavedAndPicked)
 {
     m_window->setMode(u"xz"_s);
-    m_window->setPickContext(u"星光影楼"_s, QString());
+    m_window->setPickContext(u"星光影楼"_s, u"SP"_s); // a filter the new code is not in
     m_window->startNewProduct(u"NEW-9"_s);
     open();
+    EXPECT_EQ(child<QLineEdit>(u"locedit"_s)->text(), u"NEW-9"_s) << "the list finds it once saved";
     ASSERT_FALSE(grid()->isReadOnly());
     const int row = grid()->currentRow();
     EXPECT_EQ(grid()->value(row, u"商品编号"_s), u"NEW-9"_s);
