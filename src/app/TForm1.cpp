@@ -106,8 +106,8 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_deliveryLayout->addWidget(dlPage);
     dlPage->setCatalogueOpener(
         [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
-    dlPage->setNewProductOpener([this](const QString &code) {
-        SpForm->startNewProduct(code);
+    dlPage->setNewProductOpener([this](const QString &code, const QString &owner) {
+        SpForm->startNewProduct(code, owner);
         return pickFromCatalogue(stock::TSpForm::ModePick, QString());
     });
     // The tree's buttons take no focus: a header box or list row may still be pending.

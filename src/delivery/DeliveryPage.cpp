@@ -636,7 +636,11 @@ bool DeliveryPage::enterCode(bool backToSp)
         // priced, saved and picked.
         if (!ui::Dialogs::instance().question(this, Caption, NewProductQuestion))
             return done(false);
-        product = m_newProductOpener(text);
+        // Chosen per customer, the product must be this customer's to be found next time.
+        bool byCustomer = false;
+        if (!ui::Dialogs::guarded(this, [&] { byCustomer = m_list.productsByCustomer(); }))
+            return done(false);
+        product = m_newProductOpener(text, byCustomer ? customer : QString());
     } else if (m_opener) {
         // Several products: the catalogue, filtered by the text, lets the user choose (and
         // asks itself about a product already on the list).

@@ -48,8 +48,11 @@ class DeliveryPage : public QWidget {
     // list is wanted again.
     using CatalogueOpener = std::function<std::optional<QVariantMap>(const QString &filter)>;
     // Opens the catalogue on a new product carrying the code (an unknown code typed into sp),
-    // to be filled in, saved and picked; returns the product picked, or nothing.
-    using NewProductOpener = std::function<std::optional<QVariantMap>(const QString &code)>;
+    // to be filled in, saved and picked; returns the product picked, or nothing. owner is the
+    // customer the product is priced for (its 名称) when products are chosen per customer,
+    // else empty.
+    using NewProductOpener =
+        std::function<std::optional<QVariantMap>(const QString &code, const QString &owner)>;
 
     // db must outlive the page.
     explicit DeliveryPage(data::Database &db, QWidget *parent = nullptr);

@@ -317,9 +317,10 @@ bool TSpForm::showsStock() const
     return kcchk->isChecked();
 }
 
-void TSpForm::startNewProduct(const QString &code)
+void TSpForm::startNewProduct(const QString &code, const QString &customerName)
 {
     m_newCode = code.trimmed();
+    m_newOwner = customerName;
     // The list finds the code, so the product stays in it once saved, to be picked.
     if (locedit->text() != m_newCode)
         locedit->setText(m_newCode);
@@ -690,6 +691,9 @@ void TSpForm::showEvent(QShowEvent *event)
         m_newCode.clear();
         addbtnClick();
         setCurrentValue(Catalogue::Code, code);
+        if (!m_newOwner.isEmpty())
+            setCurrentValue(u"名称"_s, m_newOwner);
+        m_newOwner.clear();
         // The code is there; the fees come next.
         spgrid->setCurrent(spgrid->currentRow(), u"规格型号"_s);
     } else if (mode() == ModePick || mode() == ModePurchasePick) {

@@ -57,8 +57,9 @@ class TSpForm : public QDialog {
     void setPickContext(const QString &customerName, const QString &filterText = QString());
     // The next showing opens on a new product carrying the code (a code the delivery list
     // did not find), ready to be filled in, with the smart find set to the code; saved, it
-    // stays in the list and is picked like any other.
-    void startNewProduct(const QString &code);
+    // stays in the list and is picked like any other. A customer name given is its 名称
+    // (the customer it is priced for).
+    void startNewProduct(const QString &code, const QString &customerName = QString());
 
     // The product picked by the last double-click in ModePick or ModePurchasePick (the filled
     // fields of its sp row by name, numbers as doubles, without the picture; an empty
@@ -145,7 +146,8 @@ class TSpForm : public QDialog {
     QByteArray m_picturePng;
     bool m_loadingMemo = false;
     bool m_inSpExit = false;
-    QString m_newCode; // startNewProduct's code, for the next showing
+    QString m_newCode; // startNewProduct's code and customer, for the next showing
+    QString m_newOwner;
 
     QLabel *cz = nullptr;
     QLineEdit *sp = nullptr;

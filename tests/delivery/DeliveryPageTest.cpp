@@ -358,8 +358,10 @@ TEST_F(DeliveryPageTest, ATypedCodeIsEnteredBeforeACommand)
 TEST_F(DeliveryPageTest, AnUnknownCodeOffersANewProduct)
 {
     QStringList offered;
-    page().setNewProductOpener([&](const QString &code) -> std::optional<QVariantMap> {
+    QStringList owners;
+    page().setNewProductOpener([&](const QString &code, const QString &owner) -> std::optional<QVariantMap> {
         offered << code;
+        owners << owner;
         addProduct(code, u"写真"_s, u"A3"_s, 4, 6, 0);
         return product(code);
     });
@@ -379,6 +381,14 @@ TEST_F(DeliveryPageTest, AnUnknownCodeOffersANewProduct)
     EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"880001"_s));
     EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 10.0);
     EXPECT_EQ(QApplication::focusWidget(), page().sp);
+
+    // Products chosen per customer: the new one is priced for this customer, or the next
+    // scan of its code would not find it.
+    db().exec(SqlText(u"UPDATE \"销货单位\" SET \"是否按客户选择\" = :on"_s).bind(u"on"_s, true));
+    m_dialogs->answerYes();
+    page().sp->setText(u"880002"_s);
+    page().spExit();
+    EXPECT_EQ(owners, (QStringList{QString(), u"甲影楼"_s}));
 }
 
 // A shop without customers is told how to begin.

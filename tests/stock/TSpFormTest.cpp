@@ -238,12 +238,13 @@ TEST_F(TSpFormTest, ANewProductForAnUnknownCodeIsSavedAndPicked)
 {
     m_window->setMode(u"xz"_s);
     m_window->setPickContext(u"星光影楼"_s, u"SP"_s); // a filter the new code is not in
-    m_window->startNewProduct(u"NEW-9"_s);
+    m_window->startNewProduct(u"NEW-9"_s, u"星光影楼"_s);
     open();
     EXPECT_EQ(child<QLineEdit>(u"locedit"_s)->text(), u"NEW-9"_s) << "the list finds it once saved";
     ASSERT_FALSE(grid()->isReadOnly());
     const int row = grid()->currentRow();
     EXPECT_EQ(grid()->value(row, u"商品编号"_s), u"NEW-9"_s);
+    EXPECT_EQ(grid()->value(row, u"名称"_s), u"星光影楼"_s) << "priced for the customer";
     EXPECT_EQ(grid()->currentField(), u"规格型号"_s);
     grid()->setValue(row, u"规格型号"_s, u"海报"_s);
     Q_EMIT grid()->cellEdited(row, u"规格型号"_s, QVariant(), u"海报"_s);
