@@ -10,6 +10,7 @@ PKGS=(
   fonts-noto-cjk fonts-wqy-zenhei
   xvfb xauth poppler-utils zbar-tools postgresql cups printer-driver-cups-pdf
   cmake ninja-build pkg-config g++ ccache clang-format
+  dpkg-dev file lintian debootstrap desktop-file-utils appstream
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/BenchDb.h"
+#include "app/Log.h"
+#include "app/SupportBundle.h"
 #include "core/Capitals.h"
 #include "core/UserError.h"
 #include "data/Backup.h"
@@ -207,6 +209,27 @@ int cmdRender(AdminCommands &self, const QStringList &args)
     return print::runRenderCommand(args, self.out(), self.err());
 }
 
+int cmdSupportBundle(AdminCommands &self, const QStringList &args)
+{
+    if (args.size() != 1)
+        return self.usageError(u"support-bundle 需要一个输出文件名（.zip）"_s);
+    const QString target = QDir::current().absoluteFilePath(args.first());
+    // A shop whose database will not open is the one that most needs help: what it says
+    // goes into the bundle with everything else.
+    data::Database *db = nullptr;
+    QString why;
+    try {
+        db = &self.database(false);
+    } catch (const data::DbError &e) {
+        why = e.message();
+    } catch (const core::UserError &e) {
+        why = e.message();
+    }
+    SupportBundle::write(target, SupportBundle::gather(self.home(), db, why));
+    self.out() << u"支持资料已写入：%1"_s.arg(QDir::toNativeSeparators(target)) << '\n';
+    return 0;
+}
+
 } // namespace
 
 QString AdminCommands::commandWord(const QStringList &arguments)
@@ -241,6 +264,9 @@ const QList<AdminCommands::Command> &AdminCommands::commands()
         {u"restore"_s, u"文件"_s, u"检查备份文件后用它恢复数据库（先保留当前数据库的副本）"_s, &cmdRestore},
         {u"render"_s, u"模板 --data 数据.json --pdf 输出.pdf [--text 名称=内容]... [--png 文件夹]"_s,
          u"用数据试印一个报表模板，输出PDF（和每页的图片）"_s, &cmdRender},
+        {u"support-bundle"_s, u"输出.zip"_s,
+         u"把版本、设置（不含密码）、日志、各表行数和打印机写进一个zip文件，发给技术支持"_s,
+         &cmdSupportBundle},
     };
     return table;
 }
@@ -288,8 +314,13 @@ int AdminCommands::usageError(const QString &message)
 
 QString AdminCommands::home()
 {
-    if (m_home.isEmpty())
+    if (m_home.isEmpty()) {
         m_home = AppHome::resolve(m_homeOption);
+        // The command line's work goes to the same log as the desktop program's.
+        Log::install(m_home);
+        Log::setWindow(u"velmora-admin"_s);
+        Log::note(QtInfoMsg, u"velmora-admin %1 开始，系统用户 %2"_s.arg(m_command, Log::systemUser()));
+    }
     return m_home;
 }
 
@@ -347,6 +378,9 @@ int AdminCommands::run(const QStringList &arguments)
             continue;
         int code = 1;
         QString failure;
+        m_command = name;
+        QElapsedTimer timer;
+        timer.start();
         try {
             code = c.run(*this, rest);
         } catch (const data::DbError &e) {
@@ -359,6 +393,13 @@ int AdminCommands::run(const QStringList &arguments)
         m_out.flush();
         if (!failure.isEmpty())
             m_err << failure << '\n';
+        const QString took = QString::number(timer.elapsed() / 1000.0, 'f', 1);
+        if (!failure.isEmpty())
+            Log::note(QtCriticalMsg,
+                      u"velmora-admin %1 没有完成（用时 %2 秒）：%3"_s.arg(name, took, failure));
+        else
+            Log::note(QtInfoMsg,
+                      u"velmora-admin %1 结束，退出码 %2，用时 %3 秒"_s.arg(name).arg(code).arg(took));
         m_out.flush();
         m_err.flush();
         return code;

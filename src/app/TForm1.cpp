@@ -6,6 +6,7 @@
 #include "app/AppInfo.h"
 #include "app/AutoBackupTask.h"
 #include "app/HelpViewer.h"
+#include "app/Log.h"
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
@@ -329,15 +330,20 @@ void TForm1::buildMenus()
 
 bool TForm1::login()
 {
+    qInfo("%s", qUtf8Printable(u"显示登录窗口"_s));
     if (m_loginForm->exec() != QDialog::Accepted)
         return false;
     setSession(m_loginForm->session());
+    qInfo("%s", qUtf8Printable(u"用户 %1 登录"_s.arg(m_session.userName)));
     return true;
 }
 
 void TForm1::setSession(const data::Session &session)
 {
     m_session = session;
+    // The history of the documents names who changed them.
+    m_db.setActor(session.userName.isEmpty() ? session.loginName : session.userName);
+    Log::setUser(session.userName);
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
     recPage->setSession(session);

@@ -89,6 +89,8 @@ int main(int argc, char **argv)
     // survive an upgrade. The title goes on the windows.
     QApplication::setApplicationName(u"Velmora"_s);
     QApplication::setApplicationVersion(app::applicationVersion());
+    // The menu entry's name: on Wayland the window then takes its icon and name.
+    QGuiApplication::setDesktopFileName(u"org.velmora.Velmora"_s);
     ui::applyApplicationLook(application);
     ui::installChineseTranslations(application);
     ui::AcceleratorArbiter::install(application);
@@ -102,8 +104,9 @@ int main(int argc, char **argv)
         print::PrinterMemory::setSettingsFile(memory);
         ui::DialogPlacement::install(application, memory);
         app::Log::install(appHome);
-        qInfo("%s", qUtf8Printable(u"程序启动：%1，程序文件夹 %2"_s.arg(app::applicationTitle(),
-                                                                        QDir::toNativeSeparators(appHome))));
+        qInfo("%s", qUtf8Printable(u"程序启动：%1，Qt %2，程序文件夹 %3，系统用户 %4"_s.arg(
+                        app::applicationTitle(), QString::fromLatin1(qVersion()),
+                        QDir::toNativeSeparators(appHome), app::Log::systemUser())));
         const data::DbSettings settings = data::loadDbSettings(appHome);
         // Another workstation may be upgrading the store: say so while waiting for it.
         std::unique_ptr<QProgressDialog> upgradeWait;
@@ -155,5 +158,6 @@ int main(int argc, char **argv)
     const int code = application.exec();
     // The window is gone: the closing copy keeps no one waiting.
     mainWindow.closeBackup();
+    qInfo("%s", qUtf8Printable(u"程序结束"_s));
     return code;
 }

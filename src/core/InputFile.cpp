@@ -67,7 +67,7 @@ QString InputFile::problem(const QString &path, qint64 limit, const QString &wha
         return u"%1 %2 是正在使用的数据库文件，不能这样读取。"_s.arg(what, shown(path));
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return u"%1 %2 不能读取：%3。"_s.arg(what, shown(path), reason(errno));
+        return u"无法打开%1 %2：%3。"_s.arg(what, shown(path), reason(errno));
     return kindProblem(st, path, limit, what);
 }
 

@@ -44,6 +44,31 @@ bool syncFd(int fd)
 
 } // namespace
 
+// A file that remembers a short or failed write: writers such as QPdfWriter and QImage do not
+// all look at what each write returned.
+class OutputFile::CheckedFile : public QFile {
+  public:
+    using QFile::QFile;
+    bool failed() const { return m_failed; }
+    int failedErrno() const { return m_errno; }
+
+  protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        errno = 0;
+        const qint64 written = QFile::writeData(data, length);
+        if (written != length && !m_failed) {
+            m_failed = true;
+            m_errno = errno;
+        }
+        return written;
+    }
+
+  private:
+    bool m_failed = false;
+    int m_errno = 0;
+};
+
 QString OutputFile::reason(int error)
 {
     switch (error) {
@@ -137,8 +162,9 @@ OutputFile::~OutputFile()
 QFile &OutputFile::device()
 {
     if (!m_file) {
-        m_file = std::make_unique<QFile>(m_temporary);
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        m_file = std::make_unique<CheckedFile>(m_temporary);
+        // Unbuffered: each write reaches the system at once, so a failure is seen where it happens.
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             fail(m_file->errorString());
     }
     return *m_file;
@@ -162,6 +188,8 @@ void OutputFile::commit()
         throw UserError(failure(m_target, u"文件没有写完"_s));
     if (m_file) {
         const bool flushed = m_file->flush();
+        if (m_file->failed())
+            fail(m_file->failedErrno() != 0 ? reason(m_file->failedErrno()) : m_file->errorString());
         if (!flushed || m_file->error() != QFileDevice::NoError)
             fail(m_file->errorString());
         if (!syncFd(m_file->handle()))

@@ -43,7 +43,8 @@ class OutputFile {
     QString m_target;
     QString m_temporary;
     QString m_renameTo; // the target, or the file a link at the target names
-    std::unique_ptr<QFile> m_file;
+    class CheckedFile;
+    std::unique_ptr<CheckedFile> m_file;
     bool m_committed = false;
 };
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -297,6 +298,18 @@ void copyInto(ReadConnection &source, const QString &target)
         source.exec(u"VACUUM INTO :file"_s, {{u":file"_s, partial}});
     } catch (const DbError &e) {
         removePartial(partial);
+        // The copy could not be written: the live database is not to blame.
+        struct statvfs st {};
+        const bool full =
+            source.lastCode() == 13 || (::statvfs(encoded(folder).constData(), &st) == 0 && st.f_bavail == 0);
+        if (full)
+            throw DbError(
+                u"磁盘空间不足：备份文件 %1 没有写完，备份文件夹所在的磁盘已满。数据库本身没有受影响。"
+                u"请腾出磁盘空间，或在 velmora.ini 的 [backup] 中把备份放到别的磁盘。"_s.arg(native(target)));
+        if (source.lastCode() == 10 || source.lastCode() == 14)
+            throw DbError(
+                u"备份文件 %1 不能写入（备份文件夹 %2）。数据库本身没有受影响。\n详细信息：%3"_s.arg(
+                    native(target), native(folder), e.message()));
         throw DbError(u"备份到 %1 没有完成。\n%2"_s.arg(native(target), e.message()));
     }
     if (!syncPath(partial, false)) {

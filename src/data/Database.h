@@ -55,6 +55,11 @@ class Database {
     using StatementObserver = std::function<void(const QString &text, const QVariantMap &bound)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
+    // Who works on this connection (the logged-in user's name), for the history of the
+    // documents; empty for the command line.
+    void setActor(const QString &userName) { m_actor = userName; }
+    const QString &actor() const { return m_actor; }
+
     // What opening or upgrading found that the shop should know of without being stopped (a
     // check that could not be applied, with the rows in the way). Each is logged when added;
     // the main window shows what is taken after login.
@@ -107,6 +112,7 @@ class Database {
     int m_transactionDepth = 0;
     StatementObserver m_observer;
     QStringList m_notices;
+    QString m_actor;
     mutable bool m_busyFailure = false;
     std::optional<QPair<quint64, quint64>> m_openFile;
 };

@@ -215,6 +215,13 @@ QList<Schema::Table> buildTables()
                    text(u"备注"_s, 255)}});
     t.append(
         {u"fpdz"_s, {autoKey(u"id"_s), text(u"名称"_s, 100), text(u"内容"_s, 255), text(u"备注"_s, 255)}});
+
+    // The program's own: one row per change of a saved document, never edited or deleted
+    // (data::History).
+    t.append({u"单据历史"_s,
+              {autoKey(u"编号"_s), text(u"单据类型"_s, 20), text(u"单据编号"_s), text(u"项目"_s, 100),
+               text(u"原值"_s, 255), text(u"新值"_s, 255), text(u"用户"_s), text(u"电脑"_s, 100),
+               text(u"时间"_s, 19)}});
     return t;
 }
 
@@ -228,6 +235,8 @@ QList<Schema::Index> buildIndexes()
         // A note's lines and a purchase's lines are joined to it by its number: two documents
         // of one number would share their lines.
         {u"shd"_s, {u"送货单号"_s}, false, true},
+        // A document's history, newest first.
+        {u"单据历史"_s, {u"单据类型"_s, u"单据编号"_s, u"编号"_s}},
         // The reports group and filter notes by customer, plate, salesperson and date and
         // join their lines by number: these read from the index alone.
         {u"shd"_s, {u"日期2"_s, u"送货单号"_s}},
@@ -613,6 +622,18 @@ void Schema::migrate(Database &db, int fromVersion)
     // Each step brings the version before it one further.
     if (fromVersion < 2) {
         // 2: the search indexes and the indexes the lists and sums read from.
+        updateIndexes(db);
+    }
+    if (fromVersion < 3) {
+        // 3: the documents' change history.
+        for (const Table &table : tables()) {
+            if (table.name != u"单据历史"_s || db.tableExists(table.name))
+                continue;
+            QStringList cols;
+            for (const Column &c : table.columns)
+                cols << sqlName(c.name) + u' ' + db.dialect().columnType(c.type, c.width);
+            db.exec(u"CREATE TABLE "_s + sqlName(table.name) + u" ("_s + cols.join(u", "_s) + u')');
+        }
         updateIndexes(db);
     }
     if (fromVersion < currentVersion)

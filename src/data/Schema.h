@@ -17,7 +17,7 @@ class Schema {
   public:
     // The version this program writes into velmora_schema. A database with a higher
     // version is refused; a lower one is migrated step by step.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
 
     struct Column {
         QString name;

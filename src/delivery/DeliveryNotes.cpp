@@ -1,5 +1,7 @@
 #include "delivery/DeliveryNotes.h"
 
+#include "data/History.h"
+
 #include "core/DateText.h"
 #include "core/NumberRules.h"
 #include "core/TextWidth.h"
@@ -104,9 +106,6 @@ NumberTakenError unreadableNumber(const QString &number, const QString &next)
 }
 
 } // namespace
-
-const QString DeliveryNotes::Unprinted = u"未打印"_s;
-const QString DeliveryNotes::Printed = u"已打印"_s;
 
 DeliveryNotes::DeliveryNotes(data::Database &db) : m_db(db) {}
 
@@ -310,6 +309,9 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
 
         if (deductPrepaid)
             list.deductPrepaid(header.name, header.prepaidText, result.total);
+        // The history of the note starts with its saving.
+        data::History(m_db).record(data::History::Note, header.noteNumber, u"保存"_s, QString(),
+                                   printed ? Printed : Unprinted);
 
         result.nextNumber = data::Numbering(m_db).advanceNoteCounter(today);
 

@@ -119,6 +119,10 @@ class Invoices {
     qint64 copy(qint64 cid, const QDate &today);
 
   private:
+    // The history of a save, inside its transaction: "保存" for a new invoice, else one row per
+    // changed header field ("收款" for paid or unpaid) and per line added, removed or changed.
+    void recordHistory(qint64 cid, bool isNew, const std::optional<InvoiceHeader> &before,
+                       const QVector<InvoiceLine> &linesBefore);
     QVector<QVariantMap> units(const QString &table, const QString &orderField);
 
     data::Database &m_db;

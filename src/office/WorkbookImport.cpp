@@ -3,6 +3,8 @@
 #include "office/WorkbookError.h"
 #include "office/WorkbookReader.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <exception>
 
@@ -49,9 +51,28 @@ Sheet readSheet(const QString &path, const QString &exportTitle, const ReadLimit
     return reader.readSheetNamedLikeFile(path);
 }
 
+ImportResult importRows(const QString &path, const ImportCallbacks &callbacks, const ReadLimits &limits);
+
 } // namespace
 
 ImportResult importWorkbook(const QString &path, const ImportCallbacks &callbacks, const ReadLimits &limits)
+{
+    const QString where = QDir::toNativeSeparators(path);
+    qInfo("%s", qUtf8Printable(u"开始导入 %1"_s.arg(where)));
+    ImportResult result = importRows(path, callbacks, limits);
+    if (result.ok)
+        qInfo("%s", qUtf8Printable(u"导入完成：%1，新增 %2 行，已有而跳过 %3 行"_s.arg(where)
+                                       .arg(result.appended)
+                                       .arg(result.skipped)));
+    else
+        qWarning("%s",
+                 qUtf8Printable(u"导入没有完成：%1：%2（%3）"_s.arg(where, result.message, result.detail)));
+    return result;
+}
+
+namespace {
+
+ImportResult importRows(const QString &path, const ImportCallbacks &callbacks, const ReadLimits &limits)
 {
     ImportResult result;
     int row = 0; // the worksheet row being stored, for the message
@@ -97,6 +118,8 @@ ImportResult importWorkbook(const QString &path, const ImportCallbacks &callback
     result.icon = core::UserError::Icon::Information;
     return result;
 }
+
+} // namespace
 
 QVariant columnValue(const QVariantMap &row, const QString &column)
 {

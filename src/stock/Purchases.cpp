@@ -1,5 +1,7 @@
 #include "stock/Purchases.h"
 
+#include "data/History.h"
+
 #include "core/Money.h"
 #include "core/TextWidth.h"
 #include "core/UserError.h"
@@ -56,6 +58,22 @@ const QString Stock = u"库存"_s;
 QString q(const QString &name)
 {
     return data::Schema::sqlName(name);
+}
+
+// How a line is named in the history: by its product code (its name when it has none).
+QString lineLabel(const QVariantMap &line)
+{
+    const QString code = line.value(u"商品编号"_s).toString().trimmed();
+    return u"商品 "_s + (code.isEmpty() ? line.value(u"名称"_s).toString().trimmed() : code);
+}
+
+QString lineDescription(const QVariantMap &line)
+{
+    QStringList parts{lineLabel(line).mid(3)};
+    if (const QString name = line.value(u"名称"_s).toString().trimmed(); !name.isEmpty())
+        parts << name;
+    parts << u"数量 "_s + data::History::shown(line.value(u"数量"_s));
+    return parts.join(u' ');
 }
 
 QVariant nullNumber()
@@ -285,6 +303,21 @@ QVector<PurchaseLine> Purchases::lines(const QString &number)
     return result;
 }
 
+PurchaseLine Purchases::storedLine(qint64 lineId)
+{
+    QStringList cols;
+    for (const QString &f : lineFields())
+        cols << q(f);
+    QSqlQuery query = m_db.exec(
+        data::SqlText(u"SELECT "_s + cols.join(u", "_s) + u" FROM purD WHERE "_s + q(Id) + u" = :id"_s)
+            .bind(u"id"_s, lineId));
+    PurchaseLine line;
+    if (query.next())
+        for (int i = 0; i < lineFields().size(); ++i)
+            line.insert(lineFields().at(i), query.value(i));
+    return line;
+}
+
 PurchaseHeader Purchases::lockHeader(qint64 rid)
 {
     QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + HeaderColumns +
@@ -393,6 +426,16 @@ void Purchases::saveHeader(const PurchaseHeader &header)
             throw core::UserError(NumberTaken, Caption);
         throw;
     }
+    const auto fieldsOf = [](const PurchaseHeader &h) {
+        return QVariantMap{{u"单据编号"_s, h.number.trimmed()},
+                           {u"日期"_s, h.date.toString(u"yyyy-MM-dd"_s)},
+                           {u"供应商"_s, h.supplier},
+                           {u"仓库名称"_s, h.warehouse},
+                           {u"工号"_s, h.operatorName}};
+    };
+    data::History(m_db).recordChanges(data::History::Purchase, number, QString(), fieldsOf(stored),
+                                      fieldsOf(header),
+                                      {u"单据编号"_s, u"日期"_s, u"供应商"_s, u"仓库名称"_s, u"工号"_s});
     tx.commit();
 }
 
@@ -406,6 +449,7 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
     const QStringList &fields = lineFields();
     data::SqlText sql;
     const bool isNew = line.value(Id).isNull();
+    const PurchaseLine before = isNew ? PurchaseLine() : storedLine(line.value(Id).toLongLong());
     if (isNew) {
         QStringList cols{q(Number)}, marks{u":bh"_s};
         for (int i = 0; i < fields.size(); ++i) {
@@ -433,15 +477,30 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
         return;
     }
     line.insert(Number, h.number);
+    {
+        const PurchaseLine after = storedLine(line.value(Id).toLongLong());
+        data::History history(m_db);
+        if (isNew || before.isEmpty())
+            history.record(data::History::Purchase, h.number, u"增加商品"_s, QString(),
+                           lineDescription(after));
+        else
+            history.recordChanges(data::History::Purchase, h.number, lineLabel(after) + u"："_s, before,
+                                  after, fields);
+    }
     tx.commit();
 }
 
 void Purchases::removeLine(qint64 rid, qint64 lineId)
 {
     data::Database::Transaction tx(m_db);
-    if (lockHeader(rid).isPosted())
+    const PurchaseHeader h = lockHeader(rid);
+    if (h.isPosted())
         throw core::UserError(PostedNoLineDelete, Caption);
+    const PurchaseLine before = storedLine(lineId);
     m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Id) + u" = :id"_s).bind(u"id"_s, lineId));
+    if (!before.isEmpty())
+        data::History(m_db).record(data::History::Purchase, h.number, u"删除商品"_s, lineDescription(before),
+                                   QString());
     tx.commit();
 }
 
@@ -582,6 +641,8 @@ void Purchases::post(qint64 rid)
         m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
                       .bind(u"zt"_s, Posted)
                       .bind(u"rid"_s, rid));
+        data::History(m_db).record(data::History::Purchase, h.number, u"过账"_s,
+                                   h.state.isEmpty() ? u"未过账"_s : h.state, Posted);
 
         // One change per product, whatever the order of the lines, and the products' rows locked
         // first in the order of their key: two documents posted at once that share products in
@@ -639,6 +700,8 @@ void Purchases::remove(qint64 rid)
         m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Number) + u" = :djno"_s)
                       .bind(u"djno"_s, h.number));
     m_db.exec(data::SqlText(u"DELETE FROM purM WHERE rid = :rid"_s).bind(u"rid"_s, rid));
+    data::History(m_db).record(data::History::Purchase, h.number, u"删除进货单"_s,
+                               QString(h.number + u' ' + h.supplier).trimmed(), QString());
     tx.commit();
 }
 

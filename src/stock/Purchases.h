@@ -152,6 +152,8 @@ class Purchases {
     // The header of rid, read for a change inside the caller's transaction (row locked on
     // PostgreSQL); throws GoneMessage when it is gone.
     PurchaseHeader lockHeader(qint64 rid);
+    // A line as stored (empty when there is none), by its ID.
+    PurchaseLine storedLine(qint64 lineId);
     PurchaseHeader insertHeader(const QDate &today, const QString &operatorName, const QString &warehouse,
                                 const QString &supplier);
     Entry enter(const PurchaseHeader &header, const QVariantMap &product, const QString &code);

@@ -4,6 +4,9 @@
 #include "app/AppHome.h"
 #include "app/BenchDb.h"
 #include "data/DemoData.h"
+#include "data/Schema.h"
+#include "office/ZipArchive.h"
+#include "office/ZipEntryDevice.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -49,6 +52,18 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A part of a zip file as text; empty when it is missing.
+QString zipPart(const QString &zipPath, const QString &name)
+{
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    velmora::office::ZipArchive zip(&file, velmora::office::ReadLimits{});
+    if (!zip.contains(name))
+        return {};
+    return QString::fromUtf8(zip.open(name)->readAll());
 }
 
 } // namespace
@@ -200,6 +215,30 @@ TEST(AppHomeTest, ChoiceAndSeeding)
     EXPECT_EQ(readFile(env + u"/templates/sub/b.fr3"_s), "shipped b");
 }
 
+TEST(AppHomeTest, AnInstalledProgramSeedsTheUsersShopFromTheDataFolder)
+{
+    // The standard layout: prefix/bin and prefix/share/velmora/templates. The bin folder is
+    // writable here, as /usr/bin is for root: still never the shop.
+    QTemporaryDir root;
+    const QString bin = root.filePath(u"usr/bin"_s);
+    QDir().mkpath(bin);
+    writeFile(root.filePath(u"usr/share/velmora/templates/三联送货单.fr3"_s), "installed");
+    const QString data = root.filePath(u"home/.local/share/Velmora"_s);
+
+    EXPECT_TRUE(AppHome::isInstalled(bin));
+    EXPECT_EQ(AppHome::resolve(QString(), QString(), bin, data), data);
+    EXPECT_EQ(readFile(data + u"/templates/三联送货单.fr3"_s), "installed");
+    EXPECT_FALSE(QFile::exists(bin + u"/trfp.db"_s));
+    const QString option = root.filePath(u"shop"_s);
+    EXPECT_EQ(AppHome::resolve(option, QString(), bin, data), option);
+    EXPECT_EQ(readFile(option + u"/templates/三联送货单.fr3"_s), "installed");
+
+    // Templates beside the executable make it a portable copy, whatever else is installed.
+    writeFile(bin + u"/templates/三联送货单.fr3"_s, "portable");
+    EXPECT_FALSE(AppHome::isInstalled(bin));
+    EXPECT_EQ(AppHome::resolve(QString(), QString(), bin, data), QDir::cleanPath(bin));
+}
+
 TEST(Admin, SyntheticYearsScaleTheTenYearShop)
 {
     struct Case {
@@ -341,4 +380,55 @@ TEST(Admin, BenchCreatesNoDatabase)
     EXPECT_EQ(bench.code, 1);
     EXPECT_TRUE(bench.err.contains(u"找不到数据库文件"_s)) << bench.err.toStdString();
     EXPECT_FALSE(QFile::exists(empty.filePath(u"trfp.db"_s)));
+}
+
+TEST_P(AdminShopTest, SupportBundleGathersWhatSupportNeeds)
+{
+    const QString shop = home();
+    ASSERT_EQ(admin({u"--home"_s, shop, u"init"_s, u"--demo"_s}).code, 0);
+
+    const QString zip = QDir(shop).filePath(u"support.zip"_s);
+    const AdminRun run = admin({u"--home"_s, shop, u"support-bundle"_s, zip});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(u"支持资料已写入"_s));
+    EXPECT_EQ(QFileInfo(zip).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    const QString versions = zipPart(zip, u"versions.txt"_s);
+    EXPECT_TRUE(versions.contains(u"Qt：运行 "_s)) << versions.toStdString();
+    EXPECT_TRUE(versions.contains(u"数据库结构版本：%1"_s.arg(velmora::data::Schema::currentVersion)));
+    EXPECT_TRUE(versions.contains(GetParam() == velmora::test::Engine::Sqlite ? u"数据库软件：SQLite 3."_s
+                                                                              : u"数据库软件：PostgreSQL "_s))
+        << versions.toStdString();
+    const QString settings = zipPart(zip, u"settings.txt"_s);
+    EXPECT_TRUE(settings.contains(u"velmora.ini"_s) && settings.contains(u"velmora-memory.ini"_s))
+        << settings.toStdString();
+    if (GetParam() == velmora::test::Engine::Postgres)
+        EXPECT_TRUE(settings.contains(u"driver=postgres"_s)) << settings.toStdString();
+    const QString tables = zipPart(zip, u"tables.txt"_s);
+    EXPECT_TRUE(QRegularExpression(u"\nshd\t[1-9]\\d*\\n"_s).match(tables).hasMatch())
+        << tables.toStdString();
+    EXPECT_TRUE(zipPart(zip, u"printers.txt"_s).contains(u"默认打印机："_s));
+    EXPECT_TRUE(zipPart(zip, u"logs/velmora.log"_s).contains(u"velmora-admin init 结束"_s));
+}
+
+TEST(Admin, SupportBundleOfAShopThatWillNotOpen)
+{
+    QTemporaryDir home;
+    writeFile(home.filePath(u"velmora.ini"_s),
+              "[database]\ndriver=postgres\nhost=db1\ndatabase=v\npassword=geheim\n");
+    const QString zip = home.filePath(u"support.zip"_s);
+    const AdminRun run = admin({u"--home"_s, home.path(), u"support-bundle"_s, zip});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(zipPart(zip, u"versions.txt"_s).contains(u"数据库：不能打开：数据库连接设置中不能写密码"_s));
+    EXPECT_TRUE(zipPart(zip, u"settings.txt"_s).contains(u"password=***"_s));
+    EXPECT_FALSE(readFile(zip).contains("geheim"));
+
+    // A target that is no regular file is refused and nothing is left behind.
+    const QString folder = home.filePath(u"folder.zip"_s);
+    QDir().mkpath(folder);
+    const AdminRun refused = admin({u"--home"_s, home.path(), u"support-bundle"_s, folder});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(u"是文件夹，不能用作输出文件"_s)) << refused.err.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter(u"folder.zip"_s), QStringList());
+    EXPECT_EQ(admin({u"--home"_s, home.path(), u"support-bundle"_s}).code, 2);
 }

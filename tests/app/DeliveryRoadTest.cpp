@@ -26,7 +26,7 @@
 #include "stock/TSpForm.h"
 #include "stock/TkcbjForm.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
@@ -54,11 +54,10 @@ using velmora::ui::AcceleratorArbiter;
 
 namespace {
 
-class DeliveryRoadTest : public velmora::test::DbTest {
+class DeliveryRoadTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         m_jia = addCustomer(u"甲影楼"_s);
         m_yi = addCustomer(u"乙广告"_s);
         db().exec(SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", "
@@ -68,17 +67,11 @@ class DeliveryRoadTest : public velmora::test::DbTest {
                       .bind(u"p"_s, m_jia));
         m_window = std::make_unique<TForm1>(db(), m_home.path());
         m_window->resize(1024, 740);
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        velmora::test::showActive(m_window.get());
         m_window->startUp();
         ASSERT_TRUE(w().trvPanel->selectPsid(m_jia));
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
     TForm1 &w() { return *m_window; }
     velmora::delivery::DeliveryPage &page() { return *w().dlPage; }
 
@@ -280,9 +273,7 @@ TEST_F(DeliveryRoadTest, EveryCommandOfEveryWindowIsReachedByItsKey)
                                       w().kcbjForm};
     for (QWidget *d : dialogs) {
         ASSERT_NE(d, nullptr);
-        d->show();
-        QApplication::setActiveWindow(d);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        velmora::test::showActive(d);
         check(d);
         d->hide();
     }

@@ -16,7 +16,7 @@
 #include "invoice/TfpForm.h"
 #include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/LookupButton.h"
 
@@ -54,18 +54,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class WindowsTest : public velmora::test::DbTest {
+class WindowsTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        m_window = std::make_unique<TForm1>(db(), m_home.path());
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void SetUpWindow() override { m_window = std::make_unique<TForm1>(db(), m_home.path()); }
+    void TearDownWindow() override { m_window.reset(); }
     TForm1 &window() { return *m_window; }
     QString home() const { return m_home.path(); }
 

@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "delivery/Tsetlm_Form.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridView.h"
@@ -31,11 +31,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class DeliveryPageTest : public velmora::test::DbTest {
+class DeliveryPageTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_customer =
             db().insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
@@ -48,11 +47,10 @@ class DeliveryPageTest : public velmora::test::DbTest {
         addProduct(u"690002"_s, u"水晶"_s, u"12寸"_s, 2, 3, 0.5);
         addProduct(u"770001"_s, u"木板"_s, u"8寸"_s, 1, 1, 1);
     }
-    void TearDown() override
+    void TearDownWindow() override
     {
         m_page.reset();
         m_dialogs.reset();
-        DbTest::TearDown();
     }
 
     void addProduct(const QString &code, const QString &spec, const QString &size, double o, double p,

@@ -39,9 +39,9 @@ namespace {
 
 class NoteCommandsTest : public velmora::test::NoteFixture {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        NoteFixture::SetUp();
+        NoteFixture::SetUpStore();
         ASSERT_TRUE(m_dir.isValid());
         copyShippedTemplates(m_dir.path());
         setCompanyIdentity();
@@ -323,17 +323,17 @@ namespace {
 // the note unsaved.
 class NoteQueueTest : public NoteCommandsTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        NoteCommandsTest::SetUp();
+        NoteCommandsTest::SetUpStore();
         velmora::print::PrinterMemory::setSettingsFile(m_dir.filePath(u"velmora.ini"_s));
         setCompany(u"默认格式"_s, u"三联送货单"_s);
         addRow(customer, u"A"_s, u"10寸"_s, 2);
     }
-    void TearDown() override
+    void TearDownStore() override
     {
         velmora::print::PrinterMemory::setSettingsFile({});
-        NoteCommandsTest::TearDown();
+        NoteCommandsTest::TearDownStore();
     }
 
     // Gives the shop's copy of a layout a title of its own: the title names the print job and

@@ -5,7 +5,7 @@
 #include "data/Database.h"
 #include "delivery/RecordsTestData.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
 #include "ui/GridHeader.h"
@@ -32,18 +32,13 @@ namespace rec = velmora::test::records;
 
 namespace {
 
-class RecordsPageTest : public velmora::test::DbTest {
+class RecordsPageTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-    }
-    void TearDown() override
+    void SetUpWindow() override { m_dialogs = std::make_unique<ScriptedDialogs>(); }
+    void TearDownWindow() override
     {
         m_page.reset();
         m_dialogs.reset();
-        DbTest::TearDown();
     }
 
     RecordsPage &page()

@@ -131,18 +131,8 @@ TEST(InvoiceRules, BadInputIsRefusedWithItsReason)
 
 class InvoicesTest : public velmora::test::DbEngineTest {
   protected:
-    void SetUp() override
-    {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_invoices = std::make_unique<Invoices>(db());
-    }
-    void TearDown() override
-    {
-        m_invoices.reset();
-        DbEngineTest::TearDown();
-    }
+    void SetUpStore() override { m_invoices = std::make_unique<Invoices>(db()); }
+    void TearDownStore() override { m_invoices.reset(); }
 
     Invoices &inv() { return *m_invoices; }
 

@@ -10,7 +10,7 @@
 #include "data/Database.h"
 #include "invoice/Invoices.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
@@ -35,24 +35,17 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class TfpFormTest : public velmora::test::DbTest {
+class TfpFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         db().exec(SqlText(
             u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
             u"VALUES ('明德中学', '1233010', '学院路6号', '东湖银行 2222')"_s));
         m_window = std::make_unique<TfpForm>(db());
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        velmora::test::showActive(m_window.get());
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
 
     TfpForm &w() { return *m_window; }
 

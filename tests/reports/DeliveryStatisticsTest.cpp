@@ -17,11 +17,8 @@ namespace {
 
 class DeliveryStatisticsTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         m_stats = std::make_unique<DeliveryStatistics>(db());
         // 张三 in December 2009 and 2010, 张三公司 in January 2011, 李四 without lines in
         // January 2010, 王五 after the range.

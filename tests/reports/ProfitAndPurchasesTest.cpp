@@ -54,11 +54,8 @@ QString refusal(const std::function<void()> &fn)
 
 class ProfitReportTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         addProduct(db(), u"P1"_s, 30.0);
         addProduct(db(), u"P2"_s, QVariant());
         addNote(db(), {u"N1"_s, u"张三"_s, QDate(2024, 5, 3), u"粤A1"_s, u"小刘"_s, u"已打印"_s});
@@ -173,11 +170,8 @@ TEST(ProfitReportColumns, ThirteenWithTheirFooters)
 
 class PurchaseReconciliationTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         // Stored out of the run's order, so the opening list and the run differ.
         addPurchase(db(), u"JH3"_s, QDate(2024, 5, 9), u"华彩纸业"_s);
         addPurchaseLine(db(), u"JH3"_s, u"相纸"_s, 10, 100);

@@ -14,7 +14,7 @@
 #include "reports/Tlrform.h"
 #include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
@@ -55,11 +55,10 @@ const QString ByCustomer = u"送货统计报表(客户)"_s;
 const QString ByPlate = u"送货统计报表(车牌)"_s;
 const QString ByMonth = u"送货统计报表(月份)"_s;
 
-class ReportWindowsTest : public velmora::test::DbTest {
+class ReportWindowsTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         // Four notes with one line each, over December 2009 to January 2011, and one without lines.
         const struct {
             QString number, customer, plate, person;

@@ -56,11 +56,8 @@ QStringList codes(const QVector<Product> &rows)
 
 class CatalogueTest : public velmora::test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         // Inserted out of name order, so the orders by 编号 and by 名称 differ.
         addProduct(db(), {{u"商品编号"_s, u"A123"_s},
                           {u"名称"_s, u"星光影楼"_s},

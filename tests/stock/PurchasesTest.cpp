@@ -30,11 +30,8 @@ QVariant none()
 
 class PurchasesTest : public velmora::test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         m_purchases = std::make_unique<Purchases>(db());
         product(u"P1"_s, u"水晶相册"_s, 5.0, 90.0, 10.0);
         product(u"P2"_s, u"木纹相框"_s, 2.5, none(), none());

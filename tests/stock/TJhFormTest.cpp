@@ -7,7 +7,7 @@
 #include "data/Database.h"
 #include "stock/Purchases.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
@@ -29,11 +29,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class TJhFormTest : public velmora::test::DbTest {
+class TJhFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         db().exec(SqlText(
             u"INSERT INTO sp (\"商品编号\", \"名称\", \"进价\", \"库存\") VALUES ('6901', '相纸', 5, 2)"_s));
         db().exec(
@@ -45,15 +44,9 @@ class TJhFormTest : public velmora::test::DbTest {
             m_openedWith << filter;
             return QVariantMap{{u"商品编号"_s, u"6903"_s}, {u"名称"_s, u"相框B"_s}, {u"进价"_s, 9.0}};
         });
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        velmora::test::showActive(m_window.get());
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
 
     TJhForm &w() { return *m_window; }
 

@@ -5,7 +5,7 @@
 #include "data/Database.h"
 #include "stock/Catalogue.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
@@ -30,11 +30,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class TSpFormTest : public velmora::test::DbTest {
+class TSpFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         const SqlText add(
             u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
             u"\"设计费\") VALUES (:c, :n, :x, :s, :o, :m, :d)"_s);

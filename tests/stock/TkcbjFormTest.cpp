@@ -4,7 +4,7 @@
 #include "stock/TkcbjForm.h"
 #include "data/Database.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
 
@@ -25,11 +25,10 @@ using velmora::ui::DataGrid;
 
 namespace {
 
-class TkcbjFormTest : public velmora::test::DbTest {
+class TkcbjFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         const SqlText add(u"INSERT INTO sp (\"商品编号\", \"类别\", \"库存\", \"库存下限\", \"库存上限\") "
                           u"VALUES (:c, :k, :s, :l, :u)"_s);
         const struct {

@@ -1,4 +1,5 @@
 #include "ui/DataGrid.h"
+#include "support/WindowHelpers.h"
 #include "ui/EllipsisEditor.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridFooter.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
+using velmora::test::typeText;
 using velmora::ui::ColumnSpec;
 using velmora::ui::DataGrid;
 using velmora::ui::EllipsisEditor;
@@ -30,17 +32,6 @@ using velmora::ui::PickListEditor;
 namespace {
 
 const QColor kRed(255, 0, 0);
-
-// QTest::keyClicks only knows Latin-1; Chinese text arrives as key events carrying it.
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 // The working delivery list's layout: the richest grid of the program.
 QVector<ColumnSpec> deliveryColumns()
