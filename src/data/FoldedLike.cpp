@@ -17,21 +17,46 @@ char32_t lower(char32_t c)
 {
     if (c < 0x80)
         return c >= u'A' && c <= u'Z' ? c + 0x20 : c;
+    // CJK and its punctuation have no case: most of a shop's text skips the table.
+    if (c >= 0x3000 && c < 0xA000)
+        return c;
     return QChar::toLower(c);
 }
 
-// The code points of a UTF-16 text; an unpaired surrogate stands for itself.
-void decode(QStringView text, CodePoints &out)
+// The code points of a UTF-16 text, folded when asked; an unpaired surrogate stands for itself.
+void decode(QStringView text, CodePoints &out, bool fold)
 {
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out.append(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
-            ++i;
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(u, text.at(++i).unicode());
+        out.append(fold ? lower(c) : c);
+    }
+}
+
+// The same for UTF-8 as SQLite stores it, read without a conversion; a byte that starts no
+// well-formed sequence stands for itself.
+void decode(const unsigned char *p, int n, CodePoints &out, bool fold)
+{
+    out.reserve(n);
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        char32_t c = b;
+        bool ok = extra > 0 && b < 0xF8 && i + extra < n;
+        for (int k = 1; ok && k <= extra; ++k)
+            ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok) {
+            c = b & (0x3F >> extra);
+            for (int k = 1; k <= extra; ++k)
+                c = (c << 6) | (p[i + k] & 0x3F);
+            i += extra + 1;
         } else {
-            out.append(u);
+            ++i;
         }
+        out.append(fold ? lower(c) : c);
     }
 }
 
@@ -40,11 +65,10 @@ struct Token {
     enum Kind { Literal, One, Run } kind;
     char32_t c = 0;
 };
+using Tokens = QVarLengthArray<Token, 64>;
 
-void tokens(QStringView pattern, char32_t escape, QVarLengthArray<Token, 64> &out)
+void tokens(const CodePoints &p, char32_t escape, Tokens &out)
 {
-    CodePoints p;
-    decode(pattern, p);
     for (qsizetype i = 0; i < p.size(); ++i) {
         const char32_t c = p.at(i);
         if (escape != 0 && c == escape && i + 1 < p.size()) {
@@ -60,42 +84,10 @@ void tokens(QStringView pattern, char32_t escape, QVarLengthArray<Token, 64> &ou
     }
 }
 
-void sqliteLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+// Wildcard matching with the last run as the only backtracking point: a run that matched
+// too little is widened one character at a time. The text is folded already.
+bool match(const Tokens &pat, const CodePoints &s)
 {
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-            sqlite3_result_null(context);
-            return;
-        }
-    char32_t escape = 0;
-    if (argc == 3) {
-        const auto *e = static_cast<const QChar *>(sqlite3_value_text16(argv[2]));
-        CodePoints ec;
-        decode(QStringView(e, sqlite3_value_bytes16(argv[2]) / 2), ec);
-        if (ec.size() != 1) {
-            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-        escape = ec.at(0);
-    }
-    // SQLITE_UTF16 hands over native-order UTF-16, lengths in bytes; numbers come as their text.
-    const auto *p = static_cast<const QChar *>(sqlite3_value_text16(argv[0]));
-    const qsizetype pn = sqlite3_value_bytes16(argv[0]) / 2;
-    const auto *t = static_cast<const QChar *>(sqlite3_value_text16(argv[1]));
-    const qsizetype tn = sqlite3_value_bytes16(argv[1]) / 2;
-    sqlite3_result_int(context, FoldedLike::matches(QStringView(p, pn), QStringView(t, tn), escape) ? 1 : 0);
-}
-
-} // namespace
-
-bool FoldedLike::matches(QStringView pattern, QStringView text, char32_t escape)
-{
-    QVarLengthArray<Token, 64> pat;
-    tokens(pattern, escape, pat);
-    CodePoints s;
-    decode(text, s);
-    // Wildcard matching with the last run as the only backtracking point: a run that
-    // matched too little is widened one character at a time.
     qsizetype pi = 0;
     qsizetype si = 0;
     qsizetype runAt = -1;
@@ -104,7 +96,7 @@ bool FoldedLike::matches(QStringView pattern, QStringView text, char32_t escape)
         if (pi < pat.size() && pat.at(pi).kind == Token::Run) {
             runAt = pi++;
             runFrom = si;
-        } else if (pi < pat.size() && (pat.at(pi).kind == Token::One || pat.at(pi).c == lower(s.at(si)))) {
+        } else if (pi < pat.size() && (pat.at(pi).kind == Token::One || pat.at(pi).c == s.at(si))) {
             ++pi;
             ++si;
         } else if (runAt >= 0) {
@@ -119,6 +111,47 @@ bool FoldedLike::matches(QStringView pattern, QStringView text, char32_t escape)
     return pi == pat.size();
 }
 
+void sqliteLike(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    // SQLITE_UTF8 hands over the stored text as it is; numbers come as their text.
+    const auto codePoints = [&](int i, bool fold) {
+        CodePoints out;
+        const unsigned char *text = sqlite3_value_text(argv[i]);
+        decode(text, sqlite3_value_bytes(argv[i]), out, fold);
+        return out;
+    };
+    char32_t escape = 0;
+    if (argc == 3) {
+        const CodePoints e = codePoints(2, false);
+        if (e.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.at(0);
+    }
+    Tokens pattern;
+    tokens(codePoints(0, false), escape, pattern);
+    sqlite3_result_int(context, match(pattern, codePoints(1, true)) ? 1 : 0);
+}
+
+} // namespace
+
+bool FoldedLike::matches(QStringView pattern, QStringView text, char32_t escape)
+{
+    CodePoints p;
+    decode(pattern, p, false);
+    Tokens pat;
+    tokens(p, escape, pat);
+    CodePoints s;
+    decode(text, s, true);
+    return match(pat, s);
+}
+
 bool FoldedLike::install(QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
@@ -127,7 +160,7 @@ bool FoldedLike::install(QSqlDatabase &db)
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
     if (!connection)
         return false;
-    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function_v2(connection, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(connection, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr,

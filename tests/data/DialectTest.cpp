@@ -44,8 +44,8 @@ TEST_P(DialectTest, LikeIgnoresCaseOfLatinLetters)
 // and Greek names are found by their other case, and one "_" is one character.
 TEST_P(DialectTest, LikeFoldsTheCaseOfEveryLetterAlikeOnBothEngines)
 {
-    const QStringList names{u"ａｂｃ广告"_s, u"浙ｄ12345"_s, u"élodie"_s,
-                            u"ÀB Studio"_s,  u"Ωmega"_s,     u"ab"_s};
+    const QStringList names{u"ａｂｃ广告"_s, u"浙ｄ12345"_s, u"élodie"_s, u"ÀB Studio"_s,
+                            u"Ωmega"_s,      u"ab"_s,        u"𠀀号"_s};
     for (int i = 0; i < names.size(); ++i)
         addNote(u"N%1"_s.arg(i), names.at(i), QDate(2024, 5, 3), 10);
     const Dialect &d = db().dialect();
@@ -76,6 +76,7 @@ TEST_P(DialectTest, LikeFoldsTheCaseOfEveryLetterAlikeOnBothEngines)
         {u"ＡＢＣ__"_s, false, {u"ａｂｃ广告"_s}},
         {u"ÉLODIE"_s, false, {u"élodie"_s}},
         {u"élodi"_s, false, {}},
+        {u"_号"_s, false, {u"𠀀号"_s}}, // a character beyond the 16-bit plane is one character
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
