@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
 
+#include "app/ProgramMemory.h"
+
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/AutoBackupTask.h"
@@ -94,6 +96,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
             offerNoteNumber();
     });
     SpForm = new stock::TSpForm(m_db, this);
+    SpForm->setMemoryFile(ProgramMemory::fileIn(m_home));
 
     trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
     trvPanel->setObjectName(u"trvPanel"_s);
@@ -106,6 +109,10 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_deliveryLayout->addWidget(dlPage);
     dlPage->setCatalogueOpener(
         [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
+    dlPage->setNewProductOpener([this](const QString &code, const QString &owner) {
+        SpForm->startNewProduct(code, owner);
+        return pickFromCatalogue(stock::TSpForm::ModePick, QString());
+    });
     // The tree's buttons take no focus: a header box or list row may still be pending.
     trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
@@ -350,12 +357,17 @@ void TForm1::setSession(const data::Session &session)
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
     recPage->setSession(session);
+    if (JhForm)
+        JhForm->setSession(session);
 }
 
 void TForm1::startUp()
 {
     trvPanel->reload();
     trvPanel->selectInitial();
+    // No customer to select (a new shop): the page shows it is empty and how to begin.
+    if (trvPanel->selectedPsid() == 0)
+        customerSelected(0);
     const QDate today = QDate::currentDate();
     dlPage->resetDate(today);
     pgc->setCurrentIndex(0);
@@ -516,17 +528,21 @@ void TForm1::BitBtn6Click()
 
 void TForm1::jhActClick()
 {
-    stock::TJhForm form(m_db, m_session, this);
-    form.setCatalogueOpener([this](const QString &filter) {
-        return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
-    });
-    form.exec();
+    if (!JhForm) {
+        JhForm = new stock::TJhForm(m_db, m_session, this);
+        JhForm->setCatalogueOpener([this](const QString &filter) {
+            return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
+        });
+    }
+    JhForm->setWindowState(JhForm->windowState() | Qt::WindowMaximized);
+    JhForm->exec();
 }
 
 void TForm1::kcbjActClick()
 {
-    stock::TkcbjForm form(m_db, this);
-    form.exec();
+    if (!kcbjForm)
+        kcbjForm = new stock::TkcbjForm(m_db, this);
+    kcbjForm->exec();
 }
 
 void TForm1::openStatistics(const QString &kind)

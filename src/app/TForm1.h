@@ -44,8 +44,10 @@ class Tlrform;
 class Ttj_Form;
 } // namespace velmora::reports
 namespace velmora::stock {
+class TJhForm;
 class TSpForm;
-}
+class TkcbjForm;
+} // namespace velmora::stock
 
 namespace velmora::app {
 
@@ -158,6 +160,8 @@ class TForm1 : public QMainWindow {
     delivery::TSprnForm *SprnForm = nullptr;    // the format chooser both pages share
     parties::Txhdwform *xhdwform = nullptr;
     stock::TSpForm *SpForm = nullptr;
+    stock::TJhForm *JhForm = nullptr;     // made at the first opening, then kept
+    stock::TkcbjForm *kcbjForm = nullptr; // kept like the other windows
     reports::Ttj_Form *tj_Form = nullptr; // the report windows keep their filters and results
     reports::Tlrform *lrform = nullptr;
     reports::TjhdzForm *jhdzForm = nullptr;

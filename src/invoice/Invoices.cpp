@@ -295,7 +295,9 @@ InvoiceLine Invoices::edited(InvoiceLine line, const QString &field)
         if (!emptyValue(v) && !core::numberOf(v))
             throw core::UserError(field + u"必须是数字!"_s, Caption);
         line.insert(field, numberValue(v));
-        if (field == Inclusive) {
+        // The unit price follows the tax-inclusive one, and the rate too: typed after the
+        // inclusive price, the rate replaces the 17 % the price was first worked out with.
+        if (field == Inclusive || field == Rate) {
             if (const std::optional<double> inclusive = core::numberOf(line.value(Inclusive)))
                 line.insert(Price, unitPrice(*inclusive, core::numberOf(line.value(Rate))));
         }

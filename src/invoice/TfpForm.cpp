@@ -518,6 +518,22 @@ void TfpForm::showHeader()
     const std::optional<double> figures = core::numberOf(m_header.value(Figures));
     xxje->setText(m_hasInvoice && figures ? ui::NumberFormat::fixed(*figures, 2) : QString());
     dxje->setText(m_header.value(Capitals).toString());
+    // The pickers follow the invoice shown: its own buyer and seller, or none.
+    showUnit(DBLookupComboBox1, m_buyers, m_header.value(u"购货单位名称"_s).toString());
+    showUnit(DBLookupComboBox2, m_sellers, m_header.value(u"销货单位名称"_s).toString());
+}
+
+void TfpForm::showUnit(QComboBox *combo, const QVector<QVariantMap> &units, const QString &name)
+{
+    int at = -1;
+    if (!name.isEmpty())
+        for (int i = 0; i < units.size() && i < combo->count(); ++i)
+            if (units.at(i).value(u"单位名称"_s).toString() == name) {
+                at = i;
+                break;
+            }
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(at);
 }
 
 void TfpForm::showLines(const QVector<InvoiceLine> &lines)
@@ -742,7 +758,7 @@ void TfpForm::fillUnits(QComboBox *combo, QVector<QVariantMap> &units, bool buye
             name = u.value(u"中文简称"_s).toString();
         combo->addItem(name);
     }
-    combo->setCurrentIndex(-1);
+    showUnit(combo, units, m_header.value(buyers ? u"购货单位名称"_s : u"销货单位名称"_s).toString());
 }
 
 void TfpForm::DBLookupComboBox1Click(int index)
@@ -805,7 +821,7 @@ void TfpForm::detailqryCellEdited(int row, const QString &field, const QVariant 
         ui::Dialogs::instance().show(this, e);
         return;
     }
-    if (field == Inclusive)
+    if (field == Inclusive || field == u"税率"_s)
         detailqryDSDesigner42Change(row);
     detaildstDataChange();
 }

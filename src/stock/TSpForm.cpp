@@ -10,6 +10,7 @@
 #include "ui/GridView.h"
 #include "ui/ImageFile.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -39,6 +41,8 @@ namespace {
 
 const QString InfoCaption = u"信息"_s;
 const QString PendingQuestion = u"商品资料已修改,是否保存?"_s;
+const QString StockKey = u"catalogue/showStock"_s;
+const QStringList StockFields{u"库存"_s, u"库存下限"_s, u"库存上限"_s};
 
 // Texts carry "\r" as their line break; a label only breaks on "\n".
 QString labelText(QString text)
@@ -140,6 +144,16 @@ void TSpForm::buildUi()
     connect(outbtn, &QPushButton::clicked, this, &TSpForm::outbtnClick);
     connect(closebtn, &QPushButton::clicked, this, &TSpForm::closebtnClick);
 
+    // The stock at hand and its limits, hidden in the list unless asked for.
+    kcchk = new QCheckBox(u"显示库存"_s, this);
+    kcchk->setObjectName(u"kcchk"_s);
+    kcchk->setAccessibleName(u"显示库存"_s);
+    connect(kcchk, &QCheckBox::toggled, this, [this](bool on) {
+        setShowStock(on);
+        if (!m_memoryFile.isEmpty())
+            QSettings(m_memoryFile, QSettings::IniFormat).setValue(StockKey, on);
+    });
+
     auto *entryRow = new QHBoxLayout;
     entryRow->addWidget(spLabel);
     entryRow->addWidget(sp);
@@ -178,6 +192,8 @@ void TSpForm::buildUi()
             s.align = Qt::AlignRight | Qt::AlignVCenter;
         // Figures and codes are typed with the input method off.
         s.code = Catalogue::isNumberField(c.field) || c.field == u"商品编号"_s;
+        // Stock moves by postings only; its limits are the shop's to set.
+        s.readOnly = c.field == u"库存"_s;
         specs.append(s);
     }
     spgrid->setColumns(specs);
@@ -202,6 +218,8 @@ void TSpForm::buildUi()
             fetchMore();
     });
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
+    // In a picking mode Enter on the read-only list picks, as a double-click does.
+    spgrid->view()->installEventFilter(this);
     connect(spgrid, &ui::DataGrid::sortRequested, this, &TSpForm::spgridTitleClick);
 
     // Below the list: the description, editable at any time, and the picture.
@@ -226,6 +244,7 @@ void TSpForm::buildUi()
     pictureButtons->addWidget(tpbtn);
     pictureButtons->addWidget(sctpbtn);
     pictureButtons->addStretch();
+    pictureButtons->addWidget(kcchk);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(memoLabel, 0, Qt::AlignTop);
     bottom->addWidget(spsm, 1);
@@ -274,6 +293,37 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
     m_customerName = customerName;
     if (!filterText.isNull() && filterText != locedit->text())
         locedit->setText(filterText);
+}
+
+void TSpForm::setMemoryFile(const QString &path)
+{
+    m_memoryFile = path;
+    if (!path.isEmpty())
+        kcchk->setChecked(QSettings(path, QSettings::IniFormat).value(StockKey, false).toBool());
+}
+
+void TSpForm::setShowStock(bool show)
+{
+    if (kcchk->isChecked() != show) {
+        kcchk->setChecked(show); // comes back here through toggled
+        return;
+    }
+    for (const QString &field : StockFields)
+        spgrid->setColumnVisible(field, show);
+}
+
+bool TSpForm::showsStock() const
+{
+    return kcchk->isChecked();
+}
+
+void TSpForm::startNewProduct(const QString &code, const QString &customerName)
+{
+    m_newCode = code.trimmed();
+    m_newOwner = customerName;
+    // The list finds the code, so the product stays in it once saved, to be picked.
+    if (locedit->text() != m_newCode)
+        locedit->setText(m_newCode);
 }
 
 // ---- list ----------------------------------------------------------------------------------
@@ -636,6 +686,20 @@ void TSpForm::showEvent(QShowEvent *event)
     m_picked.clear();
     m_readCount = 0;
     reload();
+    if (!m_newCode.isEmpty()) {
+        const QString code = m_newCode;
+        m_newCode.clear();
+        addbtnClick();
+        setCurrentValue(Catalogue::Code, code);
+        if (!m_newOwner.isEmpty())
+            setCurrentValue(u"名称"_s, m_newOwner);
+        m_newOwner.clear();
+        // The code is there; the fees come next.
+        spgrid->setCurrent(spgrid->currentRow(), u"规格型号"_s);
+    } else if (mode() == ModePick || mode() == ModePurchasePick) {
+        // Picking: the list takes the keys, arrows to choose and Enter to pick.
+        spgrid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TSpForm::resizeEvent(QResizeEvent *event)
@@ -646,6 +710,16 @@ void TSpForm::resizeEvent(QResizeEvent *event)
 
 bool TSpForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == spgrid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString m = mode();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (m == ModePick || m == ModePurchasePick) && spgrid->isReadOnly() && !spgrid->isEditing()) {
+            spgridDblClick(spgrid->currentRow());
+            return true;
+        }
+    }
     if (watched == sp) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

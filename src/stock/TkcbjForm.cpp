@@ -105,6 +105,9 @@ void TkcbjForm::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     QDialog::showEvent(event);
+    // The list chosen last time stays chosen; its products are read again as stock now stands.
+    if (!event->spontaneous() && m_kind != StockAlarm::Kind::None)
+        openList(m_kind);
 }
 
 bool TkcbjForm::storePending()

@@ -170,6 +170,51 @@ TEST_F(TfpFormTest, AddTypeSaveReloadCopyDelete)
     EXPECT_EQ(w().currentCid(), cid);
 }
 
+// The buyer and seller pickers show the shown invoice's own units, never the last pick.
+TEST_F(TfpFormTest, ThePickersFollowTheShownInvoice)
+{
+    makeInvoice(u"A001"_s);
+    w().DBLookupComboBox1->showPopup();
+    w().DBLookupComboBox1->hidePopup();
+    Q_EMIT w().DBLookupComboBox1->activated(0);
+    w().DBLookupComboBox1->setCurrentIndex(0); // as the pick leaves it
+    w().savebtn->click();
+    makeInvoice(u"B002"_s);
+    EXPECT_EQ(w().DBLookupComboBox1->currentIndex(), -1) << "the new invoice has no buyer yet";
+    EXPECT_TRUE(w().ghmc->text().isEmpty());
+    w().savebtn->click();
+
+    ASSERT_EQ(w().titleqry->rowCount(), 2);
+    w().titleqry->setCurrent(1); // A001, the older one
+    EXPECT_EQ(w().fphm->text(), u"A001"_s);
+    EXPECT_EQ(w().DBLookupComboBox1->currentText(), u"明德中学"_s);
+    EXPECT_EQ(w().DBLookupComboBox2->currentIndex(), -1);
+    w().titleqry->setCurrent(0);
+    EXPECT_EQ(w().fphm->text(), u"B002"_s);
+    EXPECT_EQ(w().DBLookupComboBox1->currentIndex(), -1);
+}
+
+// The unit price follows the tax-inclusive price whichever is typed first: a rate typed after
+// it replaces the 17 % the price was first worked out with.
+TEST_F(TfpFormTest, TheUnitPriceFollowsTheRateTypedAfterTheInclusivePrice)
+{
+    makeInvoice(u"C003"_s);
+    const std::pair<QString, QString> steps[][2] = {
+        {{u"其它4"_s, u"113"_s}, {u"税率"_s, u"13"_s}},
+        {{u"税率"_s, u"6"_s}, {u"其它4"_s, u"106"_s}},
+    };
+    for (int row = 0; row < 2; ++row)
+        for (const auto &[field, text] : steps[row])
+            ASSERT_TRUE(enterCell(row, field, text));
+    EXPECT_DOUBLE_EQ(w().detailqry->value(0, u"单价"_s).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(w().detailqry->value(1, u"单价"_s).toDouble(), 100);
+    ASSERT_TRUE(enterCell(0, u"税率"_s, QString()));
+    EXPECT_DOUBLE_EQ(w().detailqry->value(0, u"单价"_s).toDouble(), 96.5811966) << "no rate: 17 %";
+    w().savebtn->click();
+    EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"单价\" FROM detail WHERE \"其它4\" = 106"_s)).toDouble(),
+                     100);
+}
+
 TEST_F(TfpFormTest, BadValuesAreRefusedInTheirCellsAndNothingHalfSaved)
 {
     makeInvoice(u"1"_s);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::SqlText;
@@ -263,6 +264,68 @@ TEST_F(TJhFormTest, ARefusedQuantityStopsTheCommandThatStoredIt)
     QTest::mouseClick(w().postbtn, Qt::LeftButton);
     EXPECT_EQ(m_dialogs.lastText(), Purchases::PostedMessage);
     EXPECT_EQ(stock(u"6901"_s), 12.0);
+}
+
+// A code typed into sp and not entered goes into the document before a command clicked
+// with the mouse runs; refused, it stops the command. Refusals carry the warning icon.
+TEST_F(TJhFormTest, ATypedCodeIsEnteredBeforeAClickedCommand)
+{
+    w().addbtn->click();
+    w().sp->setFocus();
+    QTest::keyClicks(w().sp, u"6901"_s); // no Enter
+    QTest::mouseClick(w().postbtn, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{Purchases::PostedMessage});
+    EXPECT_EQ(stock(u"6901"_s), 3.0) << "posted with the typed line";
+    EXPECT_TRUE(w().sp->text().isEmpty());
+
+    // On the posted document the typed code is refused, and the save stops.
+    m_dialogs.clear();
+    w().sp->setFocus();
+    QTest::keyClicks(w().sp, u"6902"_s);
+    QTest::mouseClick(w().savebtn, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{Purchases::PostedNoEntry});
+    EXPECT_EQ(m_dialogs.last().kind, Kind::Warning);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM purD"_s)).toInt(), 1);
+
+    const std::pair<const char *, std::function<void()>> refusals[] = {
+        {"增加 &A of the lines", [&] { w().N1Click(); }},
+        {"删除 &D of the lines", [&] { w().N3Click(); }},
+        {"a scan", [&] { scan(u"6902"_s); }},
+    };
+    for (const auto &[name, refuse] : refusals) {
+        SCOPED_TRACE(name);
+        m_dialogs.clear();
+        refuse();
+        ASSERT_EQ(m_dialogs.count(), 1);
+        EXPECT_EQ(m_dialogs.last().kind, Kind::Warning);
+    }
+}
+
+// The browse tab lists the lines as stored, with their sums, after an edit is saved.
+TEST_F(TJhFormTest, TheBrowseTabFollowsTheStoredLines)
+{
+    db().exec(SqlText(u"UPDATE sp SET \"折扣\" = 90 WHERE \"商品编号\" = '6901'"_s));
+    w().addbtn->click();
+    scan(u"6901"_s);
+    scan(u"6902"_s);
+    ASSERT_EQ(w().purDgrid->rowCount(), 2);
+    w().jhgrid->setFocus();
+    w().jhgrid->setCurrent(0, u"数量"_s);
+    w().jhgrid->view()->edit(w().jhgrid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(w().jhgrid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"7"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(10);
+    w().savebtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::SavedMessage);
+    EXPECT_EQ(w().purDgrid->value(0, u"数量"_s), 7.0);
+    EXPECT_DOUBLE_EQ(
+        w().purDgrid->value(0, u"金额"_s).toDouble(),
+        db().scalar(SqlText(u"SELECT \"金额\" FROM purD WHERE \"商品编号\" = '6901'"_s)).toDouble());
+    EXPECT_DOUBLE_EQ(w().purDgrid->footerSum(u"数量"_s), 8.0);
+    EXPECT_DOUBLE_EQ(w().purDgrid->footerSum(u"金额"_s), w().jhgrid->footerSum(u"金额"_s));
 }
 
 } // namespace
