@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/History.h"
 #include "delivery/RecordsLinesPanel.h"
 #include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
@@ -11,6 +12,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FilterField.h"
 #include "ui/GridView.h"
+#include "ui/HistoryPanel.h"
 #include "ui/NumberFormat.h"
 
 #include <QAction>
@@ -23,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,7 +79,16 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
     N26 = m_linesPanel->N26;
     connect(m_linesPanel, &RecordsLinesPanel::noteChanged, this,
             [this](const NoteRow &note) { showNote(rowOfNote(keyOf(note)), note); });
-    layout->addWidget(m_linesPanel, 1);
+    // The note's lines, and beside them its history.
+    mxTabs = new QTabWidget(this);
+    mxTabs->setObjectName(u"mxTabs"_s);
+    mxTabs->setDocumentMode(true);
+    mxTabs->addTab(m_linesPanel, u"商品明细"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    mxTabs->addTab(historyPanel, u"历史"_s);
+    ui::nameDocumentTabs(mxTabs, u"商品明细与历史"_s);
+    connect(mxTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
+    layout->addWidget(mxTabs, 1);
     buildMenus();
 
     m_totalTimer = new QTimer(this);
@@ -498,6 +511,7 @@ void RecordsPage::showNote(int row, const NoteRow &note)
     shdgrid->setChangedValues(row, note);
     shdgrid->view()->viewport()->update(); // the whole row takes the state's colour
     showTotal();
+    showHistory();
 }
 
 void RecordsPage::shdTdstDataChange()
@@ -505,6 +519,22 @@ void RecordsPage::shdTdstDataChange()
     const qint64 rid = currentNoteKey();
     m_linesPanel->showNoteLines(rid, rid == 0 ? QString()
                                               : shdgrid->value(shdgrid->currentRow(), Number).toString());
+    showHistory();
+}
+
+void RecordsPage::showHistory()
+{
+    if (mxTabs->currentWidget() != historyPanel)
+        return;
+    const qint64 rid = currentNoteKey();
+    if (rid == 0) {
+        historyPanel->clear();
+        return;
+    }
+    const QString number = shdgrid->value(shdgrid->currentRow(), Number).toString();
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(this, [&] { rows = data::History(m_db).rowsOf(data::History::Note, number); }))
+        historyPanel->show(u"送货单 "_s + number, rows);
 }
 
 // ---- state commands ---------------------------------------------------------------------------------

@@ -1,5 +1,11 @@
 #pragma once
 
+class QTabWidget;
+
+namespace velmora::ui {
+class HistoryPanel;
+}
+
 #include "data/Session.h"
 #include "delivery/DeliveryRecords.h"
 #include "delivery/NotePrintData.h"
@@ -140,6 +146,8 @@ class RecordsPage : public QWidget {
     // The filter fields behind the boxes and their drop-downs, by the box's name.
     ui::FilterField *filterField(const QString &editName) const;
     RecordsLinesPanel *linesPanel() const { return m_linesPanel; }
+    QTabWidget *mxTabs = nullptr;             // 商品明细 | 历史
+    ui::HistoryPanel *historyPanel = nullptr; // the current note's history
 
   Q_SIGNALS:
     // A note was printed again (and may have drawn on the customer's prepaid balance):
@@ -189,6 +197,7 @@ class RecordsPage : public QWidget {
     QList<ui::FilterField *> m_fields;
 
     RecordsLinesPanel *m_linesPanel = nullptr;
+    void showHistory();
 
     std::optional<RecordsQuery> m_query; // what the list shows; nothing before activation
     bool m_more = false;

@@ -1,5 +1,8 @@
 #include "invoice/TfpForm.h"
 
+#include "data/History.h"
+#include "ui/HistoryPanel.h"
+
 #include "invoice/InvoicePrintMenu.h"
 
 #include "core/DateText.h"
@@ -29,6 +32,8 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -230,7 +235,16 @@ void TfpForm::buildUi()
          .displayFormat = AmountFormat},
         {.field = Inclusive, .title = u"含税单价"_s, .width = 68, .numeric = true},
     });
-    right->addWidget(detailqry, 1);
+    // The lines, and beside them the invoice's history.
+    detailTabs = new QTabWidget(this);
+    detailTabs->setObjectName(u"detailTabs"_s);
+    detailTabs->setDocumentMode(true);
+    detailTabs->addTab(detailqry, u"明细"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    detailTabs->addTab(historyPanel, u"历史"_s);
+    ui::nameDocumentTabs(detailTabs, u"明细与历史"_s);
+    connect(detailTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
+    right->addWidget(detailTabs, 1);
     connect(detailqry, &ui::DataGrid::cellEdited, this, &TfpForm::detailqryCellEdited);
     connect(detailqry, &ui::DataGrid::editRefused, this, &TfpForm::detailqryEditRefused);
     connect(detailqry, &ui::DataGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers) {
@@ -503,6 +517,22 @@ void TfpForm::showInvoice(qint64 key)
     showHeader();
     showLines(lines);
     updateEnabling();
+    showHistory();
+}
+
+void TfpForm::showHistory()
+{
+    if (detailTabs->currentWidget() != historyPanel)
+        return;
+    if (!m_hasInvoice) {
+        historyPanel->clear();
+        return;
+    }
+    const QString number = m_header.value(u"发票号码"_s).toString();
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(this,
+                             [&] { rows = data::History(m_db).rowsOf(data::History::Invoice, number); }))
+        historyPanel->show(u"发票 "_s + number, rows);
 }
 
 void TfpForm::showHeader()

@@ -1,5 +1,11 @@
 #pragma once
 
+class QTabWidget;
+
+namespace velmora::ui {
+class HistoryPanel;
+}
+
 #include "invoice/Invoices.h"
 
 #include <QDialog>
@@ -103,6 +109,8 @@ class TfpForm : public QDialog {
     QPushButton *addlinebtn = nullptr;
     QPushButton *dellinebtn = nullptr;
     ui::DataGrid *detailqry = nullptr;
+    QTabWidget *detailTabs = nullptr;         // 明细 | 历史
+    ui::HistoryPanel *historyPanel = nullptr; // the shown invoice's history
 
     QPushButton *prnbtn = nullptr;
     QPushButton *SpeedButton3 = nullptr;
@@ -138,6 +146,7 @@ class TfpForm : public QDialog {
     QLineEdit *headerBox(QLineEdit *&box, const QString &name, const QString &field);
 
     void showInvoice(qint64 cid); // 0: none
+    void showHistory();
     void showHeader();
     void showLines(const QVector<InvoiceLine> &lines);
     void clearPending();

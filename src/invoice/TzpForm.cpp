@@ -1,5 +1,8 @@
 #include "invoice/TzpForm.h"
 
+#include "data/History.h"
+#include "ui/HistoryPanel.h"
+
 #include "print/CalibrationDialog.h"
 
 #include "core/Capitals.h"
@@ -25,6 +28,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -247,7 +252,16 @@ void TzpForm::buildUi()
     layout->setSpacing(4);
     layout->addLayout(faceRow);
     layout->addLayout(buttons);
-    layout->addWidget(zpgrid, 1);
+    // The register, and beside it the shown cheque's history.
+    zpTabs = new QTabWidget(this);
+    zpTabs->setObjectName(u"zpTabs"_s);
+    zpTabs->setDocumentMode(true);
+    zpTabs->addTab(zpgrid, u"支票记录"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    zpTabs->addTab(historyPanel, u"历史"_s);
+    ui::nameDocumentTabs(zpTabs, u"支票记录与历史"_s);
+    connect(zpTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
+    layout->addWidget(zpTabs, 1);
     zpgrid->setMinimumHeight(150);
     resize(m_face->width() + 12, 680);
 }
@@ -318,10 +332,25 @@ void TzpForm::load(const QVector<QVariantMap> &rows, const QVariant &keepKey)
     showRecord(at >= 0 ? rows[at] : QVariantMap());
 }
 
+void TzpForm::showHistory()
+{
+    if (zpTabs->currentWidget() != historyPanel)
+        return;
+    if (m_key.isNull() || !m_key.isValid()) {
+        historyPanel->clear();
+        return;
+    }
+    const QString number = m_key.toString();
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(this, [&] { rows = data::History(m_db).rowsOf(data::History::Cheque, number); }))
+        historyPanel->show(u"支票 "_s + number, rows);
+}
+
 void TzpForm::showRecord(const QVariantMap &record)
 {
     m_loading = true;
     m_key = record.value(Cheques::Key);
+    showHistory();
     for (const auto &[field, w] : m_bound) {
         auto *e = qobject_cast<QLineEdit *>(w);
         if (field == Cheques::Amount) {

@@ -1,5 +1,11 @@
 #pragma once
 
+class QTabWidget;
+
+namespace velmora::ui {
+class HistoryPanel;
+}
+
 #include "print/Report.h"
 
 #include <QDate>
@@ -89,12 +95,14 @@ class TzpForm : public QDialog {
     QLabel *ptype = nullptr;  // the last print kind, hidden
     QLabel *jeHint = nullptr; // why a typed amount was refused
     ui::DataGrid *zpgrid = nullptr;
-    QPushButton *BitBtn2 = nullptr; // 增加&A
-    QPushButton *BitBtn3 = nullptr; // 修改&E
-    QPushButton *BitBtn4 = nullptr; // 保存&S
-    QPushButton *BitBtn5 = nullptr; // 删除&D
-    QPushButton *BitBtn1 = nullptr; // 打印&P
-    QPushButton *BitBtn6 = nullptr; // 关闭&X
+    QTabWidget *zpTabs = nullptr;             // 支票记录 | 历史
+    ui::HistoryPanel *historyPanel = nullptr; // the shown cheque's history
+    QPushButton *BitBtn2 = nullptr;           // 增加&A
+    QPushButton *BitBtn3 = nullptr;           // 修改&E
+    QPushButton *BitBtn4 = nullptr;           // 保存&S
+    QPushButton *BitBtn5 = nullptr;           // 删除&D
+    QPushButton *BitBtn1 = nullptr;           // 打印&P
+    QPushButton *BitBtn6 = nullptr;           // 关闭&X
 
     // The print menu: four prints, a separator (N5), four layout settings. Public so that
     // further entries can be added after it.
@@ -143,6 +151,7 @@ class TzpForm : public QDialog {
     QLineEdit *makeEdit(const QString &name, const QString &accessible, bool latin = false);
     void load(const QVector<QVariantMap> &rows, const QVariant &keepKey);
     void showRecord(const QVariantMap &record);
+    void showHistory();
     QVariantMap collect() const;
     void beginEdit();
     void leaveAmount();

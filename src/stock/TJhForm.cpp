@@ -1,5 +1,8 @@
 #include "stock/TJhForm.h"
 
+#include "data/History.h"
+#include "ui/HistoryPanel.h"
+
 #include "core/DateText.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
@@ -135,6 +138,12 @@ void TJhForm::buildUi()
     TabSheet2 = buildBrowseTab();
     PageControl1->addTab(TabSheet1, u"录入进货"_s);
     PageControl1->addTab(TabSheet2, u"进货浏览"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    PageControl1->addTab(historyPanel, u"历史"_s);
+    for (QToolButton *b : PageControl1->tabBar()->findChildren<QToolButton *>())
+        b->setAccessibleName(b->arrowType() == Qt::LeftArrow ? u"向左滚动"_s : u"向右滚动"_s);
+    // Read when it is looked at, for the document shown.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
     layout->addWidget(PageControl1, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -500,6 +509,21 @@ void TJhForm::showDocument(qint64 rid)
     showHeader();
     reloadLines();
     updateEnabling();
+    showHistory();
+}
+
+void TJhForm::showHistory()
+{
+    if (PageControl1->currentWidget() != historyPanel)
+        return;
+    if (m_current.rid == 0) {
+        historyPanel->clear();
+        return;
+    }
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(
+            this, [&] { rows = data::History(m_db).rowsOf(data::History::Purchase, m_current.number); }))
+        historyPanel->show(u"进货单 "_s + m_current.number, rows);
 }
 
 void TJhForm::showHeader()

@@ -16,6 +16,10 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+
+namespace velmora::ui {
+class HistoryPanel;
+}
 class QToolButton;
 class QWidget;
 
@@ -73,8 +77,9 @@ class TJhForm : public QDialog {
     void done(int result) override;
 
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr; // 录入进货
-    QWidget *TabSheet2 = nullptr; // 进货浏览
+    ui::HistoryPanel *historyPanel = nullptr; // 历史: the shown document's changes
+    QWidget *TabSheet1 = nullptr;             // 录入进货
+    QWidget *TabSheet2 = nullptr;             // 进货浏览
     QLineEdit *sp = nullptr;
     QLineEdit *tempedit = nullptr;
     QLineEdit *ztedit = nullptr; // 状态
@@ -133,6 +138,7 @@ class TJhForm : public QDialog {
 
     // Shows a document (rid 0: none) on the entry tab and its lines in both grids.
     void showDocument(qint64 rid);
+    void showHistory();
     void showHeader();
     void reloadLines(qint64 currentLineId = 0);
     void updateEnabling();

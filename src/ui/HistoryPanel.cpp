@@ -5,14 +5,26 @@
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
+
+void nameDocumentTabs(QTabWidget *tabs, const QString &name)
+{
+    tabs->setAccessibleName(name);
+    tabs->tabBar()->setAccessibleName(name);
+    for (QToolButton *b : tabs->tabBar()->findChildren<QToolButton *>())
+        b->setAccessibleName(b->arrowType() == Qt::LeftArrow ? u"向左滚动"_s : u"向右滚动"_s);
+}
 
 HistoryPanel::HistoryPanel(QWidget *parent) : QWidget(parent)
 {
@@ -41,6 +53,10 @@ HistoryPanel::HistoryPanel(QWidget *parent) : QWidget(parent)
                         {.field = u"新值"_s, .width = 140, .readOnly = true}});
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
+    // The table's corner button selects every row.
+    for (QAbstractButton *b : m_grid->findChildren<QAbstractButton *>())
+        if (b->accessibleName().isEmpty())
+            b->setAccessibleName(u"全选"_s);
     layout->addWidget(m_grid, 1);
     connect(m_export, &QPushButton::clicked, this, &HistoryPanel::exportClick);
     clear();

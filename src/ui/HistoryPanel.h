@@ -9,9 +9,15 @@
 class QLabel;
 class QPushButton;
 
+class QTabWidget;
+
 namespace velmora::ui {
 
 class DataGrid;
+
+// A window's tab widget holding a document's details and its 历史: the tab bar and the scroll
+// buttons Qt gives it are named for a screen reader.
+void nameDocumentTabs(QTabWidget *tabs, const QString &name);
 
 // "历史": the change history of the document a window shows, newest first (时间, 用户, 电脑,
 // 项目, 原值, 新值), read-only, narrow enough for a 1024-pixel screen, with the grid's Excel

@@ -10,7 +10,9 @@
 #include "ui/FilterField.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
+#include "ui/HistoryPanel.h"
 #include "ui/RowTableModel.h"
+#include <QPushButton>
 
 #include <QAction>
 #include <QApplication>
@@ -563,6 +565,33 @@ TEST_F(RecordsPageTest, ARefusedLineValueStopsThePageCommands)
     EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"数量"_s, line).toDouble(), 3.0);
     ASSERT_EQ(chooser.size(), 1);
     EXPECT_DOUBLE_EQ(chooser.first().note.value(u"总金额"_s).toDouble(), 30.0);
+}
+
+} // namespace
+
+namespace {
+
+// The note's history beside its lines: changed three ways, read back newest first.
+TEST_F(RecordsPageTest, TheHistoryTabShowsTheCurrentNotesChangesNewestFirst)
+{
+    db().setActor(u"张会计"_s);
+    note(u"0001"_s, u"客户"_s, u"未打印"_s);
+    page().setSession(velmora::test::sessionFor(u"管理"_s));
+    page().MenuItem2->trigger();
+    page().mxTabs->setCurrentWidget(page().historyPanel);
+    page().MenuItem3->trigger();
+    page().YI1->trigger();
+    const QVector<QVariantMap> rows = page().historyPanel->grid()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(u"新值"_s).toString(), u"已收款"_s);
+    EXPECT_EQ(rows[2].value(u"原值"_s).toString(), u"未打印"_s);
+    EXPECT_EQ(rows[0].value(u"用户"_s).toString(), u"张会计"_s);
+    // Readable without scrolling sideways at 1024 pixels.
+    int width = 0;
+    for (const velmora::ui::ColumnSpec &c : page().historyPanel->grid()->columns())
+        width += c.width;
+    EXPECT_LT(width, 1024 - 225 - 40);
+    EXPECT_TRUE(page().historyPanel->exportButton()->isEnabled());
 }
 
 } // namespace
