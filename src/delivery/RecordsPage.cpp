@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -240,18 +239,8 @@ void RecordsPage::buildList()
     shdgrid->setRowBackground(
         [](const QVariantMap &row) { return stateColour(row.value(State).toString()); });
     connect(shdgrid, &ui::DataGrid::sortRequested, this, &RecordsPage::shdgridTitleBtnClick);
-    connect(shdgrid, &ui::DataGrid::currentRowChanged, this, [this](int row) {
-        shdTdstDataChange();
-        if (m_more && row >= shdgrid->rowCount() - 1)
-            fetchMore();
-    });
+    connect(shdgrid, &ui::DataGrid::currentRowChanged, this, &RecordsPage::shdTdstDataChange);
     connect(shdgrid, &ui::DataGrid::focusEntered, this, &RecordsPage::shdgridEnter);
-    // The next page is read when the list is scrolled to its end.
-    QScrollBar *bar = shdgrid->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMore();
-    });
 }
 
 void RecordsPage::buildMenus()
@@ -409,7 +398,6 @@ void RecordsPage::runQuery(bool warnDates)
 // A new query is listed in its own order, from its first page.
 void RecordsPage::showQuery(RecordsQuery query)
 {
-    query.limit = PageSize;
     m_query = std::move(query);
     load();
 }
@@ -417,33 +405,33 @@ void RecordsPage::showQuery(RecordsQuery query)
 void RecordsPage::load()
 {
     m_linesPanel->dropPendingLine();
-    QVector<NoteRow> rows;
-    if (m_query && !ui::Dialogs::guarded(this, [&] { rows = m_records.queryDeliveryRecords(*m_query); }))
+    if (!m_query)
+        shdgrid->clear();
+    else if (!ui::Dialogs::guarded(this, [&] {
+                 shdgrid->setPages([this, query = *m_query](const std::optional<NoteRow> &after, int limit) {
+                     RecordsQuery page = query;
+                     page.after = after;
+                     page.limit = limit;
+                     return m_records.queryDeliveryRecords(page);
+                 });
+             }))
         return;
-    m_more = rows.size() == PageSize;
     if (!m_query || m_query->order.isEmpty())
         shdgrid->clearSortMarkers();
-    shdgrid->setRows(std::move(rows));
     m_totalPending = true;
     m_totalTimer->start();
     showTotal();
     shdTdstDataChange();
 }
 
+bool RecordsPage::allLoaded() const
+{
+    return shdgrid->model()->allLoaded();
+}
+
 bool RecordsPage::fetchMore()
 {
-    if (!m_more || !m_query || shdgrid->rowCount() == 0)
-        return false;
-    RecordsQuery next = *m_query;
-    next.after = shdgrid->row(shdgrid->rowCount() - 1);
-    QVector<NoteRow> rows;
-    m_more = false; // no second read while a failure is being shown
-    if (!ui::Dialogs::guarded(this, [&] { rows = m_records.queryDeliveryRecords(next); }))
-        return false;
-    m_more = rows.size() == PageSize;
-    for (NoteRow &row : rows)
-        shdgrid->appendRow(row);
-    return !rows.isEmpty();
+    return shdgrid->model()->readPage();
 }
 
 void RecordsPage::updateTotal()
@@ -476,7 +464,7 @@ void RecordsPage::shdgridTitleBtnClick(const QString &field, Qt::SortOrder order
                 keys.remove(i--);
         keys.prepend({field, order});
     }
-    if (!m_more) {
+    if (allLoaded()) {
         // Everything the query selected is in the list: sort it where it is.
         shdgrid->sortLocally(field, order);
         shdTdstDataChange();

@@ -9,6 +9,7 @@ class HistoryPanel;
 #include "data/Session.h"
 #include "delivery/DeliveryRecords.h"
 #include "delivery/NotePrintData.h"
+#include "ui/PagedRowModel.h"
 
 #include <QColor>
 #include <QDate>
@@ -89,7 +90,7 @@ class RecordsPage : public QWidget {
     // The key of the current note, 0 when the list is empty.
     qint64 currentNoteKey() const;
     // Whether every note of the query has been read into the list.
-    bool allLoaded() const { return !m_more; }
+    bool allLoaded() const;
     // Reads the next page of notes into the list; false when there was none.
     bool fetchMore();
     // The footer's sum over every note the query selects is read once typing pauses
@@ -100,7 +101,7 @@ class RecordsPage : public QWidget {
 
     // The background of a note's row by its state; invalid for "已收款" and other texts.
     static QColor stateColour(const QString &state);
-    static constexpr int PageSize = 200;
+    static constexpr int PageSize = ui::PagedRowModel::DefaultPageSize;
 
     // Filter panel.
     QWidget *Panel9 = nullptr;
@@ -200,7 +201,6 @@ class RecordsPage : public QWidget {
     void showHistory();
 
     std::optional<RecordsQuery> m_query; // what the list shows; nothing before activation
-    bool m_more = false;
     double m_total = 0;
     bool m_totalPending = false;
     QTimer *m_totalTimer = nullptr;

@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -55,8 +54,6 @@ const QString Capitals = u"大写金额"_s;
 const QString Inclusive = u"其它4"_s;
 const QString AmountFormat = u"##,###,###,###.##"_s;
 const QString PriceFormat = u"##,###,###.#########"_s;
-// Headers read per page of the invoice list.
-constexpr int PageSize = 200;
 
 // A drop-down that reads its list just before it opens, so units added in their own
 // window meanwhile are there.
@@ -184,12 +181,6 @@ void TfpForm::buildUi()
     titleqry->setMinimumWidth(200);
     body->addWidget(titleqry);
     connect(titleqry, &ui::DataGrid::currentRowChanged, this, &TfpForm::titleqryCurrentRowChanged);
-    // The next page is read when the list is scrolled to its end.
-    QScrollBar *bar = titleqry->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMore();
-    });
 
     auto *invoicePane = new QWidget(body);
     auto *right = new QVBoxLayout(invoicePane);
@@ -477,10 +468,10 @@ void TfpForm::showEvent(QShowEvent *event)
     if (hasPending())
         return;
     // Another window may have changed or deleted the invoice meanwhile.
-    const qint64 target = shown != 0 ? shown : (m_listed.isEmpty() ? 0 : m_listed.first());
+    const qint64 target = shown != 0 ? shown : listedCid(0);
     showInvoice(target);
-    if (!m_hasInvoice && !m_listed.isEmpty()) {
-        showInvoice(m_listed.first());
+    if (!m_hasInvoice && listedCid(0) != 0) {
+        showInvoice(listedCid(0));
     }
     selectInList(currentCid());
 }
@@ -592,45 +583,40 @@ void TfpForm::updateEnabling()
 
 void TfpForm::reloadList(qint64 select)
 {
-    QVector<InvoiceHeader> page;
-    if (!ui::Dialogs::guarded(this, [&] { page = m_invoices.list(m_query, 0, PageSize); }))
-        page.clear();
-    m_more = page.size() == PageSize;
-    m_listed.clear();
-    QVector<QVariantMap> rows;
-    rows.reserve(page.size());
-    for (const InvoiceHeader &h : page) {
-        m_listed.append(keyOf(h));
-        rows.append(listRow(h));
-    }
     m_listing = true;
-    titleqry->setRows(std::move(rows));
+    if (!ui::Dialogs::guarded(this, [&] {
+            titleqry->setPages([this, query = m_query](const std::optional<QVariantMap> &after, int limit) {
+                QVector<QVariantMap> rows;
+                for (const InvoiceHeader &h : m_invoices.list(query, after ? keyOf(*after) : 0, limit))
+                    rows.append(listRow(h));
+                return rows;
+            });
+        }))
+        titleqry->clear();
     m_listing = false;
     selectInList(select);
 }
 
-void TfpForm::fetchMore()
+qint64 TfpForm::listedCid(int row) const
 {
-    if (!m_more || m_listed.isEmpty())
-        return;
-    QVector<InvoiceHeader> page;
-    if (!ui::Dialogs::guarded(this, [&] { page = m_invoices.list(m_query, m_listed.last(), PageSize); }))
-        return;
-    m_more = page.size() == PageSize;
-    m_listing = true;
-    for (const InvoiceHeader &h : page) {
-        m_listed.append(keyOf(h));
-        titleqry->appendRow(listRow(h));
-    }
-    m_listing = false;
+    return row >= 0 && row < titleqry->rowCount() ? keyOf(titleqry->row(row)) : 0;
+}
+
+int TfpForm::rowOfCid(qint64 key) const
+{
+    const QVector<QVariantMap> &rows = titleqry->rows();
+    for (int r = 0; r < rows.size(); ++r)
+        if (keyOf(rows.at(r)) == key)
+            return r;
+    return -1;
 }
 
 void TfpForm::selectInList(qint64 key)
 {
     m_listing = true;
-    const qsizetype row = key != 0 ? m_listed.indexOf(key) : -1;
+    const int row = key != 0 ? rowOfCid(key) : -1;
     if (row >= 0) {
-        titleqry->setCurrent(int(row));
+        titleqry->setCurrent(row);
     } else {
         // A new invoice is in no row yet.
         titleqry->view()->selectionModel()->clearSelection();
@@ -643,7 +629,7 @@ void TfpForm::titleqryCurrentRowChanged(int row)
 {
     if (m_listing)
         return;
-    const qint64 target = row >= 0 && row < m_listed.size() ? m_listed.at(row) : 0;
+    const qint64 target = listedCid(row);
     if (target == 0 || (m_hasInvoice && target == currentCid()))
         return;
     if (!storePending()) {
@@ -682,8 +668,8 @@ bool TfpForm::storePending()
     updateEnabling();
     if (isNew) {
         reloadList(currentCid());
-    } else if (const qsizetype row = m_listed.indexOf(currentCid()); row >= 0) {
-        titleqry->setChangedValues(int(row), listRow(m_header));
+    } else if (const int row = rowOfCid(currentCid()); row >= 0) {
+        titleqry->setChangedValues(row, listRow(m_header));
     }
     return true;
 }
@@ -760,7 +746,7 @@ void TfpForm::delbtnClick()
     if (key != 0 && !ui::Dialogs::guarded(this, [&] { m_invoices.remove(key); }))
         return;
     reloadList(0);
-    showInvoice(m_listed.isEmpty() ? 0 : m_listed.first());
+    showInvoice(listedCid(0));
     selectInList(currentCid());
 }
 
@@ -770,7 +756,7 @@ void TfpForm::lcEditChange(const QString &text)
         return;
     m_query = text;
     reloadList(0);
-    showInvoice(m_listed.isEmpty() ? 0 : m_listed.first());
+    showInvoice(listedCid(0));
     selectInList(currentCid());
 }
 

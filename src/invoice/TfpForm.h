@@ -152,7 +152,9 @@ class TfpForm : public QDialog {
     void clearPending();
     void updateEnabling();
     void reloadList(qint64 select);
-    void fetchMore();
+    // The invoice of a row of the list, 0 for none; the row of an invoice, -1 when not listed.
+    qint64 listedCid(int row) const;
+    int rowOfCid(qint64 cid) const;
     void selectInList(qint64 cid);
     void titleqryCurrentRowChanged(int row);
     void detailqryCellEdited(int row, const QString &field, const QVariant &oldValue,
@@ -179,8 +181,6 @@ class TfpForm : public QDialog {
     QVector<QVariantMap> m_sellers;
 
     QString m_query;
-    QVector<qint64> m_listed;
-    bool m_more = false;
     bool m_listing = false;
 };
 

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -48,8 +47,6 @@ const QString Id = u"ID"_s;
 const QString Code = u"商品编号"_s;
 const QString Rid = u"rid"_s;
 const QString NoDocument = u"请先增加进货单!"_s;
-// Headers read per page of the browse list.
-constexpr int PageSize = 200;
 
 bool leavesForAnotherControl(const QEvent *event)
 {
@@ -393,12 +390,6 @@ QWidget *TJhForm::buildBrowseTab()
     connect(purMgrid, &ui::DataGrid::currentRowChanged, this, &TJhForm::purMgridCurrentRowChanged);
     connect(purMgrid, &ui::DataGrid::rowDoubleClicked, this,
             [this](int) { PageControl1->setCurrentWidget(TabSheet1); });
-    // The next page is read when the list is scrolled to its end.
-    QScrollBar *bar = purMgrid->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMoreHeaders();
-    });
 
     purDgrid = new ui::DataGrid(page);
     purDgrid->setObjectName(u"purDgrid"_s);
@@ -420,8 +411,8 @@ void TJhForm::showEvent(QShowEvent *event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         reloadHeaders();
-        if (m_current.rid == 0 && !m_listed.isEmpty())
-            showDocument(m_listed.first().rid);
+        if (m_current.rid == 0 && listedRid(0) != 0)
+            showDocument(listedRid(0));
     } else {
         // Kept from the last showing: the query and the document, read again as they now
         // stand (another workstation may have changed them meanwhile).
@@ -443,59 +434,61 @@ void TJhForm::reloadPickLists()
 
 void TJhForm::reloadHeaders()
 {
-    QVector<PurchaseHeader> page;
-    if (!ui::Dialogs::guarded(this, [&] { page = m_purchases.headers(m_query, nullptr, PageSize); }))
-        page.clear();
-    m_more = page.size() == PageSize;
-    m_listed = page;
-    QVector<QVariantMap> rows;
-    rows.reserve(page.size());
-    for (const PurchaseHeader &h : page)
-        rows.append(headerRow(h));
     m_listing = true;
-    purMgrid->setRows(std::move(rows));
+    if (!ui::Dialogs::guarded(this, [&] {
+            purMgrid->setPages([this, query = m_query](const std::optional<QVariantMap> &after, int limit) {
+                // The list follows 单据编号, then rid.
+                PurchaseHeader last;
+                if (after) {
+                    last.rid = after->value(Rid).toLongLong();
+                    last.number = after->value(u"单据编号"_s).toString();
+                }
+                QVector<QVariantMap> rows;
+                for (const PurchaseHeader &h : m_purchases.headers(query, after ? &last : nullptr, limit))
+                    rows.append(headerRow(h));
+                return rows;
+            });
+        }))
+        purMgrid->clear();
     selectCurrentInList();
     m_listing = false;
 }
 
-void TJhForm::fetchMoreHeaders()
+qint64 TJhForm::listedRid(int row) const
 {
-    if (!m_more || m_listed.isEmpty())
-        return;
-    QVector<PurchaseHeader> page;
-    if (!ui::Dialogs::guarded(this, [&] { page = m_purchases.headers(m_query, &m_listed.last(), PageSize); }))
-        return;
-    m_more = page.size() == PageSize;
-    m_listing = true;
-    for (const PurchaseHeader &h : page) {
-        m_listed.append(h);
-        purMgrid->appendRow(headerRow(h));
-    }
-    m_listing = false;
+    return row >= 0 && row < purMgrid->rowCount() ? purMgrid->value(row, Rid).toLongLong() : 0;
+}
+
+int TJhForm::rowOfRid(qint64 rid) const
+{
+    const QVector<QVariantMap> &rows = purMgrid->rows();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows.at(r).value(Rid).toLongLong() == rid)
+            return r;
+    return -1;
 }
 
 void TJhForm::selectCurrentInList()
 {
-    for (int r = 0; r < m_listed.size(); ++r)
-        if (m_listed.at(r).rid == m_current.rid) {
-            const bool listing = m_listing;
-            m_listing = true;
-            purMgrid->setCurrent(r);
-            m_listing = listing;
-            return;
-        }
+    if (const int r = rowOfRid(m_current.rid); r >= 0) {
+        const bool listing = m_listing;
+        m_listing = true;
+        purMgrid->setCurrent(r);
+        m_listing = listing;
+    }
 }
 
 void TJhForm::purMgridCurrentRowChanged(int row)
 {
-    if (m_listing || row < 0 || row >= m_listed.size() || m_listed.at(row).rid == m_current.rid)
+    const qint64 rid = listedRid(row);
+    if (m_listing || rid == 0 || rid == m_current.rid)
         return;
     // What is pending belongs to the document shown so far; a refusal keeps it shown.
     if (!storePending()) {
         selectCurrentInList();
         return;
     }
-    showDocument(m_listed.at(row).rid);
+    showDocument(rid);
 }
 
 void TJhForm::showDocument(qint64 rid)
@@ -631,13 +624,11 @@ bool TJhForm::storeHeader()
             for (int r = 0; r < jhgrid->rowCount(); ++r)
                 jhgrid->setValue(r, u"单据编号"_s, h.number);
         // The browse list shows the stored header.
-        for (int r = 0; r < m_listed.size(); ++r)
-            if (m_listed.at(r).rid == h.rid) {
-                m_listed[r] = h;
-                const QVariantMap row = headerRow(h);
-                for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-                    purMgrid->setValue(r, it.key(), it.value());
-            }
+        if (const int r = rowOfRid(h.rid); r >= 0) {
+            const QVariantMap row = headerRow(h);
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                purMgrid->setValue(r, it.key(), it.value());
+        }
     });
     m_storingHeader = false;
     return stored;
@@ -969,8 +960,8 @@ void TJhForm::delbtnClick()
         return;
     showDocument(0);
     reloadHeaders();
-    if (!m_listed.isEmpty()) {
-        showDocument(m_listed.first().rid);
+    if (listedRid(0) != 0) {
+        showDocument(listedRid(0));
         selectCurrentInList();
     }
 }
@@ -998,10 +989,9 @@ void TJhForm::jhlocChange(const QString &text)
     reloadHeaders();
     // Both tabs show the query's documents: the entry tab follows to the first one when
     // its document is filtered out.
-    for (const PurchaseHeader &h : m_listed)
-        if (h.rid == m_current.rid)
-            return;
-    showDocument(m_listed.isEmpty() ? 0 : m_listed.first().rid);
+    if (m_current.rid != 0 && rowOfRid(m_current.rid) >= 0)
+        return;
+    showDocument(listedRid(0));
     selectCurrentInList();
 }
 

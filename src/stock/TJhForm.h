@@ -143,7 +143,10 @@ class TJhForm : public QDialog {
     void reloadLines(qint64 currentLineId = 0);
     void updateEnabling();
     void reloadHeaders();
-    void fetchMoreHeaders();
+    // The document of a row of the browse list, 0 for none; the row of a document, -1 when
+    // not listed.
+    qint64 listedRid(int row) const;
+    int rowOfRid(qint64 rid) const;
     void selectCurrentInList();
     void reloadPickLists();
     bool requireDocument();
@@ -180,8 +183,6 @@ class TJhForm : public QDialog {
     bool m_storingHeader = false;
     int m_pendingLine = -1;
     bool m_listing = false; // the headers list is being filled: its row changes choose nothing
-    bool m_more = false;    // the headers list has more pages to read
-    QVector<PurchaseHeader> m_listed;
     QString m_query;
     bool m_shownOnce = false;
 };

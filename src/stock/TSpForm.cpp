@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -206,16 +205,16 @@ void TSpForm::buildUi()
                 m_buffer.recordEdit(row, field, value);
             });
     connect(spgrid, &ui::DataGrid::currentRowChanged, this, &TSpForm::showCurrent);
-    // The next page is read when the list is scrolled to its end or its last product
-    // becomes current (the new rows below it are not read from the store).
-    connect(spgrid, &ui::DataGrid::currentRowChanged, this, [this](int row) {
-        if (m_more && row >= 0 && row == m_buffer.storedCount() - 1)
-            fetchMore();
-    });
-    QScrollBar *bar = spgrid->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMore();
+    // The stored products are shown with their pending edits; a page goes in after them,
+    // before the unsaved new rows, and none is read while one of those is current (or is
+    // being made current): the page would push it out of view.
+    spgrid->model()->setPlacement({
+        .shown =
+            [this](QVector<QVariantMap> read, bool first) {
+                return first ? m_buffer.rowsFor(std::move(read)) : m_buffer.appendStored(std::move(read));
+            },
+        .end = [this] { return m_buffer.storedCount(); },
+        .held = [this] { return m_loading || spgrid->currentRow() >= m_buffer.storedCount(); },
     });
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
     // In a picking mode Enter on the read-only list picks, as a double-click does.
@@ -330,6 +329,11 @@ void TSpForm::startNewProduct(const QString &code, const QString &customerName)
 
 void TSpForm::reload()
 {
+    readList(spgrid->model()->readCount());
+}
+
+void TSpForm::readList(int atLeast)
+{
     if (!spgrid->commitEdit())
         return;
     const int currentRow = spgrid->currentRow();
@@ -337,17 +341,16 @@ void TSpForm::reload()
     const int currentNewRow = currentRow - m_buffer.storedCount(); // among the unsaved rows
     const QString currentField = spgrid->currentField();
 
-    // As many products as were read before, so the list stays where the user left it.
-    CatalogueQuery query = m_query;
-    query.limit = std::max(PageSize, m_readCount);
-    QVector<Product> products;
-    ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(query); });
-    m_more = products.size() == query.limit;
-    m_readCount = int(products.size());
-    m_lastRead = products.isEmpty() ? std::nullopt : std::optional<Product>(products.constLast());
-
     m_loading = true; // the current row moving meanwhile reads no page
-    spgrid->setRows(m_buffer.rowsFor(std::move(products)));
+    const auto reader = [this, query = m_query](const std::optional<QVariantMap> &after, int limit) {
+        CatalogueQuery page = query;
+        page.after = after;
+        page.limit = limit;
+        return m_catalogue.list(page);
+    };
+    // A failed read shows the unsaved rows alone.
+    if (!ui::Dialogs::guarded(this, [&] { spgrid->setPages(reader, atLeast); }))
+        spgrid->setRows(m_buffer.rowsFor({}));
     if (currentKey >= 0) {
         if (const int r = m_buffer.rowOfKey(currentKey); r >= 0)
             spgrid->setCurrent(r, currentField);
@@ -359,48 +362,28 @@ void TSpForm::reload()
     showCurrent();
 }
 
+bool TSpForm::hasMore() const
+{
+    return !spgrid->model()->allLoaded();
+}
+
 bool TSpForm::fetchMore()
 {
-    if (!m_more || m_loading || !m_lastRead)
-        return false;
-    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
-    // one of those is stored first, while its row is still where it was typed.
-    const int at = m_buffer.storedCount();
-    if (spgrid->currentRow() >= at && !spgrid->commitEdit())
-        return false;
-    CatalogueQuery next = m_query;
-    next.after = m_lastRead;
-    next.limit = PageSize;
-    QVector<Product> products;
-    m_more = false; // no second read while a failure is being shown
-    if (!ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(next); }))
-        return false;
-    m_more = products.size() == PageSize;
-    if (products.isEmpty())
-        return false;
-    m_readCount += int(products.size());
-    m_lastRead = products.constLast();
-
-    m_loading = true;
-    spgrid->insertRows(at, m_buffer.appendStored(std::move(products)));
-    m_loading = false;
-    return true;
+    return spgrid->model()->readPage();
 }
 
 void TSpForm::loceditChange(const QString &text)
 {
     m_query = CatalogueQuery::find(text);
-    m_readCount = 0; // a new query starts from its first page
     spgrid->clearSortMarkers();
-    reload();
+    readList(0); // a new query starts from its first page
 }
 
 void TSpForm::spgridTitleClick(const QString &field, Qt::SortOrder order)
 {
     m_query.sortField = field;
     m_query.sortOrder = order;
-    m_readCount = 0; // a new order starts from its first page
-    reload();
+    readList(0); // a new order starts from its first page
 }
 
 // ---- pending edits -------------------------------------------------------------------------
@@ -684,8 +667,7 @@ void TSpForm::showEvent(QShowEvent *event)
         return;
     // Every showing reads the list again with the query kept from the last one.
     m_picked.clear();
-    m_readCount = 0;
-    reload();
+    readList(0);
     if (!m_newCode.isEmpty()) {
         const QString code = m_newCode;
         m_newCode.clear();

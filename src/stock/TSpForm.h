@@ -3,6 +3,7 @@
 #include "stock/Catalogue.h"
 #include "stock/CatalogueEditBuffer.h"
 #include "stock/CatalogueQuery.h"
+#include "ui/PagedRowModel.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -114,9 +115,9 @@ class TSpForm : public QDialog {
 
   public:
     // True while the list holds only part of what the query selects.
-    bool hasMore() const { return m_more; }
+    bool hasMore() const;
     // Products read per page.
-    static constexpr int PageSize = 200;
+    static constexpr int PageSize = ui::PagedRowModel::DefaultPageSize;
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -127,6 +128,8 @@ class TSpForm : public QDialog {
     void buildUi();
     QPushButton *addButton(const QString &objectName, const QString &text);
     void setCurrentValue(const QString &field, const QVariant &value);
+    // Reads the list with the current query, at least atLeast products (0: one page).
+    void readList(int atLeast);
     void showCurrent();
     void showPicture();
     void memoChanged();
@@ -137,12 +140,7 @@ class TSpForm : public QDialog {
     QString m_customerName;
     QVariantMap m_picked;
     CatalogueEditBuffer m_buffer; // what the list holds until saved
-    // Paging: the last product read by the query (the next page starts after it), how many
-    // products it read, and whether more may follow.
-    std::optional<Product> m_lastRead;
-    int m_readCount = 0;
-    bool m_more = false;
-    bool m_loading = false;
+    bool m_loading = false;       // the list is being read or a row added: no page is read meanwhile
     QByteArray m_picturePng;
     bool m_loadingMemo = false;
     bool m_inSpExit = false;

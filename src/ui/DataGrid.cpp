@@ -55,7 +55,7 @@ class ClickSwallower : public QObject {
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), m_model(new RowTableModel(this)), m_view(new GridView(this)),
+    : QWidget(parent), m_model(new PagedRowModel(this)), m_view(new GridView(this)),
       m_header(new GridHeader(m_view))
 {
     m_view->setHorizontalHeader(m_header);
@@ -136,7 +136,13 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_delegate, &GridDelegate::picked, m_view, &GridView::commitKeepingOpen);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &now) { Q_EMIT currentRowChanged(now.isValid() ? now.row() : -1); });
+            [this](const QModelIndex &now) {
+                const int row = now.isValid() ? now.row() : -1;
+                Q_EMIT currentRowChanged(row);
+                // Moving onto the last row read reads on, as scrolling to the end does.
+                if (row >= 0 && row == m_model->end() - 1)
+                    m_model->readPage();
+            });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &now) {
                 Q_EMIT currentFieldChanged(now.isValid() ? m_model->column(now.column()).field : QString());
@@ -282,7 +288,15 @@ void DataGrid::setRows(QVector<QVariantMap> rows)
 {
     // A pending cell edit belongs to the rows being replaced: store it, don't drop it.
     storeOpenEdit();
+    m_model->stop();
     m_model->setRows(std::move(rows));
+    resetCurrent();
+}
+
+void DataGrid::setPages(PagedRowModel::Reader reader, int atLeast)
+{
+    storeOpenEdit();
+    m_model->start(std::move(reader), atLeast);
     resetCurrent();
 }
 
