@@ -5,7 +5,6 @@
 #include "stock/CatalogueQuery.h"
 #include "ui/PagedRowModel.h"
 
-#include <QByteArray>
 #include <QDialog>
 #include <QVariantMap>
 #include <optional>
@@ -13,7 +12,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -27,6 +25,8 @@ class DataGrid;
 
 namespace velmora::stock {
 
+class CatalogueEntryBar;
+class ProductDetailPanel;
 class TtmForm;
 
 // "制作产品资料": maintains the product catalogue and doubles as the product picker of
@@ -98,8 +98,6 @@ class TSpForm : public QDialog {
     void outbtnClick();
     void closebtnClick();
     void tmbtnClick();
-    void tpbtnClick();
-    void sctpbtnClick();
     void loceditChange(const QString &text);
     void spExit();
     void spgridDblClick(int row);
@@ -121,18 +119,14 @@ class TSpForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
-    QPushButton *addButton(const QString &objectName, const QString &text);
     void setCurrentValue(const QString &field, const QVariant &value);
     // Reads the list with the current query, at least atLeast products (0: one page).
     void readList(int atLeast);
     void showCurrent();
-    void showPicture();
-    void memoChanged();
     bool saveChanges();
 
     Catalogue m_catalogue;
@@ -141,34 +135,18 @@ class TSpForm : public QDialog {
     QVariantMap m_picked;
     CatalogueEditBuffer m_buffer; // what the list holds until saved
     bool m_loading = false;       // the list is being read or a row added: no page is read meanwhile
-    QByteArray m_picturePng;
-    bool m_loadingMemo = false;
     bool m_inSpExit = false;
     QString m_newCode; // startNewProduct's code and customer, for the next showing
     QString m_newOwner;
 
     QLabel *cz = nullptr;
-    QLineEdit *sp = nullptr;
-    QLineEdit *tempedit = nullptr;
-    QLineEdit *locedit = nullptr;
-    QLabel *note = nullptr;
-    QPushButton *addbtn = nullptr;
-    QPushButton *editbtn = nullptr;
-    QPushButton *savebtn = nullptr;
-    QPushButton *delbtn = nullptr;
-    QPushButton *inbtn = nullptr;
-    QPushButton *outbtn = nullptr;
-    QPushButton *closebtn = nullptr;
-    QPushButton *tmbtn = nullptr;
-    QCheckBox *kcchk = nullptr; // 显示库存
+    CatalogueEntryBar *m_bar = nullptr; // sp, tempedit, locedit, note and the commands
+    QCheckBox *kcchk = nullptr;         // 显示库存
     QString m_memoryFile;
     QString m_templatesDir;
     TtmForm *m_tmForm = nullptr;
     ui::DataGrid *spgrid = nullptr;
-    QPlainTextEdit *spsm = nullptr;
-    QLabel *sptp = nullptr;
-    QPushButton *tpbtn = nullptr;
-    QPushButton *sctpbtn = nullptr;
+    ProductDetailPanel *m_detail = nullptr; // spsm, sptp, tpbtn, sctpbtn
     QStatusBar *StatusBar1 = nullptr;
     QProgressBar *pgb = nullptr;
 };
