@@ -10,6 +10,7 @@
 #include "delivery/CustomerTreeWidget.h"
 #include "delivery/DeliveryPage.h"
 #include "delivery/NoteCommands.h"
+#include "delivery/RecordsFilterPanel.h"
 #include "delivery/RecordsPage.h"
 #include "delivery/TSprnForm.h"
 #include "delivery/Tsetlm_Form.h"
@@ -187,14 +188,14 @@ TEST_F(DeliveryRoadTest, TheRecordsKeepTheirFilterWhenANoteIsSaved)
 {
     w().pgc->setCurrentIndex(1);
     velmora::delivery::RecordsPage &records = *w().recPage;
-    records.khedit->setText(u"乙"_s); // notes of 乙 only: none yet
+    records.Panel9->khedit->setText(u"乙"_s); // notes of 乙 only: none yet
     QTRY_COMPARE(records.shdgrid->rowCount(), 0);
     w().pgc->setCurrentIndex(0);
     w().noteCmds->SpeedButton2Click();
     EXPECT_EQ(m_dialogs.lastText(), u"送货单已经保存!"_s);
-    EXPECT_EQ(records.khedit->text(), u"乙"_s);
+    EXPECT_EQ(records.Panel9->khedit->text(), u"乙"_s);
     EXPECT_EQ(records.shdgrid->rowCount(), 0) << "the 甲 note stays out of a 乙 filter";
-    records.khedit->setText(u"甲"_s);
+    records.Panel9->khedit->setText(u"甲"_s);
     QTRY_COMPARE(records.shdgrid->rowCount(), 1);
 }
 
