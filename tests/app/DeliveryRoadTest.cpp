@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "delivery/CustomerTreePanel.h"
 #include "delivery/CustomerTreeWidget.h"
+#include "delivery/DeliveryListPanel.h"
 #include "delivery/DeliveryPage.h"
 #include "delivery/NoteCommands.h"
 #include "delivery/RecordsFilterPanel.h"
@@ -118,19 +119,20 @@ TEST_F(DeliveryRoadTest, TreeCommandsStorePendingEditsFirst)
 {
     // A remark typed and a list row changed, neither stored, then 客户改名 (its button
     // takes no focus).
-    page().bz->setFocus();
-    page().bz->insert(u"加急"_s); // typed: counts as an edit
-    page().hgrid->model()->setData(page().hgrid->model()->index(0, page().hgrid->columnIndex(u"数量"_s)), 3,
-                                   Qt::EditRole);
+    page().hpan->bz->setFocus();
+    page().hpan->bz->insert(u"加急"_s); // typed: counts as an edit
+    page().listPanel->hgrid->model()->setData(
+        page().listPanel->hgrid->model()->index(0, page().listPanel->hgrid->columnIndex(u"数量"_s)), 3,
+        Qt::EditRole);
     m_dialogs.answerInput(u"甲影楼新店"_s);
     w().trvPanel->SpeedButton9->click();
 
     EXPECT_EQ(custValue(m_jia, u"客户名称"_s), u"甲影楼新店"_s);
     EXPECT_EQ(custValue(m_jia, u"备注"_s), u"加急"_s);
     EXPECT_EQ(listRows(u"甲影楼新店"_s), 1) << "the waiting row follows the new name";
-    EXPECT_EQ(page().custname->text(), u"甲影楼新店"_s);
-    ASSERT_EQ(page().hgrid->rowCount(), 1);
-    EXPECT_DOUBLE_EQ(page().hgrid->value(0, u"数量"_s).toDouble(), 3.0);
+    EXPECT_EQ(page().hpan->custname->text(), u"甲影楼新店"_s);
+    ASSERT_EQ(page().listPanel->hgrid->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(page().listPanel->hgrid->value(0, u"数量"_s).toDouble(), 3.0);
 }
 
 TEST_F(DeliveryRoadTest, ATypedCodeLandsOnTheCustomerItWasTypedFor)
@@ -142,7 +144,7 @@ TEST_F(DeliveryRoadTest, ATypedCodeLandsOnTheCustomerItWasTypedFor)
     EXPECT_EQ(w().trvPanel->selectedPsid(), m_yi);
     EXPECT_EQ(listRows(u"甲影楼"_s), 2);
     EXPECT_EQ(listRows(u"乙广告"_s), 0);
-    EXPECT_EQ(page().hgrid->rowCount(), 0);
+    EXPECT_EQ(page().listPanel->hgrid->rowCount(), 0);
 }
 
 // A code typed into the code box and not entered is part of the note that the save clicked
@@ -167,15 +169,15 @@ TEST_F(DeliveryRoadTest, ATypedCodeIsEnteredBeforeTheClickedSave)
 
 TEST_F(DeliveryRoadTest, AltLSavesInThePageAndDeletesInTheTree)
 {
-    EXPECT_EQ(QApplication::focusWidget(), page().shdno) << "the number on offer takes the focus";
+    EXPECT_EQ(QApplication::focusWidget(), page().hpan->shdno) << "the number on offer takes the focus";
     const QString first = page().noteNumber();
 
-    page().bz->setFocus();
-    QTest::keyClick(page().bz, Qt::Key_L, Qt::AltModifier);
+    page().hpan->bz->setFocus();
+    QTest::keyClick(page().hpan->bz, Qt::Key_L, Qt::AltModifier);
     QTRY_COMPARE(m_dialogs.lastText(), u"送货单已经保存!"_s);
     EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shd"_s)).toInt(), 1);
     EXPECT_NE(page().noteNumber(), first);
-    EXPECT_EQ(QApplication::focusWidget(), page().shdno) << "the next number takes the focus";
+    EXPECT_EQ(QApplication::focusWidget(), page().hpan->shdno) << "the next number takes the focus";
 
     w().trvPanel->trv->setFocus();
     m_dialogs.answerNo();
@@ -201,8 +203,8 @@ TEST_F(DeliveryRoadTest, TheRecordsKeepTheirFilterWhenANoteIsSaved)
 
 TEST_F(DeliveryRoadTest, ClosingByTheAcceleratorKeepsWhatWasTyped)
 {
-    page().bz->setFocus();
-    page().bz->insert(u"带走"_s); // still in the box: not stored yet
+    page().hpan->bz->setFocus();
+    page().hpan->bz->insert(u"带走"_s); // still in the box: not stored yet
     w().SpeedButton17Click();
     EXPECT_FALSE(w().isVisible());
     EXPECT_EQ(custValue(m_jia, u"备注"_s), u"带走"_s);
@@ -284,26 +286,26 @@ TEST_F(DeliveryRoadTest, EveryCommandOfEveryWindowIsReachedByItsKey)
 // command runs it.
 TEST_F(DeliveryRoadTest, AnAltChordThatIsNoCommandTypesNothing)
 {
-    ASSERT_EQ(QApplication::focusWidget(), page().shdno);
-    const QString number = page().shdno->text();
-    page().shdno->selectAll();
-    QTest::keyClick(page().shdno, Qt::Key_Q, Qt::AltModifier);
-    QTest::keyClick(page().shdno, Qt::Key_7, Qt::AltModifier);
-    EXPECT_EQ(page().shdno->text(), number);
-    page().bz->setFocus();
-    QTest::keyClick(page().bz, Qt::Key_Q, Qt::AltModifier);
-    EXPECT_TRUE(page().bz->text().isEmpty());
+    ASSERT_EQ(QApplication::focusWidget(), page().hpan->shdno);
+    const QString number = page().hpan->shdno->text();
+    page().hpan->shdno->selectAll();
+    QTest::keyClick(page().hpan->shdno, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(page().hpan->shdno, Qt::Key_7, Qt::AltModifier);
+    EXPECT_EQ(page().hpan->shdno->text(), number);
+    page().hpan->bz->setFocus();
+    QTest::keyClick(page().hpan->bz, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_TRUE(page().hpan->bz->text().isEmpty());
     // In the list, not in an editor.
-    page().hgrid->setFocus();
-    page().hgrid->setCurrent(0, u"备注"_s);
-    QTest::keyClick(page().hgrid->view(), Qt::Key_Q, Qt::AltModifier);
-    EXPECT_FALSE(page().hgrid->isEditing());
-    EXPECT_TRUE(page().hgrid->value(0, u"备注"_s).toString().isEmpty());
+    page().listPanel->hgrid->setFocus();
+    page().listPanel->hgrid->setCurrent(0, u"备注"_s);
+    QTest::keyClick(page().listPanel->hgrid->view(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_FALSE(page().listPanel->hgrid->isEditing());
+    EXPECT_TRUE(page().listPanel->hgrid->value(0, u"备注"_s).toString().isEmpty());
 
     // Without Alt, a letter still types.
-    page().bz->setFocus();
-    QTest::keyClick(page().bz, Qt::Key_Q);
-    EXPECT_EQ(page().bz->text(), u"q"_s);
+    page().hpan->bz->setFocus();
+    QTest::keyClick(page().hpan->bz, Qt::Key_Q);
+    EXPECT_EQ(page().hpan->bz->text(), u"q"_s);
 
     w().noteCmds->SpeedButton2->setFocus();
     QTest::keyClick(w().noteCmds->SpeedButton2, Qt::Key_Return);

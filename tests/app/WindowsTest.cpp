@@ -488,7 +488,7 @@ TEST_F(WindowsTest, StartUpWithoutCustomers)
     window().trvPanel->SpeedButton7->click();
     EXPECT_GT(window().trvPanel->selectedPsid(), 0);
     EXPECT_TRUE(window().dlPage->beginHint->isHidden());
-    EXPECT_EQ(window().dlPage->custname->text(), u"第一家客户"_s);
+    EXPECT_EQ(window().dlPage->hpan->custname->text(), u"第一家客户"_s);
 }
 
 // The day's first start writes the automatic backup on a thread of its own, with notes in the

@@ -4,6 +4,7 @@
 #include "delivery/DeliveryPage.h"
 #include "core/QStringPrinter.h"
 #include "data/Database.h"
+#include "delivery/DeliveryListPanel.h"
 #include "delivery/Tsetlm_Form.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowTest.h"
@@ -115,7 +116,7 @@ class DeliveryPageTest : public velmora::test::WindowTest {
         }
         return *m_page;
     }
-    velmora::ui::DataGrid &grid() { return *page().hgrid; }
+    velmora::ui::DataGrid &grid() { return *page().listPanel->hgrid; }
 
     // Opens the pick list editor of a cell and picks a value from it.
     void pick(int row, const QString &field, const QString &value)
@@ -156,19 +157,21 @@ TEST_F(DeliveryPageTest, HeaderShowsTheCustomerAndEnterWalksTheChain)
 {
     page().setNoteNumber(u"2024050001"_s);
     page().resetDate(QDate(2024, 5, 3));
-    EXPECT_EQ(page().kpdate->text(), u"2024年05月03日"_s);
+    EXPECT_EQ(page().hpan->kpdate->text(), u"2024年05月03日"_s);
     page().setDatePickerOnly(QDate(2024, 6, 1));
-    EXPECT_EQ(page().kpdate->text(), u"2024年05月03日"_s) << "the activation step keeps the text";
+    EXPECT_EQ(page().hpan->kpdate->text(), u"2024年05月03日"_s) << "the activation step keeps the text";
     page().kpChange(QDate(2024, 6, 1));
-    EXPECT_EQ(page().kpdate->text(), u"2024年06月01日"_s);
+    EXPECT_EQ(page().hpan->kpdate->text(), u"2024年06月01日"_s);
 
-    EXPECT_EQ(page().custname->text(), u"甲影楼"_s);
-    EXPECT_EQ(page().shdz->text(), u"人民路8号"_s);
-    EXPECT_EQ(page().ycje->text(), u"200"_s);
+    EXPECT_EQ(page().hpan->custname->text(), u"甲影楼"_s);
+    EXPECT_EQ(page().hpan->shdz->text(), u"人民路8号"_s);
+    EXPECT_EQ(page().hpan->ycje->text(), u"200"_s);
 
-    const QList<QLineEdit *> chain{page().shdno,  page().khno, page().custname, page().shdz,   page().lxdh,
-                                   page().kpdate, page().shcp, page().kdr,      page().fhedit, page().skfs,
-                                   page().ywy,    page().bz,   page().sp};
+    const QList<QLineEdit *> chain{page().hpan->shdno, page().hpan->khno, page().hpan->custname,
+                                   page().hpan->shdz,  page().hpan->lxdh, page().hpan->kpdate,
+                                   page().hpan->shcp,  page().hpan->kdr,  page().hpan->fhedit,
+                                   page().hpan->skfs,  page().hpan->ywy,  page().hpan->bz,
+                                   page().sp};
     chain.first()->setFocus();
     for (int i = 1; i < chain.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -176,9 +179,9 @@ TEST_F(DeliveryPageTest, HeaderShowsTheCustomerAndEnterWalksTheChain)
     }
 
     // Typed boxes are stored when left; the header values are what the boxes hold.
-    page().khno->setFocus();
-    QTest::keyClicks(page().khno, u"K-01"_s);
-    QTest::keyClick(page().khno, Qt::Key_Return);
+    page().hpan->khno->setFocus();
+    QTest::keyClicks(page().hpan->khno, u"K-01"_s);
+    QTest::keyClick(page().hpan->khno, Qt::Key_Return);
     EXPECT_EQ(custField(u"客户编号"_s), u"K-01"_s);
     EXPECT_EQ(page().headerValues().code, u"K-01"_s);
     EXPECT_EQ(page().headerValues().noteNumber, u"2024050001"_s);
@@ -190,22 +193,22 @@ TEST_F(DeliveryPageTest, DropDownOffersValuesOfSavedNotesAndStoresThePick)
 {
     page();
     db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', '粤B1'), ('2', '京A9')"_s));
-    QTest::mouseClick(page().cpno, Qt::LeftButton);
-    EXPECT_EQ(page().cpno->items(), (QStringList{u"京A9"_s, u"粤B1"_s}));
-    Q_EMIT page().cpno->listPopup()->picked(u"粤B1"_s);
-    page().cpno->listPopup()->hide();
-    EXPECT_EQ(page().shcp->text(), u"粤B1"_s);
+    QTest::mouseClick(page().hpan->cpno, Qt::LeftButton);
+    EXPECT_EQ(page().hpan->cpno->items(), (QStringList{u"京A9"_s, u"粤B1"_s}));
+    Q_EMIT page().hpan->cpno->listPopup()->picked(u"粤B1"_s);
+    page().hpan->cpno->listPopup()->hide();
+    EXPECT_EQ(page().hpan->shcp->text(), u"粤B1"_s);
     EXPECT_EQ(custField(u"送货车牌"_s), u"粤B1"_s);
 
     // Read once; a saved note makes the owner ask for them again.
     db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('3', '沪C3')"_s));
-    QTest::mouseClick(page().cpno, Qt::LeftButton);
-    page().cpno->listPopup()->hide();
-    EXPECT_EQ(page().cpno->items().size(), 2);
+    QTest::mouseClick(page().hpan->cpno, Qt::LeftButton);
+    page().hpan->cpno->listPopup()->hide();
+    EXPECT_EQ(page().hpan->cpno->items().size(), 2);
     page().reloadUsedValues();
-    QTest::mouseClick(page().cpno, Qt::LeftButton);
-    page().cpno->listPopup()->hide();
-    EXPECT_EQ(page().cpno->items().size(), 3);
+    QTest::mouseClick(page().hpan->cpno, Qt::LeftButton);
+    page().hpan->cpno->listPopup()->hide();
+    EXPECT_EQ(page().hpan->cpno->items().size(), 3);
 }
 
 TEST_F(DeliveryPageTest, PrepaidBoxRefusesABadTextWhenLeftAndKeepsTheOtherEdits)
@@ -218,31 +221,31 @@ TEST_F(DeliveryPageTest, PrepaidBoxRefusesABadTextWhenLeftAndKeepsTheOtherEdits)
     };
     for (const auto &[text, message] : bad) {
         SCOPED_TRACE(text.toStdString());
-        page().ycje->setFocus();
-        page().ycje->selectAll();
-        QTest::keyClicks(page().ycje, text);
-        page().bz->setFocus(); // leaving the box refuses the text and puts the last good value back
+        page().hpan->ycje->setFocus();
+        page().hpan->ycje->selectAll();
+        QTest::keyClicks(page().hpan->ycje, text);
+        page().hpan->bz->setFocus(); // leaving the box refuses the text and puts the last good value back
         EXPECT_EQ(m_dialogs->lastText(), message);
-        EXPECT_EQ(page().ycje->text(), u"200"_s);
+        EXPECT_EQ(page().hpan->ycje->text(), u"200"_s);
     }
-    page().bz->insert(u"急件"_s); // typed: counts as an edit
+    page().hpan->bz->insert(u"急件"_s); // typed: counts as an edit
     page().sp->setFocus();
     EXPECT_EQ(custField(u"备注"_s), u"急件"_s);
     EXPECT_EQ(custField(u"预存金额"_s), u"200"_s);
 
     // A bad text still in the box when the row is stored (a click into the list) costs
     // no other edit either.
-    page().bz->setFocus();
-    page().bz->selectAll();
-    page().bz->insert(u"加急"_s);
-    page().ycje->setText(u"abc"_s);
+    page().hpan->bz->setFocus();
+    page().hpan->bz->selectAll();
+    page().hpan->bz->insert(u"加急"_s);
+    page().hpan->ycje->setText(u"abc"_s);
     EXPECT_TRUE(page().storePending());
     EXPECT_EQ(custField(u"备注"_s), u"加急"_s);
-    EXPECT_EQ(page().ycje->text(), u"200"_s);
+    EXPECT_EQ(page().hpan->ycje->text(), u"200"_s);
 
-    page().ycje->setFocus();
-    page().ycje->selectAll();
-    QTest::keyClicks(page().ycje, u"350.5"_s);
+    page().hpan->ycje->setFocus();
+    page().hpan->ycje->selectAll();
+    QTest::keyClicks(page().hpan->ycje, u"350.5"_s);
     page().sp->setFocus();
     EXPECT_DOUBLE_EQ(custField(u"预存金额"_s).toDouble(), 350.5);
 }
@@ -326,8 +329,8 @@ TEST_F(DeliveryPageTest, ThreeScansASecondAreEachTaken)
     EXPECT_EQ(grid().currentField(), u"数量"_s);
     EXPECT_TRUE(grid().isAncestorOf(QApplication::focusWidget()));
     EXPECT_FALSE(page().sp->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_FALSE(page().shdno->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_TRUE(page().bz->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(page().hpan->shdno->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(page().hpan->bz->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 // A code typed and not entered is entered by the command that follows; one that is not
@@ -490,7 +493,7 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
     EXPECT_DOUBLE_EQ(grid().value(0, u"散数单价"_s).toDouble(), 0.5);
     EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 11);
     EXPECT_DOUBLE_EQ(page().listTotal(), 11);
-    EXPECT_EQ(page().jedx->text(), u"人民币壹拾壹圆整"_s);
+    EXPECT_EQ(page().listPanel->jedx->text(), u"人民币壹拾壹圆整"_s);
     EXPECT_EQ(grid().footerDisplayText(u"金额"_s), u"11"_s);
 
     // A quantity typed as text is refused with a message; a negative one counts.
@@ -499,7 +502,7 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
     EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 2);
     typeInto(0, u"数量"_s, u"-1"_s);
     EXPECT_DOUBLE_EQ(page().listTotal(), -5.5);
-    EXPECT_EQ(page().jedx->text(), u"人民币负伍圆伍角整"_s);
+    EXPECT_EQ(page().listPanel->jedx->text(), u"人民币负伍圆伍角整"_s);
 
     ASSERT_TRUE(page().storePending());
     EXPECT_DOUBLE_EQ(stored().at(0).value(u"金额"_s).toDouble(), -5.5);
@@ -508,9 +511,9 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
 
 TEST_F(DeliveryPageTest, PendingEditsAreKeptWhenThePageCloses)
 {
-    page().bz->setFocus();
-    page().bz->insert(u"带走"_s);
-    page().bz->setFocus(); // still in the box: the row is not stored yet
+    page().hpan->bz->setFocus();
+    page().hpan->bz->insert(u"带走"_s);
+    page().hpan->bz->setFocus(); // still in the box: the row is not stored yet
     EXPECT_EQ(custField(u"备注"_s), u""_s);
     page().addActClick(); // the grid is entered: the header row is stored
     EXPECT_EQ(custField(u"备注"_s), u"带走"_s);
@@ -544,7 +547,7 @@ TEST_F(DeliveryPageTest, RightClickMenuAddsDeletesAndDeletesAll)
     EXPECT_EQ(m_dialogs->lastText(), u"是否删除全部送货商品?"_s);
     EXPECT_EQ(grid().rowCount(), 0);
     EXPECT_TRUE(stored().isEmpty());
-    EXPECT_EQ(page().jedx->text(), u"人民币零圆整"_s);
+    EXPECT_EQ(page().listPanel->jedx->text(), u"人民币零圆整"_s);
 }
 
 TEST_F(DeliveryPageTest, ColumnSettingsHideTheQuantityAndSayStored)
@@ -573,7 +576,7 @@ TEST_F(DeliveryPageTest, ColumnSettingsHideTheQuantityAndSayStored)
 
     // A new page (the next start) shows its designed columns whatever is stored.
     DeliveryPage again(db());
-    EXPECT_TRUE(again.hgrid->isColumnVisible(u"数量"_s));
+    EXPECT_TRUE(again.listPanel->hgrid->isColumnVisible(u"数量"_s));
 }
 
 } // namespace
