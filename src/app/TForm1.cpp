@@ -61,20 +61,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::app {
 
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
-                        QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     : QMainWindow(parent), m_db(db), m_home(home), m_users(db)
 {
@@ -227,9 +213,9 @@ void TForm1::buildFrame()
 
     // Buttons reached only by their accelerator keys: outside the layout, of no size (so
     // nothing of them is drawn or reaches past the window) and out of the tab chain.
-    SpeedButton3 = makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, u"帮助"_s, botpan);
-    SpeedButton17 = makeButton(u"SpeedButton17"_s, u"&X 退出"_s, u"退出"_s, botpan);
-    BitBtn1 = makeButton(u"BitBtn1"_s, u"&M商品"_s, u"商品"_s, botpan);
+    SpeedButton3 = ui::makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, botpan);
+    SpeedButton17 = ui::makeButton(u"SpeedButton17"_s, u"&X 退出"_s, botpan);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"&M商品"_s, botpan);
     // "关闭 &X" has the same accelerator and does the same; two owners of Alt+X would
     // make Qt only move the focus between them, so the key stays with "关闭 &X".
     SpeedButton17->setShortcut(QKeySequence());
@@ -259,11 +245,11 @@ void TForm1::buildFrame()
     m_topStripLayout = new QHBoxLayout(strip);
     m_topStripLayout->setContentsMargins(0, 0, 2, 0);
     m_topStripLayout->setSpacing(4);
-    BitBtn5 = makeButton(u"BitBtn5"_s, u"进货入库&J"_s, u"进货入库"_s, strip);
-    BitBtn6 = makeButton(u"BitBtn6"_s, u"支票打印&Z"_s, u"支票打印"_s, strip);
-    BitBtn2 = makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, u"统计报表"_s, strip);
-    BitBtn3 = makeButton(u"BitBtn3"_s, u"关闭 &X"_s, u"关闭"_s, strip);
-    BitBtn4 = makeButton(u"BitBtn4"_s, u"系统 &S"_s, u"系统"_s, strip);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"进货入库&J"_s, strip);
+    BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"支票打印&Z"_s, strip);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, strip);
+    BitBtn3 = ui::makeButton(u"BitBtn3"_s, u"关闭 &X"_s, strip);
+    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"系统 &S"_s, strip);
     for (QPushButton *b : {BitBtn5, BitBtn6, BitBtn2, BitBtn3, BitBtn4}) {
         b->setMinimumWidth(b->sizeHint().width() + 16);
         m_topStripLayout->addWidget(b);

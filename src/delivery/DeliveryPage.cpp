@@ -4,6 +4,7 @@
 #include "delivery/FocusLeaving.h"
 #include "delivery/Tsetlm_Form.h"
 #include "ui/AcceleratorArbiter.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -79,10 +80,7 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     m_bottomBar = new QHBoxLayout(botbar);
     m_bottomBar->setContentsMargins(0, 2, 0, 2);
     m_bottomBar->addStretch(1);
-    setlmbtn = new QPushButton(u"设置显示栏目"_s, botbar);
-    setlmbtn->setObjectName(u"setlmbtn"_s);
-    setlmbtn->setAccessibleName(u"设置显示栏目"_s);
-    setlmbtn->setAutoDefault(false);
+    setlmbtn = ui::makeButton(u"setlmbtn"_s, u"设置显示栏目"_s, botbar);
     connect(setlmbtn, &QPushButton::clicked, this, &DeliveryPage::setlmbtnClick);
     m_bottomBar->addWidget(setlmbtn);
     layout->addWidget(botbar);

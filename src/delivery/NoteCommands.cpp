@@ -6,6 +6,7 @@
 #include "delivery/DeliveryPage.h"
 #include "delivery/TSprnForm.h"
 #include "print/Report.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -19,21 +20,6 @@ namespace {
 
 const QString Caption = u"信息"_s;
 
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // The caption without its shortcut letter ("以后打印&L" reads "以后打印").
-    QString plain = caption;
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, 2);
-    b->setAccessibleName(plain.trimmed());
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString &templatesDir,
@@ -42,11 +28,11 @@ NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString
       m_templatesDir(templatesDir)
 {
     setObjectName(u"noteCommands"_s);
-    SpeedButton2 = makeButton(u"SpeedButton2"_s, u"以后打印&L"_s, QString(), this);
-    SpeedButton1 =
-        makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, u"选择 送货单格式 打印送货单"_s, this);
-    BitBtn10 = makeButton(u"BitBtn10"_s, u"送货单直接打印&P"_s,
-                          u"按 系统设置 默认送货单格式 直接打印 送货单"_s, this);
+    SpeedButton2 = ui::makeButton(u"SpeedButton2"_s, u"以后打印&L"_s, this);
+    SpeedButton1 = ui::makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, this);
+    SpeedButton1->setToolTip(u"选择 送货单格式 打印送货单"_s);
+    BitBtn10 = ui::makeButton(u"BitBtn10"_s, u"送货单直接打印&P"_s, this);
+    BitBtn10->setToolTip(u"按 系统设置 默认送货单格式 直接打印 送货单"_s);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

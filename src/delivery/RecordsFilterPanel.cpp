@@ -1,4 +1,5 @@
 #include "delivery/RecordsFilterPanel.h"
+#include "ui/AccessibleNames.h"
 
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -69,14 +70,8 @@ RecordsFilterPanel::RecordsFilterPanel(DeliveryRecords &records, QWidget *parent
     place(2, 0, u"签回人："_s, makeField(false, u"qhedit"_s, u"sqh"_s, u"签回人："_s, qhedit, sqh), 140);
     place(2, 1, u"开单人："_s, makeField(false, u"kdedit"_s, u"skd"_s, u"开单人："_s, kdedit, skd), 110);
 
-    BitBtn6 = new QPushButton(u"送货单操作 &E"_s, this);
-    BitBtn6->setObjectName(u"BitBtn6"_s);
-    BitBtn6->setAccessibleName(u"送货单操作"_s);
-    BitBtn6->setAutoDefault(false);
-    BitBtn7 = new QPushButton(u"送货单打印&P"_s, this);
-    BitBtn7->setObjectName(u"BitBtn7"_s);
-    BitBtn7->setAccessibleName(u"送货单打印"_s);
-    BitBtn7->setAutoDefault(false);
+    BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"送货单操作 &E"_s, this);
+    BitBtn7 = ui::makeButton(u"BitBtn7"_s, u"送货单打印&P"_s, this);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     buttons->addWidget(BitBtn6);

@@ -6,6 +6,7 @@
 #include "delivery/NoteFormats.h"
 #include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/WidthValidator.h"
 
@@ -25,19 +26,6 @@ namespace velmora::delivery {
 namespace {
 
 const QString Caption = u"信息"_s;
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // The caption without its shortcut letter ("加入 &T" reads "加入").
-    QString plain = caption;
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, 2);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -64,12 +52,12 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
     rmcLabel->setBuddy(rmc);
     ui::WidthValidator::install(rmc, u"报表名称"_s, data::Schema::textWidth(u"bbmc"_s, u"报表名称"_s));
 
-    addbtn = makeButton(u"addbtn"_s, u"加入 &T"_s, this);
-    delbtn = makeButton(u"delbtn"_s, u"删除 &D"_s, this);
-    setbtn = makeButton(u"setbtn"_s, u"报表设置&S"_s, this);
-    prnbtn = makeButton(u"prnbtn"_s, u"打印 &P"_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
-    calbtn = makeButton(u"calbtn"_s, u"打印机校准 &C"_s, this);
+    addbtn = ui::makeButton(u"addbtn"_s, u"加入 &T"_s, this);
+    delbtn = ui::makeButton(u"delbtn"_s, u"删除 &D"_s, this);
+    setbtn = ui::makeButton(u"setbtn"_s, u"报表设置&S"_s, this);
+    prnbtn = ui::makeButton(u"prnbtn"_s, u"打印 &P"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+    calbtn = ui::makeButton(u"calbtn"_s, u"打印机校准 &C"_s, this);
 
     ptype = new QLabel(NotePrintData::pageMode(), this);
     ptype->setObjectName(u"ptype"_s);

@@ -1,6 +1,7 @@
 #include "delivery/Tsetlm_Form.h"
 
 #include "data/DbError.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -60,14 +61,9 @@ Tsetlm_Form::Tsetlm_Form(data::Database &db, QWidget *parent) : QDialog(parent),
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BitBtn1 = new QPushButton(u"确定 &T"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setAccessibleName(u"确定"_s);
-    BitBtn2 = new QPushButton(u"关闭 &X"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAccessibleName(u"关闭"_s);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"确定 &T"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"关闭 &X"_s, this);
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
         b->setMinimumSize(90, 28);
         buttons->addWidget(b);
     }

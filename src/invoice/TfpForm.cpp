@@ -10,6 +10,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -80,12 +81,9 @@ TfpForm::~TfpForm()
 
 // ---- construction --------------------------------------------------------------------------------
 
-QPushButton *TfpForm::addCommand(const QString &name, const QString &caption, const QString &accessible)
+QPushButton *TfpForm::addCommand(const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
+    QPushButton *b = ui::makeButton(name, caption, this);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -103,10 +101,10 @@ void TfpForm::buildUi()
     lcEdit->setAccessibleName(u"查找"_s);
     lcEdit->setFixedWidth(220);
     lcLabel->setBuddy(lcEdit);
-    addbtn = addCommand(u"addbtn"_s, u"&A 增加"_s, u"增加"_s);
-    copybtn = addCommand(u"copybtn"_s, u"&C 复制"_s, u"复制"_s);
-    savebtn = addCommand(u"savebtn"_s, u"&S 保存"_s, u"保存"_s);
-    delbtn = addCommand(u"delbtn"_s, u"&D 删除"_s, u"删除"_s);
+    addbtn = addCommand(u"addbtn"_s, u"&A 增加"_s);
+    copybtn = addCommand(u"copybtn"_s, u"&C 复制"_s);
+    savebtn = addCommand(u"savebtn"_s, u"&S 保存"_s);
+    delbtn = addCommand(u"delbtn"_s, u"&D 删除"_s);
     toolbar->addWidget(lcLabel);
     toolbar->addWidget(lcEdit);
     toolbar->addSpacing(12);
@@ -148,8 +146,8 @@ void TfpForm::buildUi()
     right->addWidget(fpHeader);
 
     auto *lineCommands = new QHBoxLayout;
-    addlinebtn = addCommand(u"addlinebtn"_s, u"增行 &I"_s, u"增行"_s);
-    dellinebtn = addCommand(u"dellinebtn"_s, u"删行 &R"_s, u"删行"_s);
+    addlinebtn = addCommand(u"addlinebtn"_s, u"增行 &I"_s);
+    dellinebtn = addCommand(u"dellinebtn"_s, u"删行 &R"_s);
     lineCommands->addWidget(new QLabel(u"发票明细"_s, this));
     lineCommands->addStretch(1);
     lineCommands->addWidget(addlinebtn);
@@ -209,11 +207,11 @@ void TfpForm::buildUi()
     layout->addWidget(body, 1);
 
     auto *buttonBar = new QHBoxLayout;
-    prnbtn = addCommand(u"prnbtn"_s, u"&P 打印"_s, u"打印"_s);
-    SpeedButton3 = addCommand(u"SpeedButton3"_s, u"&H 帮助"_s, u"帮助"_s);
-    ghdwbtn = addCommand(u"ghdwbtn"_s, u"购货单位 &G"_s, u"购货单位"_s);
-    jsbtn = addCommand(u"jsbtn"_s, u"价税计算 &J"_s, u"价税计算"_s);
-    closebtn = addCommand(u"closebtn"_s, u"关闭 &X"_s, u"关闭"_s);
+    prnbtn = addCommand(u"prnbtn"_s, u"&P 打印"_s);
+    SpeedButton3 = addCommand(u"SpeedButton3"_s, u"&H 帮助"_s);
+    ghdwbtn = addCommand(u"ghdwbtn"_s, u"购货单位 &G"_s);
+    jsbtn = addCommand(u"jsbtn"_s, u"价税计算 &J"_s);
+    closebtn = addCommand(u"closebtn"_s, u"关闭 &X"_s);
     for (QPushButton *b : {prnbtn, SpeedButton3, ghdwbtn, jsbtn})
         buttonBar->addWidget(b);
     buttonBar->addStretch(1);

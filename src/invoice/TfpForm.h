@@ -108,7 +108,7 @@ class TfpForm : public QDialog {
 
   private:
     void buildUi();
-    QPushButton *addCommand(const QString &name, const QString &caption, const QString &accessible);
+    QPushButton *addCommand(const QString &name, const QString &caption);
 
     void showInvoice(qint64 cid); // 0: none
     void showHistory();

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/PriceTax.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -92,15 +93,8 @@ void TjsForm::buildUi()
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
-    auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(QString(text).remove(u'&').trimmed());
-        b->setAutoDefault(false);
-        return b;
-    };
-    BitBtn1 = button(u"BitBtn1"_s, u"&T 确定"_s);
-    BitBtn2 = button(u"BitBtn2"_s, u"&X 关闭"_s);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"&T 确定"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"&X 关闭"_s, this);
     BitBtn1->setDefault(true); // Enter in a box computes
     auto *commands = new QHBoxLayout;
     commands->addStretch();

@@ -11,6 +11,7 @@
 #include "invoice/ChequeEditPanel.h"
 #include "invoice/Cheques.h"
 #include "print/designer/ReportDesigner.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -99,21 +100,17 @@ void TzpForm::buildUi()
     zpgrid->setRowSelect(true);
     connect(zpgrid, &ui::DataGrid::currentRowChanged, this, &TzpForm::gridRowChanged);
 
-    auto button = [this](const QString &name, const QString &caption, const QString &accessible,
-                         void (TzpForm::*slot)()) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAccessibleName(accessible);
-        b->setAutoDefault(false);
+    auto button = [this](const QString &name, const QString &caption, void (TzpForm::*slot)()) {
+        QPushButton *b = ui::makeButton(name, caption, this);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    BitBtn2 = button(u"BitBtn2"_s, u"增加&A"_s, u"增加"_s, &TzpForm::BitBtn2Click);
-    BitBtn3 = button(u"BitBtn3"_s, u"修改&E"_s, u"修改"_s, &TzpForm::BitBtn3Click);
-    BitBtn4 = button(u"BitBtn4"_s, u"保存&S"_s, u"保存"_s, &TzpForm::BitBtn4Click);
-    BitBtn5 = button(u"BitBtn5"_s, u"删除&D"_s, u"删除"_s, &TzpForm::BitBtn5Click);
-    BitBtn1 = button(u"BitBtn1"_s, u"打印&P"_s, u"打印"_s, &TzpForm::BitBtn1Click);
-    BitBtn6 = button(u"BitBtn6"_s, u"关闭&X"_s, u"关闭"_s, &TzpForm::BitBtn6Click);
+    BitBtn2 = button(u"BitBtn2"_s, u"增加&A"_s, &TzpForm::BitBtn2Click);
+    BitBtn3 = button(u"BitBtn3"_s, u"修改&E"_s, &TzpForm::BitBtn3Click);
+    BitBtn4 = button(u"BitBtn4"_s, u"保存&S"_s, &TzpForm::BitBtn4Click);
+    BitBtn5 = button(u"BitBtn5"_s, u"删除&D"_s, &TzpForm::BitBtn5Click);
+    BitBtn1 = button(u"BitBtn1"_s, u"打印&P"_s, &TzpForm::BitBtn1Click);
+    BitBtn6 = button(u"BitBtn6"_s, u"关闭&X"_s, &TzpForm::BitBtn6Click);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(jeHint, 1);

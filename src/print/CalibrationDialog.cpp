@@ -4,6 +4,7 @@
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
 #include "print/TemplateXml.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
@@ -28,18 +29,6 @@ namespace velmora::print {
 namespace {
 
 const QString Caption = u"信息"_s;
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    QString plain = caption;
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, 2);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Wide ranges on purpose: a value typed beyond the limits is refused with a message that
 // says the limits, rather than silently cut by the box.
@@ -145,10 +134,10 @@ CalibrationDialog::CalibrationDialog(const QString &templatePath, QWidget *paren
     statusLabel->setObjectName(u"statusLabel"_s);
     statusLabel->setWordWrap(true);
 
-    testbtn = makeButton(u"testbtn"_s, u"测试打印 &T"_s, this);
-    exportbtn = makeButton(u"exportbtn"_s, u"导出网格 PDF &E"_s, this);
-    savebtn = makeButton(u"savebtn"_s, u"保存 &S"_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+    testbtn = ui::makeButton(u"testbtn"_s, u"测试打印 &T"_s, this);
+    exportbtn = ui::makeButton(u"exportbtn"_s, u"导出网格 PDF &E"_s, this);
+    savebtn = ui::makeButton(u"savebtn"_s, u"保存 &S"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(testbtn);
     buttons->addWidget(exportbtn);

@@ -1,6 +1,7 @@
 #include "reports/ReportChart.h"
 
 #include "office/WorkbookExport.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
 
@@ -27,10 +28,7 @@ namespace {
 
 QPushButton *chartButton(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
+    QPushButton *b = ui::makeButton(name, caption, parent);
     b->setEnabled(false);
     return b;
 }

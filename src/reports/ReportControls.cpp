@@ -33,19 +33,6 @@ int widthOf(const ReportColumn &c)
 
 } // namespace
 
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // "确定 &T" reads "确定"; a mark inside a word keeps its letter ("导出 &Excel" reads "导出 Excel").
-    QString plain = caption.trimmed();
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, amp == plain.size() - 2 ? 2 : 1);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
-}
-
 void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWidget *> &commands,
                   QWidget *close, QWidget *body)
 {

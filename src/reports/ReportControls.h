@@ -23,10 +23,6 @@ class FilterField;
 // grid columns and footer sums.
 namespace velmora::reports::controls {
 
-// A command button named and captioned as given; its accessible name is the caption
-// without the accelerator mark.
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
-
 // The layout every report window shares: the filter widgets stacked at the top, then a row of
 // the commands with the close button at its right end, then the body (grid, or grid and
 // chart) taking the rest of the height.

@@ -8,6 +8,7 @@
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -43,10 +44,10 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_d
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildFilters(panel);
 
-    tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
-    BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
-    BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
-    BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
+    tbtn = ui::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
+    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
     connect(tbtn, &QPushButton::clicked, this, &TjhdzForm::tbtnClick);
     connect(BitBtn5, &QPushButton::clicked, this, &TjhdzForm::BitBtn5Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TjhdzForm::BitBtn2Click);

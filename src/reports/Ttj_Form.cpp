@@ -8,6 +8,7 @@
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -61,11 +62,11 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
 
     // "选择报表&T" and "确定 &T" share Alt+T: the key moves the focus from one to the other
     // and Enter runs the one it is on.
-    BitBtn1 = controls::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
-    tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
-    BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
-    BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
-    BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
+    tbtn = ui::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
+    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
     connect(BitBtn1, &QPushButton::clicked, this, &Ttj_Form::BitBtn1Click);
     connect(tbtn, &QPushButton::clicked, this, &Ttj_Form::tbtnClick);
     connect(BitBtn5, &QPushButton::clicked, this, &Ttj_Form::BitBtn5Click);

@@ -1,4 +1,5 @@
 #include "stock/CatalogueEntryBar.h"
+#include "ui/AccessibleNames.h"
 
 #include "ui/DetachChildren.h"
 #include "ui/GridDelegate.h"
@@ -67,14 +68,14 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
-    addbtn = addButton(u"addbtn"_s, u"&A增加"_s);
-    editbtn = addButton(u"editbtn"_s, u"&E修改"_s);
-    savebtn = addButton(u"savebtn"_s, u"&S保存"_s);
-    delbtn = addButton(u"delbtn"_s, u"&D删除"_s);
-    inbtn = addButton(u"inbtn"_s, u"&I导入产品"_s);
-    outbtn = addButton(u"outbtn"_s, u"&I导出Excel"_s);
-    closebtn = addButton(u"closebtn"_s, u"&X关闭"_s);
-    tmbtn = addButton(u"tmbtn"_s, u"&B打印条码"_s);
+    addbtn = ui::makeButton(u"addbtn"_s, u"&A增加"_s, this);
+    editbtn = ui::makeButton(u"editbtn"_s, u"&E修改"_s, this);
+    savebtn = ui::makeButton(u"savebtn"_s, u"&S保存"_s, this);
+    delbtn = ui::makeButton(u"delbtn"_s, u"&D删除"_s, this);
+    inbtn = ui::makeButton(u"inbtn"_s, u"&I导入产品"_s, this);
+    outbtn = ui::makeButton(u"outbtn"_s, u"&I导出Excel"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"&X关闭"_s, this);
+    tmbtn = ui::makeButton(u"tmbtn"_s, u"&B打印条码"_s, this);
 
     auto *entryRow = new QHBoxLayout;
     entryRow->addWidget(spLabel);
@@ -100,19 +101,6 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
 CatalogueEntryBar::~CatalogueEntryBar()
 {
     ui::detachChildren(this);
-}
-
-QPushButton *CatalogueEntryBar::addButton(const QString &objectName, const QString &text)
-{
-    auto *b = new QPushButton(text, this);
-    b->setObjectName(objectName);
-    QString name = text;
-    // The accessible name is the caption without its accelerator ("&A增加" reads 增加).
-    if (name.startsWith(u'&') && name.size() > 2)
-        name = name.mid(2);
-    b->setAccessibleName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 bool CatalogueEntryBar::eventFilter(QObject *watched, QEvent *event)

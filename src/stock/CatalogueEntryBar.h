@@ -37,9 +37,6 @@ class CatalogueEntryBar : public QWidget {
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-  private:
-    QPushButton *addButton(const QString &objectName, const QString &text);
 };
 
 } // namespace velmora::stock

@@ -1,6 +1,7 @@
 #include "stock/ProductDetailPanel.h"
 
 #include "stock/Catalogue.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
@@ -37,14 +38,8 @@ ProductDetailPanel::ProductDetailPanel(QWidget *parent) : QWidget(parent)
     sptp->setFixedSize(160, 110);
     sptp->setFrameShape(QFrame::StyledPanel);
     sptp->setAlignment(Qt::AlignCenter);
-    tpbtn = new QPushButton(u"商品图片"_s, this);
-    tpbtn->setObjectName(u"tpbtn"_s);
-    tpbtn->setAccessibleName(u"商品图片"_s);
-    tpbtn->setAutoDefault(false);
-    sctpbtn = new QPushButton(u"删除图片"_s, this);
-    sctpbtn->setObjectName(u"sctpbtn"_s);
-    sctpbtn->setAccessibleName(u"删除图片"_s);
-    sctpbtn->setAutoDefault(false);
+    tpbtn = ui::makeButton(u"tpbtn"_s, u"商品图片"_s, this);
+    sctpbtn = ui::makeButton(u"sctpbtn"_s, u"删除图片"_s, this);
     connect(tpbtn, &QPushButton::clicked, this, &ProductDetailPanel::tpbtnClick);
     connect(sctpbtn, &QPushButton::clicked, this, &ProductDetailPanel::sctpbtnClick);
     m_commands = new QVBoxLayout;

@@ -9,6 +9,7 @@
 #include "stock/PurchaseEntryPanel.h"
 #include "stock/PurchaseHeaderPanel.h"
 #include "stock/TSpForm.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -65,12 +66,7 @@ TJhForm::~TJhForm()
 
 QPushButton *TJhForm::addCommand(const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    QString accessible = caption;
-    accessible.remove(u'&');
-    b->setAccessibleName(accessible.section(u' ', 0, 0));
-    b->setAutoDefault(false);
+    QPushButton *b = ui::makeButton(name, caption, this);
     b->setFocusPolicy(Qt::TabFocus);
     b->setStatusTip(Hint);
     return b;

@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "print/designer/ReportDesigner.h"
 #include "stock/LabelSheet.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
 
@@ -20,20 +21,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::stock {
-
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
-                        QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent), m_dir(templatesDir)
 {
@@ -70,9 +57,10 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
-    prnbtn = makeButton(u"prnbtn"_s, u"打印条码&P"_s, u"打印条码"_s, this);
-    setbtn = makeButton(u"setbtn"_s, u"条码设置&S"_s, u"条码设置"_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 Esc"_s, u"关闭"_s, this);
+    prnbtn = ui::makeButton(u"prnbtn"_s, u"打印条码&P"_s, this);
+    setbtn = ui::makeButton(u"setbtn"_s, u"条码设置&S"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 Esc"_s, this);
+    closebtn->setAccessibleName(u"关闭"_s); // the caption names its key, which Esc is anyway
     connect(prnbtn, &QPushButton::clicked, this, &TtmForm::prnbtnClick);
     connect(setbtn, &QPushButton::clicked, this, &TtmForm::setbtnClick);
     connect(closebtn, &QPushButton::clicked, this, &TtmForm::closebtnClick);
