@@ -106,6 +106,21 @@ BarcodeSymbol Barcode::encode(BarcodeType type, const QString &data)
     return out;
 }
 
+QString Barcode::sampleData(BarcodeType type)
+{
+    switch (type) {
+    case BarcodeType::Ean13:
+        return u"690123456789"_s;
+    case BarcodeType::QrCode:
+        return u"示例条码"_s;
+    case BarcodeType::Code39:
+        return u"SAMPLE01"_s;
+    case BarcodeType::Code128:
+        break;
+    }
+    return u"SAMPLE001"_s;
+}
+
 bool Barcode::paint(QPainter &painter, const ReportObject &object, const QRectF &rectMm)
 {
     const BarcodeSymbol symbol = encode(object.barcodeType, object.text);

@@ -27,6 +27,10 @@ class Barcode {
     // Encodes the data (UTF-8; QR codes of non-Latin text carry the UTF-8 ECI).
     static BarcodeSymbol encode(BarcodeType type, const QString &data);
 
+    // Data that shows what a symbol of the type looks like (the designer's sample for data that
+    // comes from the report).
+    static QString sampleData(BarcodeType type);
+
     // Paints a barcode object's symbol into its rectangle (mm): 1D symbols fill the width with
     // the human-readable line under them when showText; 2D symbols keep square modules, centred.
     // Data the symbology refuses paints the error note instead. Returns false in that case.

@@ -218,6 +218,9 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
 
     if (!report.prepare())
         return fail(report.errorString());
+    // What had to be shrunk or marked to fit its box, for whoever checks a layout.
+    for (const QString &line : report.fitReport().describe())
+        err << u"提示："_s << line << '\n';
 
     if (dumpTexts) {
         for (const PreparedPage &page : report.pages()) {

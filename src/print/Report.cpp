@@ -77,6 +77,7 @@ void Report::clear()
     m_path.clear();
     m_error.clear();
     m_pages.clear();
+    m_fits.clear();
     m_prepared = false;
 }
 
@@ -161,6 +162,7 @@ ReportLayout::Input Report::layoutInput() const
     in.now = m_now.isValid() ? m_now : QDateTime::currentDateTime();
     in.maxPages = MaxPreparedPages;
     in.maxBytes = MaxPreparedBytes;
+    in.fits = &m_fits;
     return in;
 }
 
@@ -189,7 +191,7 @@ void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBac
     ObjectPainter objects(painter, cache);
     for (const PlacedObject &o : page.objects) {
         if (o.kind() == ObjectKind::Text)
-            objects.paintText(*o.source, o.rect(), o.text());
+            objects.paintText(*o.source, o.rect(), o.text(), o.fontSize);
         else
             objects.paintObject(o.object());
     }

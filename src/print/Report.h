@@ -79,6 +79,8 @@ class Report {
     // is reached (see MaxPreparedPages, MaxPreparedBytes); an empty template prepares zero pages.
     bool prepare();
     const QVector<PreparedPage> &pages() const { return m_pages; }
+    // The texts the last preparation or output had to shrink or mark to fit their boxes.
+    const FitReport &fitReport() const { return m_fits; }
     static constexpr int MaxPreparedPages = 20000;
     static constexpr qint64 MaxPreparedBytes = qint64(400) * 1024 * 1024;
 
@@ -126,6 +128,7 @@ class Report {
     QVector<PreparedPage> m_pages;
     QDateTime m_now;
     bool m_prepared = false;
+    mutable FitReport m_fits;
 
     bool ensurePrepared();
     bool printPages(QPrinter &printer, const Calibration *calibration);

@@ -4,6 +4,7 @@
 #include "print/Expression.h"
 #include "print/Renderer.h"
 #include "print/Report.h"
+#include "print/TextFitter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +37,7 @@ struct BandContext {
 struct PlacedBand {
     QVector<PlacedObject> objects; // rectangles relative to the band's top-left
     double height = 0;
+    QVector<FitNote> fits; // its texts shrunk or marked; the page is set when the band is put
 };
 
 class Engine {
@@ -43,8 +45,8 @@ class Engine {
     // With a sink, each finished page is handed to it and not kept; totalPages is then the
     // count of a first pass (or empty in that first pass).
     Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages,
-           const ReportLayout::PageSink *sink = nullptr, QString totalPages = {})
-        : m_in(in), m_pages(pages), m_sink(sink), m_total(std::move(totalPages))
+           const ReportLayout::PageSink *sink = nullptr, QString totalPages = {}, FitReport *fits = nullptr)
+        : m_in(in), m_pages(pages), m_sink(sink), m_total(std::move(totalPages)), m_fits(fits)
     {
         for (const DatasetDecl &d : in.tmpl->datasets) {
             if (d.alias.isEmpty())
@@ -67,8 +69,11 @@ class Engine {
         const QString total = QString::number(m_pages->size());
         for (PreparedPage &p : *m_pages)
             for (PlacedObject &o : p.objects)
-                if (o.value.contains(totalPagesMark()))
+                if (o.value.contains(totalPagesMark())) {
                     o.value.replace(totalPagesMark(), total);
+                    if (o.kind() == ObjectKind::Text)
+                        fit(o, {{0, o.value.size(), true}}, nullptr);
+                }
     }
 
   private:
@@ -156,15 +161,23 @@ class Engine {
         return it.value();
     }
 
-    QString evaluate(const ReportObject &o, const BandContext &ctx)
+    // The object's text with its expressions replaced. *spans, when given, gets where the values
+    // stand in it and which of them are numbers (never cut); a text set by the program is one
+    // value.
+    QString evaluate(const ReportObject &o, const BandContext &ctx, TextFitter::Spans *spans = nullptr)
     {
         const Compiled &c = compiled(o);
-        if (c.text.isLiteral())
+        if (c.text.isLiteral()) {
+            if (spans && !o.text.isEmpty())
+                spans->append({0, o.text.size(), TextFitter::isNumberText(o.text)});
             return o.text;
+        }
+        bool anyValue = false;
         QString out;
         for (qsizetype i = 0; i < c.text.parts.size(); ++i) {
             const ExprPart &p = c.text.parts[i];
             const DataSet *named = c.datasets[i];
+            const qsizetype before = out.size();
             switch (p.kind) {
             case ExprPart::Kind::Literal:
                 out += p.text;
@@ -221,6 +234,18 @@ class Engine {
                 break;
             }
             }
+            if (p.kind != ExprPart::Kind::Literal && out.size() > before) {
+                anyValue = true;
+                if (spans)
+                    spans->append({before, out.size(),
+                                   p.kind == ExprPart::Kind::TotalPages ||
+                                       TextFitter::isNumberText(QStringView(out).mid(before))});
+            }
+        }
+        if (o.blankWhenEmpty && !anyValue) {
+            if (spans)
+                spans->clear();
+            return {};
         }
         return out;
     }
@@ -249,6 +274,7 @@ class Engine {
         PlacedBand out;
         out.height = band.height;
         out.objects.reserve(band.objects.size());
+        m_spans.clear();
         for (const ReportObject &o : band.objects) {
             if (!o.visible)
                 continue;
@@ -256,8 +282,10 @@ class Engine {
             p.source = shared(o);
             p.pageRect = o.rect;
             p.band = band.name;
+            TextFitter::Spans spans;
             if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
-                p.value = evaluate(o, ctx);
+                p.value = evaluate(o, ctx, o.kind == ObjectKind::Text ? &spans : nullptr);
+            m_spans.append(std::move(spans));
             if (o.kind == ObjectKind::Picture)
                 p.picture = o.image.isNull() && !o.pictureFile.isEmpty() ? picture(o.pictureFile) : o.image;
             if (o.kind == ObjectKind::Barcode)
@@ -278,7 +306,38 @@ class Engine {
         for (PlacedObject &p : out.objects)
             if (p.source->stretch == StretchMode::ToBand && p.source->kind != ObjectKind::Line)
                 p.pageRect.setHeight(std::max(0.0, out.height - p.pageRect.top()));
+        for (qsizetype i = 0; i < out.objects.size(); ++i)
+            if (out.objects[i].kind() == ObjectKind::Text)
+                fit(out.objects[i], m_spans[i], m_fits ? &out.fits : nullptr);
         return out;
+    }
+
+    // Shrinks or marks a text too long for its box, once per text and box: a statement repeats
+    // its dates, customers and amounts down thousands of rows.
+    void fit(PlacedObject &p, const TextFitter::Spans &spans, QVector<FitNote> *notes)
+    {
+        // The counting pass of a stream places nothing; a page count still to come is fitted
+        // when it is known.
+        if (p.value.isEmpty() || (m_sink && m_total.isEmpty()) || p.value.contains(totalPagesMark()))
+            return;
+        const ReportObject &o = *p.source;
+        QHash<QString, TextFitter::Result> &known =
+            m_fitted[FitKey{&o, p.pageRect.width(), p.pageRect.height(), TextFitter::holdsNumber(spans)}];
+        auto it = known.constFind(p.value);
+        if (it == known.constEnd()) {
+            if (known.size() >= MaxKnownHeights)
+                known.clear();
+            it = known.insert(p.value, m_fitter.fit(o, p.value, p.pageRect.size(), spans));
+        }
+        const TextFitter::Result &r = it.value();
+        if (r.fit == TextFit::Fits)
+            return;
+        p.fit = r.fit;
+        p.fontSize = float(r.fontSize);
+        if (notes)
+            notes->append({0, o.name, p.value, r.fit, r.fontSize});
+        if (r.fit == TextFit::Marked)
+            p.value = r.text;
     }
 
     // The height a stretching text needs, measured once per text: a statement repeats its
@@ -315,6 +374,15 @@ class Engine {
         if (m_bytes > m_in.maxBytes)
             throw MemoryLimit{};
         m_cursor += b.height;
+        if (m_fits) {
+            for (FitNote &note : b.fits) {
+                ++(note.fit == TextFit::Shrunk ? m_fits->shrunk : m_fits->marked);
+                if (m_fits->notes.size() < FitReport::MaxNotes) {
+                    note.page = m_pageCount;
+                    m_fits->notes.append(std::move(note));
+                }
+            }
+        }
         return first;
     }
 
@@ -356,7 +424,7 @@ class Engine {
         double y = m_bodyBottom;
         for (const Band *b : m_footers) {
             const bool skip = (last && !b->printOnLastPage) || (m_pageInSection == 1 && !b->printOnFirstPage);
-            PlacedBand built = skip ? PlacedBand{{}, b->height} : build(*b, {b, nullptr, true});
+            PlacedBand built = skip ? PlacedBand{{}, b->height, {}} : build(*b, {b, nullptr, true});
             const double saved = m_cursor;
             m_cursor = y;
             built.height = b->height; // footers keep their place; a stretched one may overflow downward
@@ -535,6 +603,20 @@ class Engine {
     QHash<QString, QImage> m_pictures;
     QHash<const ReportObject *, std::shared_ptr<const ReportObject>> m_shared;
     QHash<std::pair<const ReportObject *, double>, QHash<QString, double>> m_textHeights;
+    struct FitKey {
+        const ReportObject *object;
+        double width, height;
+        bool number;
+        bool operator==(const FitKey &) const = default;
+        friend size_t qHash(const FitKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.object, k.width, k.height, k.number);
+        }
+    };
+    QHash<FitKey, QHash<QString, TextFitter::Result>> m_fitted;
+    TextFitter m_fitter;
+    FitReport *m_fits = nullptr;
+    QVector<TextFitter::Spans> m_spans; // per object of the band being built
 
     const ReportPage *m_page = nullptr;
     QImage m_background;
@@ -585,12 +667,33 @@ bool withinLimits(const ReportLayout::Input &input, QString *error, Layout &&lay
 
 } // namespace
 
+QStringList FitReport::describe() const
+{
+    QStringList out;
+    for (const FitNote &n : notes) {
+        const QString where =
+            n.object.isEmpty() ? u"第 %1 页"_s.arg(n.page) : u"第 %1 页“%2”"_s.arg(n.page).arg(n.object);
+        const QString text = n.text.size() > 40 ? n.text.left(40) + QChar(TextFitter::Ellipsis) : n.text;
+        if (n.fit == TextFit::Shrunk)
+            out << u"%1：“%2”缩小到 %3 磅打印"_s.arg(where, text).arg(n.fontSize);
+        else
+            out << u"%1：“%2”放不下，超出部分已标出"_s.arg(where, text);
+    }
+    const int more = shrunk + marked - int(notes.size());
+    if (more > 0)
+        out << u"另有 %1 处文字缩小或标出"_s.arg(more);
+    return out;
+}
+
 bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString *error)
 {
     pages->clear();
+    if (input.fits)
+        input.fits->clear();
     if (!input.tmpl || input.tmpl->isEmpty())
         return true;
-    if (withinLimits(input, error, [pages](const Input &in) { Engine(in, pages).run(); }))
+    if (withinLimits(input, error,
+                     [pages](const Input &in) { Engine(in, pages, nullptr, {}, in.fits).run(); }))
         return true;
     // No half report, and the memory of the pages laid out so far back.
     pages->clear();
@@ -600,6 +703,8 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
 
 bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *error)
 {
+    if (input.fits)
+        input.fits->clear();
     if (!input.tmpl || input.tmpl->isEmpty())
         return true;
     return withinLimits(input, error, [&sink](const Input &in) {
@@ -609,7 +714,7 @@ bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *err
         const PageSink count = [&total](PreparedPage &&) { ++total; };
         Engine(in, &kept, &count, {}).run();
         kept.clear();
-        Engine(in, &kept, &sink, QString::number(total)).run();
+        Engine(in, &kept, &sink, QString::number(total), in.fits).run();
     });
 }
 

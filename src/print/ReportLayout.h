@@ -15,6 +15,27 @@ namespace velmora::print {
 
 struct DataSet;
 
+// A text the layout shrank or marked so that nothing of it is lost without a sign.
+struct FitNote {
+    int page = 0;   // 1-based
+    QString object; // the object's name (empty for unnamed objects)
+    QString text;   // the text in full
+    TextFit fit = TextFit::Shrunk;
+    double fontSize = 0; // Shrunk: the size printed, points
+};
+
+// What a layout had to shrink or mark: the first MaxNotes notes and the counts of all.
+struct FitReport {
+    QVector<FitNote> notes;
+    int shrunk = 0;
+    int marked = 0;
+    static constexpr int MaxNotes = 200;
+    bool isEmpty() const { return shrunk == 0 && marked == 0; }
+    void clear() { *this = {}; }
+    // One Chinese line per note, then one for those past MaxNotes.
+    QStringList describe() const;
+};
+
 // Lays a template and its data out into pages: bands in order (report title, page header,
 // data rows, report summary, page footers at the bottom), band stretching, page breaks,
 // page and report sums, page numbers. Pure computation on the model; paints nothing.
@@ -29,6 +50,8 @@ class ReportLayout {
         // What the prepared pages may hold, estimated in bytes (placed objects and their texts),
         // so a huge report is refused before the machine runs out of memory.
         qint64 maxBytes = qint64(400) * 1024 * 1024;
+        // Filled with the texts shrunk or marked to fit their boxes, when given.
+        FitReport *fits = nullptr;
     };
 
     // Fills *pages. Returns false with *error when the page or the memory limit is reached.
