@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -65,6 +66,7 @@ DataGrid::DataGrid(QWidget *parent)
                     align = col.footer == ColumnSpec::Footer::Text ? Qt::AlignLeft : Qt::AlignRight;
             }
             cell.align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            cell.number = col.isNumeric();
             return cell;
         },
         this);
@@ -85,6 +87,16 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, footerUpdate);
+    // Figures are never cut: number columns grow to what they are given to show.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitNumberColumns(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitNumberColumns(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.isValid() && to.isValid())
+                    for (int c = from.column(); c <= to.column(); ++c)
+                        fitNumberColumns(from.row(), to.row(), c);
+            });
     // Held while an editor is being committed: a window's message for the value must come
     // once the editor is closed (see GridView).
     connect(m_model, &RowTableModel::cellEdited, this,
@@ -179,6 +191,7 @@ void DataGrid::applyColumnsToView()
     m_header->updateGeometry();
     m_view->updateGeometry();
     updateNames();
+    fitNumberColumns();
 }
 
 void DataGrid::setColumnVisible(const QString &field, bool visible)
@@ -190,8 +203,10 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     spec.visible = visible;
     m_model->updateColumn(i, spec);
     m_view->setColumnHidden(i, !visible);
-    if (visible)
+    if (visible) {
         m_view->setColumnWidth(i, spec.width);
+        fitNumberColumns(0, -1, i);
+    }
     // The current cell must stay on a shown column.
     const QModelIndex current = m_view->currentIndex();
     if (!visible && current.isValid() && current.column() == i)
@@ -237,6 +252,7 @@ void DataGrid::setFooterText(const QString &field, const QString &text)
         spec.footer = ColumnSpec::Footer::Text;
     m_model->updateColumn(i, spec);
     m_footer->setVisible(true);
+    fitNumberColumns(0, -1, i);
     m_footer->update();
 }
 
@@ -554,6 +570,52 @@ bool DataGrid::findNext(const QString &text)
         }
     }
     return false;
+}
+
+// ---- sizing ----------------------------------------------------------------------------------
+
+void DataGrid::fitNumberColumns(int first, int last, int onlyColumn)
+{
+    const int rows = m_model->rowCount();
+    if (last < 0 || last >= rows)
+        last = rows - 1;
+    const QFontMetrics cells = m_view->fontMetrics();
+    const QFontMetrics totals = m_footer->fontMetrics();
+    // The room a cell's text leaves around it: the item view's text margins, the footer's inset.
+    const int cellMargins =
+        2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    constexpr int FooterMargins = GridFooter::TextMargins + 2;
+    for (int c = onlyColumn < 0 ? 0 : onlyColumn;
+         c < m_model->columnCount() && (onlyColumn < 0 || c == onlyColumn); ++c) {
+        const ColumnSpec &col = m_model->column(c);
+        if (m_view->isColumnHidden(c))
+            continue;
+        int needed = 0;
+        if (col.isNumeric())
+            if (const QString total = footerDisplayText(col.field); !total.isEmpty())
+                needed = totals.horizontalAdvance(total) + FooterMargins;
+        // Figures of one length are about as wide: measure the longest few only. A column of
+        // texts still shows whole the numbers it holds.
+        qsizetype longest = 0;
+        QStringList widest;
+        const QVector<QVariantMap> &held = m_model->rows();
+        for (int r = first; r <= last; ++r) {
+            if (!col.isNumeric() && !NumberFormat::isNumber(held[r].value(col.field)))
+                continue;
+            const QString shown = m_model->index(r, c).data(Qt::DisplayRole).toString();
+            if (shown.size() + 1 < longest)
+                continue;
+            if (shown.size() > longest + 1)
+                widest.clear();
+            longest = std::max(longest, shown.size());
+            if (widest.size() < 64)
+                widest << shown;
+        }
+        for (const QString &shown : std::as_const(widest))
+            needed = std::max(needed, cells.horizontalAdvance(shown) + cellMargins);
+        if (needed > m_view->columnWidth(c))
+            m_view->setColumnWidth(c, needed);
+    }
 }
 
 // ---- names and focus -----------------------------------------------------------------------

@@ -135,6 +135,9 @@ class DataGrid : public QWidget {
     void focusLeft();
 
   private:
+    // Widens the shown number columns to their widest value in rows first..last (all rows when
+    // last < 0) and to their footer, so that no figure is cut or elided; never narrows one.
+    void fitNumberColumns(int first = 0, int last = -1, int onlyColumn = -1);
     void applyColumnsToView();
     void titleClicked(int section);
     void updateNames();
