@@ -59,27 +59,39 @@ class PdfPages {
         return out;
     }
 
-    // Page `page` (1-based) as printed, at `dpi`, in greyscale; null when it cannot be read.
-    static QImage image(const QString &pdf, int page, int dpi)
+    // Page `page` (1-based) as printed, at `dpi`, in greyscale, or the part of it `cropMm`
+    // covers; null when it cannot be read.
+    static QImage image(const QString &pdf, int page, int dpi, const QRectF &cropMm = {})
     {
         QTemporaryDir dir;
         const QString base = dir.filePath(QStringLiteral("page"));
+        QStringList args{QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"),
+                         QString::number(dpi),   QStringLiteral("-f"),    QString::number(page),
+                         QStringLiteral("-l"),   QString::number(page)};
+        if (!cropMm.isEmpty()) {
+            const double px = dpi / 25.4;
+            args << QStringLiteral("-x") << QString::number(int(cropMm.x() * px)) << QStringLiteral("-y")
+                 << QString::number(int(cropMm.y() * px)) << QStringLiteral("-W")
+                 << QString::number(int(cropMm.width() * px)) << QStringLiteral("-H")
+                 << QString::number(int(cropMm.height() * px));
+        }
+        args << QStringLiteral("-singlefile") << pdf << base;
         QProcess p;
-        p.start(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
-                 QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                 QStringLiteral("-singlefile"), pdf, base});
+        p.start(QStringLiteral("pdftoppm"), args);
         p.waitForFinished(60000);
         return QImage(base + QStringLiteral(".png"));
     }
 
     // The horizontal extents (mm) of the ink in a band of the picture: runs of columns holding a
-    // pixel darker than `threshold` between `topMm` and `bottomMm`, left to right.
+    // pixel darker than `threshold` between `topMm` and `bottomMm`, left to right. `originMm` is
+    // where the picture's top-left lies on the page (a cropped image).
     static QVector<std::pair<double, double>> inkRuns(const QImage &image, int dpi, double topMm,
-                                                      double bottomMm, int threshold = 128)
+                                                      double bottomMm, QPointF originMm = {},
+                                                      int threshold = 128)
     {
         const double px = dpi / 25.4;
-        const int y0 = std::max(0, int(topMm * px)), y1 = std::min(image.height() - 1, int(bottomMm * px));
+        const int y0 = std::max(0, int((topMm - originMm.y()) * px));
+        const int y1 = std::min(image.height() - 1, int((bottomMm - originMm.y()) * px));
         QVector<std::pair<double, double>> runs;
         int start = -1;
         for (int x = 0; x <= image.width(); ++x) {
@@ -89,7 +101,7 @@ class PdfPages {
             if (ink && start < 0)
                 start = x;
             if (!ink && start >= 0) {
-                runs.append({start / px, x / px});
+                runs.append({originMm.x() + start / px, originMm.x() + x / px});
                 start = -1;
             }
         }
