@@ -8,14 +8,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
@@ -108,7 +112,11 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
     setObjectName(u"ReportPreview"_s);
     setWindowTitle(u"打印预览"_s);
     setModal(true);
-    resize(1000, 760);
+    // No larger than the screen leaves room for: a 1024 × 768 screen shows it whole.
+    QSize size(1000, 760);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 
     auto *bar = new QHBoxLayout;
     m_print = new QPushButton(u"打印(&P)"_s, this);
@@ -205,19 +213,42 @@ void ReportPreview::setZoom(double zoom)
     updateControls();
 }
 
-void ReportPreview::zoomChosen(int index)
+void ReportPreview::showEvent(QShowEvent *event)
 {
-    const double z = m_zoomBox->itemData(index).toDouble();
-    if (z > 0)
-        return setZoom(z);
+    if (!event->spontaneous() && !m_opened) {
+        m_opened = true;
+        // A page wider than the window (A4 landscape at 100 %) opens at page width, whole across.
+        if (QLayout *l = layout())
+            l->activate();
+        const double fit = fitZoom(0.0);
+        if (fit < m_zoom) {
+            m_zoomBox->setCurrentIndex(m_zoomBox->findData(0.0));
+            setZoom(fit);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+double ReportPreview::fitZoom(double choice) const
+{
     const QSizeF mm = m_view->sheet();
+    if (mm.isEmpty())
+        return m_zoom;
     const double perMm = logicalDpiX() / 25.4;
     // Leave room for the scroll bars that a tall page brings, and for the grey margin.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize room = m_scroll->size() - QSize(bar + 34, bar + 34);
     const double fitWidth = room.width() / (mm.width() * perMm);
     const double fitPage = std::min(fitWidth, room.height() / (mm.height() * perMm));
-    setZoom(z == 0 ? fitWidth : fitPage);
+    return choice == 0 ? fitWidth : fitPage;
+}
+
+void ReportPreview::zoomChosen(int index)
+{
+    const double z = m_zoomBox->itemData(index).toDouble();
+    if (z > 0)
+        return setZoom(z);
+    setZoom(fitZoom(z));
 }
 
 void ReportPreview::updateControls()

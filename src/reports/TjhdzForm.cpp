@@ -56,6 +56,7 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_d
     tjgrid->setReadOnly(true);
     tjgrid->setRowSelect(true);
     tjgrid->setRowHeight(20);
+    controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
     controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2}, BitBtn4, tjgrid);

@@ -103,6 +103,7 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     tjgrid->setReadOnly(true);
     tjgrid->setRowSelect(true);
     tjgrid->setRowHeight(20);
+    controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
     m_chart = new ReportChart(this);
@@ -114,6 +115,7 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     m_split->addWidget(m_chart);
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
+    controls::placeChart(this, m_split);
 
     controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, m_split);
 }

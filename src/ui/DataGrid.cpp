@@ -207,6 +207,8 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
         m_view->setColumnWidth(i, spec.width);
         fitNumberColumns(0, -1, i);
     }
+    if (!visible)
+        fitColumnsToView();
     // The current cell must stay on a shown column.
     const QModelIndex current = m_view->currentIndex();
     if (!visible && current.isValid() && current.column() == i)
@@ -615,6 +617,93 @@ void DataGrid::fitNumberColumns(int first, int last, int onlyColumn)
             needed = std::max(needed, cells.horizontalAdvance(shown) + cellMargins);
         if (needed > m_view->columnWidth(c))
             m_view->setColumnWidth(c, needed);
+    }
+    fitColumnsToView();
+}
+
+void DataGrid::setColumnsFitView(bool fit)
+{
+    if (fit == m_fitView)
+        return;
+    m_fitView = fit;
+    if (fit)
+        m_view->viewport()->installEventFilter(this);
+    else
+        m_view->viewport()->removeEventFilter(this);
+    fitColumnsToView();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumnsToView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::fitColumnsToView()
+{
+    const int available = m_view->viewport()->width();
+    if (!m_fitView || available <= 0)
+        return;
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int margins =
+        2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    // The narrowest a text column gets: a few characters and the start of its title; one whose
+    // texts are all short (dates, plates, months) keeps them whole while the others give way.
+    const int narrowest = fm.horizontalAdvance(u"0000"_s) + margins;
+    constexpr qsizetype Short = 10;
+    struct Text {
+        int column, wanted, least;
+    };
+    QVector<Text> texts;
+    int numbers = 0;
+    const QVector<QVariantMap> &held = m_model->rows();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const ColumnSpec &col = m_model->column(c);
+        if (col.isNumeric()) {
+            numbers += m_view->columnWidth(c);
+            continue;
+        }
+        int least = narrowest;
+        QString widest;
+        bool allShort = !held.isEmpty();
+        for (int r = 0; r < held.size() && r < 2000 && allShort; ++r) {
+            const QString shown = m_model->index(r, c).data(Qt::DisplayRole).toString();
+            allShort = shown.size() <= Short;
+            if (shown.size() > widest.size())
+                widest = shown;
+        }
+        if (allShort)
+            least = std::max(least, fm.horizontalAdvance(widest) + margins);
+        texts.append({c, col.width, std::min(col.width, least)});
+    }
+    if (texts.isEmpty())
+        return;
+    // The widest columns give way first: every text column at most `cap` wide, never below its
+    // least, the largest cap whose widths fit the room the figures leave.
+    const int room = available - numbers;
+    auto total = [&](int cap) {
+        int sum = 0;
+        for (const Text &t : std::as_const(texts))
+            sum += std::clamp(cap, t.least, t.wanted);
+        return sum;
+    };
+    int lo = 0, hi = 0;
+    for (const Text &t : std::as_const(texts))
+        hi = std::max(hi, t.wanted);
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (total(mid) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    for (const Text &t : std::as_const(texts)) {
+        const int width = std::clamp(lo, t.least, t.wanted);
+        if (m_view->columnWidth(t.column) != width)
+            m_view->setColumnWidth(t.column, width);
     }
 }
 
