@@ -223,9 +223,12 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
         err << u"提示："_s << line << '\n';
 
     if (dumpTexts) {
-        for (const PreparedPage &page : report.pages()) {
-            out << "--- page " << page.number << '\n';
-            for (const QString &line : page.textLines())
+        for (int i = 0; i < report.pageCount(); ++i) {
+            const PreparedPage *page = report.page(i);
+            if (!page)
+                return fail(report.errorString());
+            out << "--- page " << page->number << '\n';
+            for (const QString &line : page->textLines())
                 out << line << '\n';
         }
         out.flush();
@@ -235,7 +238,7 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
     if (!pngDir.isEmpty()) {
         if (!QDir().mkpath(pngDir))
             return fail(u"无法创建目录“%1”"_s.arg(QDir::toNativeSeparators(pngDir)));
-        for (int i = 0; i < report.pages().size(); ++i) {
+        for (int i = 0; i < report.pageCount(); ++i) {
             const QString file = QDir(pngDir).filePath(u"page-%1.png"_s.arg(i + 1));
             const QImage image = report.renderPage(i, dpi, background);
             if (image.isNull())

@@ -64,6 +64,22 @@ class ReportLayout {
     // out stay handed out.
     using PageSink = std::function<void(PreparedPage &&page)>;
     static bool stream(const Input &input, const PageSink &sink, QString *error);
+    // The same in one pass, for a report whose page count is known (from layOut).
+    static bool stream(const Input &input, int totalPages, const PageSink &sink, QString *error);
+
+    // Some of a report's pages, the rest laid out and let go: memory of `keep` pages whatever
+    // the report's length. Pages from..from+keep-1 (0-based) of the report's `total`.
+    struct Window {
+        int total = 0;
+        int first = 0;               // index of pages[0]
+        QVector<PreparedPage> pages; // with their final texts
+        bool complete = false;       // pages holds every page
+    };
+    // Lays the report out from its start: with totalPages < 0, the whole report, counting its
+    // pages and filling input.fits; with the count known (a page asked for later), only up to
+    // the last page kept. Returns false with *error when a limit is reached.
+    static bool layOut(const Input &input, int from, int keep, Window *window, QString *error,
+                       int totalPages = -1);
 };
 
 } // namespace velmora::print

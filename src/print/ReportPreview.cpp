@@ -51,9 +51,8 @@ class PreviewPageView : public QWidget {
     double pixelsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
     QSizeF sheet() const
     {
-        const auto &pages = m_report.pages();
-        if (m_page >= 0 && m_page < pages.size())
-            return pages[m_page].size;
+        if (const PreparedPage *page = m_report.page(m_page))
+            return page->size;
         return {210, 297};
     }
 
@@ -62,20 +61,21 @@ class PreviewPageView : public QWidget {
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128));
-        const auto &pages = m_report.pages();
         const double s = pixelsPerMm();
         const QSizeF mm = sheet();
         const QRectF paper(Margin, Margin, mm.width() * s, mm.height() * s);
         painter.fillRect(paper.translated(3, 3), QColor(60, 60, 60));
         painter.fillRect(paper, Qt::white);
-        if (m_page < 0 || m_page >= pages.size())
+        // A long report lays the page out again when it is not among those kept.
+        const PreparedPage *page = m_report.page(m_page);
+        if (!page)
             return;
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                QPainter::SmoothPixmapTransform);
         painter.setClipRect(paper);
         painter.translate(paper.topLeft());
         painter.scale(s, s);
-        Report::paintPage(painter, pages[m_page], true);
+        Report::paintPage(painter, *page, true);
     }
 
   private:
@@ -191,7 +191,7 @@ ReportPreview::~ReportPreview() = default;
 
 int ReportPreview::pageCount() const
 {
-    return int(m_report.pages().size());
+    return m_report.pageCount();
 }
 
 void ReportPreview::setPage(int index)

@@ -167,10 +167,11 @@ void TjhdzForm::BitBtn5Click()
     // The print shows every line of the run, not the page the grid has read.
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
+        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
         print::Report report =
-            statementReport(m_templatesDir, supplierStatement(), printRows([&](const RowSink &sink) {
-                                return m_report.forEachRow(result.filters, result.ordered, sink);
-                            }));
+            statementReport(m_templatesDir, supplierStatement(), [this, result](const RowSink &sink) {
+                return m_report.forEachRow(result.filters, result.ordered, sink);
+            });
         report.preview(this);
     });
 }

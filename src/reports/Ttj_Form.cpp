@@ -348,10 +348,11 @@ void Ttj_Form::BitBtn5Click()
     // The print shows every row of the statement, not the page the grid has read.
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
+        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
         print::Report report =
-            statementReport(m_templatesDir, deliveryStatement(), printRows([&](const RowSink &sink) {
-                                return m_stats.forEachRow(result.kind, result.filters, sink);
-                            }));
+            statementReport(m_templatesDir, deliveryStatement(), [this, result](const RowSink &sink) {
+                return m_stats.forEachRow(result.kind, result.filters, sink);
+            });
         report.preview(this);
     });
 }

@@ -56,7 +56,8 @@ QString symbologyName(print::BarcodeType type)
     return {};
 }
 
-// The barcodes the labels print, each data once.
+// The barcodes the labels print, each data once. The pages kept are enough: every label of a
+// print carries the same product.
 QVector<const print::PlacedObject *> placedBarcodes(const print::Report &report)
 {
     QVector<const print::PlacedObject *> out;

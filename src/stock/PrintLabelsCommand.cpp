@@ -78,8 +78,8 @@ int runPrintLabelsCommand(const QStringList &args, QTextStream &out, QTextStream
         if (!report.exportPdf(pdf))
             return fail(report.errorString());
         out << u"商品 %1 的条码已打印到 %2（%3 个，%4 页）"_s.arg(code, QDir::toNativeSeparators(pdf))
-                   .arg(std::min(n, std::max(LabelSheet::slotCount(report), 1) * int(report.pages().size())))
-                   .arg(report.pages().size())
+                   .arg(std::min(n, std::max(LabelSheet::slotCount(report), 1) * int(report.pageCount())))
+                   .arg(report.pageCount())
             << '\n';
         out.flush();
         return 0;
