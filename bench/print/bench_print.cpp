@@ -110,7 +110,7 @@ void BM_PrepareStatement(benchmark::State &state)
         report.prepare();
         benchmark::DoNotOptimize(report.pages().size());
     }
-    state.counters["pages"] = double(report.pages().size());
+    state.counters["pages"] = double(report.pageCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PrepareStatement)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -385,9 +385,14 @@ class Engine {
         for (PlacedObject &p : out.objects)
             if (p.source->stretch == StretchMode::ToBand && p.source->kind != ObjectKind::Line)
                 p.pageRect.setHeight(std::max(0.0, out.height - p.pageRect.top()));
-        for (qsizetype i = 0; i < out.objects.size(); ++i)
-            if (out.objects[i].kind() == ObjectKind::Text)
-                fit(out.objects[i], m_spans[i], m_fits ? &out.fits : nullptr);
+        for (qsizetype i = 0; i < out.objects.size(); ++i) {
+            const PlacedObject &p = out.objects[i];
+            // A text that stretches its band has grown to its lines already.
+            if (p.kind() != ObjectKind::Text || (band.stretch && p.source->stretch == StretchMode::Fit &&
+                                                 p.pageRect.height() < 10 * pageBodyHeight()))
+                continue;
+            fit(out.objects[i], m_spans[i], m_fits ? &out.fits : nullptr);
+        }
         return out;
     }
 
@@ -400,6 +405,8 @@ class Engine {
         if (!m_fitTexts || p.value.isEmpty() || p.value.contains(totalPagesMark()))
             return;
         const ReportObject &o = *p.source;
+        if (m_fitter.plainlyFits(o, p.value, p.pageRect.size()))
+            return;
         QHash<QString, TextFitter::Result> &known =
             m_fitted[FitKey{&o, p.pageRect.width(), p.pageRect.height(), TextFitter::holdsNumber(spans)}];
         auto it = known.constFind(p.value);

@@ -3,7 +3,6 @@
 #include "print/Expression.h"
 #include "print/Renderer.h"
 
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -42,9 +41,24 @@ QString stripEnd(QString s)
 struct TextFitter::Metrics {
     QFont font;
     QFontMetricsF fm;
-    double widest; // an upper bound of any character's advance, for the quick test
-    explicit Metrics(const QFont &f) : font(f), fm(f), widest(std::max(fm.maxWidth(), 1.25 * f.pixelSize()))
+    QHash<char16_t, double> advances; // of single characters, for the quick estimate
+    explicit Metrics(const QFont &f) : font(f), fm(f) {}
+
+    // The width of a line of plain characters as the sum of theirs: within a few percent of
+    // the shaped width, which is measured only when the estimate is close to the box.
+    double estimate(QStringView line)
     {
+        double w = 0;
+        for (const QChar c : line) {
+            auto it = advances.constFind(c.unicode());
+            if (it == advances.constEnd()) {
+                if (advances.size() > 4096)
+                    advances.clear();
+                it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            }
+            w += it.value();
+        }
+        return w;
     }
 };
 
@@ -53,21 +67,54 @@ TextFitter::~TextFitter() = default;
 
 bool TextFitter::isNumberText(QStringView text)
 {
-    static const QRegularExpression number(
-        u"^[-+]?(?:[¥￥$€]|USD|HKD|EUR|RMB)?[-+]?\\d[\\d,]*(?:\\.\\d+)?%?$"_s);
-    const QStringView t = text.trimmed();
-    return !t.isEmpty() && t.size() < 64 && number.match(t).hasMatch();
+    // [-+][¥￥$€|USD|HKD|EUR|RMB][-+]d[d,]*[.d+][%], scanned by hand: every field of every row
+    // of a statement passes here.
+    QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() >= 64)
+        return false;
+    auto sign = [&t] {
+        if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+'))
+            t = t.mid(1);
+    };
+    auto isDigit = [](QChar c) { return c.isDigit(); };
+    sign();
+    if (!t.isEmpty() && (t.front() == u'¥' || t.front() == u'￥' || t.front() == u'$' || t.front() == u'€'))
+        t = t.mid(1);
+    else
+        for (const char16_t *code : {u"USD", u"HKD", u"EUR", u"RMB"})
+            if (t.startsWith(QStringView(code))) {
+                t = t.mid(3);
+                break;
+            }
+    sign();
+    if (t.isEmpty() || !isDigit(t.front()))
+        return false;
+    qsizetype i = 0;
+    while (i < t.size() && (isDigit(t[i]) || t[i] == u','))
+        ++i;
+    if (i < t.size() && t[i] == u'.') {
+        const qsizetype dot = ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+        if (i == dot)
+            return false;
+    }
+    if (i < t.size() && t[i] == u'%')
+        ++i;
+    return i == t.size();
 }
 
-const TextFitter::Metrics &TextFitter::metrics(const ReportObject &object, double size)
+size_t qHash(const TextFitter::MetricsKey &k, size_t seed)
 {
-    const QString key = u"%1|%2|%3%4%5|%6|%7"_s.arg(object.font.family)
-                            .arg(size)
-                            .arg(int(object.font.bold))
-                            .arg(int(object.font.italic))
-                            .arg(int(object.font.underline))
-                            .arg(object.wordWrap ? object.charSpacing : 0.0)
-                            .arg(object.pitch > 0);
+    return qHashMulti(seed, k.family, k.size, k.style, k.spacing);
+}
+
+TextFitter::Metrics &TextFitter::metrics(const ReportObject &object, double size)
+{
+    const MetricsKey key{object.font.family, size,
+                         int(object.font.bold) | int(object.font.italic) << 1 |
+                             int(object.font.underline) << 2 | int(object.pitch > 0) << 3,
+                         object.wordWrap ? object.charSpacing : 0.0};
     auto it = m_metrics.constFind(key);
     if (it == m_metrics.constEnd()) {
         // Shrunk sizes vary with every text: keep the set small.
@@ -244,6 +291,29 @@ bool TextFitter::holdsNumber(const Spans &spans)
     return std::any_of(spans.begin(), spans.end(), [](const Span &s) { return s.number; });
 }
 
+TextFitter::Estimate TextFitter::estimated(const ReportObject &o, const QString &text, double innerWidth)
+{
+    if (wrapped(o) || o.pitch > 0 || text.isRightToLeft())
+        return Estimate::Unknown;
+    // Plain characters on one line (no surrogates, nothing that joins): estimated, and only
+    // texts close to the box's width measured.
+    for (const QChar c : text)
+        if (c == u'\n' || c.isSurrogate() || c.category() == QChar::Mark_NonSpacing)
+            return Estimate::Unknown;
+    const double width =
+        metrics(o, std::clamp(o.font.size, 1.0, 500.0)).estimate(text) +
+        o.charSpacing * Renderer::FontUnitsPerMm * double(std::max<qsizetype>(0, text.size() - 1));
+    if (width <= innerWidth * 0.97)
+        return Estimate::Fits;
+    return width > innerWidth * 1.03 + Slack ? Estimate::TooWide : Estimate::Unknown;
+}
+
+bool TextFitter::plainlyFits(const ReportObject &o, const QString &text, const QSizeF &sizeMm)
+{
+    const double inner = (sizeMm.width() - 2 * o.padding) * Renderer::FontUnitsPerMm;
+    return text.isEmpty() || (inner > 0 && estimated(o, text, inner) == Estimate::Fits);
+}
+
 TextFitter::Result TextFitter::fit(const ReportObject &o, const QString &text, const QSizeF &sizeMm,
                                    const Spans &spans)
 {
@@ -254,14 +324,10 @@ TextFitter::Result TextFitter::fit(const ReportObject &o, const QString &text, c
     if (text.isEmpty() || inner.width() <= 0 || inner.height() <= 0)
         return {};
     const double size = std::clamp(o.font.size, 1.0, 500.0);
-    if (!wrapped(o) && o.pitch <= 0 && !text.contains(u'\n')) {
-        const double bound =
-            metrics(o, size).widest * double(text.size()) +
-            (o.charSpacing > 0 ? o.charSpacing * k * double(std::max<qsizetype>(0, text.size() - 1)) : 0.0);
-        if (bound <= inner.width())
-            return {};
-    }
-    if (fitsAt(o, text, inner, size))
+    const Estimate estimate = estimated(o, text, inner.width());
+    if (estimate == Estimate::Fits)
+        return {};
+    if (estimate != Estimate::TooWide && fitsAt(o, text, inner, size))
         return {};
     const double smallest = std::clamp(o.minFontSize, 1.0, size);
     if ((number || o.overflow == TextOverflow::Shrink) && smallest < size &&

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSizeF>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ class TextFitter {
         qsizetype from = 0, to = 0;
         bool number = false;
     };
-    using Spans = QVector<Span>;
+    using Spans = QVarLengthArray<Span, 4>; // most texts hold one or two values: no allocation
 
     TextFitter();
     ~TextFitter();
@@ -47,6 +48,17 @@ class TextFitter {
     // longest first, each ending in "…"; when that is not enough it shows the overflow mark.
     Result fit(const ReportObject &object, const QString &text, const QSizeF &sizeMm, const Spans &spans);
     static bool holdsNumber(const Spans &spans);
+    // True when the text surely fits its box as it is (an estimate, no shaping): the quick
+    // answer for the many short texts of a long report.
+    bool plainlyFits(const ReportObject &object, const QString &text, const QSizeF &sizeMm);
+
+    struct MetricsKey {
+        QString family;
+        double size;
+        int style;
+        double spacing;
+        bool operator==(const MetricsKey &) const = default;
+    };
 
     // Whether a text reads as a number: digits with thousands separators and a decimal point, a
     // sign, a currency in front ("￥", "USD"), "%" after. Such texts are never cut.
@@ -63,14 +75,18 @@ class TextFitter {
 
   private:
     struct Metrics;
-    const Metrics &metrics(const ReportObject &object, double size);
+    enum class Estimate { Fits, TooWide, Unknown };
+    Estimate estimated(const ReportObject &object, const QString &text, double innerWidth);
+    Metrics &metrics(const ReportObject &object, double size);
     bool fitsAt(const ReportObject &object, const QString &text, const QSizeF &inner, double size);
     QString marked(const ReportObject &object, const QString &text, const QSizeF &inner);
     std::optional<QString> numberKept(const ReportObject &object, const QString &text, const QSizeF &inner,
                                       const Spans &spans);
     QString overflowMark(const ReportObject &object, const QSizeF &inner);
 
-    QHash<QString, std::shared_ptr<Metrics>> m_metrics;
+    QHash<MetricsKey, std::shared_ptr<Metrics>> m_metrics;
 };
+
+size_t qHash(const TextFitter::MetricsKey &key, size_t seed = 0);
 
 } // namespace velmora::print
