@@ -1,12 +1,16 @@
 #include "app/TForm1.h"
 
+#include "app/ProgramMemory.h"
+
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/AutoBackupTask.h"
 #include "app/HelpViewer.h"
+#include "app/Log.h"
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
+#include "app/TmdbForm.h"
 #include "app/TtsForm.h"
 #include "data/Backup.h"
 #include "data/Database.h"
@@ -23,6 +27,7 @@
 #include "invoice/TfpForm.h"
 #include "invoice/TjsForm.h"
 #include "invoice/TzpForm.h"
+#include "legacy/LegacyImport.h"
 #include "parties/Tghdwform.h"
 #include "parties/Txhdwform.h"
 #include "reports/DeliveryStatistics.h"
@@ -91,6 +96,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
             offerNoteNumber();
     });
     SpForm = new stock::TSpForm(m_db, this);
+    SpForm->setMemoryFile(ProgramMemory::fileIn(m_home));
 
     trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
     trvPanel->setObjectName(u"trvPanel"_s);
@@ -103,6 +109,10 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_deliveryLayout->addWidget(dlPage);
     dlPage->setCatalogueOpener(
         [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
+    dlPage->setNewProductOpener([this](const QString &code, const QString &owner) {
+        SpForm->startNewProduct(code, owner);
+        return pickFromCatalogue(stock::TSpForm::ModePick, QString());
+    });
     // The tree's buttons take no focus: a header box or list row may still be pending.
     trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
@@ -286,6 +296,14 @@ void TForm1::buildMenus()
     fpAct->setObjectName(u"fpAct"_s);
     ghdwAct = PopupMenu3->addAction(u"购货单位"_s, this, &TForm1::ghdwActClick);
     ghdwAct->setObjectName(u"ghdwAct"_s);
+    mdbAct = PopupMenu3->addAction(u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
+    mdbAct->setObjectName(u"mdbAct"_s);
+    // Offered only while the store holds no notes: the import fills a new shop.
+    connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
+        bool notes = true;
+        ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); });
+        mdbAct->setVisible(!notes);
+    });
     m_systemInsertionPoint = PopupMenu3->addSeparator();
     calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
     calcAct->setObjectName(u"calcAct"_s);
@@ -322,24 +340,34 @@ void TForm1::buildMenus()
 
 bool TForm1::login()
 {
+    qInfo("%s", qUtf8Printable(u"显示登录窗口"_s));
     if (m_loginForm->exec() != QDialog::Accepted)
         return false;
     setSession(m_loginForm->session());
+    qInfo("%s", qUtf8Printable(u"用户 %1 登录"_s.arg(m_session.userName)));
     return true;
 }
 
 void TForm1::setSession(const data::Session &session)
 {
     m_session = session;
+    // The history of the documents names who changed them.
+    m_db.setActor(session.userName.isEmpty() ? session.loginName : session.userName);
+    Log::setUser(session.userName);
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
     recPage->setSession(session);
+    if (JhForm)
+        JhForm->setSession(session);
 }
 
 void TForm1::startUp()
 {
     trvPanel->reload();
     trvPanel->selectInitial();
+    // No customer to select (a new shop): the page shows it is empty and how to begin.
+    if (trvPanel->selectedPsid() == 0)
+        customerSelected(0);
     const QDate today = QDate::currentDate();
     dlPage->resetDate(today);
     pgc->setCurrentIndex(0);
@@ -500,17 +528,21 @@ void TForm1::BitBtn6Click()
 
 void TForm1::jhActClick()
 {
-    stock::TJhForm form(m_db, m_session, this);
-    form.setCatalogueOpener([this](const QString &filter) {
-        return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
-    });
-    form.exec();
+    if (!JhForm) {
+        JhForm = new stock::TJhForm(m_db, m_session, this);
+        JhForm->setCatalogueOpener([this](const QString &filter) {
+            return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
+        });
+    }
+    JhForm->setWindowState(JhForm->windowState() | Qt::WindowMaximized);
+    JhForm->exec();
 }
 
 void TForm1::kcbjActClick()
 {
-    stock::TkcbjForm form(m_db, this);
-    form.exec();
+    if (!kcbjForm)
+        kcbjForm = new stock::TkcbjForm(m_db, this);
+    kcbjForm->exec();
 }
 
 void TForm1::openStatistics(const QString &kind)
@@ -529,6 +561,27 @@ void TForm1::fpActClick()
 void TForm1::ghdwActClick()
 {
     ghdwform->exec();
+}
+
+void TForm1::mdbActClick()
+{
+    // What the page holds pending belongs to the store as it is now.
+    if (dlPage && !dlPage->storePending())
+        return;
+    bool notes = true;
+    if (!ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); }))
+        return;
+    if (notes) {
+        ui::Dialogs::instance().warning(this, u"信息"_s,
+                                        u"数据库里已经有送货单，旧版数据只能导入到还没有送货单的数据库。"_s);
+        return;
+    }
+    TmdbForm form(m_db, m_home, this);
+    if (form.exec() != QDialog::Accepted || !form.imported())
+        return;
+    // Every window holds what it read from the store before: the program starts again.
+    m_restartWanted = true;
+    close();
 }
 
 void TForm1::jsActClick()

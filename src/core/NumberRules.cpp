@@ -73,4 +73,21 @@ std::optional<qint64> sequenceFromNumber(const QString &number)
     return n;
 }
 
+std::optional<qint64> sequenceInSeries(const QString &number, const QString &prefix)
+{
+    if (!number.startsWith(prefix))
+        return std::nullopt;
+    const QStringView rest = QStringView(number).mid(prefix.size());
+    // Eighteen digits always fit a qint64.
+    if (rest.size() < 4 || rest.size() > 18 || (rest.size() > 4 && rest.front() == u'0'))
+        return std::nullopt;
+    qint64 n = 0;
+    for (const QChar c : rest) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
 } // namespace velmora::core

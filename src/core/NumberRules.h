@@ -29,4 +29,10 @@ QString sequenceText(qint64 n);
 // is shorter than four characters or those four are not all ASCII digits.
 std::optional<qint64> sequenceFromNumber(const QString &number);
 
+// The sequence of a number of the series `prefix`: the rest after the prefix as an integer,
+// when the rest is written as sequenceText writes it ("2024050012" of "202405" → 12,
+// "20240510000" → 10000). nullopt for another prefix and for any other rest ("A-00X3",
+// "A-012", "A-00012", "A--0003").
+std::optional<qint64> sequenceInSeries(const QString &number, const QString &prefix);
+
 } // namespace velmora::core

@@ -1,6 +1,7 @@
 #include "data/Backup.h"
 
 #include "data/Database.h"
+#include "data/IniFile.h"
 #include "data/Schema.h"
 
 #include <QAtomicInteger>
@@ -11,7 +12,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -297,6 +298,18 @@ void copyInto(ReadConnection &source, const QString &target)
         source.exec(u"VACUUM INTO :file"_s, {{u":file"_s, partial}});
     } catch (const DbError &e) {
         removePartial(partial);
+        // The copy could not be written: the live database is not to blame.
+        struct statvfs st {};
+        const bool full =
+            source.lastCode() == 13 || (::statvfs(encoded(folder).constData(), &st) == 0 && st.f_bavail == 0);
+        if (full)
+            throw DbError(
+                u"磁盘空间不足：备份文件 %1 没有写完，备份文件夹所在的磁盘已满。数据库本身没有受影响。"
+                u"请腾出磁盘空间，或在 velmora.ini 的 [backup] 中把备份放到别的磁盘。"_s.arg(native(target)));
+        if (source.lastCode() == 10 || source.lastCode() == 14)
+            throw DbError(
+                u"备份文件 %1 不能写入（备份文件夹 %2）。数据库本身没有受影响。\n详细信息：%3"_s.arg(
+                    native(target), native(folder), e.message()));
         throw DbError(u"备份到 %1 没有完成。\n%2"_s.arg(native(target), e.message()));
     }
     if (!syncPath(partial, false)) {
@@ -344,6 +357,9 @@ void replaceContent(Database &db, const QString &file)
     db.exec(u"ATTACH DATABASE :f AS restored"_s, {{u"f"_s, file}});
     try {
         Database::Transaction tx(db);
+        // A backup from before the unique numbers may repeat one: its rows come back as they
+        // were, and the indexes are built again from them (or the repeats are named).
+        Schema::dropUniqueIndexes(db);
         const QStringList restoredTables = tablesOf(db, u"restored"_s);
         for (const QString &table : tablesOf(db, u"main"_s)) {
             // The search indexes follow their tables through the triggers.
@@ -364,6 +380,7 @@ void replaceContent(Database &db, const QString &file)
         db.exec(u"DELETE FROM main.sqlite_sequence"_s);
         db.exec(
             u"INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM restored.sqlite_sequence"_s);
+        Schema::updateIndexes(db);
         tx.commit();
     } catch (...) {
         try {
@@ -684,15 +701,10 @@ QString AutoBackup::folderFor(const DbSettings &settings, const QString &homeDir
         return {};
     const QString defaultFolder = QDir(QFileInfo(settings.path).absolutePath()).filePath(u"backup"_s);
     const QDir home(homeDir);
-    const QString iniPath = home.filePath(u"velmora.ini"_s);
-    if (!QFileInfo::exists(iniPath))
-        return defaultFolder;
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.beginGroup(u"backup"_s);
-    const QString enabled = ini.value(u"auto"_s, u"true"_s).toString().trimmed().toLower();
-    if (enabled == u"false"_s || enabled == u"0"_s || enabled == u"no"_s || enabled == u"off"_s)
+    const IniFile ini = IniFile::load(home.filePath(u"velmora.ini"_s));
+    if (!ini.flag(u"backup"_s, u"auto"_s, true))
         return {};
-    const QString folder = ini.value(u"folder"_s).toString().trimmed();
+    const QString folder = ini.value(u"backup"_s, u"folder"_s);
     return folder.isEmpty() ? defaultFolder : QDir::cleanPath(home.absoluteFilePath(folder));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/HeldFiles.h"
 #include "data/FileSystemKind.h"
+#include "data/FoldedLike.h"
 #include "data/NameCollation.h"
 #include "data/PostgresDialect.h"
 #include "data/Schema.h"
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -29,7 +31,16 @@ namespace velmora::data {
 namespace {
 
 // Primary SQLite result codes that get their own message.
-enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, IoErr = 10, Corrupt = 11, CantOpen = 14, NotADb = 26 };
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    IoErr = 10,
+    Corrupt = 11,
+    Full = 13,
+    CantOpen = 14,
+    NotADb = 26
+};
 
 QString nativePath(const QString &path)
 {
@@ -52,6 +63,22 @@ QString folderMessage(const QString &folder, const QString &path)
 {
     return u"文件夹 %1 不能写入，无法使用数据库文件 %2。请检查这个文件夹的写入权限。"_s.arg(
         nativePath(folder), nativePath(path));
+}
+
+// What was being done was not stored; nothing stored before is harmed (the transaction is
+// rolled back whole). Said in words the shop can act on.
+QString diskFullMessage(const QString &where)
+{
+    return u"磁盘空间不足：数据库 %1 所在的磁盘已满，刚才的操作没有保存（以前保存的数据没有受影响）。"
+           u"请删除磁盘上不需要的文件，腾出空间后再试。"_s.arg(where);
+}
+
+// A full disk often shows up as an I/O error (the log could not grow): the folder's free space tells.
+bool folderFull(const QString &path)
+{
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0 &&
+           st.f_bavail == 0;
 }
 
 QString notDatabaseMessage(const QString &path)
@@ -277,6 +304,8 @@ std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::u
             result->fail(e, {});
         }
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
+        if (settings.driver == DbSettings::Driver::Sqlite && !FoldedLike::install(db))
+            throw DbError(u"无法在数据库 %1 上注册查找函数。"_s.arg(result->displayName()));
     }
     if (settings.driver == DbSettings::Driver::Sqlite) {
         quint64 device = 0;
@@ -318,6 +347,11 @@ void Database::prepareStore()
     if (version < 0) {
         if (scalar(SqlText(m_dialect->tableCountSql())).toInt() > 0)
             throw foreign();
+        // Only the first start of the window and `init` make a store: a command that reads
+        // one, pointed at an empty database by a typo, must not fill it.
+        if (!m_settings.createIfMissing)
+            throw DbError(u"数据库 %1 是空的，里面没有本系统的数据。请检查 velmora.ini 中的数据库设置，"
+                          u"或者先用 velmora-admin init 建立数据库。"_s.arg(displayName()));
         Schema::create(*this);
     } else if (version > Schema::currentVersion) {
         throw DbError(u"数据库 %1 的版本（%2）比本程序新（%3），请使用新版本的程序。"_s.arg(
@@ -401,6 +435,15 @@ void Database::fail(const QSqlError &error, const QString &what) const
 {
     Q_UNUSED(what)
     const QString text = driverText(error);
+    // SQLSTATE on PostgreSQL; SQLite's result code, extended (2067 unique, 1555 primary key) or
+    // primary (19, constraint) with the driver's text.
+    const QString code = error.nativeErrorCode();
+    DbError::Kind kind = DbError::Kind::Other;
+    if (code == u"40001"_s || code == u"40P01"_s)
+        kind = DbError::Kind::Conflict;
+    else if (code == u"23505"_s || code == u"2067"_s || code == u"1555"_s ||
+             (code == u"19"_s && text.contains(u"UNIQUE constraint failed"_s)))
+        kind = DbError::Kind::Duplicate;
     if (m_dialect->driver() == DbSettings::Driver::Sqlite) {
         const QString path = QFileInfo(m_settings.path).absoluteFilePath();
         switch (error.nativeErrorCode().toInt() & 0xff) {
@@ -410,6 +453,8 @@ void Database::fail(const QSqlError &error, const QString &what) const
             throw DbError(lockedMessage(path));
         case ReadOnly:
             throw DbError(readOnlyMessage(path));
+        case Full:
+            throw DbError(diskFullMessage(nativePath(path)));
         case NotADb:
             throw DbError(notDatabaseMessage(path));
         case Corrupt:
@@ -417,14 +462,29 @@ void Database::fail(const QSqlError &error, const QString &what) const
         case CantOpen:
             throw DbError(u"数据库文件 %1 不能打开。\n详细信息：%2"_s.arg(nativePath(path), text));
         case IoErr:
-            throw DbError(u"读写数据库文件 %1 时出错。\n详细信息：%2"_s.arg(nativePath(path), text));
+            if (folderFull(path))
+                throw DbError(diskFullMessage(nativePath(path)));
+            throw DbError(u"读写数据库文件 %1 时出错。请检查磁盘是否正常、文件是否还在。\n详细信息：%2"_s.arg(
+                nativePath(path), text));
         default:
             break;
         }
+    } else if (code == u"53100"_s) {
+        throw DbError(
+            u"磁盘空间不足：数据库服务器 %1 的磁盘已满，刚才的操作没有保存（以前保存的数据没有受影响）。"
+            u"请服务器的管理员腾出磁盘空间后再试。"_s.arg(displayName()));
+    } else if (code == u"25006"_s) {
+        throw DbError(
+            u"数据库服务器 %1 现在只能读取，不能保存（可能是备用服务器）。请连接主服务器，或请管理员检查。"_s
+                .arg(displayName()));
+    } else if (code == u"58030"_s) {
+        throw DbError(
+            u"数据库服务器 %1 读写磁盘时出错，刚才的操作没有保存。请服务器的管理员检查磁盘。\n详细信息：%2"_s
+                .arg(displayName(), text));
     } else if (error.type() == QSqlError::ConnectionError) {
         throw DbError(u"与数据库服务器 %1 的连接出错。\n详细信息：%2"_s.arg(displayName(), text));
     }
-    throw DbError(u"数据库操作失败（%1）。\n详细信息：%2"_s.arg(displayName(), text));
+    throw DbError(u"数据库操作失败（%1）。\n详细信息：%2"_s.arg(displayName(), text), kind);
 }
 
 QSqlQuery Database::run(const QString &text, const QVariantMap &params, bool forwardOnly)

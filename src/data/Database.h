@@ -55,6 +55,11 @@ class Database {
     using StatementObserver = std::function<void(const QString &text, const QVariantMap &bound)>;
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
+    // Who works on this connection (the logged-in user's name), for the history of the
+    // documents; empty for the command line.
+    void setActor(const QString &userName) { m_actor = userName; }
+    const QString &actor() const { return m_actor; }
+
     // What opening or upgrading found that the shop should know of without being stopped (a
     // check that could not be applied, with the rows in the way). Each is logged when added;
     // the main window shows what is taken after login.
@@ -69,6 +74,8 @@ class Database {
     // True when a Database of this process has the SQLite file at `path` open (by file identity),
     // or `path` is one of its journals.
     static bool isOpenInThisProcess(const QString &path);
+    // Whether a transaction of this connection is open (a Transaction not yet ended).
+    bool inTransaction() const { return m_transactionDepth > 0; }
 
     bool tableExists(const QString &table) const;
     // The stored column names of a table, in table order (empty when there is no such table).
@@ -105,6 +112,7 @@ class Database {
     int m_transactionDepth = 0;
     StatementObserver m_observer;
     QStringList m_notices;
+    QString m_actor;
     mutable bool m_busyFailure = false;
     std::optional<QPair<quint64, quint64>> m_openFile;
 };

@@ -1,12 +1,12 @@
 #include "data/DbSettings.h"
 
 #include "data/DbError.h"
+#include "data/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -170,38 +170,35 @@ DbSettings fromUrl(const QString &text)
     return s;
 }
 
-// QSettings reads anything without complaint; a file that is not UTF-8 text (saved as UTF-16,
-// damaged) would quietly give no settings and so a new, empty local database.
-void checkIniReadable(const QString &iniPath)
+// A password in any key of the settings, in any spelling: "password=…" inside another value
+// ("database=vm1 password=…") or a URL with one ("postgres://user:pw@host").
+bool valueCarriesPassword(const QString &value)
 {
-    const auto unreadable = [&] {
-        return DbError(
-            u"设置文件 %1 不能读取：它不是 UTF-8 编码的文本文件。请用记事本等程序把它另存为 UTF-8 编码后再启动。"_s
-                .arg(QDir::toNativeSeparators(iniPath)));
-    };
-    QFile f(iniPath);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(u"设置文件 %1 不能读取。\n详细信息：%2"_s.arg(QDir::toNativeSeparators(iniPath),
-                                                                    f.errorString()));
-    const QByteArray content = f.readAll();
-    if (content.contains('\0'))
-        throw unreadable();
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(content);
-    if (utf8.hasError())
-        throw unreadable();
-    for (const QChar c : text)
-        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t')
-            throw unreadable();
+    static const QRegularExpression url(u"[a-z][a-z0-9+.-]*://[^/@\\s:]*:[^/@\\s]*@"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    return carriesPassword(value) || url.match(value).hasMatch();
 }
 
-// QSettings splits an unquoted value at commas; a path or option text may hold them.
-QString iniText(const QSettings &ini, const QString &key)
+// options= holds libpq key=value pairs separated by ';'. A text that is not exactly such pairs
+// of known keys would reach the server as something else than the shop wrote (or not at all).
+void checkOptions(const QString &iniPath, const QString &options)
 {
-    const QVariant v = ini.value(key);
-    if (v.metaType().id() == QMetaType::QStringList)
-        return v.toStringList().join(u',').trimmed();
-    return v.toString().trimmed();
+    if (options.isEmpty())
+        return;
+    for (const QString &part : options.split(u';')) {
+        const QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        const qsizetype eq = p.indexOf(u'=');
+        const QString key = eq > 0 ? p.left(eq).trimmed() : QString();
+        if (key.isEmpty() || !isPassThroughKey(key) || p.mid(eq + 1).trimmed().isEmpty())
+            throw DbError(
+                u"设置文件 %1 中 options 的“%2”不能识别。options 只能写用分号分开的 参数=值，"
+                u"参数是 %3 之一。"_s.arg(QDir::toNativeSeparators(iniPath), p,
+                                          u"sslmode, sslcert, sslkey, sslrootcert, connect_timeout, "
+                                          u"application_name, service, target_session_attrs, hostaddr, "
+                                          u"keepalives, gssencmode, passfile"_s));
+    }
 }
 
 } // namespace
@@ -237,37 +234,30 @@ DbSettings loadDbSettings(const QString &homeDir)
     DbSettings s;
     s.path = home.filePath(u"trfp.db"_s);
     const QString iniPath = home.filePath(u"velmora.ini"_s);
-    if (!QFileInfo::exists(iniPath))
-        return s;
-
-    checkIniReadable(iniPath);
-    QSettings ini(iniPath, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        throw DbError(u"设置文件 %1 不能读取。"_s.arg(QDir::toNativeSeparators(iniPath)));
-    ini.beginGroup(u"database"_s);
-    for (const QString &key : ini.childKeys())
-        if (carriesPassword(key + u'='))
-            throw passwordRefused();
-    const QString driver = iniText(ini, u"driver"_s).toLower();
+    const IniFile ini = IniFile::load(iniPath);
+    const QString group = u"database"_s;
+    // Refused before anything is connected, and never repeated in a message.
+    for (const QString &g : ini.groups())
+        for (const QString &key : ini.keys(g))
+            if (carriesPassword(key + u'=') || valueCarriesPassword(ini.value(g, key)))
+                throw passwordRefused();
+    const QString driver = ini.value(group, u"driver"_s).toLower();
     if (driver.isEmpty() || driver == u"sqlite"_s) {
-        const QString path = iniText(ini, u"path"_s);
+        const QString path = ini.value(group, u"path"_s);
         if (!path.isEmpty())
             s.path = QDir::cleanPath(home.absoluteFilePath(path));
-        const QString single = iniText(ini, u"single_workstation"_s).toLower();
-        s.singleWorkstation =
-            single == u"true"_s || single == u"1"_s || single == u"yes"_s || single == u"on"_s;
+        s.singleWorkstation = ini.flag(group, u"single_workstation"_s, false);
     } else if (driver == u"postgres"_s || driver == u"postgresql"_s) {
         s.driver = DbSettings::Driver::Postgres;
         s.path.clear();
-        s.host = iniText(ini, u"host"_s);
-        if (ini.contains(u"port"_s))
-            s.port = parsePort(iniPath, iniText(ini, u"port"_s));
-        s.databaseName = iniText(ini, u"database"_s);
-        s.user = iniText(ini, u"user"_s);
-        s.schema = iniText(ini, u"schema"_s);
-        s.options = iniText(ini, u"options"_s);
-        if (carriesPassword(s.options))
-            throw passwordRefused();
+        s.host = ini.value(group, u"host"_s);
+        if (ini.contains(group, u"port"_s))
+            s.port = parsePort(iniPath, ini.value(group, u"port"_s));
+        s.databaseName = ini.value(group, u"database"_s);
+        s.user = ini.value(group, u"user"_s);
+        s.schema = ini.value(group, u"schema"_s);
+        s.options = ini.value(group, u"options"_s);
+        checkOptions(iniPath, s.options);
         if (s.databaseName.isEmpty())
             throw DbError(
                 u"设置文件 %1 中没有写数据库名称（database）。"_s.arg(QDir::toNativeSeparators(iniPath)));

@@ -52,10 +52,67 @@ void restartPeriod(Database &db, qint64 rid, const QString &keyField, const QStr
                 .bind(u"rid"_s, rid));
 }
 
-// The sequence after the highest number saved today, or nullopt when none was saved today.
-std::optional<qint64> nextAfterToday(Database &db, const SqlText &maxQuery)
+// The numbers of one prefix in one table: the notes' 送货单号 in shd, the purchases' 单据编号 in
+// purM.
+struct Series {
+    QString table;
+    QString field;
+    QString prefix;
+
+    QString column() const { return Dialect::quote(field); }
+    QString number(qint64 sequence) const { return prefix + core::sequenceText(sequence); }
+};
+
+bool taken(Database &db, const Series &series, qint64 sequence)
 {
-    const QVariant highest = db.scalar(maxQuery);
+    return db
+        .scalar(SqlText(u"SELECT 1 FROM %1 WHERE %2 = :n"_s.arg(series.table, series.column()))
+                    .bind(u"n"_s, series.number(sequence)))
+        .isValid();
+}
+
+// The highest sequence of the series among the numbers `condition` selects (all when empty),
+// by value: the longest numbers first, then by text, since "9999" sorts above "10000" as text.
+// A sequence more than one digit wider than `around` is passed: the sequence grows a digit at a
+// time, so such a number is a daily one under the monthly prefix (yyyyMM + dd + four digits) or
+// typed by hand far ahead, and counting on from it would skip the series' own numbers.
+std::optional<qint64> highestOfSeries(Database &db, const Series &series, qint64 around,
+                                      const QString &condition, const QVariant &value)
+{
+    const QString col = series.column();
+    const qsizetype longest = series.prefix.size() + core::sequenceText(qMax<qint64>(around, 0)).size() + 1;
+    SqlText sql(u"SELECT %1 FROM %2 WHERE length(%1) <= :longest"_s.arg(col, series.table));
+    sql.bind(u"longest"_s, longest);
+    // An empty prefix would be bound as no value, which equals nothing.
+    if (!series.prefix.isEmpty())
+        sql.add(u" AND substr(%1, 1, :plen) = :prefix"_s.arg(col))
+            .bind(u"plen"_s, series.prefix.size())
+            .bind(u"prefix"_s, series.prefix);
+    if (!condition.isEmpty())
+        sql.add(u" AND "_s + condition).bind(u"v"_s, value);
+    sql.add(u" ORDER BY length(%1) DESC, %1 DESC"_s.arg(col));
+    QSqlQuery q = db.exec(sql);
+    while (q.next()) {
+        if (const std::optional<qint64> seq = core::sequenceInSeries(q.value(0).toString(), series.prefix)) {
+            q.finish();
+            return seq;
+        }
+    }
+    return std::nullopt;
+}
+
+// The sequence after the highest number saved today (`today` selects them by the bound value
+// :v), or nullopt when none was saved today. Today's numbers of the series count by their
+// whole sequence; without one, the highest of the day by text counts by its last four
+// characters, and fails when they are not digits.
+std::optional<qint64> nextAfterToday(Database &db, const Series &series, qint64 counter, const QString &today,
+                                     const QVariant &value)
+{
+    if (const std::optional<qint64> seq = highestOfSeries(db, series, counter, today, value))
+        return *seq + 1;
+    const QVariant highest = db.scalar(
+        SqlText(u"SELECT max(%1) AS djbh FROM %2 WHERE "_s.arg(series.column(), series.table) + today)
+            .bind(u"v"_s, value));
     if (highest.isNull())
         return std::nullopt;
     const QString number = highest.toString();
@@ -65,25 +122,16 @@ std::optional<qint64> nextAfterToday(Database &db, const SqlText &maxQuery)
     return *seq + 1;
 }
 
-// When the number on offer is taken already (the numbering mode was switched back to a
-// period that has notes), the sequence after the highest note of the same prefix and
-// length; otherwise the sequence given.
-qint64 freeSequence(Database &db, const QString &prefix, qint64 sequence)
+// The sequence given when its number is free; otherwise the one after the highest of the
+// series (a number typed ahead of the counter, notes of a period the numbering mode switched
+// back to, a counter reset by hand), never a number the table holds.
+qint64 freeSequence(Database &db, const Series &series, qint64 sequence)
 {
-    const QString number = prefix + core::sequenceText(sequence);
-    if (!db.scalar(SqlText(u"SELECT 1 FROM shd WHERE \"送货单号\" = :n"_s).bind(u"n"_s, number)).isValid())
-        return sequence;
-    // Highest first; a number whose last four are not digits is no sequence and is passed.
-    QSqlQuery q = db.exec(SqlText(u"SELECT \"送货单号\" FROM shd WHERE substr(\"送货单号\", 1, :len) = :p"_s)
-                              .add(u" AND length(\"送货单号\") = :full ORDER BY \"送货单号\" DESC"_s)
-                              .bind(u"len"_s, prefix.size())
-                              .bind(u"p"_s, prefix)
-                              .bind(u"full"_s, number.size()));
-    while (q.next()) {
-        if (const std::optional<qint64> seq = core::sequenceFromNumber(q.value(0).toString())) {
-            q.finish();
-            return *seq >= sequence ? *seq + 1 : sequence;
-        }
+    while (taken(db, series, sequence)) {
+        // The number on offer is of the series, so the highest is at least its sequence; a
+        // sequence of a negative counter is none, and the next one is tried.
+        const std::optional<qint64> highest = highestOfSeries(db, series, sequence, {}, {});
+        sequence = qMax(sequence, highest.value_or(sequence)) + 1;
     }
     return sequence;
 }
@@ -121,29 +169,27 @@ QString Numbering::offerInTransaction(const QDate &today, const QString &monthDa
 {
     const QString keyField = u"送货单日期"_s;
     const QString counterField = u"送货单号"_s;
-    const QString prefix = core::notePrefix(today, monthDayFormat, customFormat);
+    const Series notes{u"shd"_s, u"送货单号"_s, core::notePrefix(today, monthDayFormat, customFormat)};
     CounterRow row = readCounter(m_db, keyField, counterField);
-    if (row.periodKey.trimmed() != prefix.trimmed()) {
-        restartPeriod(m_db, row.rid, keyField, counterField, prefix);
-        const qint64 free = freeSequence(m_db, prefix, 1);
+    if (row.periodKey.trimmed() != notes.prefix.trimmed()) {
+        restartPeriod(m_db, row.rid, keyField, counterField, notes.prefix);
+        const qint64 free = freeSequence(m_db, notes, 1);
         if (free != 1)
             storeCounter(m_db, row.rid, counterField, free);
-        return prefix + core::sequenceText(free);
+        return notes.number(free);
     }
     // Re-align with the notes delivered today, so numbers taken by another copy of the
     // program, or a counter reset by hand, are not handed out again.
-    const std::optional<qint64> next =
-        nextAfterToday(m_db, SqlText(u"SELECT max(\"送货单号\") AS djbh FROM shd"_s)
-                                 .add(u" WHERE shd.\"日期\" = :today"_s)
-                                 .bind(u"today"_s, core::deliveryDateText(today)));
+    const std::optional<qint64> next = nextAfterToday(m_db, notes, row.counter.toLongLong(),
+                                                      u"shd.\"日期\" = :v"_s, core::deliveryDateText(today));
     if (next)
         storeCounter(m_db, row.rid, counterField, *next);
     row = readCounter(m_db, keyField, counterField);
     const qint64 sequence = counterValue(row, counterField);
-    const qint64 free = freeSequence(m_db, prefix, sequence);
+    const qint64 free = freeSequence(m_db, notes, sequence);
     if (free != sequence)
         storeCounter(m_db, row.rid, counterField, free);
-    return prefix + core::sequenceText(free);
+    return notes.number(free);
 }
 
 QString Numbering::advanceNoteCounter(const QDate &today)
@@ -168,27 +214,32 @@ QString Numbering::startPurchaseNumber(const QDate &today)
 {
     const QString keyField = u"进仓单日期"_s;
     const QString counterField = u"进仓单号"_s;
-    const QString prefix = u"JH"_s;
     Database::Transaction tx(m_db);
     CounterRow row = readCounter(m_db, keyField, counterField);
-    storeCounter(m_db, row.rid, counterField, counterValue(row, counterField) + 1);
+    const qint64 started = counterValue(row, counterField) + 1;
+    storeCounter(m_db, row.rid, counterField, started);
 
     const QString period = core::purchasePrefix(today);
+    const Series purchases{u"purM"_s, u"单据编号"_s, u"JH"_s + period};
     if (row.periodKey.trimmed() != period.trimmed()) {
         restartPeriod(m_db, row.rid, keyField, counterField, period);
+        const qint64 free = freeSequence(m_db, purchases, 1);
+        if (free != 1)
+            storeCounter(m_db, row.rid, counterField, free);
         tx.commit();
-        return prefix + period + core::sequenceText(1);
+        return purchases.number(free);
     }
     const std::optional<qint64> next =
-        nextAfterToday(m_db, SqlText(u"SELECT max(\"单据编号\") AS djbh FROM purM"_s)
-                                 .add(u" WHERE purm.\"日期\" = :today"_s)
-                                 .bind(u"today"_s, m_db.dialect().dateValue(today)));
+        nextAfterToday(m_db, purchases, started, u"purm.\"日期\" = :v"_s, m_db.dialect().dateValue(today));
     if (next)
         storeCounter(m_db, row.rid, counterField, *next);
     row = readCounter(m_db, keyField, counterField);
-    const QString number = prefix + period + core::sequenceText(counterValue(row, counterField));
+    const qint64 sequence = counterValue(row, counterField);
+    const qint64 free = freeSequence(m_db, purchases, sequence);
+    if (free != sequence)
+        storeCounter(m_db, row.rid, counterField, free);
     tx.commit();
-    return number;
+    return purchases.number(free);
 }
 
 } // namespace velmora::data

@@ -9,8 +9,12 @@ class Database;
 
 // Delivery-note and purchase numbers from the one-row counter table djno. Every
 // read-modify-write of the counters runs in one transaction holding the write lock, so
-// two copies of the program never interleave. A highest saved number whose last four
-// characters are not digits makes re-alignment fail with DbError, and nothing is stored.
+// two copies of the program never interleave. A number offered is never one that shd
+// (notes) or purM (purchases) holds: when it is taken, the sequence after the highest of
+// its prefix is offered. Sequences are compared by value, so 10000 follows 9999.
+// Re-alignment with the documents saved today counts today's numbers of the prefix; when
+// there is none, the highest of the day by its last four characters, and a number whose
+// last four are not digits then makes it fail with DbError, and nothing is stored.
 // A missing djno row or an empty counter fails with DbError as well.
 class Numbering {
   public:
@@ -31,7 +35,8 @@ class Numbering {
                                const QString &customFormat);
 
     // A new purchase document: the counter moves on, restarts monthly, is re-aligned with
-    // the purchases dated today, and the number "JH" + yyyyMM + sequence is returned.
+    // the purchases dated today, and the number "JH" + yyyyMM + sequence is returned, one
+    // that no purchase holds.
     QString startPurchaseNumber(const QDate &today);
 
   private:

@@ -215,6 +215,13 @@ QList<Schema::Table> buildTables()
                    text(u"备注"_s, 255)}});
     t.append(
         {u"fpdz"_s, {autoKey(u"id"_s), text(u"名称"_s, 100), text(u"内容"_s, 255), text(u"备注"_s, 255)}});
+
+    // The program's own: one row per change of a saved document, never edited or deleted
+    // (data::History).
+    t.append({u"单据历史"_s,
+              {autoKey(u"编号"_s), text(u"单据类型"_s, 20), text(u"单据编号"_s), text(u"项目"_s, 100),
+               text(u"原值"_s, 255), text(u"新值"_s, 255), text(u"用户"_s), text(u"电脑"_s, 100),
+               text(u"时间"_s, 19)}});
     return t;
 }
 
@@ -225,7 +232,11 @@ QList<Schema::Index> buildIndexes()
         {u"cust"_s, {u"FatherId"_s}},
         {u"cust_sp"_s, {u"客户名称"_s}},
         {u"cust_sp"_s, {u"psid"_s}},
-        {u"shd"_s, {u"送货单号"_s}},
+        // A note's lines and a purchase's lines are joined to it by its number: two documents
+        // of one number would share their lines.
+        {u"shd"_s, {u"送货单号"_s}, false, true},
+        // A document's history, newest first.
+        {u"单据历史"_s, {u"单据类型"_s, u"单据编号"_s, u"编号"_s}},
         // The reports group and filter notes by customer, plate, salesperson and date and
         // join their lines by number: these read from the index alone.
         {u"shd"_s, {u"日期2"_s, u"送货单号"_s}},
@@ -252,7 +263,7 @@ QList<Schema::Index> buildIndexes()
         {u"sp"_s, {u"商品编号"_s}},
         {u"sp"_s, {u"名称"_s}},
         {u"sp"_s, {u"规格型号"_s, u"出片尺寸"_s}},
-        {u"purM"_s, {u"单据编号"_s}},
+        {u"purM"_s, {u"单据编号"_s}, false, true},
         {u"purM"_s, {u"日期"_s}},
         {u"purM"_s, {u"供应商"_s}},
         {u"purM"_s, {u"仓库名称"_s}},
@@ -406,13 +417,21 @@ namespace {
 // The index's name as the catalogue holds it, and as SQL writes it.
 QString bareIndexName(const Schema::Index &ix)
 {
-    return u"ix_"_s + ix.table.toLower() + u'_' + ix.columns.join(u'_') +
+    return (ix.unique ? u"ux_"_s : u"ix_"_s) + ix.table.toLower() + u'_' + ix.columns.join(u'_') +
            (ix.descending ? u"_desc"_s : QString());
 }
 
 QString indexName(const Schema::Index &ix)
 {
     return Schema::sqlName(bareIndexName(ix));
+}
+
+// The plain index a unique one stands in for while the rows repeat a value.
+Schema::Index plainOf(const Schema::Index &ix)
+{
+    Schema::Index plain = ix;
+    plain.unique = false;
+    return plain;
 }
 
 // Whether the engine gets the index at all.
@@ -428,8 +447,95 @@ void createIndex(Database &db, const Schema::Index &ix)
     QStringList cols;
     for (const QString &c : ix.columns)
         cols << Schema::sqlName(c) + (ix.descending ? u" DESC NULLS LAST"_s : QString());
-    db.exec(u"CREATE INDEX IF NOT EXISTS "_s + indexName(ix) + u" ON "_s + Schema::sqlName(ix.table) +
-            u" ("_s + cols.join(u", "_s) + u')');
+    db.exec((ix.unique ? u"CREATE UNIQUE INDEX IF NOT EXISTS "_s : u"CREATE INDEX IF NOT EXISTS "_s) +
+            indexName(ix) + u" ON "_s + Schema::sqlName(ix.table) + u" ("_s + cols.join(u", "_s) + u')');
+}
+
+// What the shop calls the rows of a table with a unique index.
+QString documentsOf(const QString &table)
+{
+    if (table == u"shd"_s)
+        return u"送货单"_s;
+    if (table == u"purM"_s)
+        return u"进货单"_s;
+    return QString();
+}
+
+// The values that more than one row holds: at most `listed`, in order, and how many there are.
+std::pair<QStringList, qint64> repeatedValues(Database &db, const Schema::Index &ix, int listed)
+{
+    QStringList cols;
+    QStringList notNull;
+    for (const QString &c : ix.columns) {
+        cols << Schema::sqlName(c);
+        notNull << Schema::sqlName(c) + u" IS NOT NULL"_s;
+    }
+    const QString list = cols.join(u", "_s);
+    QSqlQuery q = db.execForwardOnly(SqlText(u"SELECT "_s + list + u" FROM "_s + Schema::sqlName(ix.table) +
+                                             u" WHERE "_s + notNull.join(u" AND "_s) + u" GROUP BY "_s +
+                                             list + u" HAVING count(*) > 1 ORDER BY "_s + list));
+    QStringList values;
+    qint64 count = 0;
+    while (q.next()) {
+        if (++count > listed)
+            continue;
+        QStringList parts;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString v = q.value(i).toString();
+            parts << (v.isEmpty() ? u"（空）"_s : v);
+        }
+        values << parts.join(u'/');
+    }
+    return {values, count};
+}
+
+// A unique index where the rows allow it. Where they repeat a value, the plain index serves
+// the queries instead and the opening names the values, so the shop can mend them; the next
+// opening tries again.
+void createUnique(Database &db, const Schema::Index &ix, const QSet<QString> &present)
+{
+    constexpr int Listed = 20;
+    const auto [values, count] = repeatedValues(db, ix, Listed);
+    const Schema::Index plain = plainOf(ix);
+    if (count == 0) {
+        createIndex(db, ix);
+        if (present.contains(bareIndexName(plain)))
+            db.exec(u"DROP INDEX "_s + indexName(plain));
+        return;
+    }
+    if (!present.contains(bareIndexName(plain)))
+        createIndex(db, plain);
+    const QString documents = documentsOf(ix.table);
+    QString text = u"%1表 %2 的%3有重复，没有建立唯一索引：%4"_s.arg(
+        documents, ix.table, ix.columns.join(u'、'), values.join(u'、'));
+    if (count > Listed)
+        text += u" 等 %1 个"_s.arg(count);
+    text += u"。请改正重复的%1，下次打开数据库时会建立唯一索引。"_s.arg(ix.columns.join(u'、'));
+    db.addNotice(text);
+}
+
+// Every index of the list that the catalogue lacks.
+void createMissing(Database &db, const QSet<QString> &present)
+{
+    for (const Schema::Index &ix : Schema::indexes()) {
+        if (present.contains(bareIndexName(ix)))
+            continue;
+        if (ix.unique)
+            createUnique(db, ix, present);
+        else
+            createIndex(db, ix);
+    }
+}
+
+QSet<QString> indexNames(Database &db)
+{
+    QSet<QString> present;
+    // Read to the end and closed before anything is dropped: SQLite refuses to change the
+    // catalogue under an open read of it.
+    QSqlQuery names = db.exec(SqlText(db.dialect().indexNamesSql()));
+    while (names.next())
+        present.insert(names.value(0).toString());
+    return present;
 }
 
 } // namespace
@@ -467,8 +573,7 @@ void Schema::createSearch(Database &db)
 
 void Schema::createIndexes(Database &db)
 {
-    for (const Index &ix : indexes())
-        createIndex(db, ix);
+    createMissing(db, indexNames(db));
     createSearch(db);
 }
 
@@ -480,20 +585,11 @@ void Schema::updateIndexes(Database &db)
         {u"shd"_s, {u"客户名称"_s}},
         {u"shdsp"_s, {u"送货单号"_s}},
     };
-    QSet<QString> present;
-    {
-        // Read to the end and closed before anything is dropped: SQLite refuses to change the
-        // catalogue under an open read of it.
-        QSqlQuery names = db.exec(SqlText(db.dialect().indexNamesSql()));
-        while (names.next())
-            present.insert(names.value(0).toString());
-    }
+    const QSet<QString> present = indexNames(db);
     for (const Index &ix : retired)
         if (present.contains(bareIndexName(ix)))
             db.exec(u"DROP INDEX "_s + indexName(ix));
-    for (const Index &ix : indexes())
-        if (!present.contains(bareIndexName(ix)))
-            createIndex(db, ix);
+    createMissing(db, present);
     createSearch(db);
 }
 
@@ -501,9 +597,24 @@ void Schema::dropIndexes(Database &db)
 {
     for (const Index &ix : indexes())
         db.exec(u"DROP INDEX IF EXISTS "_s + indexName(ix));
+    dropUniqueIndexes(db);
     for (const Dialect::SearchIndex &ix : searchIndexes())
         for (const QString &statement : db.dialect().dropSearchSql(ix))
             db.exec(statement);
+}
+
+void Schema::dropUniqueIndexes(Database &db)
+{
+    // Only what the store's own catalogue holds: with a backup attached, a name the store
+    // lacks would find the backup's index and drop that.
+    const QSet<QString> present = indexNames(db);
+    for (const Index &ix : indexes()) {
+        if (!ix.unique)
+            continue;
+        for (const Index &one : {ix, plainOf(ix)})
+            if (present.contains(bareIndexName(one)))
+                db.exec(u"DROP INDEX "_s + indexName(one));
+    }
 }
 
 void Schema::migrate(Database &db, int fromVersion)
@@ -511,6 +622,18 @@ void Schema::migrate(Database &db, int fromVersion)
     // Each step brings the version before it one further.
     if (fromVersion < 2) {
         // 2: the search indexes and the indexes the lists and sums read from.
+        updateIndexes(db);
+    }
+    if (fromVersion < 3) {
+        // 3: the documents' change history.
+        for (const Table &table : tables()) {
+            if (table.name != u"单据历史"_s || db.tableExists(table.name))
+                continue;
+            QStringList cols;
+            for (const Column &c : table.columns)
+                cols << sqlName(c.name) + u' ' + db.dialect().columnType(c.type, c.width);
+            db.exec(u"CREATE TABLE "_s + sqlName(table.name) + u" ("_s + cols.join(u", "_s) + u')');
+        }
         updateIndexes(db);
     }
     if (fromVersion < currentVersion)

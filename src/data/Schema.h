@@ -17,7 +17,7 @@ class Schema {
   public:
     // The version this program writes into velmora_schema. A database with a higher
     // version is refused; a lower one is migrated step by step.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
 
     struct Column {
         QString name;
@@ -35,6 +35,10 @@ class Schema {
         // needs it (its backward scan gives the nulls first); SQLite reads its ascending index
         // backward in that order and makes none.
         bool descending = false;
+        // No two rows hold the same value (nulls aside). A store whose rows repeat a value
+        // keeps a plain index of the same columns instead, and its opening says which
+        // values repeat (Database::addNotice), until they are mended.
+        bool unique = false;
     };
 
     static const QList<Table> &tables();
@@ -72,8 +76,14 @@ class Schema {
     static void createSearch(Database &db);
     // A store at the current version made by an earlier build: drops the indexes that are
     // no longer used and creates the missing ones, so the queries find the indexes they were
-    // planned for. Does nothing when they are in place. Runs inside the caller's transaction.
+    // planned for. Does nothing when they are in place; a unique index its rows do not allow
+    // yet is looked for again (one grouping query) at every opening. Runs inside the
+    // caller's transaction.
     static void updateIndexes(Database &db);
+    // The unique indexes alone, with the plain ones that stand in for them: dropped before
+    // rows that may repeat a value are copied in (a restored backup); updateIndexes builds
+    // them again, or names the repeated values.
+    static void dropUniqueIndexes(Database &db);
     // Brings an older schema up to currentVersion. Runs inside the caller's transaction.
     static void migrate(Database &db, int fromVersion);
     // The initial rows of a new database: users A and B, the djno, setlm and 销货单位 rows

@@ -396,6 +396,22 @@ bool DeliveryList::isOnList(const QString &productCode, const QString &customerN
         .isValid();
 }
 
+int DeliveryList::lineOfCode(const QVector<ListRow> &rows, const QString &productCode)
+{
+    const QString code = productCode.trimmed();
+    if (code.isEmpty())
+        return -1;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        if (rows.at(i).value(Code).toString().trimmed() == code)
+            return int(i);
+    return -1;
+}
+
+bool DeliveryList::anyCustomer()
+{
+    return m_db.scalar(data::SqlText(u"SELECT psid FROM cust LIMIT 1"_s)).isValid();
+}
+
 DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QString &customerName)
 {
     CodeMatch match;

@@ -1,10 +1,13 @@
 #include "delivery/DeliveryNotes.h"
 
+#include "data/History.h"
+
 #include "core/DateText.h"
 #include "core/NumberRules.h"
 #include "core/TextWidth.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Retry.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "parties/CompanyData.h"
@@ -103,9 +106,6 @@ NumberTakenError unreadableNumber(const QString &number, const QString &next)
 }
 
 } // namespace
-
-const QString DeliveryNotes::Unprinted = u"未打印"_s;
-const QString DeliveryNotes::Printed = u"已打印"_s;
 
 DeliveryNotes::DeliveryNotes(data::Database &db) : m_db(db) {}
 
@@ -237,7 +237,7 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
     checkWidth(u"录入人员"_s, session.loginName);
     const std::optional<double> prepaid = DeliveryList::parsePrepaid(header.prepaidText);
 
-    const std::optional<SaveResult> saved = [&]() -> std::optional<SaveResult> {
+    const auto attempt = [&]() -> std::optional<SaveResult> {
         data::Database::Transaction tx(m_db);
         // Every save locks the one counter row first (SQLite's write lock is already held), so
         // the check for a used number and the insert below never interleave with another save.
@@ -309,6 +309,9 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
 
         if (deductPrepaid)
             list.deductPrepaid(header.name, header.prepaidText, result.total);
+        // The history of the note starts with its saving.
+        data::History(m_db).record(data::History::Note, header.noteNumber, u"保存"_s, QString(),
+                                   printed ? Printed : Unprinted);
 
         result.nextNumber = data::Numbering(m_db).advanceNoteCounter(today);
 
@@ -323,7 +326,19 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
             result.nextNumber = suggestionAfter(result.nextNumber, today);
         tx.commit();
         return result;
-    }();
+    };
+    std::optional<SaveResult> saved;
+    try {
+        saved = data::retryOnConflict(m_db, attempt);
+    } catch (const data::DbError &e) {
+        // The unique index refused the number: a note was stored under it after the check
+        // above by a writer that did not wait for the counter row. Nothing of this note was
+        // written.
+        if (!e.isDuplicate())
+            throw;
+        const QString next = nextFreeNumber(today);
+        throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+    }
     if (!saved)
         throw unreadableNumber(header.noteNumber, nextFreeNumber(today));
     return *saved;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NoteState.h"
 #include "core/UserError.h"
 #include "delivery/DeliveryList.h"
 #include "delivery/DeliveryListHeader.h"
@@ -39,14 +40,16 @@ class NumberTakenError : public core::UserError {
 // advance and the after-save maintenance (catalogue additions, emptying the list) are
 // all written or none is. The transaction first locks the counter row, so two
 // workstations saving at the same moment are serialized and never record one number
-// twice: the second one is refused with NumberTakenError and offered a free number.
+// twice: the second one is refused with NumberTakenError and offered a free number. A
+// note stored under the number meanwhile by a writer that did not lock the counter is met
+// by the unique index and refused the same way; a deadlock the server reports is run again.
 //
 // Refusals are core::UserError with the exact message and caption; database failures are
 // data::DbError (nothing written then). The database must outlive the service.
 class DeliveryNotes {
   public:
-    static const QString Unprinted; // "未打印"
-    static const QString Printed;   // "已打印"
+    static inline const QString &Unprinted = core::NoteState::Unprinted;
+    static inline const QString &Printed = core::NoteState::Printed;
 
     explicit DeliveryNotes(data::Database &db);
 

@@ -35,6 +35,11 @@ const QString Size = u"类别"_s;
 const QString Quantity = u"数量"_s;
 const QString Amount = u"金额"_s;
 const QString Customer = u"客户名称"_s;
+const QString NoCustomer = u"请先选择客户!"_s;
+const QString BeginHint =
+    u"还没有客户：先用左下方“F同级客户”增加客户，再在“系统 S→公司资料”填写本公司资料。"_s;
+const QString UnknownCode = u"没有找到此商品!"_s;
+const QString NewProductQuestion = u"没有找到此商品!\r是否打开产品资料，以此编号增加新商品?"_s;
 
 } // namespace
 
@@ -71,6 +76,13 @@ DeliveryPage::DeliveryPage(data::Database &db, QWidget *parent) : QWidget(parent
     bz = hpan->bz;
     ycje = hpan->ycje;
     layout->addWidget(hpan);
+
+    beginHint = new QLabel(BeginHint, this);
+    beginHint->setObjectName(u"beginHint"_s);
+    beginHint->setStyleSheet(u"color: #c00000; font-weight: bold;"_s);
+    beginHint->setWordWrap(true);
+    beginHint->hide();
+    layout->addWidget(beginHint);
 
     auto *sppan = new QWidget(this);
     sppan->setObjectName(u"sppan"_s);
@@ -262,15 +274,19 @@ void DeliveryPage::loadCustomer(qint64 psid, const CustomerRow &row)
         m_selectedPsid = customerPsid();
         spExit();
     }
-    storePending();
+    storeEdits();
     m_pendingRow = -1;
     hpan->showCustomer(psid, row);
     m_selectedPsid = customerPsid();
     m_listOwner = row.name;
     if (customerPsid() == 0) {
         hgrid->clear();
+        bool none = false;
+        ui::Dialogs::guarded(this, [&] { none = !m_list.anyCustomer(); });
+        showBeginHint(none);
         return;
     }
+    showBeginHint(false);
     reloadList();
 }
 
@@ -333,7 +349,16 @@ QString DeliveryPage::capitalsText() const
 
 bool DeliveryPage::storePending()
 {
-    hgrid->commitEdit();
+    // A code typed but not entered is part of the list the command works on.
+    if (!sp->text().trimmed().isEmpty() && !enterCode(false))
+        return false;
+    return storeEdits();
+}
+
+bool DeliveryPage::storeEdits()
+{
+    if (!hgrid->commitEdit())
+        return false;
     const bool header = hpan->storeHeader();
     return storeRow() && header;
 }
@@ -368,7 +393,8 @@ Tsetlm_Form *DeliveryPage::columnSettingsForm()
 
 void DeliveryPage::setlmbtnClick()
 {
-    storePending();
+    if (!storePending())
+        return;
     columnSettingsForm()->exec();
 }
 
@@ -376,12 +402,28 @@ bool DeliveryPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == sp) {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            const auto *press = static_cast<QKeyEvent *>(event);
+            const int key = press->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Taken at once, before the next scan's keys arrive; the focus comes back.
+                m_enteringByKey = true;
                 tempedit->setFocus(Qt::OtherFocusReason);
+                m_enteringByKey = false;
+                enterCode(true);
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(event)) {
+            if (key == Qt::Key_Tab && press->modifiers() == Qt::NoModifier) {
+                // Tab goes to the count of the line just entered.
+                if (!sp->text().trimmed().isEmpty() && !enterCode(true))
+                    return true;
+                if (hgrid->rowCount() == 0)
+                    return false;
+                const int row = hgrid->currentRow() >= 0 ? hgrid->currentRow() : hgrid->rowCount() - 1;
+                hgrid->setCurrent(row, Quantity);
+                hgrid->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && !m_enteringByKey && leavesForAnotherControl(event)) {
             // Taken after the focus has settled: the entry may move it again.
             if (!sp->text().trimmed().isEmpty())
                 QTimer::singleShot(0, this, &DeliveryPage::spExit);
@@ -438,8 +480,16 @@ bool DeliveryPage::requireCustomer()
 {
     if (customerPsid() > 0)
         return true;
-    ui::Dialogs::instance().warning(this, Caption, u"请先选择客户!"_s);
+    bool none = false;
+    ui::Dialogs::guarded(this, [&] { none = !m_list.anyCustomer(); });
+    showBeginHint(none);
+    ui::Dialogs::instance().warning(this, Caption, none ? NoCustomer + u"\r"_s + BeginHint : NoCustomer);
     return false;
+}
+
+void DeliveryPage::showBeginHint(bool noCustomer)
+{
+    beginHint->setVisible(noCustomer);
 }
 
 int DeliveryPage::appendStoredRow(ListRow row)
@@ -449,7 +499,7 @@ int DeliveryPage::appendStoredRow(ListRow row)
     return at;
 }
 
-void DeliveryPage::addProductRow(const QVariantMap &product)
+void DeliveryPage::addProductRow(const QVariantMap &product, bool focusGrid)
 {
     // A scanned product counts one until the count is typed over it.
     ListRow row{{Customer, custname->text()}, {Quantity, 1.0}};
@@ -457,7 +507,27 @@ void DeliveryPage::addProductRow(const QVariantMap &product)
     ui::Dialogs::guarded(this, [&] {
         const int at = appendStoredRow(row);
         hgrid->setCurrent(at, Quantity);
-        hgrid->setFocus(Qt::OtherFocusReason);
+        if (focusGrid)
+            hgrid->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void DeliveryPage::countOrAdd(const QVariantMap &product)
+{
+    const int at = DeliveryList::lineOfCode(hgrid->rows(), product.value(Code).toString());
+    if (at < 0) {
+        addProductRow(product, false);
+        return;
+    }
+    // The same product scanned again: one more on its line, without a question that the
+    // next scan's Enter would answer.
+    ui::Dialogs::guarded(this, [&] {
+        ListRow row = hgrid->row(at);
+        row.insert(Quantity, row.value(Quantity).toDouble() + 1.0);
+        row = m_list.edited(std::move(row), Quantity, custname->text());
+        m_list.store(row);
+        hgrid->setChangedValues(at, row);
+        hgrid->setCurrent(at, Quantity);
     });
 }
 
@@ -468,7 +538,7 @@ void DeliveryPage::hgridCellEdited(int row, const QString &field, const QVariant
         hgrid->setChangedValues(row, changed);
         markPending(row);
     } catch (const core::UserError &e) {
-        hgrid->setValue(row, field, oldValue);
+        hgrid->refuseEdit(row, field, oldValue);
         ui::Dialogs::instance().show(this, e);
     } catch (const data::DbError &e) {
         markPending(row);
@@ -512,7 +582,7 @@ void DeliveryPage::hgridEditButtonClick(int row)
         if (!requireCustomer() || !storePending())
             return;
         if (const std::optional<QVariantMap> product = m_opener(QString()))
-            addProductRow(*product);
+            addProductRow(*product, true);
         return;
     }
     const qint64 id = hgrid->value(row, u"id"_s).toLongLong();
@@ -532,44 +602,54 @@ void DeliveryPage::hgridEditButtonClick(int row)
 
 void DeliveryPage::spExit()
 {
+    enterCode(true);
+}
+
+bool DeliveryPage::enterCode(bool backToSp)
+{
     const QString text = sp->text().trimmed();
     if (text.isEmpty())
-        return;
+        return true;
     sp->clear();
-    if (!requireCustomer() || !storePending()) {
-        sp->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    const auto done = [&](bool entered) {
+        if (backToSp)
+            sp->setFocus(Qt::OtherFocusReason);
+        return entered;
+    };
+    if (!requireCustomer() || !storeEdits())
+        return done(false);
     const QString customer = custname->text();
     DeliveryList::CodeMatch match;
-    bool onList = false;
-    if (!ui::Dialogs::guarded(this, [&] {
-            match = m_list.lookupCode(text, customer);
-            onList = match.count == 1 && m_list.isOnList(match.product.value(Code).toString(), customer);
-        })) {
-        sp->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (match.count == 0) {
-        ui::Dialogs::instance().warning(this, Caption, u"没有找到此商品!"_s);
-        sp->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    if (!ui::Dialogs::guarded(this, [&] { match = m_list.lookupCode(text, customer); }))
+        return done(false);
     if (match.count == 1) {
-        if (onList && !ui::Dialogs::instance().question(this, Caption,
-                                                        u"送货清单已存在此商品,是否确定输入重复商品?"_s)) {
-            sp->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        addProductRow(match.product);
-        return;
+        countOrAdd(match.product);
+        return done(true);
     }
-    // Several products: the catalogue, filtered by the text, lets the user choose.
-    const std::optional<QVariantMap> product = m_opener ? m_opener(text) : std::nullopt;
-    if (product)
-        addProductRow(*product);
-    else
-        sp->setFocus(Qt::OtherFocusReason);
+    std::optional<QVariantMap> product;
+    if (match.count == 0) {
+        if (!m_newProductOpener) {
+            ui::Dialogs::instance().warning(this, Caption, UnknownCode);
+            return done(false);
+        }
+        // A product the shop has not entered yet: the catalogue opens on it, to be
+        // priced, saved and picked.
+        if (!ui::Dialogs::instance().question(this, Caption, NewProductQuestion))
+            return done(false);
+        // Chosen per customer, the product must be this customer's to be found next time.
+        bool byCustomer = false;
+        if (!ui::Dialogs::guarded(this, [&] { byCustomer = m_list.productsByCustomer(); }))
+            return done(false);
+        product = m_newProductOpener(text, byCustomer ? customer : QString());
+    } else if (m_opener) {
+        // Several products: the catalogue, filtered by the text, lets the user choose (and
+        // asks itself about a product already on the list).
+        product = m_opener(text);
+    }
+    if (!product)
+        return done(false);
+    addProductRow(*product, false);
+    return done(true);
 }
 
 // ---- right-click menu ----------------------------------------------------------------------------------
@@ -588,9 +668,8 @@ void DeliveryPage::addActClick()
 void DeliveryPage::deleteActClick()
 {
     const int row = hgrid->currentRow();
-    if (row < 0)
+    if (row < 0 || !hgrid->commitEdit())
         return;
-    hgrid->commitEdit();
     if (!ui::Dialogs::instance().question(this, Caption, u"是否删除此送货商品?"_s))
         return;
     if (m_pendingRow != row)
@@ -615,9 +694,8 @@ void DeliveryPage::editActClick()
 
 void DeliveryPage::deleteAllActClick()
 {
-    if (hgrid->rowCount() == 0)
+    if (hgrid->rowCount() == 0 || !hgrid->commitEdit())
         return;
-    hgrid->commitEdit();
     if (!ui::Dialogs::instance().question(this, Caption, u"是否删除全部送货商品?"_s))
         return;
     m_pendingRow = -1;

@@ -47,6 +47,12 @@ class DeliveryPage : public QWidget {
     // field name), or nothing. The catalogue asks itself whether a product already on the
     // list is wanted again.
     using CatalogueOpener = std::function<std::optional<QVariantMap>(const QString &filter)>;
+    // Opens the catalogue on a new product carrying the code (an unknown code typed into sp),
+    // to be filled in, saved and picked; returns the product picked, or nothing. owner is the
+    // customer the product is priced for (its 名称) when products are chosen per customer,
+    // else empty.
+    using NewProductOpener =
+        std::function<std::optional<QVariantMap>(const QString &code, const QString &owner)>;
 
     // db must outlive the page.
     explicit DeliveryPage(data::Database &db, QWidget *parent = nullptr);
@@ -75,14 +81,17 @@ class DeliveryPage : public QWidget {
     QDate pickerDate() const { return hpan->pickerDate(); }
 
     void setCatalogueOpener(CatalogueOpener opener) { m_opener = std::move(opener); }
+    // Without one, an unknown code is only said to be unknown.
+    void setNewProductOpener(NewProductOpener opener) { m_newProductOpener = std::move(opener); }
 
     // The boxes as they stand, for saving.
     DeliveryListHeader headerValues() const;
     // The 金额 sum over all rows (four decimals) and its capitals text as in jedx.
     double listTotal() const;
     QString capitalsText() const;
-    // Stores an open cell edit, the pending list row and a changed header. False when
-    // something was refused (the message has been shown).
+    // Enters a code typed into sp without Enter (the focus stays where it is), then stores an
+    // open cell edit, the pending list row and a changed header. False when something was
+    // refused (the message has been shown): the command that asked stops.
     bool storePending();
     // Reads the working list again (after saving).
     void reloadList();
@@ -123,6 +132,8 @@ class DeliveryPage : public QWidget {
     // Product code strip.
     QLineEdit *sp = nullptr;
     QLineEdit *tempedit = nullptr; // the focus sink Enter in sp moves to
+    // One line on how to begin, shown while the store has no customer.
+    QLabel *beginHint = nullptr;
     // List.
     ui::DataGrid *hgrid = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -150,12 +161,22 @@ class DeliveryPage : public QWidget {
     void buildCodeStrip(QWidget *panel);
     void buildGrid();
 
+    // The code in sp: a product found once is added, or counted one more on the line that
+    // holds it; several found or none open the catalogue (asked first when none). False
+    // when nothing was entered. backToSp: the focus returns to sp (an entry from the box).
+    bool enterCode(bool backToSp);
+    void countOrAdd(const QVariantMap &product);
+    // The open cell edit, the pending row and the header.
+    bool storeEdits();
+    void showBeginHint(bool noCustomer);
     bool storeRow();
     void markPending(int row);
     void claimOwner();
     void updateCapitals();
     bool requireCustomer();
-    void addProductRow(const QVariantMap &product);
+    // Adds a row for the product (quantity 1), made current on its 数量 cell; focusGrid puts
+    // the focus there too.
+    void addProductRow(const QVariantMap &product, bool focusGrid);
     int appendStoredRow(ListRow row);
 
     void hgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
@@ -166,12 +187,14 @@ class DeliveryPage : public QWidget {
     data::Database &m_db;
     DeliveryList m_list;
     CatalogueOpener m_opener;
+    NewProductOpener m_newProductOpener;
     Tsetlm_Form *m_setlm = nullptr;
     QHBoxLayout *m_bottomBar = nullptr;
 
     qint64 m_selectedPsid = 0;
     QString m_listOwner; // the name the shown list was loaded by
     int m_pendingRow = -1;
+    bool m_enteringByKey = false; // Enter in sp is taking the code: its focus-out takes nothing
 };
 
 } // namespace velmora::delivery

@@ -222,7 +222,10 @@ bool RecordsLinesPanel::storePendingLine()
         return true;
     }
     m_storing = true;
-    cpgrid->commitEdit();
+    if (!cpgrid->commitEdit()) {
+        m_storing = false;
+        return false;
+    }
     const int row = m_pendingLine;
     bool ok = false;
     ui::Dialogs::guarded(this, [&] {
@@ -254,15 +257,20 @@ void RecordsLinesPanel::cpgridCurrentRowChanged(int row)
 
 void RecordsLinesPanel::cpgridExit()
 {
+    settlePendingLine();
+}
+
+bool RecordsLinesPanel::settlePendingLine()
+{
+    if (!cpgrid->commitEdit())
+        return false;
     if (m_pendingLine < 0)
-        return;
-    cpgrid->commitEdit();
-    if (ui::Dialogs::instance().question(this, Caption, u"您修改了这笔记录,要保存吗?"_s)) {
-        storePendingLine();
-        return;
-    }
+        return true;
+    if (ui::Dialogs::instance().question(this, Caption, u"您修改了这笔记录,要保存吗?"_s))
+        return storePendingLine();
     // Not saved: the lines show what is stored.
     reload();
+    return true;
 }
 
 } // namespace velmora::delivery

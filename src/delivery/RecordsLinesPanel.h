@@ -16,7 +16,8 @@ namespace velmora::delivery {
 // The lines of the current saved note on the records page: the grid `cpgrid` with its
 // line menu `mxxgpop`. The grid is read-only until a line command opens it; a line being
 // edited or added is written when the user moves to another line or agrees on leaving
-// the grid, and the note's totals follow. Only an unprinted note's lines change.
+// the grid (or on a page command that reads the note), and the note's totals follow. Only
+// an unprinted note's lines change.
 //
 // The page says which note to show (showNoteLines) and hears of the note's new totals
 // (noteChanged). Refusals and failures are shown through ui::Dialogs; nothing here throws.
@@ -36,6 +37,10 @@ class RecordsLinesPanel : public QWidget {
     void dropPendingLine() { m_pendingLine = -1; }
     // Closes the grid for editing (entering the note list).
     void closeForEditing();
+    // As leaving the grid does: an open cell edit is stored, and a line being edited or
+    // added is written or dropped as the user answers. False when a value was refused or
+    // the line could not be written (the message has been shown).
+    bool settlePendingLine();
 
     ui::DataGrid *cpgrid = nullptr;
     QMenu *mxxgpop = nullptr;

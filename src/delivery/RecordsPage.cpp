@@ -1,4 +1,5 @@
 #include "delivery/RecordsPage.h"
+#include "core/NoteState.h"
 
 #include "core/Money.h"
 #include "core/UserError.h"
@@ -275,18 +276,8 @@ ui::FilterField *RecordsPage::filterField(const QString &editName) const
 
 QColor RecordsPage::stateColour(const QString &state)
 {
-    // The shop's colours, given as $00BBGGRR values, written here as RGB.
-    if (state == DeliveryRecords::Unprinted)
-        return QColor(0xFD, 0xE2, 0xBB);
-    if (state == DeliveryRecords::Printed)
-        return QColor(0xA6, 0xCA, 0xF0);
-    if (state == DeliveryRecords::SignedBack)
-        return QColor(0xC0, 0xDC, 0xC0);
-    if (state == DeliveryRecords::Posted)
-        return QColor(0xFB, 0xD9, 0x51);
-    if (state == DeliveryRecords::Void)
-        return QColor(0x80, 0x80, 0x80);
-    return {};
+    const unsigned rgb = core::NoteState::colour(state);
+    return rgb == 0 ? QColor() : QColor(QRgb(rgb));
 }
 
 // ---- main window interface ---------------------------------------------------------------------
@@ -525,6 +516,9 @@ void RecordsPage::BitBtn6Click()
 
 void RecordsPage::runState(StateCommand command)
 {
+    // The lines are read again afterwards: a line being edited is settled first.
+    if (!m_linesPanel->settlePendingLine())
+        return;
     ui::Dialogs::guarded(this, [&] {
         DeliveryRecords::checkGate(m_session, command);
         const qint64 rid = currentNoteKey();
@@ -568,6 +562,8 @@ void RecordsPage::N18Click()
 
 void RecordsPage::N19Click()
 {
+    if (!m_linesPanel->settlePendingLine())
+        return;
     const int row = shdgrid->currentRow();
     const qint64 rid = currentNoteKey();
     if (rid != 0) {
@@ -614,6 +610,9 @@ NotePrintData RecordsPage::printDataOf(const Reprint &reprint)
 
 void RecordsPage::BitBtn7Click()
 {
+    // The reprint reads the stored lines and their total.
+    if (!m_linesPanel->settlePendingLine())
+        return;
     const qint64 rid = currentNoteKey();
     if (rid == 0)
         return;
@@ -622,7 +621,7 @@ void RecordsPage::BitBtn7Click()
             bool deduct = false;
             if (m_records.asksDeduction(rid))
                 deduct = ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
-            reprint = m_records.prepareReprint(rid, deduct);
+            reprint = m_records.prepareReprint(m_session, rid, deduct);
         }))
         return;
     showNote(rowOfNote(rid), reprint.note);

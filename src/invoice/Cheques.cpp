@@ -1,5 +1,7 @@
 #include "invoice/Cheques.h"
 
+#include "data/History.h"
+
 #include "core/Capitals.h"
 #include "core/Money.h"
 #include "core/UserError.h"
@@ -122,16 +124,24 @@ QVariant Cheques::save(const QVariantMap &record)
             sql.bind(u"p%1"_s.arg(i), value);
         }
     };
+    // The row and its history in one transaction: a failure leaves both as they were.
+    data::Database::Transaction tx(m_db);
+    data::History history(m_db);
     const QVariant key = record.value(Key);
     if (!key.isNull() && key.isValid()) {
+        const QVariantMap before = stored(key);
         QStringList sets;
         for (int i = 0; i < fields().size(); ++i)
             sets << u"\"%1\"=:p%2"_s.arg(fields().at(i)).arg(i);
         data::SqlText sql(u"update zp set "_s + sets.join(u", "_s));
         sql.add(u"where \"编号\"=:key"_s).bind(u"key"_s, key);
         bindAll(sql);
-        if (m_db.exec(sql).numRowsAffected() > 0)
+        if (m_db.exec(sql).numRowsAffected() > 0) {
+            history.recordChanges(data::History::Cheque, key.toString(), QString(), before, stored(key),
+                                  fields());
+            tx.commit();
             return key;
+        }
         // Deleted meanwhile (another workstation): written anew rather than lost.
     }
     QStringList names, params;
@@ -142,14 +152,44 @@ QVariant Cheques::save(const QVariantMap &record)
     data::SqlText sql(u"insert into zp ("_s + names.join(u", "_s) + u")"_s);
     sql.add(u"values ("_s + params.join(u", "_s) + u")"_s);
     bindAll(sql);
-    return m_db.insert(sql, Key);
+    const QVariant made = m_db.insert(sql, Key);
+    history.record(data::History::Cheque, made.toString(), u"登记"_s, QString(),
+                   QString(record.value(u"收款人"_s).toString() + u' ' +
+                           data::History::shown(amount ? QVariant(*amount) : QVariant()))
+                       .trimmed());
+    tx.commit();
+    return made;
+}
+
+QVariantMap Cheques::stored(const QVariant &key)
+{
+    QStringList names;
+    for (const QString &f : fields())
+        names << u"\"%1\""_s.arg(f);
+    QSqlQuery q =
+        m_db.exec(data::SqlText(u"select "_s + names.join(u", "_s) + u" from zp where \"编号\"=:key"_s)
+                      .bind(u"key"_s, key));
+    QVariantMap row;
+    if (q.next())
+        for (int i = 0; i < fields().size(); ++i)
+            row.insert(fields().at(i), q.value(i));
+    return row;
 }
 
 void Cheques::remove(const QVariant &key)
 {
     if (key.isNull() || !key.isValid())
         return;
-    m_db.exec(data::SqlText(u"delete from zp"_s).add(u"where \"编号\"=:key"_s).bind(u"key"_s, key));
+    data::Database::Transaction tx(m_db);
+    const QVariantMap before = stored(key);
+    if (m_db.exec(data::SqlText(u"delete from zp"_s).add(u"where \"编号\"=:key"_s).bind(u"key"_s, key))
+            .numRowsAffected() > 0)
+        data::History(m_db).record(
+            data::History::Cheque, key.toString(), u"删除支票"_s,
+            QString(before.value(u"收款人"_s).toString() + u' ' + data::History::shown(before.value(Amount)))
+                .trimmed(),
+            QString());
+    tx.commit();
 }
 
 AmountCheck Cheques::checkAmount(const QString &typed, double *value)

@@ -1,5 +1,7 @@
 #include "invoice/Invoices.h"
 
+#include "data/History.h"
+
 #include "core/Capitals.h"
 #include "core/DateText.h"
 #include "core/Money.h"
@@ -293,7 +295,9 @@ InvoiceLine Invoices::edited(InvoiceLine line, const QString &field)
         if (!emptyValue(v) && !core::numberOf(v))
             throw core::UserError(field + u"必须是数字!"_s, Caption);
         line.insert(field, numberValue(v));
-        if (field == Inclusive) {
+        // The unit price follows the tax-inclusive one, and the rate too: typed after the
+        // inclusive price, the rate replaces the 17 % the price was first worked out with.
+        if (field == Inclusive || field == Rate) {
             if (const std::optional<double> inclusive = core::numberOf(line.value(Inclusive)))
                 line.insert(Price, unitPrice(*inclusive, core::numberOf(line.value(Rate))));
         }
@@ -454,6 +458,9 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
 
     data::Database::Transaction tx(m_db);
     qint64 cid = keyOf(header, Cid);
+    const bool isNew = cid == 0;
+    std::optional<InvoiceHeader> before;
+    QVector<InvoiceLine> linesBefore;
     if (cid == 0) {
         data::SqlText insert(u"INSERT INTO title ("_s + names.join(u", "_s) + u") VALUES ("_s +
                              marks.join(u", "_s) + u')');
@@ -465,6 +472,9 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
             data::SqlText(u"SELECT cid FROM title WHERE cid = :cid"_s + d.forUpdate()).bind(u"cid"_s, cid));
         if (!lock.next())
             throw core::UserError(GoneMessage, Caption);
+        lock.finish();
+        before = this->header(cid);
+        linesBefore = this->lines(cid);
         data::SqlText update(u"UPDATE title SET "_s + sets.join(u", "_s) + u" WHERE cid = :cid"_s);
         for (auto it = values.params().constBegin(); it != values.params().constEnd(); ++it)
             update.bind(it.key(), it.value());
@@ -512,6 +522,7 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
         }
         newIds[n] = id;
     }
+    recordHistory(cid, isNew, before, linesBefore);
     tx.commit();
 
     // Only a committed save hands out its keys.
@@ -523,9 +534,57 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
     }
 }
 
+void Invoices::recordHistory(qint64 cid, bool isNew, const std::optional<InvoiceHeader> &before,
+                             const QVector<InvoiceLine> &linesBefore)
+{
+    const std::optional<InvoiceHeader> after = header(cid);
+    if (!after)
+        return;
+    data::History history(m_db);
+    const QString number = after->value(Number).toString();
+    if (isNew || !before) {
+        history.record(data::History::Invoice, number, u"保存"_s, QString(),
+                       data::History::shown(after->value(Figures)));
+        return;
+    }
+    // 是否收款 reads as 收款 in the history: paid or unpaid.
+    QVariantMap was = *before, is = *after;
+    const auto paidText = [](const QVariant &v) {
+        return v.isNull() ? u"未收款"_s : (v.toBool() || v.toString() == u"1"_s ? u"已收款"_s : u"未收款"_s);
+    };
+    if (paidText(was.value(Paid)) != paidText(is.value(Paid)))
+        history.record(data::History::Invoice, number, u"收款"_s, paidText(was.value(Paid)),
+                       paidText(is.value(Paid)));
+    QStringList fields = headerFields();
+    fields.removeAll(Paid);
+    history.recordChanges(data::History::Invoice, number, QString(), was, is, fields);
+    // Lines by their key: added, removed, changed.
+    QMap<qint64, InvoiceLine> old;
+    for (const InvoiceLine &l : linesBefore)
+        old.insert(keyOf(l, Id), l);
+    const auto label = [](const InvoiceLine &l) -> QString {
+        const QString name = l.value(u"货物应税名称"_s).toString().trimmed();
+        return u"货物 "_s + (name.isEmpty() ? QString::number(keyOf(l, Id)) : name);
+    };
+    for (const InvoiceLine &l : lines(cid)) {
+        const qint64 id = keyOf(l, Id);
+        if (!old.contains(id)) {
+            history.record(data::History::Invoice, number, u"增加货物"_s, QString(), label(l).mid(3));
+            continue;
+        }
+        history.recordChanges(data::History::Invoice, number, label(l) + u"："_s, old.take(id), l,
+                              lineFields());
+    }
+    for (const InvoiceLine &l : std::as_const(old))
+        history.record(data::History::Invoice, number, u"删除货物"_s, label(l).mid(3), QString());
+}
+
 void Invoices::remove(qint64 cid)
 {
     data::Database::Transaction tx(m_db);
+    if (const std::optional<InvoiceHeader> h = header(cid))
+        data::History(m_db).record(data::History::Invoice, h->value(Number).toString(), u"删除发票"_s,
+                                   data::History::shown(h->value(Figures)), QString());
     m_db.exec(data::SqlText(u"DELETE FROM detail WHERE cid = :cid"_s).bind(u"cid"_s, cid));
     m_db.exec(data::SqlText(u"DELETE FROM title WHERE cid = :cid"_s).bind(u"cid"_s, cid));
     tx.commit();

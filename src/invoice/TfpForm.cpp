@@ -518,6 +518,22 @@ void TfpForm::showHeader()
     const std::optional<double> figures = core::numberOf(m_header.value(Figures));
     xxje->setText(m_hasInvoice && figures ? ui::NumberFormat::fixed(*figures, 2) : QString());
     dxje->setText(m_header.value(Capitals).toString());
+    // The pickers follow the invoice shown: its own buyer and seller, or none.
+    showUnit(DBLookupComboBox1, m_buyers, m_header.value(u"购货单位名称"_s).toString());
+    showUnit(DBLookupComboBox2, m_sellers, m_header.value(u"销货单位名称"_s).toString());
+}
+
+void TfpForm::showUnit(QComboBox *combo, const QVector<QVariantMap> &units, const QString &name)
+{
+    int at = -1;
+    if (!name.isEmpty())
+        for (int i = 0; i < units.size() && i < combo->count(); ++i)
+            if (units.at(i).value(u"单位名称"_s).toString() == name) {
+                at = i;
+                break;
+            }
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(at);
 }
 
 void TfpForm::showLines(const QVector<InvoiceLine> &lines)
@@ -617,7 +633,8 @@ QVector<InvoiceLine> TfpForm::gridLines() const
 
 bool TfpForm::storePending()
 {
-    detailqry->commitEdit();
+    if (!detailqry->commitEdit())
+        return false;
     if (!hasPending())
         return true;
     const bool isNew = currentCid() == 0;
@@ -643,7 +660,8 @@ bool TfpForm::storePending()
 
 void TfpForm::done(int result)
 {
-    detailqry->commitEdit();
+    if (!detailqry->commitEdit())
+        return;
     if (hasPending()) {
         if (ui::Dialogs::instance().question(this, Caption, Invoices::CloseQuestion)) {
             if (!storePending())
@@ -703,9 +721,8 @@ void TfpForm::savebtnClick()
 
 void TfpForm::delbtnClick()
 {
-    if (!m_hasInvoice)
+    if (!m_hasInvoice || !detailqry->commitEdit())
         return;
-    detailqry->commitEdit();
     // Declining keeps everything, pending changes included.
     if (!ui::Dialogs::instance().question(this, Invoices::QuestionCaption, Invoices::DeleteQuestion))
         return;
@@ -741,7 +758,7 @@ void TfpForm::fillUnits(QComboBox *combo, QVector<QVariantMap> &units, bool buye
             name = u.value(u"中文简称"_s).toString();
         combo->addItem(name);
     }
-    combo->setCurrentIndex(-1);
+    showUnit(combo, units, m_header.value(buyers ? u"购货单位名称"_s : u"销货单位名称"_s).toString());
 }
 
 void TfpForm::DBLookupComboBox1Click(int index)
@@ -766,9 +783,8 @@ void TfpForm::DBLookupComboBox2Click(int index)
 
 void TfpForm::addlinebtnClick()
 {
-    if (!m_hasInvoice)
+    if (!m_hasInvoice || !detailqry->commitEdit())
         return;
-    detailqry->commitEdit();
     // A new invoice's header is stored first, so the line can carry its cid.
     if (currentCid() == 0 && !storePending())
         return;
@@ -781,9 +797,8 @@ void TfpForm::addlinebtnClick()
 void TfpForm::dellinebtnClick()
 {
     const int row = detailqry->currentRow();
-    if (!m_hasInvoice || row < 0)
+    if (!m_hasInvoice || row < 0 || !detailqry->commitEdit())
         return;
-    detailqry->commitEdit();
     if (!ui::Dialogs::instance().question(this, Invoices::QuestionCaption, Invoices::DeleteQuestion))
         return;
     const QVariant id = detailqry->value(row, Id);
@@ -802,11 +817,11 @@ void TfpForm::detailqryCellEdited(int row, const QString &field, const QVariant 
         m_linesDirty = true;
     } catch (const core::UserError &e) {
         // Shown after the editor has closed: a box while it commits would take Qt down.
-        detailqry->setValue(row, field, oldValue);
+        detailqry->refuseEdit(row, field, oldValue);
         ui::Dialogs::instance().show(this, e);
         return;
     }
-    if (field == Inclusive)
+    if (field == Inclusive || field == u"税率"_s)
         detailqryDSDesigner42Change(row);
     detaildstDataChange();
 }

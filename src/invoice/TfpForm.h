@@ -149,6 +149,7 @@ class TfpForm : public QDialog {
     void detailqryCellEdited(int row, const QString &field, const QVariant &oldValue,
                              const QVariant &newValue);
     void detailqryEditRefused(int row, const QString &field, const QString &text);
+    void showUnit(QComboBox *combo, const QVector<QVariantMap> &units, const QString &name);
     void fillUnits(QComboBox *combo, QVector<QVariantMap> &units, bool buyers);
     QVector<InvoiceLine> gridLines() const;
 

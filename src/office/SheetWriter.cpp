@@ -1,5 +1,6 @@
 #include "office/SheetWriter.h"
 
+#include "core/OutputFile.h"
 #include "core/UserError.h"
 #include "office/CellText.h"
 #include "office/WorkbookExport.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -20,9 +22,11 @@ constexpr int MaxSheetRows = 1048576;
 constexpr int MaxSheetColumns = 16384;
 constexpr qsizetype MaxCellChars = 32767;
 
-core::UserError writeFailed(const QString &path)
+// After libxlsxwriter failed: errno holds what the system said last (a full disk, no rights).
+core::UserError writeFailed(const QString &path, int error = 0)
 {
-    return core::UserError(u"无法写入Excel文件:\n"_s + QDir::toNativeSeparators(path));
+    return core::UserError(core::OutputFile::failure(path, error != 0 ? core::OutputFile::reason(error)
+                                                                      : u"Excel文件没有写完"_s));
 }
 
 // Excel holds at most 32,767 characters in a cell; cut there, never inside a pair.
@@ -82,14 +86,16 @@ SheetWriter::SheetWriter(const QString &path, const QString &title, const QStrin
 {
     if (columnTitles.size() > MaxSheetColumns)
         throw core::UserError(u"导出的栏目超过了Excel工作表的最大列数。"_s);
-
-    const QByteArray fileName = QFile::encodeName(path);
+    // The workbook is written beside the target and takes its name only when complete.
+    m_output = std::make_unique<core::OutputFile>(path);
+    const QByteArray fileName = QFile::encodeName(m_output->temporaryPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // each row goes to disk as soon as the next one starts
     options.use_zip64 = LXW_TRUE;
+    errno = 0;
     m_book->book = workbook_new_opt(fileName.constData(), &options);
     if (!m_book->book)
-        throw writeFailed(path);
+        throw writeFailed(path, errno);
     const QByteArray sheetBytes = sheetNameBytes(sheetName);
     m_book->sheet =
         workbook_add_worksheet(m_book->book, sheetBytes.isEmpty() ? nullptr : sheetBytes.constData());
@@ -149,12 +155,16 @@ qint64 SheetWriter::finish()
 {
     if (!m_book)
         throw writeFailed(m_path);
+    errno = 0;
     const lxw_error rc = workbook_close(m_book->book);
+    const int error = errno;
     m_book.reset();
     if (rc != LXW_NO_ERROR) {
-        QFile::remove(m_path);
-        throw writeFailed(m_path);
+        m_output.reset();
+        throw writeFailed(m_path, error);
     }
+    m_output->commit();
+    m_output.reset();
     return m_records;
 }
 
@@ -164,7 +174,8 @@ void SheetWriter::discard()
         workbook_close(m_book->book);
         m_book.reset();
     }
-    QFile::remove(m_path);
+    // Only the unfinished copy goes: whatever stands at the target stays as it was.
+    m_output.reset();
 }
 
 } // namespace velmora::office

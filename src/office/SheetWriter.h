@@ -5,12 +5,17 @@
 #include <QVariantList>
 #include <memory>
 
+namespace velmora::core {
+class OutputFile;
+}
+
 namespace velmora::office {
 
 // Writes the export layout of WorkbookExport (title in C1, column titles without blanks in
 // row 2 together with the first record, records from row 3) into a new .xlsx file, one
 // record per call, for callers that push their rows. Rows stream to disk, so memory stays
-// flat. Not copyable. The file is removed unless finish() succeeded.
+// flat. Not copyable. The workbook is written beside the target (core::OutputFile) and takes
+// its name only when finish() succeeded; otherwise the target is left as it was.
 class SheetWriter {
   public:
     // Creates `path` (replacing it) and writes the title. Throws core::UserError when the
@@ -28,7 +33,7 @@ class SheetWriter {
     // Closes the file; returns the number of records. Throws core::UserError (the file is
     // then removed).
     qint64 finish();
-    // Closes and removes the file (also after finish()).
+    // Drops what was written (the target stays as it was).
     void discard();
 
     qint64 records() const { return m_records; }
@@ -39,6 +44,7 @@ class SheetWriter {
     QString m_path;
     QStringList m_titles;
     std::unique_ptr<Workbook> m_book;
+    std::unique_ptr<core::OutputFile> m_output;
     qint64 m_records = 0;
 };
 

@@ -109,17 +109,31 @@ qint64 WorkbookExport::writeFile(const QString &path, const QString &title, cons
 qint64 WorkbookExport::writeCells(const QString &path, const QString &title, const QStringList &columnTitles,
                                   const CellSource &rows, const QString &sheetName)
 {
-    // A failed export, or a row source that throws, leaves no half-written file: the
-    // writer removes it unless it finished.
-    SheetWriter writer(path, title, columnTitles, sheetName);
-    QVariantList row;
-    while (true) {
-        row.clear();
-        if (!rows || !rows(row))
-            break;
-        writer.add(row);
+    // The start and the end go to the log: a large export takes a while.
+    const QString where = QDir::toNativeSeparators(path);
+    qInfo("%s", qUtf8Printable(u"开始导出“%1”到 %2"_s.arg(title, where)));
+    try {
+        // A failed export, or a row source that throws, leaves no half-written file: the
+        // writer removes it unless it finished.
+        SheetWriter writer(path, title, columnTitles, sheetName);
+        QVariantList row;
+        while (true) {
+            row.clear();
+            if (!rows || !rows(row))
+                break;
+            writer.add(row);
+        }
+        const qint64 records = writer.finish();
+        qInfo("%s", qUtf8Printable(u"导出完成：%1，%2 行"_s.arg(where).arg(records)));
+        return records;
+    } catch (const core::UserError &e) {
+        qWarning("%s", qUtf8Printable(u"导出没有完成：%1：%2"_s.arg(where, e.message())));
+        throw;
+    } catch (const std::exception &e) {
+        qWarning("%s",
+                 qUtf8Printable(u"导出没有完成：%1：%2"_s.arg(where, QString::fromLocal8Bit(e.what()))));
+        throw;
     }
-    return writer.finish();
 }
 
 QString WorkbookExport::newFilePath(const QString &folder, const QString &title)
@@ -131,6 +145,13 @@ QString WorkbookExport::newFilePath(const QString &folder, const QString &title)
     if (path.isEmpty())
         throw writeFailed(QDir(folder.isEmpty() ? defaultFolder() : folder).filePath(fileStem(title)));
     return path;
+}
+
+void WorkbookExport::releaseFilePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(path);
 }
 
 bool WorkbookExport::openFile(const QString &path, const ExportOptions &options)
@@ -149,7 +170,12 @@ ExportResult WorkbookExport::exportCells(const QString &title, const QStringList
 {
     ExportResult result;
     result.filePath = newFilePath(options.folder, title);
-    result.records = writeCells(result.filePath, title, columnTitles, rows, options.sheetName);
+    try {
+        result.records = writeCells(result.filePath, title, columnTitles, rows, options.sheetName);
+    } catch (...) {
+        releaseFilePath(result.filePath);
+        throw;
+    }
     result.opened = openFile(result.filePath, options);
     return result;
 }

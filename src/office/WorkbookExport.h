@@ -64,6 +64,9 @@ class WorkbookExport {
     // in `folder` (empty: defaultFolder(), falling back to the temporary folder). Throws
     // core::UserError when no file can be created there.
     static QString newFilePath(const QString &folder, const QString &title);
+    // Gives back a name newFilePath() reserved when nothing was written under it (a failed or
+    // cancelled export): the empty file goes, a written one stays.
+    static void releaseFilePath(const QString &path);
     // Opens a written file as exportCells does (options.open, else the desktop's program).
     static bool openFile(const QString &path, const ExportOptions &options = {});
 

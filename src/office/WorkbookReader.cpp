@@ -1,6 +1,7 @@
 #include "office/WorkbookReader.h"
 
 #include "core/HeldFiles.h"
+#include "core/InputFile.h"
 #include "office/CsvReader.h"
 #include "office/WorkbookError.h"
 #include "office/XlsReader.h"
@@ -22,9 +23,13 @@ QString WorkbookReader::sheetNameFor(const QString &path)
 
 WorkbookReader::Kind WorkbookReader::kindOf(const QString &path) const
 {
-    // Opening and closing the program's own database here would drop its locks.
+    // Opening and closing the program's own database here would drop its locks; a FIFO or a
+    // device would hang the import or never end.
     if (core::HeldFiles::isHeld(path))
         throw WorkbookError(u"%1 is the database in use"_s.arg(path));
+    if (const QString problem = core::InputFile::problem(path, m_limits.maxFileBytes, u"Excel文件"_s);
+        !problem.isEmpty())
+        throw WorkbookError(problem);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(u"cannot open %1: %2"_s.arg(path, file.errorString()));

@@ -223,8 +223,7 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
         result.detail = e.message();
         return result;
     }
-    if (!result.ok && !missing.isEmpty())
-        result.message += u"\r\r缺少列: "_s + missing.join(u", "_s);
+    // A missing column is said by the import itself (the refusal's text follows its message).
     return result;
 }
 

@@ -163,7 +163,8 @@ bool Tghdwform::writePending(int onlyRow)
 
 void Tghdwform::addbtnClick()
 {
-    ghgrid->commitEdit();
+    if (!ghgrid->commitEdit())
+        return;
     const int row = ghgrid->appendRow({{Pending, true}});
     ghgrid->setCurrent(row, BuyerUnits::Name);
     ghgrid->setFocus();
@@ -171,16 +172,15 @@ void Tghdwform::addbtnClick()
 
 void Tghdwform::savebtnClick()
 {
-    ghgrid->commitEdit();
-    writePending();
+    if (ghgrid->commitEdit())
+        writePending();
 }
 
 void Tghdwform::delbtnClick()
 {
     const int row = ghgrid->currentRow();
-    if (row < 0)
+    if (row < 0 || !ghgrid->commitEdit())
         return;
-    ghgrid->commitEdit();
     if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否真的要删除这笔记录吗?"_s))
         return;
     const QVariant key = ghgrid->value(row, BuyerUnits::Key);
@@ -195,8 +195,7 @@ void Tghdwform::delbtnClick()
 void Tghdwform::inbtnClick()
 {
     // What the grid holds is stored first: the import reads the same table.
-    ghgrid->commitEdit();
-    if (!writePending())
+    if (!ghgrid->commitEdit() || !writePending())
         return;
     const QString path = ui::Dialogs::instance().openFileName(
         this, u"导入购货单位"_s, QString(), u"Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv)"_s);
@@ -219,7 +218,8 @@ void Tghdwform::inbtnClick()
 
 bool Tghdwform::confirmClose()
 {
-    ghgrid->commitEdit();
+    if (!ghgrid->commitEdit())
+        return false;
     if (!hasPendingEdits())
         return true;
     if (ui::Dialogs::instance().question(this, u"信息"_s, u"您修改了这笔记录,要保存吗?"_s))

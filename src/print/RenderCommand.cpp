@@ -1,5 +1,9 @@
 #include "print/RenderCommand.h"
 
+#include "core/InputFile.h"
+#include "core/UserError.h"
+#include "ui/ImageFile.h"
+
 #include "print/Renderer.h"
 #include "print/Report.h"
 
@@ -15,8 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::print {
 
 namespace {
-
-constexpr qint64 MaxDataBytes = 512LL * 1024 * 1024;
 
 bool splitAssignment(const QString &text, QString *name, QString *value)
 {
@@ -48,17 +50,13 @@ QString renderCommandUsage()
 
 bool bindJsonData(Report &report, const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = u"无法打开数据文件“%1”：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString());
+    // A regular file of a bounded size: /dev/zero or a FIFO is refused at once.
+    const std::optional<QByteArray> content =
+        core::InputFile::read(path, core::InputFile::DataLimit, u"数据文件"_s, error);
+    if (!content)
         return false;
-    }
-    if (file.size() > MaxDataBytes) {
-        *error = u"数据文件“%1”太大"_s.arg(QDir::toNativeSeparators(path));
-        return false;
-    }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(*content, &parseError);
     if (doc.isNull()) {
         *error = u"数据文件“%1”不是有效的 JSON：%2（位置 %3）"_s
                      .arg(QDir::toNativeSeparators(path), parseError.errorString())
@@ -243,8 +241,11 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
             const QImage image = report.renderPage(i, dpi, background);
             if (image.isNull())
                 return fail(u"第 %1 页在 %2 dpi 下太大，无法生成图片"_s.arg(i + 1).arg(dpi));
-            if (!image.save(file, "PNG"))
-                return fail(u"无法写入图片“%1”"_s.arg(QDir::toNativeSeparators(file)));
+            try {
+                ui::writePngFile(image, file);
+            } catch (const core::UserError &e) {
+                return fail(e.message());
+            }
         }
     }
     err.flush();

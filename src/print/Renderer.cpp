@@ -1,5 +1,7 @@
 #include "print/Renderer.h"
 
+#include "core/InputFile.h"
+
 #include "print/Barcode.h"
 #include "print/Expression.h"
 #include "print/TemplateXml.h"
@@ -424,17 +426,12 @@ QImage Renderer::loadPicture(const QString &file, const QString &baseDir)
     const QString path =
         QDir::isAbsolutePath(file) || baseDir.isEmpty() ? file : QDir(baseDir).filePath(file);
     // Only a regular file: reading a FIFO or a device would hang the report or never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxPictureBytes)
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    const QByteArray data = f.read(MaxPictureBytes + 1);
-    if (data.size() > MaxPictureBytes)
+    const std::optional<QByteArray> data =
+        core::InputFile::read(path, MaxPictureBytes, u"图片文件"_s, nullptr);
+    if (!data)
         return {};
     QBuffer buffer;
-    buffer.setData(data);
+    buffer.setData(*data);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() &&

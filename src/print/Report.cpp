@@ -1,5 +1,8 @@
 #include "print/Report.h"
 
+#include "core/OutputFile.h"
+#include "core/UserError.h"
+
 #include "print/PrinterCalibration.h"
 #include "print/PrinterMemory.h"
 #include "print/Renderer.h"
@@ -17,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <optional>
 
 #include <limits>
 
@@ -338,46 +342,63 @@ bool Report::printDefault()
 
 bool Report::exportPdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setCreator(u"Velmora"_s);
-    writer.setTitle(m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title);
-    writer.setResolution(1200);
-    writer.setPageMargins(QMarginsF());
-    const double scale = writer.resolution() / 25.4;
-    QPainter painter;
-    TextCache texts;
-    bool started = false, failed = false;
-    QSizeF lastSize;
-    const bool ok = forEachPage([&](const PreparedPage &page) {
-        if (failed)
-            return;
-        if (!started) {
-            writer.setPageSize(pageSizeOf(page));
-            if (!painter.begin(&writer)) {
-                failed = true;
+    // Written beside the target and put in place only when complete and on disk: a full disk or
+    // a target that is no regular file is reported, and an older file of that name stays.
+    std::optional<core::OutputFile> output;
+    try {
+        output.emplace(path);
+        output->device();
+    } catch (const core::UserError &e) {
+        m_error = e.message();
+        return false;
+    }
+    bool started = false, failed = false, ok = false;
+    {
+        QPdfWriter writer(&output->device());
+        writer.setCreator(u"Velmora"_s);
+        writer.setTitle(m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title);
+        writer.setResolution(1200);
+        writer.setPageMargins(QMarginsF());
+        const double scale = writer.resolution() / 25.4;
+        QPainter painter;
+        TextCache texts;
+        QSizeF lastSize;
+        ok = forEachPage([&](const PreparedPage &page) {
+            if (failed)
                 return;
-            }
-            started = true;
-        } else {
-            if (page.size != lastSize)
+            if (!started) {
                 writer.setPageSize(pageSizeOf(page));
-            writer.newPage();
+                if (!painter.begin(&writer)) {
+                    failed = true;
+                    return;
+                }
+                started = true;
+            } else {
+                if (page.size != lastSize)
+                    writer.setPageSize(pageSizeOf(page));
+                writer.newPage();
+            }
+            lastSize = page.size;
+            painter.save();
+            painter.scale(scale, scale);
+            paintPage(painter, page, false, &texts);
+            painter.restore();
+        });
+        if (started)
+            painter.end();
+    }
+    if (ok && !failed && started) {
+        try {
+            output->commit();
+            return true;
+        } catch (const core::UserError &e) {
+            m_error = e.message();
+            return false;
         }
-        lastSize = page.size;
-        painter.save();
-        painter.scale(scale, scale);
-        paintPage(painter, page, false, &texts);
-        painter.restore();
-    });
-    if (started)
-        painter.end();
-    if (ok && !failed && started)
-        return true;
-    // No half-written file is left under the name asked for.
-    if (started)
-        QFile::remove(path);
+    }
+    // Nothing half-written takes the name asked for (the temporary file goes with `output`).
     if (failed)
-        m_error = u"无法写入 PDF 文件“%1”。"_s.arg(QDir::toNativeSeparators(path));
+        m_error = core::OutputFile::failure(path, u"PDF 文件没有写完"_s);
     else if (ok)
         m_error = u"报表没有内容，无法导出。"_s;
     return false;

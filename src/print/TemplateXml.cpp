@@ -1,5 +1,7 @@
 #include "print/TemplateXml.h"
 
+#include "core/InputFile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -737,14 +739,16 @@ ReportTemplate TemplateXml::readFile(const QString &path, QString *error, bool *
             *error = u"报表模板文件太大（超过 %1 MB）"_s.arg(MaxFileBytes / (1024 * 1024));
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read by the one rule for input files (a FIFO put in its place since is refused, not waited on).
+    QString problem;
+    const std::optional<QByteArray> data =
+        core::InputFile::read(path, MaxFileBytes, u"报表模板文件"_s, &problem);
+    if (!data) {
         if (error)
-            *error = u"无法打开文件：%1"_s.arg(file.errorString());
+            *error = problem;
         return {};
     }
-    const QByteArray data = file.read(MaxFileBytes + 1);
-    return fromXml(data, error, info.absolutePath());
+    return fromXml(*data, error, info.absolutePath());
 }
 
 bool TemplateXml::writeFile(const QString &path, const ReportTemplate &tmpl, QString *error)

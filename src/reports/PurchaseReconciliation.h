@@ -35,6 +35,9 @@ class PurchaseReconciliation {
     // 数量 and 金额 over the whole result.
     ReportSums sums(const PurchaseFilters &filters, bool ordered = true);
     qint64 forEachRow(const PurchaseFilters &filters, bool ordered, const RowSink &sink);
+    // 金额 per supplier over the whole result (for the chart), the largest first; notes
+    // without lines add nothing, a note without a supplier counts under an empty name.
+    QVector<QPair<QString, double>> amountBySupplier(const PurchaseFilters &filters, bool ordered);
 
   private:
     data::Database &m_db;

@@ -2,6 +2,7 @@
 
 #include "office/WorkbookExport.h"
 #include "ui/Dialogs.h"
+#include "ui/ImageFile.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -168,9 +169,12 @@ void ReportChart::saveClick()
         return;
     if (!path.endsWith(u".png"_s, Qt::CaseInsensitive))
         path += u".png"_s;
-    if (!image().save(path, "PNG"))
-        ui::Dialogs::instance().warning(this, u"信息"_s,
-                                        u"图表无法保存到 "_s + QDir::toNativeSeparators(path));
+    try {
+        ui::writePngFile(image(), path);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().warning(
+            this, u"信息"_s, u"图表无法保存到 "_s + QDir::toNativeSeparators(path) + u"\n"_s + e.message());
+    }
 }
 
 } // namespace velmora::reports

@@ -1,11 +1,12 @@
 #include "reports/ReportExport.h"
 
+#include "core/OutputFile.h"
+
 #include "office/CellText.h"
 #include "office/SheetWriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,27 +45,43 @@ QVariantList cellsOf(const QVector<ReportColumn> &columns, const QVariantMap &ro
     return cells;
 }
 
-// One CSV field, quoted when it holds a comma, a quote or a line break (RFC 4180).
-QString csvField(const QString &text)
+// One CSV field, quoted when it holds a comma, a quote or a line break (RFC 4180). A text that
+// a spreadsheet would take for a formula (=, +, -, @, a tab or a carriage return first: a
+// customer named "=HYPERLINK(…)") gets a leading apostrophe, so that it is shown as the text it
+// is. Numbers are written as numbers (a negative amount stays a number).
+QString csvField(const QString &text, bool number)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
+    QString field = text;
+    if (!number && !field.isEmpty() && QStringView(u"=+-@\t\r").contains(field.at(0)))
+        field.prepend(u'\'');
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r'))
+        return field;
+    QString quoted = field;
     quoted.replace(u"\""_s, u"\"\""_s);
     return u'"' + quoted + u'"';
 }
 
-QByteArray csvLine(const QStringList &fields)
+QByteArray csvLine(const QStringList &fields, const QList<bool> &numbers = {})
 {
     QStringList out;
-    for (const QString &f : fields)
-        out << csvField(f);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        out << csvField(fields.at(i), numbers.value(i, false));
     return out.join(u',').toUtf8() + "\r\n";
 }
 
-core::UserError csvFailed(const QString &path)
+bool isNumberCell(const QVariant &v)
 {
-    return core::UserError(u"无法写入文件:\n"_s + QDir::toNativeSeparators(path));
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return !v.isNull();
+    default:
+        return false;
+    }
 }
 
 // The sheet's rows as CSV: the title in the third field of the first line, the titles
@@ -72,9 +89,9 @@ core::UserError csvFailed(const QString &path)
 qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
                 const std::function<qint64(const RowSink &)> &forEach)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw csvFailed(path);
+    // Written beside the target and put in place only when complete; failures say why.
+    core::OutputFile output(path);
+    QFile &file = output.device();
     // The byte order mark lets spreadsheet programs on Chinese Windows read UTF-8.
     file.write("\xEF\xBB\xBF");
     file.write(csvLine({QString(), QString(), title}));
@@ -86,14 +103,16 @@ qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportC
         if (records == 0)
             file.write(csvLine(titles));
         QStringList fields;
-        for (const QVariant &cell : cellsOf(columns, row))
+        QList<bool> numbers;
+        for (const QVariant &cell : cellsOf(columns, row)) {
             fields << office::plainText(cell);
-        file.write(csvLine(fields));
+            numbers << isNumberCell(cell);
+        }
+        file.write(csvLine(fields, numbers));
         ++records;
         return true;
     });
-    if (!file.commit())
-        throw csvFailed(path);
+    output.commit();
     return records;
 }
 
@@ -106,31 +125,32 @@ ReportExportResult exportReport(const QString &title, const QVector<ReportColumn
 {
     ReportExportResult result;
     const QString path = office::WorkbookExport::newFilePath(options.folder, title);
-    std::unique_ptr<office::SheetWriter> made;
+    bool cancelled = false;
     try {
-        made = std::make_unique<office::SheetWriter>(path, title, titlesOf(columns), options.sheetName);
+        office::SheetWriter writer(path, title, titlesOf(columns), options.sheetName);
+        forEach([&](const QVariantMap &row) {
+            writer.add(cellsOf(columns, row));
+            if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
+                cancelled = true;
+                return false;
+            }
+            return true;
+        });
+        if (!cancelled && progress && writer.records() % ProgressEvery != 0)
+            cancelled = !progress(writer.records());
+        if (cancelled)
+            writer.discard();
+        else
+            result.export_.records = writer.finish();
     } catch (...) {
-        QFile::remove(path); // the name reserved for it
+        office::WorkbookExport::releaseFilePath(path); // the name reserved for it
         throw;
     }
-    office::SheetWriter &writer = *made;
-    bool cancelled = false;
-    forEach([&](const QVariantMap &row) {
-        writer.add(cellsOf(columns, row));
-        if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
-            cancelled = true;
-            return false;
-        }
-        return true;
-    });
-    if (!cancelled && progress && writer.records() % ProgressEvery != 0)
-        cancelled = !progress(writer.records());
     if (cancelled) {
-        writer.discard();
+        office::WorkbookExport::releaseFilePath(path);
         result.cancelled = true;
         return result;
     }
-    result.export_.records = writer.finish();
     result.export_.filePath = path;
     result.export_.opened = office::WorkbookExport::openFile(path, options);
     return result;

@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "reports/ExportProgress.h"
 #include "reports/PagedRows.h"
+#include "reports/ReportChart.h"
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
@@ -12,6 +13,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FilterField.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,7 +62,23 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_d
     controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
-    controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2}, BitBtn4, tjgrid);
+    chartChk = new QCheckBox(u"显示图表"_s, this);
+    chartChk->setObjectName(u"chartChk"_s);
+    chartChk->setAccessibleName(u"显示图表"_s);
+    chartChk->setChecked(true);
+    connect(chartChk, &QCheckBox::toggled, this, &TjhdzForm::updateChart);
+    m_chart = new ReportChart(this);
+    m_chart->hide();
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(u"resultSplit"_s);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tjgrid);
+    split->addWidget(m_chart);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    controls::placeChart(this, split);
+
+    controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, split);
 }
 
 TjhdzForm::~TjhdzForm()
@@ -138,6 +157,8 @@ bool TjhdzForm::showList(const Result &result)
         m_result = Result{result.filters, result.ordered, true};
         m_pages->clear();
         controls::showSums(tjgrid, PurchaseReconciliation::columns(), {});
+        m_chart->clear(); // not read again: the failure has been said
+        m_chartStale = false;
         return false;
     }
     m_result = result;
@@ -147,7 +168,26 @@ bool TjhdzForm::showList(const Result &result)
         return m_report.rows(reading.filters, reading.ordered, page);
     });
     controls::showSums(tjgrid, PurchaseReconciliation::columns(), sums);
+    m_chartStale = true;
+    updateChart();
     return true;
+}
+
+void TjhdzForm::updateChart()
+{
+    m_chart->setVisible(chartChk->isChecked() && m_result.read);
+    // Worked out only while it is shown.
+    if (!m_chart->isVisibleTo(this) || !m_chartStale)
+        return;
+    m_chartStale = false;
+    const Result result = m_result;
+    QVector<QPair<QString, double>> amounts;
+    if (!ui::Dialogs::guarded(this,
+                              [&] { amounts = m_report.amountBySupplier(result.filters, result.ordered); })) {
+        m_chart->clear();
+        return;
+    }
+    m_chart->setData(ChartData::bars(u"各供应商进货金额"_s, u"金额"_s, amounts));
 }
 
 bool TjhdzForm::RunReconciliation()

@@ -8,7 +8,6 @@
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
-#include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -60,14 +59,13 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildFilters(panel);
 
-    // The kind menu's button comes first: with the focus outside the filters, Alt+T
-    // chooses a kind; inside them, it runs the kind with the texts just typed.
+    // "选择报表&T" and "确定 &T" share Alt+T: the key moves the focus from one to the other
+    // and Enter runs the one it is on.
     BitBtn1 = controls::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
     tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
     BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
     BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
     BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
-    ui::AcceleratorArbiter::setScope(tbtn, panel);
     connect(BitBtn1, &QPushButton::clicked, this, &Ttj_Form::BitBtn1Click);
     connect(tbtn, &QPushButton::clicked, this, &Ttj_Form::tbtnClick);
     connect(BitBtn5, &QPushButton::clicked, this, &Ttj_Form::BitBtn5Click);
@@ -95,6 +93,10 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     Ptype->setObjectName(u"Ptype"_s);
     Ptype->setAccessibleName(u"报表类型"_s);
     Ptype->hide();
+    kindLabel = new QLabel(this);
+    kindLabel->setObjectName(u"kindLabel"_s);
+    kindLabel->setStyleSheet(u"color: #0000c0;"_s);
+    setKind(QString());
 
     tjgrid = new ui::DataGrid(this);
     tjgrid->setObjectName(u"tjgrid"_s);
@@ -117,7 +119,8 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     m_split->setStretchFactor(1, 2);
     controls::placeChart(this, m_split);
 
-    controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, m_split);
+    controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, kindLabel, BitBtn5, BitBtn2, chartChk}, BitBtn4,
+                           m_split);
 }
 
 Ttj_Form::~Ttj_Form()
@@ -160,6 +163,10 @@ QString Ttj_Form::kind() const
 void Ttj_Form::setKind(const QString &kind)
 {
     Ptype->setText(kind);
+    // Which report "确定 &T" runs; after a statement print it runs none until one is chosen.
+    const bool runnable = DeliveryStatistics::kindNames().contains(kind);
+    kindLabel->setText(u"当前报表："_s + (runnable ? kind : u"未选择，请按“选择报表”"_s));
+    kindLabel->setAccessibleName(kindLabel->text());
 }
 
 StatFilters Ttj_Form::filters() const

@@ -5,6 +5,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Keyset.h"
+#include "data/Retry.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "delivery/DeliveryList.h"
@@ -392,26 +393,44 @@ QVector<qint64> Catalogue::save(const QVector<Product> &products)
     for (const Product &p : products)
         parsed.append(parseProduct(p));
 
-    QVector<qint64> keys;
-    keys.reserve(parsed.size());
-    data::Database::Transaction tx(m_db);
-    for (const Product &p : parsed) {
-        const QVariant key = p.value(Key);
-        if (key.isValid() && !key.isNull()) {
-            update(key.toLongLong(), p);
-            keys.append(key.toLongLong());
-            continue;
-        }
-        // A new product left blank is nothing to store.
-        bool hasValue = false;
-        for (auto it = p.cbegin(); it != p.cend() && !hasValue; ++it)
-            hasValue = it.key() != Key && !it.value().isNull() && !it.value().toString().isEmpty();
-        if (!hasValue && !p.value(Picture).toByteArray().isEmpty())
-            hasValue = true;
-        keys.append(hasValue ? insert(p) : -1);
+    // Stored products are written in the order of their keys, whatever the order of the rows:
+    // a posting, or another workstation saving the same products, locks them in that order too,
+    // so neither waits for a row the other holds.
+    QVector<qsizetype> stored;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        const QVariant key = parsed.at(i).value(Key);
+        if (key.isValid() && !key.isNull())
+            stored.append(i);
     }
-    tx.commit();
-    return keys;
+    std::stable_sort(stored.begin(), stored.end(), [&](qsizetype a, qsizetype b) {
+        return parsed.at(a).value(Key).toLongLong() < parsed.at(b).value(Key).toLongLong();
+    });
+
+    return data::retryOnConflict(m_db, [&] {
+        QVector<qint64> keys(parsed.size(), -1);
+        data::Database::Transaction tx(m_db);
+        for (const qsizetype i : stored) {
+            const qint64 key = parsed.at(i).value(Key).toLongLong();
+            update(key, parsed.at(i));
+            keys[i] = key;
+        }
+        for (qsizetype i = 0; i < parsed.size(); ++i) {
+            const Product &p = parsed.at(i);
+            const QVariant key = p.value(Key);
+            if (key.isValid() && !key.isNull())
+                continue;
+            // A new product left blank is nothing to store.
+            bool hasValue = false;
+            for (auto it = p.cbegin(); it != p.cend() && !hasValue; ++it)
+                hasValue = it.key() != Key && !it.value().isNull() && !it.value().toString().isEmpty();
+            if (!hasValue && !p.value(Picture).toByteArray().isEmpty())
+                hasValue = true;
+            if (hasValue)
+                keys[i] = insert(p);
+        }
+        tx.commit();
+        return keys;
+    });
 }
 
 qint64 Catalogue::insert(const Product &parsed)

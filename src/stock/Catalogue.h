@@ -87,7 +87,8 @@ class Catalogue {
     // Writes pending products in one transaction: a product with a key gets the fields
     // its map holds, one without a key is inserted (unless it holds no value at all).
     // Every product is checked first (parseProduct); a refusal writes nothing. Returns
-    // the key of each product, -1 for an empty new one.
+    // the key of each product, -1 for an empty new one. Stored products are written in the
+    // order of their keys, and a deadlock the server reports is run again.
     QVector<qint64> save(const QVector<Product> &products);
     void remove(qint64 key);
     // A product map with its stored types: number fields parsed from text with

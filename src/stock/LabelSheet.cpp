@@ -145,8 +145,11 @@ int LabelSheet::printerDpi(const QString &templatePath)
 const QVector<LabelLayout> &LabelSheet::layouts()
 {
     static const QVector<LabelLayout> l{
-        {DefaultLayout, u"A4 标签纸（每页 60 个，4×15）"_s},
-        {u"sptm40x30"_s, u"热敏标签 40×30mm（每张 1 个）"_s},
+        {DefaultLayout, u"A4 标签纸（每页 60 个，4×15）"_s,
+         u"   先选择要打印的商品，每页最多打印 60 个条码,\r\r 根据需要输入 1~60 数字打印条码。\r\r   "_s},
+        {u"sptm40x30"_s, u"热敏标签 40×30mm（每张 1 个）"_s,
+         u"   热敏标签每张打印 1 个条码，每个条码一页,\r\r 根据需要输入 1~%1 数字打印条码。\r\r   "_s.arg(
+             MaxCount)},
     };
     return l;
 }

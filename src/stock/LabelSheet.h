@@ -20,6 +20,7 @@ namespace velmora::stock {
 struct LabelLayout {
     QString name;
     QString title;
+    QString note; // the label dialog's note for it: how many labels it prints, and how
 };
 
 // Barcode labels of a product through a label template (templatesDir/NAME.fr3). The

@@ -1,14 +1,18 @@
 #include "stock/Purchases.h"
 
+#include "data/History.h"
+
 #include "core/Money.h"
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
+#include "data/Retry.h"
 #include "data/Schema.h"
 #include "data/UsedValues.h"
 #include "stock/Catalogue.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -54,6 +58,22 @@ const QString Stock = u"库存"_s;
 QString q(const QString &name)
 {
     return data::Schema::sqlName(name);
+}
+
+// How a line is named in the history: by its product code (its name when it has none).
+QString lineLabel(const QVariantMap &line)
+{
+    const QString code = line.value(u"商品编号"_s).toString().trimmed();
+    return u"商品 "_s + (code.isEmpty() ? line.value(u"名称"_s).toString().trimmed() : code);
+}
+
+QString lineDescription(const QVariantMap &line)
+{
+    QStringList parts{lineLabel(line).mid(3)};
+    if (const QString name = line.value(u"名称"_s).toString().trimmed(); !name.isEmpty())
+        parts << name;
+    parts << u"数量 "_s + data::History::shown(line.value(u"数量"_s));
+    return parts.join(u' ');
 }
 
 QVariant nullNumber()
@@ -123,6 +143,22 @@ void checkLineTexts(const PurchaseLine &line)
     for (const QString &f : Purchases::lineFields())
         if (!Purchases::isNumberField(f))
             core::checkWidth(f, Purchases::maxLength(f), line.value(f).toString());
+}
+
+// A new document's number is free when it is handed out, yet another workstation may give an
+// open document that number before this one is stored: the unique index refuses it, and the
+// whole creation runs again with the next free number.
+template <typename Fn> PurchaseHeader numbered(data::Database &db, Fn fn)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return data::retryOnConflict(db, fn);
+        } catch (const data::DbError &e) {
+            if (!e.isDuplicate() || db.inTransaction() || attempt >= attempts)
+                throw;
+        }
+    }
 }
 
 } // namespace
@@ -267,6 +303,21 @@ QVector<PurchaseLine> Purchases::lines(const QString &number)
     return result;
 }
 
+PurchaseLine Purchases::storedLine(qint64 lineId)
+{
+    QStringList cols;
+    for (const QString &f : lineFields())
+        cols << q(f);
+    QSqlQuery query = m_db.exec(
+        data::SqlText(u"SELECT "_s + cols.join(u", "_s) + u" FROM purD WHERE "_s + q(Id) + u" = :id"_s)
+            .bind(u"id"_s, lineId));
+    PurchaseLine line;
+    if (query.next())
+        for (int i = 0; i < lineFields().size(); ++i)
+            line.insert(lineFields().at(i), query.value(i));
+    return line;
+}
+
 PurchaseHeader Purchases::lockHeader(qint64 rid)
 {
     QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + HeaderColumns +
@@ -302,28 +353,32 @@ PurchaseHeader Purchases::insertHeader(const QDate &today, const QString &operat
 
 PurchaseHeader Purchases::create(const QDate &today, const QString &operatorName)
 {
-    data::Database::Transaction tx(m_db);
-    PurchaseHeader h = insertHeader(today, operatorName, {}, {});
-    tx.commit();
-    return h;
+    return numbered(m_db, [&] {
+        data::Database::Transaction tx(m_db);
+        PurchaseHeader h = insertHeader(today, operatorName, {}, {});
+        tx.commit();
+        return h;
+    });
 }
 
 PurchaseHeader Purchases::copy(qint64 rid, const QDate &today, const QString &operatorName)
 {
-    data::Database::Transaction tx(m_db);
-    const PurchaseHeader from = lockHeader(rid);
-    PurchaseHeader h = insertHeader(today, operatorName, from.warehouse, from.supplier);
-    QStringList cols;
-    for (const QString &f : lineFields())
-        cols << q(f);
-    const QString list = cols.join(u", "_s);
-    m_db.exec(data::SqlText(u"INSERT INTO purD ("_s + q(Number) + u", "_s + list + u')')
-                  .add(u" SELECT :nbh, "_s + list + u" FROM purD WHERE "_s + q(Number) + u" = :obh"_s)
-                  .add(u" ORDER BY "_s + q(Id))
-                  .bind(u"nbh"_s, h.number)
-                  .bind(u"obh"_s, from.number));
-    tx.commit();
-    return h;
+    return numbered(m_db, [&] {
+        data::Database::Transaction tx(m_db);
+        const PurchaseHeader from = lockHeader(rid);
+        PurchaseHeader h = insertHeader(today, operatorName, from.warehouse, from.supplier);
+        QStringList cols;
+        for (const QString &f : lineFields())
+            cols << q(f);
+        const QString list = cols.join(u", "_s);
+        m_db.exec(data::SqlText(u"INSERT INTO purD ("_s + q(Number) + u", "_s + list + u')')
+                      .add(u" SELECT :nbh, "_s + list + u" FROM purD WHERE "_s + q(Number) + u" = :obh"_s)
+                      .add(u" ORDER BY "_s + q(Id))
+                      .bind(u"nbh"_s, h.number)
+                      .bind(u"obh"_s, from.number));
+        tx.commit();
+        return h;
+    });
 }
 
 void Purchases::saveHeader(const PurchaseHeader &header)
@@ -355,14 +410,32 @@ void Purchases::saveHeader(const PurchaseHeader &header)
                 .bind(u"nbh"_s, number)
                 .bind(u"obh"_s, stored.number));
     }
-    m_db.exec(data::SqlText(u"UPDATE purM SET \"单据编号\" = :bh, \"日期\" = :rq, \"供应商\" = :gys,"_s)
-                  .add(u" \"仓库名称\" = :ck, \"工号\" = :gh WHERE rid = :rid"_s)
-                  .bind(u"bh"_s, number)
-                  .bind(u"rq"_s, m_db.dialect().dateValue(header.date))
-                  .bind(u"gys"_s, textOrNull(header.supplier))
-                  .bind(u"ck"_s, textOrNull(header.warehouse))
-                  .bind(u"gh"_s, textOrNull(header.operatorName))
-                  .bind(u"rid"_s, header.rid));
+    try {
+        m_db.exec(data::SqlText(u"UPDATE purM SET \"单据编号\" = :bh, \"日期\" = :rq, \"供应商\" = :gys,"_s)
+                      .add(u" \"仓库名称\" = :ck, \"工号\" = :gh WHERE rid = :rid"_s)
+                      .bind(u"bh"_s, number)
+                      .bind(u"rq"_s, m_db.dialect().dateValue(header.date))
+                      .bind(u"gys"_s, textOrNull(header.supplier))
+                      .bind(u"ck"_s, textOrNull(header.warehouse))
+                      .bind(u"gh"_s, textOrNull(header.operatorName))
+                      .bind(u"rid"_s, header.rid));
+    } catch (const data::DbError &e) {
+        // Another workstation stored the number after the check above; its lines moved back
+        // with the rollback.
+        if (e.isDuplicate())
+            throw core::UserError(NumberTaken, Caption);
+        throw;
+    }
+    const auto fieldsOf = [](const PurchaseHeader &h) {
+        return QVariantMap{{u"单据编号"_s, h.number.trimmed()},
+                           {u"日期"_s, h.date.toString(u"yyyy-MM-dd"_s)},
+                           {u"供应商"_s, h.supplier},
+                           {u"仓库名称"_s, h.warehouse},
+                           {u"工号"_s, h.operatorName}};
+    };
+    data::History(m_db).recordChanges(data::History::Purchase, number, QString(), fieldsOf(stored),
+                                      fieldsOf(header),
+                                      {u"单据编号"_s, u"日期"_s, u"供应商"_s, u"仓库名称"_s, u"工号"_s});
     tx.commit();
 }
 
@@ -376,6 +449,7 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
     const QStringList &fields = lineFields();
     data::SqlText sql;
     const bool isNew = line.value(Id).isNull();
+    const PurchaseLine before = isNew ? PurchaseLine() : storedLine(line.value(Id).toLongLong());
     if (isNew) {
         QStringList cols{q(Number)}, marks{u":bh"_s};
         for (int i = 0; i < fields.size(); ++i) {
@@ -403,15 +477,30 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
         return;
     }
     line.insert(Number, h.number);
+    {
+        const PurchaseLine after = storedLine(line.value(Id).toLongLong());
+        data::History history(m_db);
+        if (isNew || before.isEmpty())
+            history.record(data::History::Purchase, h.number, u"增加商品"_s, QString(),
+                           lineDescription(after));
+        else
+            history.recordChanges(data::History::Purchase, h.number, lineLabel(after) + u"："_s, before,
+                                  after, fields);
+    }
     tx.commit();
 }
 
 void Purchases::removeLine(qint64 rid, qint64 lineId)
 {
     data::Database::Transaction tx(m_db);
-    if (lockHeader(rid).isPosted())
+    const PurchaseHeader h = lockHeader(rid);
+    if (h.isPosted())
         throw core::UserError(PostedNoLineDelete, Caption);
+    const PurchaseLine before = storedLine(lineId);
     m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Id) + u" = :id"_s).bind(u"id"_s, lineId));
+    if (!before.isEmpty())
+        data::History(m_db).record(data::History::Purchase, h.number, u"删除商品"_s, lineDescription(before),
+                                   QString());
     tx.commit();
 }
 
@@ -542,31 +631,44 @@ void Purchases::checkPostable(qint64 rid)
 
 void Purchases::post(qint64 rid)
 {
-    // The state is checked and set under the row's lock, so two workstations posting at
-    // the same moment post once; the stock changes commit with the state or not at all.
-    data::Database::Transaction tx(m_db);
-    const PurchaseHeader h = lockHeader(rid);
-    if (h.isPosted())
-        throw core::UserError(AlreadyPosted, Caption);
-    m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
-                  .bind(u"zt"_s, Posted)
-                  .bind(u"rid"_s, rid));
+    data::retryOnConflict(m_db, [&] {
+        // The state is checked and set under the row's lock, so two workstations posting at
+        // the same moment post once; the stock changes commit with the state or not at all.
+        data::Database::Transaction tx(m_db);
+        const PurchaseHeader h = lockHeader(rid);
+        if (h.isPosted())
+            throw core::UserError(AlreadyPosted, Caption);
+        m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
+                      .bind(u"zt"_s, Posted)
+                      .bind(u"rid"_s, rid));
+        data::History(m_db).record(data::History::Purchase, h.number, u"过账"_s,
+                                   h.state.isEmpty() ? u"未过账"_s : h.state, Posted);
 
-    QVector<std::pair<QString, double>> moves;
-    {
-        QSqlQuery query =
-            m_db.exec(data::SqlText(u"SELECT "_s + q(Code) + u", "_s + q(Quantity) + u" FROM purD"_s)
-                          .add(u" WHERE "_s + q(Number) + u" = :bh ORDER BY "_s + q(Id))
-                          .bind(u"bh"_s, h.number));
-        while (query.next())
-            if (!query.value(0).isNull() && !query.value(1).isNull())
-                moves.append({query.value(0).toString(), query.value(1).toDouble()});
-    }
-    const data::SqlText update = data::SqlText(u"UPDATE sp SET "_s + q(Stock) + u" = COALESCE("_s + q(Stock) +
-                                               u", 0) + :sl WHERE "_s + q(Code) + u" = :c"_s);
-    for (const auto &[code, quantity] : moves)
-        m_db.exec(data::SqlText(update).bind(u"sl"_s, quantity).bind(u"c"_s, code));
-    tx.commit();
+        // One change per product, whatever the order of the lines, and the products' rows locked
+        // first in the order of their key: two documents posted at once that share products in
+        // another order would otherwise each hold a row the other waits for.
+        QMap<QString, double> moves;
+        {
+            QSqlQuery query =
+                m_db.exec(data::SqlText(u"SELECT "_s + q(Code) + u", "_s + q(Quantity) + u" FROM purD"_s)
+                              .add(u" WHERE "_s + q(Number) + u" = :bh ORDER BY "_s + q(Id))
+                              .bind(u"bh"_s, h.number));
+            while (query.next())
+                if (!query.value(0).isNull() && !query.value(1).isNull())
+                    moves[query.value(0).toString()] += query.value(1).toDouble();
+        }
+        if (!moves.isEmpty() && !m_db.dialect().forUpdate().isEmpty())
+            m_db.exec(data::SqlText(u"SELECT "_s + q(u"编号"_s) + u" FROM sp WHERE "_s + q(Code) + u" IN"_s)
+                          .add(u" (SELECT "_s + q(Code) + u" FROM purD WHERE "_s + q(Number) + u" = :bh)"_s)
+                          .add(u" ORDER BY "_s + q(u"编号"_s) + m_db.dialect().forUpdate())
+                          .bind(u"bh"_s, h.number))
+                .finish();
+        const data::SqlText update = data::SqlText(u"UPDATE sp SET "_s + q(Stock) + u" = COALESCE("_s +
+                                                   q(Stock) + u", 0) + :sl WHERE "_s + q(Code) + u" = :c"_s);
+        for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+            m_db.exec(data::SqlText(update).bind(u"sl"_s, it.value()).bind(u"c"_s, it.key()));
+        tx.commit();
+    });
 }
 
 void Purchases::checkRemovable(qint64 rid)
@@ -598,6 +700,8 @@ void Purchases::remove(qint64 rid)
         m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Number) + u" = :djno"_s)
                       .bind(u"djno"_s, h.number));
     m_db.exec(data::SqlText(u"DELETE FROM purM WHERE rid = :rid"_s).bind(u"rid"_s, rid));
+    data::History(m_db).record(data::History::Purchase, h.number, u"删除进货单"_s,
+                               QString(h.number + u' ' + h.supplier).trimmed(), QString());
     tx.commit();
 }
 

@@ -93,7 +93,8 @@ class Purchases {
     QVector<PurchaseLine> lines(const QString &number);
 
     // A new open document numbered "JH" + yyyyMM + sequence, dated today, with the
-    // operator; stored at once. Returns it.
+    // operator; stored at once. Returns it. A number another workstation stores meanwhile
+    // is passed for the next free one.
     PurchaseHeader create(const QDate &today, const QString &operatorName);
     // A new open document (numbered, dated today, with the operator) with the warehouse,
     // the supplier and a copy of every line of the document rid, posted or not. One
@@ -101,7 +102,8 @@ class Purchases {
     PurchaseHeader copy(qint64 rid, const QDate &today, const QString &operatorName);
     // Writes the header's number, date, supplier, warehouse and operator. A changed
     // number takes the document's lines along; an empty number, or one another document
-    // holds, is refused, as is any change to a posted document.
+    // holds (also one stored elsewhere at the same moment), is refused, as is any change to a
+    // posted document.
     void saveHeader(const PurchaseHeader &header);
 
     // Stores a pending line of the open document rid: inserted when it has no "ID" (the
@@ -131,7 +133,9 @@ class Purchases {
     // the products with that code (empty stock counting 0, an empty quantity adding
     // nothing, an unknown code changing nothing), all in one transaction. A document
     // already posted, also by another workstation at the same moment, is refused
-    // (AlreadyPosted) and stock is not changed.
+    // (AlreadyPosted) and stock is not changed. Products are locked and changed in the order
+    // of their catalogue key, so postings that share products never wait for each other in
+    // a circle; a deadlock the server reports all the same is run again (retryOnConflict).
     void post(qint64 rid);
 
     // Refuses (UserError) what remove would refuse now.
@@ -148,6 +152,8 @@ class Purchases {
     // The header of rid, read for a change inside the caller's transaction (row locked on
     // PostgreSQL); throws GoneMessage when it is gone.
     PurchaseHeader lockHeader(qint64 rid);
+    // A line as stored (empty when there is none), by its ID.
+    PurchaseLine storedLine(qint64 lineId);
     PurchaseHeader insertHeader(const QDate &today, const QString &operatorName, const QString &warehouse,
                                 const QString &supplier);
     Entry enter(const PurchaseHeader &header, const QVariantMap &product, const QString &code);

@@ -413,8 +413,14 @@ void TJhForm::showEvent(QShowEvent *event)
         reloadHeaders();
         if (m_current.rid == 0 && !m_listed.isEmpty())
             showDocument(m_listed.first().rid);
-    } else if (m_current.rid != 0) {
-        showDocument(m_current.rid); // another window may have changed it meanwhile
+    } else {
+        // Kept from the last showing: the query and the document, read again as they now
+        // stand (another workstation may have changed them meanwhile).
+        const qint64 rid = m_current.rid;
+        reloadHeaders();
+        if (rid != 0)
+            showDocument(rid);
+        selectCurrentInList();
     }
 }
 
@@ -475,8 +481,11 @@ void TJhForm::purMgridCurrentRowChanged(int row)
 {
     if (m_listing || row < 0 || row >= m_listed.size() || m_listed.at(row).rid == m_current.rid)
         return;
-    // What is pending belongs to the document shown so far.
-    storePending();
+    // What is pending belongs to the document shown so far; a refusal keeps it shown.
+    if (!storePending()) {
+        selectCurrentInList();
+        return;
+    }
     showDocument(m_listed.at(row).rid);
 }
 
@@ -555,7 +564,16 @@ void TJhForm::forgetIfGone(const core::UserError &e)
 
 bool TJhForm::storePending()
 {
-    jhgrid->commitEdit();
+    // A code typed but not entered belongs to the document the command works on.
+    if (!sp->text().trimmed().isEmpty() && !enterCode(false))
+        return false;
+    return storeEdits();
+}
+
+bool TJhForm::storeEdits()
+{
+    if (!jhgrid->commitEdit())
+        return false;
     const bool header = storeHeader();
     return storeLine() && header;
 }
@@ -618,6 +636,7 @@ bool TJhForm::storeLine()
             m_pendingLine = -1;
             jhgrid->setValue(at, Id, line.value(Id));
             jhgrid->setValue(at, u"单据编号"_s, line.value(u"单据编号"_s));
+            showStoredLine(line);
         },
         [this](const core::UserError &e) {
             if (e.message() == Purchases::GoneMessage)
@@ -625,6 +644,18 @@ bool TJhForm::storeLine()
             else if (e.message() == Purchases::PostedNoChange || e.message() == Purchases::PostedNoEntry)
                 showDocument(m_current.rid); // posted on another workstation meanwhile: show it so
         });
+}
+
+void TJhForm::showStoredLine(const PurchaseLine &line)
+{
+    // The browse tab lists the lines as stored: the line just written replaces its old self.
+    const QVariant id = line.value(Id);
+    for (int r = 0; r < purDgrid->rowCount(); ++r)
+        if (ui::DataGrid::sameValue(purDgrid->value(r, Id), id)) {
+            purDgrid->setChangedValues(r, line);
+            return;
+        }
+    purDgrid->appendRow(line);
 }
 
 void TJhForm::markLinePending(int row)
@@ -641,7 +672,7 @@ void TJhForm::jhgridCellEdited(int row, const QString &field, const QVariant &ol
         markLinePending(row);
     } catch (const core::UserError &e) {
         // Shown after the editor has closed: a box while it commits would take Qt down.
-        jhgrid->setValue(row, field, oldValue);
+        jhgrid->refuseEdit(row, field, oldValue);
         ui::Dialogs::instance().show(this, e);
     }
 }
@@ -711,40 +742,40 @@ void TJhForm::enterProduct(const QVariantMap &product)
 
 void TJhForm::spExit()
 {
+    enterCode(true);
+}
+
+bool TJhForm::enterCode(bool backToSp)
+{
     const QString text = sp->text().trimmed();
     if (text.isEmpty())
-        return;
-    auto backToSp = [this] {
-        sp->clear();
-        sp->setFocus(Qt::OtherFocusReason);
-    };
-    if (!requireDocument()) {
-        backToSp();
-        return;
-    }
-    if (m_current.isPosted()) {
-        ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoEntry);
-        backToSp();
-        return;
-    }
-    if (!storePending()) {
-        backToSp();
-        return;
-    }
-    Purchases::Entry entry;
-    if (!guarded([&] { entry = m_purchases.enterProduct(m_current.rid, text); })) {
-        backToSp();
-        return;
-    }
+        return true;
     sp->clear();
-    if (entry.kind == Purchases::Entry::Kind::Several) {
-        // Several products: the catalogue, filtered by the text, lets the user choose.
-        if (const std::optional<QVariantMap> product = openCatalogue(text))
-            enterProduct(*product);
-    } else {
-        reloadLines(entry.lineId);
+    const auto done = [&](bool entered) {
+        if (backToSp)
+            sp->setFocus(Qt::OtherFocusReason);
+        return entered;
+    };
+    if (!requireDocument())
+        return done(false);
+    if (m_current.isPosted()) {
+        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoEntry);
+        return done(false);
     }
-    sp->setFocus(Qt::OtherFocusReason);
+    if (!storeEdits())
+        return done(false);
+    Purchases::Entry entry;
+    if (!guarded([&] { entry = m_purchases.enterProduct(m_current.rid, text); }))
+        return done(false);
+    if (entry.kind != Purchases::Entry::Kind::Several) {
+        reloadLines(entry.lineId);
+        return done(true);
+    }
+    // Several products: the catalogue, filtered by the text, lets the user choose.
+    const std::optional<QVariantMap> product = openCatalogue(text);
+    if (product)
+        enterProduct(*product);
+    return done(product.has_value());
 }
 
 void TJhForm::jhgridEditButtonClick(int row)
@@ -777,7 +808,7 @@ void TJhForm::N1Click()
     if (!requireDocument())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoEntry);
+        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoEntry);
         return;
     }
     if (!storePending())
@@ -806,11 +837,10 @@ void TJhForm::N2Click()
 void TJhForm::N3Click()
 {
     const int row = jhgrid->currentRow();
-    if (m_current.rid == 0 || row < 0)
+    if (m_current.rid == 0 || row < 0 || !jhgrid->commitEdit())
         return;
-    jhgrid->commitEdit();
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoLineDelete);
+        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoLineDelete);
         return;
     }
     if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::LineDeleteQuestion))
@@ -900,9 +930,8 @@ void TJhForm::postbtnClick()
 
 void TJhForm::delbtnClick()
 {
-    if (!requireDocument())
+    if (!requireDocument() || !jhgrid->commitEdit())
         return;
-    jhgrid->commitEdit();
     const auto showAsStored = [this](const core::UserError &) { showDocument(m_current.rid); };
     if (!ui::Dialogs::guarded(
             this, [&] { m_purchases.checkRemovable(m_current.rid); }, showAsStored))
@@ -938,7 +967,9 @@ void TJhForm::done(int result)
 
 void TJhForm::jhlocChange(const QString &text)
 {
-    storePending();
+    // The query may choose another document: what is pending is stored first.
+    if (!storePending())
+        return;
     m_query = text;
     reloadHeaders();
     // Both tabs show the query's documents: the entry tab follows to the first one when

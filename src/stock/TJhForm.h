@@ -59,11 +59,14 @@ class TJhForm : public QDialog {
     ~TJhForm() override;
 
     void setCatalogueOpener(CatalogueOpener opener) { m_opener = std::move(opener); }
+    // The user new documents are made by (the window is kept across logins).
+    void setSession(const data::Session &session) { m_session = session; }
 
     // The document shown on the entry tab; rid 0 when there is none.
     const PurchaseHeader &current() const { return m_current; }
-    // Stores the pending header and line (an open cell edit included). False when
-    // something was refused (the message has been shown).
+    // Enters a code typed into sp without Enter, then stores the pending header and line
+    // (an open cell edit included). False when something was refused (the message has
+    // been shown): the command that asked stops.
     bool storePending();
 
     // Closing stores what is pending first; a refusal keeps the window open.
@@ -143,9 +146,15 @@ class TJhForm : public QDialog {
     // Runs fn through the one failure path; a document deleted elsewhere is then forgotten.
     template <typename Fn> bool guarded(Fn &&fn);
 
+    // The code in sp entered into the current document; false when nothing was entered.
+    // backToSp: the focus returns to sp (an entry from the box).
+    bool enterCode(bool backToSp);
+    // The open cell edit, the header and the pending line.
+    bool storeEdits();
     bool storeHeader();
     bool storeLine();
     void markLinePending(int row);
+    void showStoredLine(const PurchaseLine &line);
     void enterProduct(const QVariantMap &product);
     std::optional<QVariantMap> openCatalogue(const QString &filter);
 

@@ -10,6 +10,7 @@
 #include "ui/GridView.h"
 #include "ui/ImageFile.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -39,6 +41,8 @@ namespace {
 
 const QString InfoCaption = u"信息"_s;
 const QString PendingQuestion = u"商品资料已修改,是否保存?"_s;
+const QString StockKey = u"catalogue/showStock"_s;
+const QStringList StockFields{u"库存"_s, u"库存下限"_s, u"库存上限"_s};
 
 // Texts carry "\r" as their line break; a label only breaks on "\n".
 QString labelText(QString text)
@@ -140,6 +144,16 @@ void TSpForm::buildUi()
     connect(outbtn, &QPushButton::clicked, this, &TSpForm::outbtnClick);
     connect(closebtn, &QPushButton::clicked, this, &TSpForm::closebtnClick);
 
+    // The stock at hand and its limits, hidden in the list unless asked for.
+    kcchk = new QCheckBox(u"显示库存"_s, this);
+    kcchk->setObjectName(u"kcchk"_s);
+    kcchk->setAccessibleName(u"显示库存"_s);
+    connect(kcchk, &QCheckBox::toggled, this, [this](bool on) {
+        setShowStock(on);
+        if (!m_memoryFile.isEmpty())
+            QSettings(m_memoryFile, QSettings::IniFormat).setValue(StockKey, on);
+    });
+
     auto *entryRow = new QHBoxLayout;
     entryRow->addWidget(spLabel);
     entryRow->addWidget(sp);
@@ -178,6 +192,8 @@ void TSpForm::buildUi()
             s.align = Qt::AlignRight | Qt::AlignVCenter;
         // Figures and codes are typed with the input method off.
         s.code = Catalogue::isNumberField(c.field) || c.field == u"商品编号"_s;
+        // Stock moves by postings only; its limits are the shop's to set.
+        s.readOnly = c.field == u"库存"_s;
         specs.append(s);
     }
     spgrid->setColumns(specs);
@@ -202,6 +218,8 @@ void TSpForm::buildUi()
             fetchMore();
     });
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
+    // In a picking mode Enter on the read-only list picks, as a double-click does.
+    spgrid->view()->installEventFilter(this);
     connect(spgrid, &ui::DataGrid::sortRequested, this, &TSpForm::spgridTitleClick);
 
     // Below the list: the description, editable at any time, and the picture.
@@ -226,6 +244,7 @@ void TSpForm::buildUi()
     pictureButtons->addWidget(tpbtn);
     pictureButtons->addWidget(sctpbtn);
     pictureButtons->addStretch();
+    pictureButtons->addWidget(kcchk);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(memoLabel, 0, Qt::AlignTop);
     bottom->addWidget(spsm, 1);
@@ -276,11 +295,43 @@ void TSpForm::setPickContext(const QString &customerName, const QString &filterT
         locedit->setText(filterText);
 }
 
+void TSpForm::setMemoryFile(const QString &path)
+{
+    m_memoryFile = path;
+    if (!path.isEmpty())
+        kcchk->setChecked(QSettings(path, QSettings::IniFormat).value(StockKey, false).toBool());
+}
+
+void TSpForm::setShowStock(bool show)
+{
+    if (kcchk->isChecked() != show) {
+        kcchk->setChecked(show); // comes back here through toggled
+        return;
+    }
+    for (const QString &field : StockFields)
+        spgrid->setColumnVisible(field, show);
+}
+
+bool TSpForm::showsStock() const
+{
+    return kcchk->isChecked();
+}
+
+void TSpForm::startNewProduct(const QString &code, const QString &customerName)
+{
+    m_newCode = code.trimmed();
+    m_newOwner = customerName;
+    // The list finds the code, so the product stays in it once saved, to be picked.
+    if (locedit->text() != m_newCode)
+        locedit->setText(m_newCode);
+}
+
 // ---- list ----------------------------------------------------------------------------------
 
 void TSpForm::reload()
 {
-    spgrid->commitEdit();
+    if (!spgrid->commitEdit())
+        return;
     const int currentRow = spgrid->currentRow();
     const qint64 currentKey = m_buffer.keyOf(currentRow);
     const int currentNewRow = currentRow - m_buffer.storedCount(); // among the unsaved rows
@@ -312,6 +363,11 @@ bool TSpForm::fetchMore()
 {
     if (!m_more || m_loading || !m_lastRead)
         return false;
+    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
+    // one of those is stored first, while its row is still where it was typed.
+    const int at = m_buffer.storedCount();
+    if (spgrid->currentRow() >= at && !spgrid->commitEdit())
+        return false;
     CatalogueQuery next = m_query;
     next.after = m_lastRead;
     next.limit = PageSize;
@@ -325,11 +381,6 @@ bool TSpForm::fetchMore()
     m_readCount += int(products.size());
     m_lastRead = products.constLast();
 
-    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
-    // one of those is stored first, while its row is still where it was typed.
-    const int at = m_buffer.storedCount();
-    if (spgrid->currentRow() >= at)
-        spgrid->commitEdit();
     m_loading = true;
     spgrid->insertRows(at, m_buffer.appendStored(std::move(products)));
     m_loading = false;
@@ -365,7 +416,8 @@ void TSpForm::setCurrentValue(const QString &field, const QVariant &value)
 
 bool TSpForm::saveChanges()
 {
-    spgrid->commitEdit();
+    if (!spgrid->commitEdit())
+        return false;
     qint64 currentKey = -1;
     if (!ui::Dialogs::guarded(this, [&] { currentKey = m_buffer.save(spgrid->currentRow()); }))
         return false;
@@ -378,6 +430,9 @@ bool TSpForm::saveChanges()
 
 void TSpForm::done(int result)
 {
+    // A value still in its editor counts as an edit.
+    if (!spgrid->commitEdit())
+        return;
     if (hasPendingChanges()) {
         if (ui::Dialogs::instance().question(this, InfoCaption, PendingQuestion)) {
             if (!saveChanges())
@@ -494,9 +549,9 @@ void TSpForm::delbtnClick()
     const int row = spgrid->currentRow();
     if (row < 0)
         return;
-    if (!ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
+    if (!spgrid->commitEdit() ||
+        !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
         return;
-    spgrid->commitEdit();
     if (!ui::Dialogs::guarded(this, [&] { m_buffer.remove(row); }))
         return;
     spgrid->removeRow(row);
@@ -507,9 +562,8 @@ void TSpForm::inbtnClick()
 {
     const QString path = ui::Dialogs::instance().openFileName(
         this, u"导入产品"_s, QString(), u"Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv)"_s);
-    if (path.isEmpty())
+    if (path.isEmpty() || !spgrid->commitEdit())
         return;
-    spgrid->commitEdit();
     const office::ImportResult result = m_catalogue.importFile(path, [this](qsizetype done, qsizetype total) {
         pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
         pgb->setValue(int(done));
@@ -521,7 +575,8 @@ void TSpForm::inbtnClick()
 
 void TSpForm::outbtnClick()
 {
-    spgrid->commitEdit();
+    if (!spgrid->commitEdit())
+        return;
     QVector<CatalogueColumn> shown;
     for (const ui::ColumnSpec &c : spgrid->columns())
         if (spgrid->isColumnVisible(c.field))
@@ -558,9 +613,8 @@ TtmForm *TSpForm::tmForm()
 void TSpForm::tmbtnClick()
 {
     const int row = spgrid->currentRow();
-    if (row < 0)
+    if (row < 0 || !spgrid->commitEdit())
         return;
-    spgrid->commitEdit();
     // The labels show the product as the list shows it, pending edits included.
     QVariantMap shown = spgrid->row(row);
     shown.remove(Catalogue::Picture);
@@ -578,10 +632,13 @@ void TSpForm::spExit()
     if (m_inSpExit || sp->text().trimmed().isEmpty())
         return;
     m_inSpExit = true;
+    // An open edit is recorded first: the new product shifts the rows after the stored ones.
+    if (!spgrid->commitEdit()) {
+        m_inSpExit = false;
+        return;
+    }
     const QString text = sp->text();
     sp->clear();
-    // An open edit is recorded first: the new product shifts the rows after the stored ones.
-    spgrid->commitEdit();
     ui::Dialogs::guarded(this, [&] {
         if (const auto added = m_buffer.addByCode(text)) {
             m_loading = true; // as for 增加: the product stays in view
@@ -598,9 +655,9 @@ void TSpForm::spExit()
 void TSpForm::spgridDblClick(int row)
 {
     const QString m = mode();
-    if ((m != ModePick && m != ModePurchasePick) || row < 0 || row >= spgrid->rowCount())
+    if ((m != ModePick && m != ModePurchasePick) || row < 0 || row >= spgrid->rowCount() ||
+        !spgrid->commitEdit())
         return;
-    spgrid->commitEdit();
     QVariantMap shown = spgrid->row(row);
     shown.remove(Catalogue::Picture);
     Product product;
@@ -629,6 +686,20 @@ void TSpForm::showEvent(QShowEvent *event)
     m_picked.clear();
     m_readCount = 0;
     reload();
+    if (!m_newCode.isEmpty()) {
+        const QString code = m_newCode;
+        m_newCode.clear();
+        addbtnClick();
+        setCurrentValue(Catalogue::Code, code);
+        if (!m_newOwner.isEmpty())
+            setCurrentValue(u"名称"_s, m_newOwner);
+        m_newOwner.clear();
+        // The code is there; the fees come next.
+        spgrid->setCurrent(spgrid->currentRow(), u"规格型号"_s);
+    } else if (mode() == ModePick || mode() == ModePurchasePick) {
+        // Picking: the list takes the keys, arrows to choose and Enter to pick.
+        spgrid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TSpForm::resizeEvent(QResizeEvent *event)
@@ -639,6 +710,16 @@ void TSpForm::resizeEvent(QResizeEvent *event)
 
 bool TSpForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == spgrid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString m = mode();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (m == ModePick || m == ModePurchasePick) && spgrid->isReadOnly() && !spgrid->isEditing()) {
+            spgridDblClick(spgrid->currentRow());
+            return true;
+        }
+    }
     if (watched == sp) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -54,6 +55,11 @@ class TSpForm : public QDialog {
     // For a pick from the delivery list: the customer whose working list is checked for
     // the product, and a smart-find text to open with (a null text keeps the current one).
     void setPickContext(const QString &customerName, const QString &filterText = QString());
+    // The next showing opens on a new product carrying the code (a code the delivery list
+    // did not find), ready to be filled in, with the smart find set to the code; saved, it
+    // stays in the list and is picked like any other. A customer name given is its 名称
+    // (the customer it is priced for).
+    void startNewProduct(const QString &code, const QString &customerName = QString());
 
     // The product picked by the last double-click in ModePick or ModePurchasePick (the filled
     // fields of its sp row by name, numbers as doubles, without the picture; an empty
@@ -61,6 +67,13 @@ class TSpForm : public QDialog {
     QVariantMap pickedProduct() const { return m_picked; }
     const CatalogueQuery &query() const { return m_query; }
     bool hasPendingChanges() const { return m_buffer.hasPending(); }
+
+    // Where the window remembers "显示库存" (the program's memory file); empty: nowhere.
+    void setMemoryFile(const QString &path);
+    // "显示库存": 库存 (read-only) and its limits (edited and saved like the other fields)
+    // shown in the list; off unless the user turned it on.
+    void setShowStock(bool show);
+    bool showsStock() const;
 
     // The folder of the label templates "&B打印条码" prints with (sptm.fr3, ...).
     void setTemplatesDir(const QString &dir);
@@ -133,6 +146,8 @@ class TSpForm : public QDialog {
     QByteArray m_picturePng;
     bool m_loadingMemo = false;
     bool m_inSpExit = false;
+    QString m_newCode; // startNewProduct's code and customer, for the next showing
+    QString m_newOwner;
 
     QLabel *cz = nullptr;
     QLineEdit *sp = nullptr;
@@ -147,6 +162,8 @@ class TSpForm : public QDialog {
     QPushButton *outbtn = nullptr;
     QPushButton *closebtn = nullptr;
     QPushButton *tmbtn = nullptr;
+    QCheckBox *kcchk = nullptr; // 显示库存
+    QString m_memoryFile;
     QString m_templatesDir;
     TtmForm *m_tmForm = nullptr;
     ui::DataGrid *spgrid = nullptr;

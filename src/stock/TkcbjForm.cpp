@@ -105,11 +105,15 @@ void TkcbjForm::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     QDialog::showEvent(event);
+    // The list chosen last time stays chosen; its products are read again as stock now stands.
+    if (!event->spontaneous() && m_kind != StockAlarm::Kind::None)
+        openList(m_kind);
 }
 
 bool TkcbjForm::storePending()
 {
-    bjgrid->commitEdit();
+    if (!bjgrid->commitEdit())
+        return false;
     // Each product on its own: one refused value keeps only its own product pending.
     while (!m_pending.isEmpty()) {
         const auto it = m_pending.cbegin();

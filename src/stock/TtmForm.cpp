@@ -41,6 +41,13 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
     setWindowTitle(u"打印条码"_s);
     setModal(true);
 
+    spname = new QLabel(this);
+    spname->setObjectName(u"spname"_s);
+    spname->setTextFormat(Qt::PlainText); // a product's texts are the shop's, never markup
+    QFont bold = spname->font();
+    bold.setBold(true);
+    spname->setFont(bold);
+
     auto *countLabel = new QLabel(u"打印条码数量："_s, this);
     fsedit = new QLineEdit(this);
     fsedit->setObjectName(u"fsedit"_s);
@@ -57,12 +64,7 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
         layoutbox->addItem(l.title, l.name);
     layoutLabel->setBuddy(layoutbox);
 
-    // The note's "\r" line breaks read as "\n" in a label.
-    note = new QLabel(
-        QString(
-            u"   先选择要打印的商品，每页最多打印 60 个条码,\r\r 根据需要输入 1~60 数字打印条码。\r\r   "_s)
-            .replace(u'\r', u'\n'),
-        this);
+    note = new QLabel(this);
     note->setObjectName(u"note"_s);
     QPalette red = note->palette();
     red.setColor(QPalette::WindowText, Qt::red);
@@ -84,9 +86,15 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {prnbtn, setbtn, closebtn})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(spname);
     layout->addLayout(fields);
     layout->addWidget(note);
     layout->addLayout(buttons);
+
+    // The note says what the chosen paper prints.
+    connect(layoutbox, &QComboBox::currentIndexChanged, this, &TtmForm::showNote);
+    showNote();
+    setProduct({});
 
     m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
@@ -94,6 +102,35 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
 }
 
 TtmForm::~TtmForm() = default;
+
+void TtmForm::setProduct(const Product &product)
+{
+    m_product = product;
+    QStringList parts;
+    for (const QString &field : {u"商品编号"_s, u"规格型号"_s, u"出片尺寸"_s}) {
+        const QString text = product.value(field).toString().trimmed();
+        if (!text.isEmpty())
+            parts << text;
+    }
+    const QString customer = product.value(u"名称"_s).toString().trimmed();
+    QString shown = parts.isEmpty() ? u"（未选择商品）"_s : parts.join(u"  "_s);
+    if (!customer.isEmpty())
+        shown += u"（"_s + customer + u"）"_s;
+    spname->setText(u"商品："_s + shown);
+    spname->setAccessibleName(spname->text());
+}
+
+void TtmForm::showNote()
+{
+    const QString name = layoutName();
+    for (const LabelLayout &l : LabelSheet::layouts())
+        if (l.name == name) {
+            // The note's "\r" line breaks read as "\n" in a label.
+            note->setText(QString(l.note).replace(u'\r', u'\n'));
+            return;
+        }
+    note->clear();
+}
 
 QString TtmForm::layoutName() const
 {

@@ -36,8 +36,8 @@ class TtmForm : public QDialog {
     explicit TtmForm(const QString &templatesDir, QWidget *parent = nullptr);
     ~TtmForm() override;
 
-    // The product the labels are printed for.
-    void setProduct(const Product &product) { m_product = product; }
+    // The product the labels are printed for, named in the dialog.
+    void setProduct(const Product &product);
     const Product &product() const { return m_product; }
     void setTemplatesDir(const QString &dir) { m_dir = dir; }
     // The name of the chosen layout (sptm, sptm40x30).
@@ -49,6 +49,7 @@ class TtmForm : public QDialog {
     // The report as last filled (for tests).
     print::Report &report() { return m_report; }
 
+    QLabel *spname = nullptr; // which product the labels are of
     QLineEdit *fsedit = nullptr;
     QComboBox *layoutbox = nullptr;
     QLabel *note = nullptr;
@@ -65,6 +66,8 @@ class TtmForm : public QDialog {
     void showEvent(QShowEvent *event) override;
 
   private:
+    void showNote();
+
     QString m_dir;
     Product m_product;
     print::Report m_report;

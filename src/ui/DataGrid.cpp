@@ -12,13 +12,48 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
+
+namespace {
+
+// While it lives, the mouse buttons of one window do nothing: the click that took the focus
+// from a refused value goes nowhere, as it would under the message box shown for it.
+class ClickSwallower : public QObject {
+  public:
+    ClickSwallower(QWidget *window, QObject *parent) : QObject(parent), m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ClickSwallower() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent), m_model(new RowTableModel(this)), m_view(new GridView(this)),
@@ -105,6 +140,7 @@ DataGrid::DataGrid(QWidget *parent)
             });
     connect(m_model, &RowTableModel::editRefused, this,
             [this](int row, const QString &field, const QString &text) {
+                recordRefusal(row, field);
                 deliver([=, this] { Q_EMIT editRefused(row, field, text); });
             });
     connect(m_view, &GridView::editEnded, this, &DataGrid::releaseHeld);
@@ -155,7 +191,7 @@ DataGrid::~DataGrid()
 
 void DataGrid::setColumns(const QVector<ColumnSpec> &columns)
 {
-    commitEdit();
+    storeOpenEdit();
     m_header->clearMarkers();
     m_model->setColumns(columns);
     applyColumnsToView();
@@ -263,7 +299,7 @@ void DataGrid::setFooterText(const QString &field, const QString &text)
 void DataGrid::setRows(QVector<QVariantMap> rows)
 {
     // A pending cell edit belongs to the rows being replaced: store it, don't drop it.
-    commitEdit();
+    storeOpenEdit();
     m_model->setRows(std::move(rows));
     resetCurrent();
 }
@@ -435,14 +471,74 @@ void DataGrid::releaseHeld()
 {
     while (!m_held.isEmpty())
         m_held.takeFirst()();
+    // The message for a value refused as the focus left has been shown.
+    if (m_takeBack)
+        takeFocusBack();
 }
 
-void DataGrid::commitEdit()
+void DataGrid::storeOpenEdit()
 {
     if (!isEditing())
         return;
     if (QWidget *editor = m_delegate->openEditor())
         m_view->commitAndClose(editor);
+}
+
+bool DataGrid::commitEdit()
+{
+    if (!isEditing() || !m_delegate->openEditor())
+        return true;
+    m_refused.reset();
+    {
+        const QScopedValueRollback commanding(m_commanding, true);
+        storeOpenEdit();
+    }
+    if (!m_refused)
+        return true;
+    const Cell refused = *std::exchange(m_refused, std::nullopt);
+    setCurrent(refused.row, refused.field);
+    if (!contains(QApplication::focusWidget()))
+        m_view->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void DataGrid::refuseEdit(int row, const QString &field, const QVariant &oldValue)
+{
+    m_model->setValue(row, field, oldValue);
+    recordRefusal(row, field);
+}
+
+void DataGrid::recordRefusal(int row, const QString &field)
+{
+    if (m_commanding) {
+        m_refused = Cell{row, field};
+        return;
+    }
+    // Committed because the focus went to another control of this window (Qt has moved it
+    // already): it is to come back.
+    const std::optional<Qt::FocusReason> reason = m_delegate->focusOutReason();
+    QWidget *now = QApplication::focusWidget();
+    if (!reason || !now || now->window() != window() || contains(now))
+        return;
+    m_takeBack = Cell{row, field};
+    m_swallowClick = *reason == Qt::MouseFocusReason;
+}
+
+void DataGrid::takeFocusBack()
+{
+    const Cell back = *std::exchange(m_takeBack, std::nullopt);
+    // The window's own focus: after a message box it may not be active again yet.
+    QWidget *now = window()->focusWidget();
+    if (!now || contains(now) || !m_view->isVisible() || !m_view->isEnabled())
+        return;
+    // Still inside the focus change: the control it was going to never gets the focus.
+    setCurrent(back.row, back.field);
+    m_view->setFocus(Qt::OtherFocusReason);
+    if (m_swallowClick) {
+        // Gone once the press of the click has been delivered (to nothing).
+        auto *swallower = new ClickSwallower(window(), this);
+        QTimer::singleShot(0, swallower, [swallower] { delete swallower; });
+    }
 }
 
 QWidget *DataGrid::cellEditor() const
@@ -460,7 +556,7 @@ bool DataGrid::isEditing() const
 void DataGrid::setReadOnly(bool readOnly)
 {
     if (readOnly && isEditing())
-        commitEdit();
+        storeOpenEdit();
     m_model->setReadOnly(readOnly);
     m_view->viewport()->update();
 }
@@ -546,7 +642,7 @@ std::optional<Qt::SortOrder> DataGrid::sortMarker(const QString &field) const
 
 void DataGrid::sortLocally(const QString &field, Qt::SortOrder order)
 {
-    commitEdit();
+    storeOpenEdit();
     m_model->sortRows(field, order);
     setSortMarker(field, order);
 }
@@ -734,7 +830,7 @@ void DataGrid::focusMoved(QWidget *, QWidget *now)
     if (inside && !m_focusInside) {
         m_focusInside = true;
         Q_EMIT focusEntered();
-    } else if (!inside && m_focusInside && now->window() == window()) {
+    } else if (!inside && m_focusInside && now->window() == window() && !m_takeBack) {
         m_focusInside = false;
         Q_EMIT focusLeft();
     }

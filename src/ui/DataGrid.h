@@ -27,6 +27,11 @@ class RowTableModel;
 // The grid never sorts or saves on its own: a title click emits sortRequested
 // (the caller re-queries, or calls sortLocally), and a user edit emits cellEdited
 // after the value is stored, so the window can recompute the row with setValue.
+//
+// A refused value (text in a number cell, or refuseEdit) stops what stored it: commitEdit
+// returns false to the command, and a value refused as the focus leaves for another control
+// of the window brings the focus back to its cell; the click that moved it goes nowhere, as
+// under the message box, and the grid is not left (no focusLeft).
 class DataGrid : public QWidget {
     Q_OBJECT
   public:
@@ -79,8 +84,14 @@ class DataGrid : public QWidget {
     int currentRow() const;
     QString currentField() const;
     void setCurrent(int row, const QString &field = {});
-    // Ends an open cell edit, storing its text (as leaving the cell would).
-    void commitEdit();
+    // Ends an open cell edit, storing its text (as leaving the cell would). False when the
+    // value was refused: the message has been shown, the cell keeps its old value and is
+    // current again with the focus, and the command that called this stops without a word
+    // more. True otherwise, and when no edit is open.
+    [[nodiscard]] bool commitEdit();
+    // For a cellEdited handler refusing the value (before it shows why): writes the old value
+    // back, and the commit under way counts as refused.
+    void refuseEdit(int row, const QString &field, const QVariant &oldValue);
     bool isEditing() const;
     // The open cell editor (a QLineEdit, PickListEditor or EllipsisEditor), or nullptr.
     QWidget *cellEditor() const;
@@ -155,6 +166,9 @@ class DataGrid : public QWidget {
     QModelIndex firstVisible(int row) const;
     void deliver(std::function<void()> signal);
     void releaseHeld();
+    void storeOpenEdit();
+    void recordRefusal(int row, const QString &field);
+    void takeFocusBack();
 
     RowTableModel *m_model;
     GridView *m_view;
@@ -168,6 +182,15 @@ class DataGrid : public QWidget {
     bool m_focusInside = false;
     QVector<std::function<void()>> m_held; // edit signals of the commit under way
     bool m_fitView = false;
+
+    struct Cell {
+        int row = -1;
+        QString field;
+    };
+    std::optional<Cell> m_refused;  // the value refused by the last commitEdit
+    bool m_commanding = false;      // inside commitEdit: the caller hears of a refusal
+    std::optional<Cell> m_takeBack; // refused as the focus left: where it comes back to
+    bool m_swallowClick = false;    // ... and it left by a click
 };
 
 } // namespace velmora::ui

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -134,6 +135,12 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
             Q_EMIT enterPressed(editor);
             return true;
         }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Qt commits and closes the editor in here; the grid asks why the focus went.
+        const QScopedValueRollback<std::optional<Qt::FocusReason>> leaving(
+            m_focusOutReason, static_cast<QFocusEvent *>(event)->reason());
+        return QStyledItemDelegate::eventFilter(object, event);
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

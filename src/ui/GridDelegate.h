@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <optional>
 
 namespace velmora::ui {
 
@@ -36,6 +37,8 @@ class GridDelegate : public QStyledItemDelegate {
     static void setLatinInput(QWidget *editor, bool latin = true);
     // The editor last opened, while it exists.
     QWidget *openEditor() const { return m_openEditor; }
+    // While an editor is being committed and closed because the focus left it: why it left.
+    std::optional<Qt::FocusReason> focusOutReason() const { return m_focusOutReason; }
 
   Q_SIGNALS:
     // Enter in an open editor: the grid stores, closes and moves one column on.
@@ -53,6 +56,7 @@ class GridDelegate : public QStyledItemDelegate {
     std::function<void(int, int)> m_opening;
     std::function<void(int, int)> m_ellipsis;
     mutable QPointer<QWidget> m_openEditor;
+    std::optional<Qt::FocusReason> m_focusOutReason;
 };
 
 } // namespace velmora::ui

@@ -1,5 +1,7 @@
 #include "ui/ImageFile.h"
 
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
 #include "core/UserError.h"
 
 #include <QBuffer>
@@ -13,8 +15,10 @@ namespace velmora::ui {
 
 QByteArray pngFromImageFile(const QString &path, int maxSide)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    if (const QString problem = core::InputFile::problem(path, core::InputFile::PictureLimit, u"图片文件"_s);
+        !problem.isEmpty())
+        throw core::UserError(problem);
+    if (!QFileInfo(path).isReadable())
         throw core::UserError(u"无法打开文件: "_s + path);
 
     QImageReader reader(path);
@@ -35,6 +39,14 @@ QByteArray pngFromImageFile(const QString &path, int maxSide)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+void writePngFile(const QImage &image, const QString &path)
+{
+    core::OutputFile output(path);
+    if (image.isNull() || !image.save(&output.device(), "PNG"))
+        throw core::UserError(core::OutputFile::failure(path, u"图片没有写完"_s));
+    output.commit();
 }
 
 } // namespace velmora::ui

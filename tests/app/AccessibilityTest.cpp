@@ -9,7 +9,7 @@
 #include "print/designer/ReportDesigner.h"
 #include "stock/TSpForm.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -97,19 +97,14 @@ bool exposesText(QWidget *window, const QString &part)
     });
 }
 
-class AccessibilityTest : public velmora::test::DbTest {
+class AccessibilityTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         m_window = std::make_unique<TForm1>(db(), m_home.path());
         m_window->setSession(sessionFor(u"管理"_s));
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
     TForm1 &window() { return *m_window; }
 
     velmora::test::ScriptedDialogs dialogs;

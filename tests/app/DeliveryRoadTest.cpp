@@ -13,21 +13,35 @@
 #include "delivery/RecordsPage.h"
 #include "delivery/TSprnForm.h"
 #include "delivery/Tsetlm_Form.h"
+#include "invoice/TForm2.h"
+#include "invoice/TfpForm.h"
+#include "invoice/TjsForm.h"
+#include "invoice/TzpForm.h"
+#include "parties/Tghdwform.h"
 #include "parties/Txhdwform.h"
+#include "reports/TjhdzForm.h"
+#include "reports/Tlrform.h"
+#include "reports/Ttj_Form.h"
+#include "stock/TJhForm.h"
 #include "stock/TSpForm.h"
+#include "stock/TkcbjForm.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
+#include "ui/GridView.h"
 #include "ui/RowTableModel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -40,11 +54,10 @@ using velmora::ui::AcceleratorArbiter;
 
 namespace {
 
-class DeliveryRoadTest : public velmora::test::DbTest {
+class DeliveryRoadTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         m_jia = addCustomer(u"甲影楼"_s);
         m_yi = addCustomer(u"乙广告"_s);
         db().exec(SqlText(u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", "
@@ -54,17 +67,11 @@ class DeliveryRoadTest : public velmora::test::DbTest {
                       .bind(u"p"_s, m_jia));
         m_window = std::make_unique<TForm1>(db(), m_home.path());
         m_window->resize(1024, 740);
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        velmora::test::showActive(m_window.get());
         m_window->startUp();
         ASSERT_TRUE(w().trvPanel->selectPsid(m_jia));
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
     TForm1 &w() { return *m_window; }
     velmora::delivery::DeliveryPage &page() { return *w().dlPage; }
 
@@ -137,6 +144,26 @@ TEST_F(DeliveryRoadTest, ATypedCodeLandsOnTheCustomerItWasTypedFor)
     EXPECT_EQ(page().hgrid->rowCount(), 0);
 }
 
+// A code typed into the code box and not entered is part of the note that the save clicked
+// next writes; an unknown one stops the save.
+TEST_F(DeliveryRoadTest, ATypedCodeIsEnteredBeforeTheClickedSave)
+{
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"P1"_s); // no Enter
+    QTest::mouseClick(w().noteCmds->SpeedButton2, Qt::LeftButton);
+    QTRY_COMPARE(m_dialogs.lastText(), u"送货单已经保存!"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shdsp WHERE \"商品编号\" = 'P1'"_s)).toInt(), 1);
+
+    m_dialogs.clear();
+    m_dialogs.answerNo(); // not to the catalogue
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"NOSUCH"_s);
+    QTest::mouseClick(w().noteCmds->SpeedButton2, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{u"没有找到此商品!\r是否打开产品资料，以此编号增加新商品?"_s});
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM shd"_s)).toInt(), 1) << "the save stopped";
+}
+
 TEST_F(DeliveryRoadTest, AltLSavesInThePageAndDeletesInTheTree)
 {
     EXPECT_EQ(QApplication::focusWidget(), page().shdno) << "the number on offer takes the focus";
@@ -180,12 +207,13 @@ TEST_F(DeliveryRoadTest, ClosingByTheAcceleratorKeepsWhatWasTyped)
     EXPECT_EQ(custValue(m_jia, u"备注"_s), u"带走"_s);
 }
 
-// Every window: where two visible, enabled commands carry the same accelerator, each of
-// them must run from some place of the focus, so no key only moves the focus.
-TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
+// Every window: every visible, enabled command with an accelerator is reached by its key.
+// From a place in the command's panel the key either runs it, or moves the focus along the
+// commands of one panel that share it (Enter then runs the focused one).
+TEST_F(DeliveryRoadTest, EveryCommandOfEveryWindowIsReachedByItsKey)
 {
     const auto check = [](QWidget *window) {
-        SCOPED_TRACE(window->objectName().toStdString());
+        SCOPED_TRACE(window->metaObject()->className());
         QMap<QKeySequence, QList<QAbstractButton *>> byKey;
         for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
             const QKeySequence key = b->shortcut();
@@ -193,28 +221,34 @@ TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
                 byKey[key] << b;
         }
         for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
-            if (it.value().size() < 2)
-                continue;
-            QSet<QWidget *> scopes;
+            const std::string key = it.key().toString().toStdString();
             for (QAbstractButton *b : it.value()) {
                 QWidget *scope = AcceleratorArbiter::scopeOf(b);
-                EXPECT_FALSE(scopes.contains(scope))
-                    << it.key().toString().toStdString() << " is shared inside one panel by "
-                    << b->text().toStdString();
-                scopes.insert(scope);
-                // With the focus in the button's panel (not on a button), the key runs it.
                 QWidget *place = nullptr;
                 for (QWidget *child : scope->findChildren<QWidget *>())
                     if (child->isVisible() && child->isEnabled() && child->focusPolicy() != Qt::NoFocus &&
-                        !qobject_cast<QAbstractButton *>(child)) {
+                        !qobject_cast<QPushButton *>(child) && !qobject_cast<QToolButton *>(child)) {
                         place = child;
                         break;
                     }
                 ASSERT_NE(place, nullptr)
                     << "nowhere to put the focus in the panel of " << b->text().toStdString();
                 place->setFocus();
-                EXPECT_EQ(AcceleratorArbiter::choose(window, it.key()), b)
-                    << it.key().toString().toStdString() << " does not run " << b->text().toStdString();
+                bool reached = false;
+                for (int press = 0; press <= it.value().size() && !reached; ++press) {
+                    const AcceleratorArbiter::Press p = AcceleratorArbiter::resolve(window, it.key());
+                    ASSERT_NE(p.button, nullptr) << key;
+                    reached = p.button == b;
+                    if (!p.runs)
+                        p.button->setFocus(Qt::ShortcutFocusReason);
+                    else if (!reached)
+                        break; // it runs another command: this one is out of reach from here
+                }
+                EXPECT_TRUE(reached) << key << " never reaches " << b->text().toStdString();
+                if (reached && qobject_cast<QPushButton *>(b) && QApplication::focusWidget() == b) {
+                    // Moved to, not run: Enter runs it.
+                    EXPECT_FALSE(static_cast<QPushButton *>(b)->autoDefault());
+                }
             }
         }
     };
@@ -223,13 +257,54 @@ TEST_F(DeliveryRoadTest, NoAcceleratorKeyOfAWindowIsDead)
     check(&w());
     w().pgc->setCurrentIndex(0);
 
+    // The windows made at their first opening are made so, and closed at once.
+    for (QAction *a : {w().jhAct, w().kcbjAct}) {
+        QTimer::singleShot(0, [] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                m->close();
+        });
+        a->trigger();
+    }
     const QList<QWidget *> dialogs = {w().SpForm,      w().SprnForm,    w().xhdwform,
-                                      w().epassForm(), w().loginForm(), page().columnSettingsForm()};
+                                      w().epassForm(), w().loginForm(), page().columnSettingsForm(),
+                                      w().tj_Form,     w().lrform,      w().jhdzForm,
+                                      w().fpForm,      w().ghdwform,    w().jsForm,
+                                      w().zpForm,      w().Form2,       w().JhForm,
+                                      w().kcbjForm};
     for (QWidget *d : dialogs) {
-        d->show();
-        QApplication::setActiveWindow(d);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        ASSERT_NE(d, nullptr);
+        velmora::test::showActive(d);
         check(d);
         d->hide();
     }
+}
+
+// An Alt chord that is no command types nothing over the box's text; Enter on a focused
+// command runs it.
+TEST_F(DeliveryRoadTest, AnAltChordThatIsNoCommandTypesNothing)
+{
+    ASSERT_EQ(QApplication::focusWidget(), page().shdno);
+    const QString number = page().shdno->text();
+    page().shdno->selectAll();
+    QTest::keyClick(page().shdno, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(page().shdno, Qt::Key_7, Qt::AltModifier);
+    EXPECT_EQ(page().shdno->text(), number);
+    page().bz->setFocus();
+    QTest::keyClick(page().bz, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_TRUE(page().bz->text().isEmpty());
+    // In the list, not in an editor.
+    page().hgrid->setFocus();
+    page().hgrid->setCurrent(0, u"备注"_s);
+    QTest::keyClick(page().hgrid->view(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_FALSE(page().hgrid->isEditing());
+    EXPECT_TRUE(page().hgrid->value(0, u"备注"_s).toString().isEmpty());
+
+    // Without Alt, a letter still types.
+    page().bz->setFocus();
+    QTest::keyClick(page().bz, Qt::Key_Q);
+    EXPECT_EQ(page().bz->text(), u"q"_s);
+
+    w().noteCmds->SpeedButton2->setFocus();
+    QTest::keyClick(w().noteCmds->SpeedButton2, Qt::Key_Return);
+    EXPECT_EQ(m_dialogs.lastText(), u"送货单已经保存!"_s);
 }

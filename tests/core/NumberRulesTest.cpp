@@ -2,6 +2,8 @@
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,6 +50,27 @@ TEST(NumberRules, SequenceFromNumber)
     EXPECT_EQ(sequenceFromNumber(u"202405001 "_s), std::nullopt);
     EXPECT_EQ(sequenceFromNumber(u"20240-001"_s), std::nullopt);
     EXPECT_EQ(sequenceFromNumber(u"2024０５００１２"_s), std::nullopt);
+}
+
+TEST(NumberRules, SequenceInSeriesReadsTheWholeRest)
+{
+    const QList<std::tuple<QString, QString, std::optional<qint64>>> cases = {
+        {u"2024050012"_s, u"202405"_s, 12},
+        {u"20240510000"_s, u"202405"_s, 10000},
+        {u"JH202405123456"_s, u"JH202405"_s, 123456},
+        {u"A-0001"_s, u"A-"_s, 1},
+        {u"0007"_s, QString(), 7},
+        {u"2024060012"_s, u"202405"_s, std::nullopt}, // another prefix
+        {u"A-00X3"_s, u"A-"_s, std::nullopt},
+        {u"A-012"_s, u"A-"_s, std::nullopt},   // shorter than four digits
+        {u"A-00012"_s, u"A-"_s, std::nullopt}, // not as the sequence is written
+        {u"A--0003"_s, u"A-"_s, std::nullopt},
+        {u"A-0001 "_s, u"A-"_s, std::nullopt},
+        {u"A-１２３４"_s, u"A-"_s, std::nullopt},
+        {u"A-1234567890123456789"_s, u"A-"_s, std::nullopt}, // beyond a qint64
+    };
+    for (const auto &[number, prefix, sequence] : cases)
+        EXPECT_EQ(sequenceInSeries(number, prefix), sequence) << number.toStdString();
 }
 
 TEST(NumberRules, OfferedNumberReadsBackToItsSequence)

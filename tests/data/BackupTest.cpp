@@ -264,6 +264,27 @@ TEST(BackupTest, RestorePutsTheBackupBackAndKeepsTheCurrentFile)
     EXPECT_EQ(customersNamed(store.db(), u"恢复后"_s), 1);
 }
 
+TEST(BackupTest, ABackupWithRepeatedNumbersRestoresAndTheyAreNamed)
+{
+    // Backed up before the numbers were unique; the live store has its unique index.
+    TestDatabase old(Engine::Sqlite);
+    old.db().exec(u"DROP INDEX \"ux_shd_送货单号\""_s);
+    for (int i = 0; i < 2; ++i)
+        old.db().exec(u"INSERT INTO shd (\"送货单号\") VALUES ('2024050007')"_s);
+    const QString backup = QDir(old.folder()).filePath(u"b.db"_s);
+    velmora::data::backupTo(old.settings(), backup);
+    const QByteArray backupBytes = readAll(backup);
+
+    TestDatabase store(Engine::Sqlite);
+    velmora::data::restoreFrom(store.settings(), backup, QDir(store.folder()).filePath(u"backup"_s));
+    EXPECT_EQ(count(store.db(), u"shd"_s), 2);
+    EXPECT_EQ(readAll(backup), backupBytes) << "the backup is only read";
+    const auto again = store.openAnother();
+    const QStringList notices = again->takeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(u"2024050007"_s)) << notices.first().toStdString();
+}
+
 TEST(BackupTest, RestoreRefusesADamagedOrForeignFileAndChangesNothing)
 {
     TestDatabase store(Engine::Sqlite);

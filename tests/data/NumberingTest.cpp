@@ -140,11 +140,51 @@ TEST_P(NumberingTest, SequenceTextWidths)
     }
 }
 
-TEST_P(NumberingTest, FiveDigitNumberSavedTodayIsReadByItsLastFour)
+TEST_P(NumberingTest, PastTheTenThousandthNumberTheNextIsFreeAndAboveTheHighest)
 {
-    setNoteCounter(u"202405"_s, 10000);
-    saveNote(u"20240510000"_s, may3);
-    EXPECT_EQ(numbering().offerNoteNumber(may3), u"2024050001"_s);
+    // As text "…9999" sorts above "…10000", and "10000" ends in "0000": both once handed out a
+    // number that was taken. Taken numbers ahead of the counter, dated other days, are passed too.
+    const QDate today(2027, 5, 20);
+    setNoteCounter(u"202705"_s, 9999);
+    setPurchaseCounter(u"202705"_s, 9998);
+    for (const QString &n : {u"2027059998"_s, u"2027059999"_s, u"20270510000"_s}) {
+        saveNote(n, today);
+        savePurchase(u"JH"_s + n, today);
+    }
+    EXPECT_EQ(numbering().offerNoteNumber(today), u"20270510001"_s);
+    EXPECT_EQ(numbering().startPurchaseNumber(today), u"JH20270510001"_s);
+
+    for (const QString &n : {u"20270510001"_s, u"20270510002"_s, u"20270510007"_s}) {
+        saveNote(n, today.addDays(-1));
+        savePurchase(u"JH"_s + n, today.addDays(-1));
+    }
+    EXPECT_EQ(numbering().offerNoteNumber(today), u"20270510008"_s);
+    EXPECT_EQ(noteCounter(), 10008);
+    EXPECT_EQ(numbering().startPurchaseNumber(today), u"JH20270510008"_s);
+    // Begun and not saved: given back on the same day.
+    EXPECT_EQ(numbering().startPurchaseNumber(today), u"JH20270510008"_s);
+    EXPECT_EQ(djnoRow(), u"202705|10008|202705|10008"_s);
+}
+
+TEST_P(NumberingTest, ANewMonthsFirstPurchaseNumberIsFreeToo)
+{
+    // The counter still on April, a purchase of May typed by hand earlier.
+    setPurchaseCounter(u"202404"_s, 12);
+    savePurchase(u"JH2024050001"_s, QDate(2024, 4, 30));
+    EXPECT_EQ(numbering().startPurchaseNumber(may3), u"JH2024050002"_s);
+    EXPECT_EQ(djnoRow(), u"|1|202405|2"_s);
+}
+
+TEST_P(NumberingTest, DailyNumbersUnderTheMonthlyPrefixAreNoPartOfItsSequence)
+{
+    // Switched from daily to monthly numbering on the 17th: the day's daily numbers start with
+    // the monthly prefix too, and would read as sequence 170002.
+    saveNote(u"202405170001"_s, QDate(2024, 5, 17));
+    saveNote(u"202405170002"_s, QDate(2024, 5, 17));
+    setNoteCounter(u"20240517"_s, 3);
+    EXPECT_EQ(numbering().offerNoteNumber(QDate(2024, 5, 17)), u"2024050001"_s);
+    saveNote(u"2024050001"_s, QDate(2024, 5, 17));
+    EXPECT_EQ(numbering().advanceNoteCounter(QDate(2024, 5, 17)), u"2024050002"_s);
 }
 
 TEST_P(NumberingTest, CounterFollowsTheHighestNoteDeliveredToday)

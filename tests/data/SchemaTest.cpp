@@ -184,6 +184,77 @@ TEST_P(SchemaTest, AStoreFromAnEarlierBuildGetsTheIndexesOfThisOne)
     EXPECT_EQ(indexNames(*third).size(), names.size());
 }
 
+TEST_P(SchemaTest, DocumentNumbersAreUniqueInANewStore)
+{
+    for (const auto &[table, field] :
+         {std::pair{u"shd"_s, u"送货单号"_s}, std::pair{u"purM"_s, u"单据编号"_s}}) {
+        const SqlText add(u"INSERT INTO %1 (\"%2\") VALUES (:n)"_s.arg(table, field));
+        db().exec(SqlText(add).bind(u"n"_s, u"JH2024050001"_s));
+        try {
+            db().exec(SqlText(add).bind(u"n"_s, u"JH2024050001"_s));
+            ADD_FAILURE() << table.toStdString() << ": a second row of one number was stored";
+        } catch (const velmora::data::DbError &e) {
+            EXPECT_TRUE(e.isDuplicate()) << e.message().toStdString();
+        }
+        // Rows without a number are no repeats.
+        db().exec(u"INSERT INTO %1 (\"%2\") VALUES (NULL)"_s.arg(table, field));
+        db().exec(u"INSERT INTO %1 (\"%2\") VALUES (NULL)"_s.arg(table, field));
+    }
+}
+
+TEST_P(SchemaTest, AnOlderStoreWithRepeatedNumbersOpensAndNamesThem)
+{
+    // As an earlier build left it: plain indexes, and numbers that repeat.
+    for (const auto &[table, field] :
+         {std::pair{u"shd"_s, u"送货单号"_s}, std::pair{u"purM"_s, u"单据编号"_s}}) {
+        db().exec(u"DROP INDEX \"ux_%1_%2\""_s.arg(table.toLower(), field));
+        db().exec(u"CREATE INDEX \"ix_%1_%2\" ON %3 (\"%2\")"_s.arg(table.toLower(), field, table));
+    }
+    const auto addRows = [&](const QString &table, const QString &field, const QString &number, int times) {
+        for (int i = 0; i < times; ++i)
+            db().exec(
+                SqlText(u"INSERT INTO %1 (\"%2\") VALUES (:n)"_s.arg(table, field)).bind(u"n"_s, number));
+    };
+    for (int i = 1; i <= 22; ++i)
+        addRows(u"shd"_s, u"送货单号"_s, u"202405%1"_s.arg(i, 4, 10, QChar(u'0')), 2);
+    addRows(u"shd"_s, u"送货单号"_s, u"2024050100"_s, 1);
+    addRows(u"purM"_s, u"单据编号"_s, u"JH2027019999"_s, 1);
+    addRows(u"purM"_s, u"单据编号"_s, u"JH20270110000"_s, 3);
+
+    const auto indexNames = [](velmora::data::Database &d) {
+        QStringList names;
+        QSqlQuery q = d.exec(SqlText(d.dialect().indexNamesSql()));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    std::unique_ptr<velmora::data::Database> again = store().openAnother();
+    QStringList names = indexNames(*again);
+    EXPECT_FALSE(names.contains(u"ux_shd_送货单号"_s));
+    EXPECT_TRUE(names.contains(u"ix_shd_送货单号"_s)) << "the queries keep their index";
+    const QStringList notices = again->takeNotices();
+    ASSERT_EQ(notices.size(), 2) << notices.join(u'\n').toStdString();
+    EXPECT_EQ(notices.at(0), u"送货单表 shd 的送货单号有重复，没有建立唯一索引：2024050001、2024050002、"
+                             u"2024050003、2024050004、2024050005、2024050006、2024050007、2024050008、"
+                             u"2024050009、2024050010、2024050011、2024050012、2024050013、2024050014、"
+                             u"2024050015、2024050016、2024050017、2024050018、2024050019、2024050020 等 22 "
+                             u"个。请改正重复的送货单号，下次打开数据库时会建立唯一索引。"_s);
+    EXPECT_EQ(notices.at(1), u"进货单表 purM 的单据编号有重复，没有建立唯一索引：JH20270110000。请改正重复的"
+                             u"单据编号，下次打开数据库时会建立唯一索引。"_s);
+
+    // Mended: the next opening makes the unique indexes and drops the plain ones.
+    again.reset();
+    db().exec(u"DELETE FROM shd WHERE rid NOT IN (SELECT min(rid) FROM shd GROUP BY \"送货单号\")"_s);
+    db().exec(u"DELETE FROM purM WHERE rid NOT IN (SELECT min(rid) FROM purM GROUP BY \"单据编号\")"_s);
+    again = store().openAnother();
+    EXPECT_TRUE(again->takeNotices().isEmpty());
+    names = indexNames(*again);
+    for (const QString &name : {u"ux_shd_送货单号"_s, u"ux_purm_单据编号"_s})
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+    for (const QString &name : {u"ix_shd_送货单号"_s, u"ix_purm_单据编号"_s})
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+}
+
 TEST_P(SchemaTest, BoundValuesFollowTheStoredType)
 {
     // Money is rounded to four decimals before it is stored, so that both engines hold the same

@@ -1,15 +1,19 @@
 // Where the database is: connection texts and velmora.ini.
 #include "data/DbError.h"
 #include "data/DbSettings.h"
+#include "data/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::DbError;
 using velmora::data::DbSettings;
+using velmora::data::IniFile;
 using Driver = velmora::data::DbSettings::Driver;
 
 namespace {
@@ -198,6 +202,68 @@ TEST_F(IniTest, UnreadableIniIsRefusedNamingTheFile)
     // UTF-8 with a byte order mark, as Notepad saves it, is read.
     writeIni("\xef\xbb\xbf[database]\npath=店.db\n");
     EXPECT_EQ(velmora::data::loadDbSettings(m_home.path()).path, QDir(m_home.path()).filePath(u"店.db"_s));
+}
+
+// The documented values are read whole: options are separated by ';', which an ini reader would
+// take for a comment and so drop the rest (TLS among it) without a word.
+TEST_F(IniTest, ValuesAreReadWholeAndOptionsExactly)
+{
+    writeIni("[database]\ndriver=postgres\nhost=h\ndatabase=d\n"
+             "options=connect_timeout=5;sslmode=require\n"
+             "; a comment line\n# another\n");
+    EXPECT_EQ(velmora::data::loadDbSettings(m_home.path()).options, u"connect_timeout=5;sslmode=require"_s);
+
+    const IniFile ini = IniFile::parse(u"[backup]\nauto=false ; 自动备份关掉\nfolder=/media/u;盘\n"
+                                       u"[x]\nname=\"  空格  \"\n"_s);
+    EXPECT_FALSE(ini.flag(u"backup"_s, u"auto"_s, true));
+    EXPECT_EQ(ini.value(u"backup"_s, u"folder"_s), u"/media/u;盘"_s);
+    EXPECT_EQ(ini.value(u"x"_s, u"name"_s), u"  空格  "_s);
+
+    for (const QByteArray &options : {QByteArray("sslmode=require;nonsense"), QByteArray("sslmode"),
+                                      QByteArray("sslmode=require;colour=blue"), QByteArray("sslmode=")}) {
+        writeIni("[database]\ndriver=postgres\nhost=h\ndatabase=d\noptions=" + options + "\n");
+        try {
+            velmora::data::loadDbSettings(m_home.path());
+            ADD_FAILURE() << "accepted: " << options.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"options"_s)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(IniTest, APasswordInAnyKeyIsRefusedAndNeverRepeated)
+{
+    for (const QByteArray &line : {QByteArray("database=vm1 password=secret\n"),
+                                   QByteArray("database=d\nhost=postgres://shop:secret@10.0.0.1\n"),
+                                   QByteArray("database=d\nuser=shop password=secret\n")}) {
+        writeIni("[database]\ndriver=postgres\nhost=h\n" + line);
+        try {
+            velmora::data::loadDbSettings(m_home.path());
+            ADD_FAILURE() << "accepted: " << line.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"不能写密码"_s)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(u"secret"_s));
+        }
+    }
+}
+
+// A settings file that is a device or a pipe is refused at once, never read without end.
+TEST_F(IniTest, ASpecialFileInPlaceOfTheSettingsIsRefusedAtOnce)
+{
+    const QString ini = QDir(m_home.path()).filePath(u"velmora.ini"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, ini));
+    EXPECT_THROW(velmora::data::loadDbSettings(m_home.path()), DbError);
+    QFile::remove(ini);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    try {
+        velmora::data::loadDbSettings(m_home.path());
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(ini))) << e.message().toStdString();
+    }
+    QFile::remove(ini);
+    writeIni(QByteArray(2 * 1024 * 1024, ';'));
+    EXPECT_THROW(velmora::data::loadDbSettings(m_home.path()), DbError);
 }
 
 } // namespace

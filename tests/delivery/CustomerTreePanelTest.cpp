@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "delivery/CustomerTreeWidget.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,18 +19,13 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class CustomerTreePanelTest : public velmora::test::DbTest {
+class CustomerTreePanelTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-    }
-    void TearDown() override
+    void SetUpWindow() override { m_dialogs = std::make_unique<ScriptedDialogs>(); }
+    void TearDownWindow() override
     {
         m_panel.reset();
         m_dialogs.reset();
-        DbTest::TearDown();
     }
 
     qint64 addRow(const QString &name, qint64 father)

@@ -447,11 +447,13 @@ TEST_P(DeliveryListTest, PrepaidDeduction)
 
 TEST_P(DeliveryListTest, UsedValuesOfSavedNotes)
 {
+    int number = 0;
     for (const QVariant &plate :
          {QVariant(u"粤B123"_s), QVariant(u"京A1"_s), QVariant(u"粤B123"_s), QVariant(u"沪C9"_s),
           QVariant(u""_s), QVariant(QMetaType::fromType<QString>())})
-        db().exec(
-            SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', :p)"_s).bind(u"p"_s, plate));
+        db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES (:n, :p)"_s)
+                      .bind(u"n"_s, QString::number(++number))
+                      .bind(u"p"_s, plate));
     // In pinyin order: 沪 hu, 京 jing, 粤 yue (by character code 京 would come first).
     EXPECT_EQ(list().usedValues(u"送货车牌"_s), (QStringList{u"沪C9"_s, u"京A1"_s, u"粤B123"_s}));
     EXPECT_TRUE(list().usedValues(u"送货单号\" FROM shd; --"_s).isEmpty()) << "only header fields";

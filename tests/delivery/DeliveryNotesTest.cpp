@@ -7,6 +7,7 @@
 #include "core/NumberRules.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "support/HeldWrite.h"
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::core::UserError;
@@ -317,6 +318,31 @@ TEST_F(DeliveryNotesTest, FailureMidwayLeavesNoHalfNote)
     EXPECT_EQ(counter(), before);
     EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
     EXPECT_EQ(count(u"cust_sp"_s), 1);
+}
+
+TEST_F(DeliveryNotesTest, ANumberStoredElsewhereMeanwhileIsRefusedAndNothingWritten)
+{
+    // A writer that does not wait for the counter row stores the number while this save runs:
+    // the unique index refuses the second note, and none of it is written.
+    addCustomer(customer, 500.0);
+    addRow(customer, u"A"_s, u"10寸"_s, 2);
+    {
+        velmora::test::HeldWrite other(store(), {u"INSERT INTO shd (\"送货单号\") VALUES ('2024050001')"_s});
+        try {
+            save(u"2024050001"_s, false, true);
+            ADD_FAILURE() << "saved a number twice";
+        } catch (const NumberTakenError &e) {
+            EXPECT_EQ(e.message(), u"送货单号已存在，请使用新的送货单号: 2024050002"_s);
+            EXPECT_EQ(e.suggestion(), u"2024050002"_s);
+        }
+        other.join();
+        EXPECT_EQ(other.error(), std::string());
+    }
+    EXPECT_EQ(count(u"shd"_s), 1);
+    EXPECT_EQ(count(u"shdsp"_s), 0);
+    EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
+    EXPECT_EQ(count(u"cust_sp"_s), 1);
+    EXPECT_EQ(velmora::data::Numbering(db()).offerNoteNumber(now.date()), u"2024050002"_s);
 }
 
 TEST_F(DeliveryNotesTest, SavedNoteReadsBackForPrintingAgain)

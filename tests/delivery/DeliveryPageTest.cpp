@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "delivery/Tsetlm_Form.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridView.h"
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -30,11 +31,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class DeliveryPageTest : public velmora::test::DbTest {
+class DeliveryPageTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_customer =
             db().insert(SqlText(u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"预存金额\") "
@@ -47,11 +47,10 @@ class DeliveryPageTest : public velmora::test::DbTest {
         addProduct(u"690002"_s, u"水晶"_s, u"12寸"_s, 2, 3, 0.5);
         addProduct(u"770001"_s, u"木板"_s, u"8寸"_s, 1, 1, 1);
     }
-    void TearDown() override
+    void TearDownWindow() override
     {
         m_page.reset();
         m_dialogs.reset();
-        DbTest::TearDown();
     }
 
     void addProduct(const QString &code, const QString &spec, const QString &size, double o, double p,
@@ -132,7 +131,7 @@ class DeliveryPageTest : public velmora::test::DbTest {
         combo->setCurrentIndex(i);
         Q_EMIT combo->activated(i);
         combo->hidePopup();
-        grid().commitEdit();
+        EXPECT_TRUE(grid().commitEdit());
     }
     void typeInto(int row, const QString &field, const QString &text)
     {
@@ -248,18 +247,19 @@ TEST_F(DeliveryPageTest, PrepaidBoxRefusesABadTextWhenLeftAndKeepsTheOtherEdits)
     EXPECT_DOUBLE_EQ(custField(u"预存金额"_s).toDouble(), 350.5);
 }
 
-TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProduct)
+TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProductAndKeepsTheFocus)
 {
     page().sp->setFocus();
     QTest::keyClicks(page().sp, u"690001"_s);
     QTest::keyClick(page().sp, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), page().tempedit);
-    QTRY_COMPARE(grid().rowCount(), 1);
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), page().sp) << "ready for the next scan";
 
     EXPECT_TRUE(page().sp->text().isEmpty());
     EXPECT_EQ(grid().value(0, u"规格型号"_s), QVariant(u"水晶"_s));
     EXPECT_EQ(grid().value(0, u"类别"_s), QVariant(u"10寸"_s));
-    EXPECT_EQ(grid().currentField(), u"数量"_s) << "ready for the quantity";
+    EXPECT_EQ(grid().currentRow(), 0);
+    EXPECT_EQ(grid().currentField(), u"数量"_s) << "its count is the cell a Tab goes to";
     const QVector<QVariantMap> rows = stored();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(u"客户名称"_s).toString(), u"甲影楼"_s);
@@ -267,35 +267,46 @@ TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProduct)
     EXPECT_DOUBLE_EQ(rows[0].value(u"散数"_s).toDouble(), 1.5);
     EXPECT_TRUE(m_filters.isEmpty()) << "one product needs no catalogue";
 
-    // The same product again is taken only when the user says so.
-    m_dialogs->answerNo();
-    page().sp->setText(u"690001"_s);
-    page().spExit();
-    EXPECT_EQ(m_dialogs->lastText(), u"送货清单已存在此商品,是否确定输入重复商品?"_s);
-    EXPECT_EQ(grid().rowCount(), 1);
-
-    // Nothing found.
+    // Nothing found, and no catalogue to add it in: said so, and nothing added.
     page().sp->setText(u"无此货"_s);
     page().spExit();
     EXPECT_EQ(m_dialogs->last().kind, Kind::Warning);
     EXPECT_EQ(m_dialogs->lastText(), u"没有找到此商品!"_s);
     EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), page().sp);
 }
 
-TEST_F(DeliveryPageTest, ScanTypeTheCountEnter)
+// A scanner types a code and Enter, three codes a second: every code is taken, a product
+// already on the list counts one more on its line without a question, and the focus never
+// leaves the code box. Tab then goes to the count of the line last scanned.
+TEST_F(DeliveryPageTest, ThreeScansASecondAreEachTaken)
 {
-    // A scanner types the code and Enter; the line counts one, and the count typed over it
-    // is taken with Enter, which moves exactly one column on.
     page().sp->setFocus();
-    QTest::keyClicks(page().sp, u"690001"_s);
-    QTest::keyClick(page().sp, Qt::Key_Return);
-    QTRY_COMPARE(grid().rowCount(), 1);
-    EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 3.75);
-    EXPECT_DOUBLE_EQ(stored().at(0).value(u"数量"_s).toDouble(), 1.0);
-    EXPECT_EQ(grid().currentField(), u"数量"_s);
-    ASSERT_TRUE(grid().isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &grid());
+    const QStringList scans{u"690001"_s, u"770001"_s, u"690001"_s, u"690002"_s, u"690001"_s};
+    for (const QString &code : scans) {
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(330);
+    }
+    EXPECT_TRUE(m_dialogs->isEmpty()) << m_dialogs->texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), page().sp);
+    ASSERT_EQ(grid().rowCount(), 3);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"690001"_s));
+    EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 11.25);
+    EXPECT_DOUBLE_EQ(grid().value(1, u"数量"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(grid().value(2, u"数量"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(page().listTotal(), 11.25 + 3 + 5.5);
+    const QVector<QVariantMap> rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(u"数量"_s).toDouble(), 3.0) << "every count is stored as scanned";
+    EXPECT_DOUBLE_EQ(rows[0].value(u"金额"_s).toDouble(), 11.25);
 
+    // The count of the last line scanned (690001, the first row) is typed after a Tab.
+    EXPECT_EQ(grid().currentRow(), 0);
+    QTest::keyClick(page().sp, Qt::Key_Tab);
+    ASSERT_TRUE(grid().isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(grid().currentField(), u"数量"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
     QWidget *editor = grid().cellEditor();
     ASSERT_NE(editor, nullptr) << "typing starts the edit";
@@ -305,9 +316,100 @@ TEST_F(DeliveryPageTest, ScanTypeTheCountEnter)
     EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 18.75);
     EXPECT_EQ(grid().currentField(), u"散数"_s);
+
+    // A code typed without Tab's help: Tab takes it first, then goes to its count.
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"770001"_s);
+    QTest::keyClick(page().sp, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(grid().value(1, u"数量"_s).toDouble(), 2.0);
+    EXPECT_EQ(grid().currentRow(), 1);
+    EXPECT_EQ(grid().currentField(), u"数量"_s);
+    EXPECT_TRUE(grid().isAncestorOf(QApplication::focusWidget()));
     EXPECT_FALSE(page().sp->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_FALSE(page().shdno->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(page().bz->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// A code typed and not entered is entered by the command that follows; one that is not
+// entered stops it.
+TEST_F(DeliveryPageTest, ATypedCodeIsEnteredBeforeACommand)
+{
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"770001"_s);
+    page().addActClick(); // 增加 of the right-click menu
+    ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"770001"_s));
+    EXPECT_TRUE(grid().value(1, u"商品编号"_s).isNull());
+
+    page().sp->setText(u"无此货"_s);
+    EXPECT_FALSE(page().storePending());
+    EXPECT_EQ(m_dialogs->lastText(), u"没有找到此商品!"_s);
+    page().sp->setText(u"无此货"_s);
+    m_dialogs->clear();
+    page().addActClick();
+    EXPECT_EQ(m_dialogs->texts(), QStringList{u"没有找到此商品!"_s});
+    EXPECT_EQ(grid().rowCount(), 2) << "the command stopped";
+}
+
+// An unknown code offers the catalogue on a new product with that code; what is picked
+// there is added.
+TEST_F(DeliveryPageTest, AnUnknownCodeOffersANewProduct)
+{
+    QStringList offered;
+    QStringList owners;
+    page().setNewProductOpener([&](const QString &code, const QString &owner) -> std::optional<QVariantMap> {
+        offered << code;
+        owners << owner;
+        addProduct(code, u"写真"_s, u"A3"_s, 4, 6, 0);
+        return product(code);
+    });
+    m_dialogs->answerNo();
+    page().sp->setText(u"880001"_s);
+    page().spExit();
+    EXPECT_EQ(m_dialogs->last().kind, Kind::Question);
+    EXPECT_EQ(m_dialogs->lastText(), u"没有找到此商品!\r是否打开产品资料，以此编号增加新商品?"_s);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(grid().rowCount(), 0);
+
+    m_dialogs->answerYes();
+    page().sp->setText(u" 880001 "_s);
+    page().spExit();
+    EXPECT_EQ(offered, QStringList{u"880001"_s});
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"880001"_s));
+    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 10.0);
+    EXPECT_EQ(QApplication::focusWidget(), page().sp);
+
+    // Products chosen per customer: the new one is priced for this customer, or the next
+    // scan of its code would not find it.
+    db().exec(SqlText(u"UPDATE \"销货单位\" SET \"是否按客户选择\" = :on"_s).bind(u"on"_s, true));
+    m_dialogs->answerYes();
+    page().sp->setText(u"880002"_s);
+    page().spExit();
+    EXPECT_EQ(owners, (QStringList{QString(), u"甲影楼"_s}));
+}
+
+// A shop without customers is told how to begin.
+TEST_F(DeliveryPageTest, AStoreWithoutCustomersSaysHowToBegin)
+{
+    // With a customer in the store, none selected: the short message, no hint.
+    page().loadCustomer(0, {});
+    EXPECT_FALSE(page().beginHint->isVisible());
+    page().sp->setText(u"690001"_s);
+    page().spExit();
+    EXPECT_EQ(m_dialogs->lastText(), u"请先选择客户!"_s);
+
+    db().exec(SqlText(u"DELETE FROM cust"_s));
+    page().loadCustomer(0, {});
+    ASSERT_TRUE(page().beginHint->isVisible());
+    EXPECT_TRUE(page().beginHint->text().contains(u"F同级客户"_s));
+    EXPECT_TRUE(page().beginHint->text().contains(u"公司资料"_s));
+    page().sp->setText(u"690001"_s);
+    page().spExit();
+    EXPECT_EQ(m_dialogs->last().kind, Kind::Warning);
+    EXPECT_TRUE(m_dialogs->lastText().startsWith(u"请先选择客户!\r还没有客户"_s))
+        << m_dialogs->lastText().toStdString();
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 TEST_F(DeliveryPageTest, CataloguePickOnAnEmptyListAddsTheFirstRow)

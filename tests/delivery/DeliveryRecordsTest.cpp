@@ -195,10 +195,12 @@ TEST_P(DeliveryRecordsTest, TypedWildcardsQuotesAndBackslashesMatchThemselves)
 
 TEST_P(DeliveryRecordsTest, PagesFollowTheOrderWithoutGapsAndTheTotalCoversAll)
 {
+    // A store from before the unique numbers may repeat one: the key keeps the two apart.
+    db().exec(velmora::data::SqlText(u"DROP INDEX \"ux_shd_送货单号\""_s));
     for (int i = 0; i < 25; ++i)
         note(u"%1"_s.arg(i, 4, 10, QChar(u'0')), u"客户%1"_s.arg(i % 3), u"未打印"_s,
              {{u"总金额"_s, 1.25 * i}});
-    note(u"0005"_s, u"客户0"_s); // a repeated number: the key keeps it apart
+    note(u"0005"_s, u"客户0"_s);
 
     const RecordOrder byCustomer = {{u"客户名称"_s, Qt::AscendingOrder}};
     const QVector<NoteRow> all = records().queryDeliveryRecords({}, byCustomer);
@@ -321,11 +323,12 @@ TEST_P(DeliveryRecordsTest, StateCommandsUnderEachRole)
         {StateCommand::Paid, u"已收款"_s, managerOrFinance.arg(u"已收款"_s), true},
         {StateCommand::Void, u"已作废"_s, managerOnly.arg(u"已作废"_s), false},
     };
+    int notes = 0;
     for (const QString &role : {u"管理"_s, u"财务"_s, u"操作"_s, QString(), u"管理 "_s}) {
         for (const Command &c : commands) {
             // A state other than the target, so a change shows.
             const QString before = c.state == u"已收款"_s ? u"未打印"_s : u"已收款"_s;
-            const qint64 rid = note(u"S"_s, u"客户"_s, before);
+            const qint64 rid = note(u"S"_s + QString::number(++notes), u"客户"_s, before);
             const bool passes = c.refusal.isEmpty() || role == u"管理"_s || (c.finance && role == u"财务"_s);
             try {
                 const NoteRow row = records().applyState(sessionFor(role), c.command, rid);
@@ -366,7 +369,7 @@ TEST_P(DeliveryRecordsTest, ANoteDeletedMeanwhileIsReportedNotChanged)
     const qint64 rid = note(u"G"_s);
     db().exec(velmora::data::SqlText(u"DELETE FROM shd"_s));
     EXPECT_THROW(records().applyState(sessionFor(u"管理"_s), StateCommand::Paid, rid), UserError);
-    EXPECT_THROW(records().prepareReprint(rid, true), UserError);
+    EXPECT_THROW(records().prepareReprint(sessionFor(u"管理"_s), rid, true), UserError);
     EXPECT_EQ(rec::countOf(db(), u"SELECT count(*) FROM shd"_s), 0);
 }
 
@@ -528,7 +531,7 @@ TEST_P(DeliveryRecordsTest, ReprintDrawsOnTheBalanceOnlyForAnUnprintedNote)
         rec::addLine(db(), number, 1, 2, 10);   // 20
         rec::addLine(db(), number, 2, 3, 3.75); // 11.25
         EXPECT_EQ(records().asksDeduction(rid), c.asks) << number.toStdString();
-        const auto reprint = records().prepareReprint(rid, c.deduct);
+        const auto reprint = records().prepareReprint(sessionFor(u"管理"_s), rid, c.deduct);
         EXPECT_EQ(reprint.note.value(u"状态"_s).toString(), u"已打印"_s);
         EXPECT_EQ(stateOf(rid), u"已打印"_s);
         EXPECT_EQ(reprint.lines.size(), 2);
@@ -540,7 +543,7 @@ TEST_P(DeliveryRecordsTest, ReprintDrawsOnTheBalanceOnlyForAnUnprintedNote)
         }
         // Printed now: a second reprint never draws again.
         EXPECT_FALSE(records().asksDeduction(rid));
-        records().prepareReprint(rid, true);
+        records().prepareReprint(sessionFor(u"管理"_s), rid, true);
         EXPECT_EQ(rec::valueOf(db(), u"cust"_s, u"预存金额"_s, psid, u"psid"_s), balance);
     }
 }
@@ -551,7 +554,7 @@ TEST_P(DeliveryRecordsTest, ReprintGivesEveryCustomerOfTheNameTheFirstBalanceLes
     const qint64 second = rec::addCustomer(db(), u"同名"_s, 7.0);
     const qint64 rid = note(u"D1"_s, u"同名"_s);
     rec::addLine(db(), u"D1"_s, 1, 1, 20);
-    const auto reprint = records().prepareReprint(rid, true);
+    const auto reprint = records().prepareReprint(sessionFor(u"管理"_s), rid, true);
     EXPECT_TRUE(reprint.deducted);
     const double firstAfter = rec::valueOf(db(), u"cust"_s, u"预存金额"_s, first, u"psid"_s).toDouble();
     EXPECT_TRUE(firstAfter == 30.0 || firstAfter == -13.0); // whichever row the database returns first
@@ -559,7 +562,7 @@ TEST_P(DeliveryRecordsTest, ReprintGivesEveryCustomerOfTheNameTheFirstBalanceLes
 
     // No customer of that name: nothing to change, the note is printed all the same.
     const qint64 orphan = note(u"D2"_s, u"无此客户"_s);
-    EXPECT_NO_THROW(records().prepareReprint(orphan, true));
+    EXPECT_NO_THROW(records().prepareReprint(sessionFor(u"管理"_s), orphan, true));
     EXPECT_EQ(stateOf(orphan), u"已打印"_s);
 }
 

@@ -13,7 +13,11 @@
 #include "print/TemplateXml.h"
 #include "support/PrintQueue.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/GridView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -35,9 +39,9 @@ namespace {
 
 class NoteCommandsTest : public velmora::test::NoteFixture {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        NoteFixture::SetUp();
+        NoteFixture::SetUpStore();
         ASSERT_TRUE(m_dir.isValid());
         copyShippedTemplates(m_dir.path());
         setCompanyIdentity();
@@ -251,6 +255,65 @@ TEST_F(NoteCommandsTest, DirectPrintThatCannotPrintSavesNothing)
     EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
 }
 
+TEST_F(NoteCommandsTest, ARefusedQuantityStopsSavingAndPrinting)
+{
+    addRow(customer, u"A"_s, u"10寸"_s, 2);
+    openPage();
+    QApplication::setActiveWindow(m_page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    setCompany(u"默认格式"_s, u"三联送货单"_s);
+    velmora::ui::DataGrid *grid = m_page->hgrid;
+    ASSERT_EQ(grid->rowCount(), 1);
+    // The buttons take the focus: a click leaves the editor, a shortcut does not.
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *editor)> command;
+        int wait; // a shortcut clicks its button after 100 ms
+    };
+    const Case cases[] = {
+        {"以后打印 clicked", [&](QWidget *) { click(m_commands->SpeedButton2); }, 20},
+        {"以后打印 by Alt+L", [](QWidget *e) { QTest::keyClick(e, Qt::Key_L, Qt::AltModifier); }, 200},
+        {"预览打印 clicked", [&](QWidget *) { click(m_commands->SpeedButton1); }, 20},
+        {"直接打印 by Alt+P", [](QWidget *e) { QTest::keyClick(e, Qt::Key_P, Qt::AltModifier); }, 200},
+        {"删除 from the menu", [&](QWidget *) { m_page->deleteAct->trigger(); }, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.clear();
+        grid->setFocus();
+        grid->setCurrent(0, u"数量"_s);
+        grid->view()->edit(grid->view()->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(grid->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"1O"_s);
+        c.command(editor);
+        QTest::qWait(c.wait);
+        // The message once, then nothing: no question, no chooser, no print, no note.
+        EXPECT_EQ(m_dialogs.count(), 1);
+        EXPECT_EQ(m_dialogs.lastText(), u"数量必须是数字!"_s);
+        EXPECT_EQ(m_chooserRuns, 0);
+        EXPECT_EQ(m_prints, 0);
+        EXPECT_EQ(count(u"shd"_s), 0);
+        EXPECT_EQ(count(u"cust_sp"_s, u"\"数量\" = 2"_s), 1);
+        EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->value(0, u"数量"_s).toDouble(), 2.0);
+        EXPECT_EQ(QApplication::focusWidget(), grid->view());
+        EXPECT_EQ(grid->currentField(), u"数量"_s);
+    }
+    // A number is taken, and the note is saved with it.
+    m_dialogs.clear();
+    grid->view()->edit(grid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"3"_s);
+    click(m_commands->SpeedButton2);
+    EXPECT_EQ(m_dialogs.lastText(), u"送货单已经保存!"_s);
+    EXPECT_EQ(value(u"SELECT \"数量\" FROM shdsp"_s).toDouble(), 3.0);
+}
+
 } // namespace
 
 namespace {
@@ -260,17 +323,17 @@ namespace {
 // the note unsaved.
 class NoteQueueTest : public NoteCommandsTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        NoteCommandsTest::SetUp();
+        NoteCommandsTest::SetUpStore();
         velmora::print::PrinterMemory::setSettingsFile(m_dir.filePath(u"velmora.ini"_s));
         setCompany(u"默认格式"_s, u"三联送货单"_s);
         addRow(customer, u"A"_s, u"10寸"_s, 2);
     }
-    void TearDown() override
+    void TearDownStore() override
     {
         velmora::print::PrinterMemory::setSettingsFile({});
-        NoteCommandsTest::TearDown();
+        NoteCommandsTest::TearDownStore();
     }
 
     // Gives the shop's copy of a layout a title of its own: the title names the print job and

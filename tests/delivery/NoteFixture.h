@@ -23,11 +23,7 @@ namespace velmora::test {
 class NoteFixture : public DbTest {
   protected:
     // As at start-up, a number is offered before the first save of the day.
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        data::Numbering(db()).offerNoteNumber(now.date());
-    }
+    void SetUpStore() override { data::Numbering(db()).offerNoteNumber(now.date()); }
 
     // The day of saving; the delivery date on the page is a few days earlier.
     const QDateTime now{QDate(2024, 5, 7), QTime(10, 20, 30)};

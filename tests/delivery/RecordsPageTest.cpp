@@ -5,7 +5,7 @@
 #include "data/Database.h"
 #include "delivery/RecordsTestData.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
 #include "ui/GridHeader.h"
@@ -32,18 +32,13 @@ namespace rec = velmora::test::records;
 
 namespace {
 
-class RecordsPageTest : public velmora::test::DbTest {
+class RecordsPageTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-    }
-    void TearDown() override
+    void SetUpWindow() override { m_dialogs = std::make_unique<ScriptedDialogs>(); }
+    void TearDownWindow() override
     {
         m_page.reset();
         m_dialogs.reset();
-        DbTest::TearDown();
     }
 
     RecordsPage &page()
@@ -498,6 +493,76 @@ TEST_F(RecordsPageTest, ReprintAsksForTheDeductionOnlyWhenUnprinted)
     EXPECT_EQ(data.dateText, u"2024年05月03日"_s);
     EXPECT_EQ(data.header.value(u"客户名称"_s).toString(), u"客户"_s);
     EXPECT_EQ(data.lines.size(), 1);
+}
+
+TEST_F(RecordsPageTest, ARefusedLineValueStopsThePageCommands)
+{
+    rec::addCustomer(db(), u"客户"_s, 100.0);
+    const qint64 rid = note(u"0001"_s);
+    const qint64 line = rec::addLine(db(), u"0001"_s, 1, 2, 10);
+    note(u"0002"_s);
+    QList<Reprint> chooser;
+    page().setReprinter([&](const Reprint &r) { chooser << r; });
+    selectNote(u"0001"_s);
+    page().N25->trigger(); // the line is being edited
+    DataGrid *grid = page().cpgrid;
+    const auto noteRow = [&](const QString &number) {
+        const QModelIndex at = page().shdgrid->model()->index(int(shown().indexOf(number)), 1);
+        return page().shdgrid->view()->visualRect(at).center();
+    };
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *editor)> command;
+        int wait; // a shortcut clicks its button after 100 ms
+    };
+    const Case cases[] = {
+        {"送货单打印 by Alt+P", [](QWidget *e) { QTest::keyClick(e, Qt::Key_P, Qt::AltModifier); }, 200},
+        {"送货单打印 clicked", [&](QWidget *) { QTest::mouseClick(page().BitBtn7, Qt::LeftButton); }, 20},
+        {"已签回 from the menu", [&](QWidget *) { page().MenuItem3->trigger(); }, 20},
+        {"删除 from the menu", [&](QWidget *) { page().N19->trigger(); }, 20},
+        {"another note clicked",
+         [&](QWidget *) {
+             QTest::mouseClick(page().shdgrid->view()->viewport(), Qt::LeftButton, {}, noteRow(u"0002"_s));
+         },
+         20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().clear();
+        grid->setFocus();
+        grid->setCurrent(0, u"数量"_s);
+        grid->view()->edit(grid->view()->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(grid->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"1O"_s);
+        c.command(editor);
+        QTest::qWait(c.wait);
+        // The message once: no question about the line, no reprint, no state, no delete.
+        EXPECT_EQ(dialogs().texts(), QStringList{u"数量必须是数字!"_s});
+        EXPECT_TRUE(chooser.isEmpty());
+        EXPECT_EQ(stateOf(rid), u"未打印"_s);
+        EXPECT_EQ(rec::countOf(db(), u"SELECT count(*) FROM shd"_s), 2);
+        EXPECT_EQ(page().shdgrid->value(page().shdgrid->currentRow(), u"送货单号"_s), u"0001"_s);
+        EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"数量"_s, line).toDouble(), 2.0);
+        EXPECT_DOUBLE_EQ(grid->value(0, u"数量"_s).toDouble(), 2.0);
+        EXPECT_EQ(QApplication::focusWidget(), grid->view());
+        EXPECT_EQ(grid->currentField(), u"数量"_s);
+    }
+    // A number is taken: the reprint asks to write the line first, then prints it.
+    dialogs().clear();
+    grid->view()->edit(grid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"3"_s);
+    dialogs().answerYes(); // 您修改了这笔记录,要保存吗?
+    dialogs().answerNo();  // 是否扣除预存金额?
+    page().BitBtn7->click();
+    EXPECT_EQ(dialogs().texts(), (QStringList{u"您修改了这笔记录,要保存吗?"_s, u"是否扣除预存金额?"_s}));
+    EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"数量"_s, line).toDouble(), 3.0);
+    ASSERT_EQ(chooser.size(), 1);
+    EXPECT_DOUBLE_EQ(chooser.first().note.value(u"总金额"_s).toDouble(), 30.0);
 }
 
 } // namespace

@@ -23,9 +23,9 @@ namespace {
 
 class TSprnFormTest : public velmora::test::NoteFixture {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        NoteFixture::SetUp();
+        NoteFixture::SetUpStore();
         ASSERT_TRUE(m_dir.isValid());
         copyShippedTemplates(m_dir.path());
         setCompanyIdentity();

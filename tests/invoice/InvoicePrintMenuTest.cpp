@@ -8,7 +8,7 @@
 #include "invoice/Thintform.h"
 #include "invoice/TsetfpForm.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,11 +35,10 @@ struct Shown {
     QVector<print::PreparedPage> pages;
 };
 
-class InvoicePrintMenuTest : public test::DbTest {
+class InvoicePrintMenuTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         m_window = std::make_unique<QWidget>();
         m_menu = new InvoicePrintMenu(db(), m_window.get());
         m_menu->setTemplatesDir(Shipped);
@@ -60,11 +59,7 @@ class InvoicePrintMenuTest : public test::DbTest {
             m_shown.append({u"calibrate"_s, path, report.pages()});
         });
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
 
     std::unique_ptr<QWidget> m_window;
     InvoicePrintMenu *m_menu = nullptr;

@@ -6,12 +6,14 @@
 #include "invoice/InvoicePrintMenu.h"
 #include "invoice/Thintform.h"
 
+#include "core/QStringPrinter.h"
 #include "data/Database.h"
 #include "invoice/Invoices.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
+#include "ui/RowTableModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,24 +35,17 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class TfpFormTest : public velmora::test::DbTest {
+class TfpFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         db().exec(SqlText(
             u"INSERT INTO \"购货单位\" (\"单位名称\", \"纳税人识别号\", \"地址电话\", \"开户行及帐号\") "
             u"VALUES ('明德中学', '1233010', '学院路6号', '东湖银行 2222')"_s));
         m_window = std::make_unique<TfpForm>(db());
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        velmora::test::showActive(m_window.get());
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
 
     TfpForm &w() { return *m_window; }
 
@@ -64,10 +60,11 @@ class TfpFormTest : public velmora::test::DbTest {
         editor->selectAll();
         editor->insert(text); // as typed (QTest types ASCII only)
     }
-    void enterCell(int row, const QString &field, const QString &text)
+    // False when the value was refused.
+    bool enterCell(int row, const QString &field, const QString &text)
     {
         typeCell(row, field, text);
-        ui().detailqry->commitEdit();
+        return ui().detailqry->commitEdit();
     }
     TfpForm &ui() { return *m_window; }
 
@@ -173,17 +170,62 @@ TEST_F(TfpFormTest, AddTypeSaveReloadCopyDelete)
     EXPECT_EQ(w().currentCid(), cid);
 }
 
+// The buyer and seller pickers show the shown invoice's own units, never the last pick.
+TEST_F(TfpFormTest, ThePickersFollowTheShownInvoice)
+{
+    makeInvoice(u"A001"_s);
+    w().DBLookupComboBox1->showPopup();
+    w().DBLookupComboBox1->hidePopup();
+    Q_EMIT w().DBLookupComboBox1->activated(0);
+    w().DBLookupComboBox1->setCurrentIndex(0); // as the pick leaves it
+    w().savebtn->click();
+    makeInvoice(u"B002"_s);
+    EXPECT_EQ(w().DBLookupComboBox1->currentIndex(), -1) << "the new invoice has no buyer yet";
+    EXPECT_TRUE(w().ghmc->text().isEmpty());
+    w().savebtn->click();
+
+    ASSERT_EQ(w().titleqry->rowCount(), 2);
+    w().titleqry->setCurrent(1); // A001, the older one
+    EXPECT_EQ(w().fphm->text(), u"A001"_s);
+    EXPECT_EQ(w().DBLookupComboBox1->currentText(), u"明德中学"_s);
+    EXPECT_EQ(w().DBLookupComboBox2->currentIndex(), -1);
+    w().titleqry->setCurrent(0);
+    EXPECT_EQ(w().fphm->text(), u"B002"_s);
+    EXPECT_EQ(w().DBLookupComboBox1->currentIndex(), -1);
+}
+
+// The unit price follows the tax-inclusive price whichever is typed first: a rate typed after
+// it replaces the 17 % the price was first worked out with.
+TEST_F(TfpFormTest, TheUnitPriceFollowsTheRateTypedAfterTheInclusivePrice)
+{
+    makeInvoice(u"C003"_s);
+    const std::pair<QString, QString> steps[][2] = {
+        {{u"其它4"_s, u"113"_s}, {u"税率"_s, u"13"_s}},
+        {{u"税率"_s, u"6"_s}, {u"其它4"_s, u"106"_s}},
+    };
+    for (int row = 0; row < 2; ++row)
+        for (const auto &[field, text] : steps[row])
+            ASSERT_TRUE(enterCell(row, field, text));
+    EXPECT_DOUBLE_EQ(w().detailqry->value(0, u"单价"_s).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(w().detailqry->value(1, u"单价"_s).toDouble(), 100);
+    ASSERT_TRUE(enterCell(0, u"税率"_s, QString()));
+    EXPECT_DOUBLE_EQ(w().detailqry->value(0, u"单价"_s).toDouble(), 96.5811966) << "no rate: 17 %";
+    w().savebtn->click();
+    EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"单价\" FROM detail WHERE \"其它4\" = 106"_s)).toDouble(),
+                     100);
+}
+
 TEST_F(TfpFormTest, BadValuesAreRefusedInTheirCellsAndNothingHalfSaved)
 {
     makeInvoice(u"1"_s);
     w().savebtn->click();
     for (const QString &rate : {u"-5"_s, u"1000"_s}) {
         m_dialogs.clear();
-        enterCell(0, u"税率"_s, rate);
+        EXPECT_FALSE(enterCell(0, u"税率"_s, rate));
         EXPECT_EQ(m_dialogs.lastText(), Invoices::RateRange);
         EXPECT_TRUE(w().detailqry->value(0, u"税率"_s).isNull());
     }
-    enterCell(0, u"数量"_s, u"abc"_s);
+    EXPECT_FALSE(enterCell(0, u"数量"_s, u"abc"_s));
     EXPECT_EQ(m_dialogs.lastText(), u"数量必须是数字!"_s);
 
     // A date that is no date stops the save with its reason; nothing of the change is stored.
@@ -302,6 +344,71 @@ TEST_F(TfpFormTest, CommandsHaveTheirOwnKeysAndTheWindowFitsTheScreen)
     w().jsbtn->click();
     EXPECT_EQ(buyers, 1);
     EXPECT_EQ(calculated, 1);
+}
+
+TEST_F(TfpFormTest, ARefusedCellValueStopsTheCommandThatStoredIt)
+{
+    makeInvoice(u"1"_s);
+    makeInvoice(u"2"_s);
+    w().savebtn->click();
+    const qint64 shown = w().currentCid();
+    // A header change pending too: a command that went ahead would store it.
+    w().fphm->setFocus();
+    w().fphm->selectAll();
+    QTest::keyClicks(w().fphm, u"9"_s);
+    const auto numbers = [&] {
+        QStringList out;
+        QSqlQuery q = db().exec(SqlText(u"SELECT \"发票号码\" FROM title ORDER BY cid"_s));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const auto otherRow = [&] {
+        for (int r = 0; r < w().titleqry->rowCount(); ++r)
+            if (w().titleqry->value(r, u"发票号码"_s) == u"1"_s)
+                return r;
+        return -1;
+    };
+    struct Case {
+        const char *name;
+        QString field, text, message;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"保存", u"数量"_s, u"1O"_s, u"数量必须是数字!"_s,
+         [&] { QTest::mouseClick(w().savebtn, Qt::LeftButton); }},
+        {"保存, a rate the window refuses", u"税率"_s, u"1000"_s, Invoices::RateRange,
+         [&] { QTest::mouseClick(w().savebtn, Qt::LeftButton); }},
+        {"复制", u"数量"_s, u"1O"_s, u"数量必须是数字!"_s,
+         [&] { QTest::mouseClick(w().copybtn, Qt::LeftButton); }},
+        {"删除", u"数量"_s, u"1O"_s, u"数量必须是数字!"_s,
+         [&] { QTest::mouseClick(w().delbtn, Qt::LeftButton); }},
+        {"关闭", u"数量"_s, u"1O"_s, u"数量必须是数字!"_s,
+         [&] { QTest::mouseClick(w().closebtn, Qt::LeftButton); }},
+        {"another invoice clicked", u"数量"_s, u"1O"_s, u"数量必须是数字!"_s,
+         [&] {
+             const QModelIndex at = w().titleqry->model()->index(otherRow(), 1);
+             QTest::mouseClick(w().titleqry->view()->viewport(), Qt::LeftButton, {},
+                               w().titleqry->view()->visualRect(at).center());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.clear();
+        typeCell(0, c.field, c.text);
+        c.command();
+        QTest::qWait(20);
+        EXPECT_EQ(m_dialogs.count(), 1);
+        EXPECT_EQ(m_dialogs.lastText(), c.message);
+        EXPECT_TRUE(w().isVisible());
+        EXPECT_EQ(w().currentCid(), shown);
+        EXPECT_EQ(w().fphm->text(), u"9"_s);
+        EXPECT_TRUE(w().hasPending());
+        EXPECT_EQ(numbers(), (QStringList{u"1"_s, u"2"_s}));
+        EXPECT_TRUE(w().detailqry->value(0, c.field).isNull());
+        EXPECT_EQ(QApplication::focusWidget(), w().detailqry->view());
+        EXPECT_EQ(w().detailqry->currentField(), c.field);
+    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "invoice/ChequeAmountEdit.h"
 #include "invoice/Cheques.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
@@ -31,11 +31,10 @@ namespace {
 
 const QString Shipped = QStringLiteral(VELMORA_SOURCE_DIR "/templates");
 
-class TzpFormTest : public velmora::test::DbEngineTest {
+class TzpFormTest : public velmora::test::EngineWindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbEngineTest::SetUp();
         m_window = std::make_unique<TzpForm>(db());
         w().setTemplatesDir(Shipped);
         w().setPreviewer([this](velmora::print::Report &r, QWidget *) { captured(r, u"preview"_s); });
@@ -44,19 +43,13 @@ class TzpFormTest : public velmora::test::DbEngineTest {
         QApplication::setActiveWindow(m_window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbEngineTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
     TzpForm &w() { return *m_window; }
     void type(QLineEdit *e, const QString &text)
     {
         e->setFocus();
         e->selectAll();
-        // As key presses; QTest::keyClicks only knows ASCII.
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        velmora::test::typeText(e, text);
     }
     void captured(velmora::print::Report &r, const QString &how)
     {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 using namespace velmora::office;
 using namespace Qt::Literals::StringLiterals;
 
@@ -165,4 +167,20 @@ TEST(ReadBounds, DamagedFilesGiveAnErrorNotACrash)
                              QByteArray(100000 * 3, 'x').replace("xxx", "<a>") + "<t>深</t>" +
                              QByteArray(100000 * 4, 'x').replace("xxxx", "</a>") + "</is></c></row>"));
     EXPECT_EQ(WorkbookReader().readSheetNamedLikeFile(deep).columns, QStringList{u"深"_s});
+}
+
+// A workbook named by the user that is a pipe or a device is refused at once, never read.
+TEST(ReadBounds, APipeOrADeviceIsRefusedWithoutBeingRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("客户.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        try {
+            velmora::office::WorkbookReader().readSheetNamedLikeFile(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const velmora::office::WorkbookError &e) {
+            EXPECT_TRUE(e.detail().contains(path)) << e.detail().toStdString();
+        }
+    }
 }

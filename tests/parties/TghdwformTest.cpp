@@ -34,7 +34,7 @@ class TghdwformTest : public velmora::test::DbTest {
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         editor->insert(text); // as a paste or an input method would: keyClicks knows only ASCII
-        w.ghgrid->commitEdit();
+        EXPECT_TRUE(w.ghgrid->commitEdit()); // the particulars are texts: none is refused
     }
     QStringList stored()
     {

@@ -6,7 +6,7 @@
 #include "data/Session.h"
 #include "parties/CompanyData.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/ListPopup.h"
 #include "ui/LookupButton.h"
 
@@ -31,6 +31,7 @@ using velmora::parties::CompanyData;
 using velmora::parties::CompanyRecord;
 using velmora::parties::Txhdwform;
 using velmora::test::ScriptedDialogs;
+using velmora::test::typeText;
 using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
@@ -39,18 +40,10 @@ const QStringList identityBoxes = {u"zwmc"_s, u"ywmc"_s,   u"zwjc"_s, u"gsdz"_s,
                                    u"sj"_s,   u"gscz"_s,   u"gswz"_s, u"gsyx"_s, u"jyfw"_s,
                                    u"dwmc"_s, u"nsrsbh"_s, u"dzdh"_s, u"khhzh"_s};
 
-// Types text as key presses; QTest::keyClicks only knows ASCII.
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-class TxhdwformTest : public velmora::test::DbTest {
+class TxhdwformTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         CompanyData data(db());
         CompanyRecord r = data.load();
         r.chineseName = u"星河影像制作有限公司"_s;
@@ -147,7 +140,7 @@ TEST_F(TxhdwformTest, EditingTheIdentityIsForManagersOnly)
 
     QLineEdit *name = child<QLineEdit>(u"zwmc"_s);
     name->selectAll();
-    type(name, u"新星影像"_s);
+    typeText(name, u"新星影像"_s);
     QTest::keyClicks(child<QLineEdit>(u"nsrsbh"_s), u"91440101MA5XXXXXX1"_s);
 
     QTemporaryDir dir;

@@ -17,11 +17,8 @@ namespace {
 
 class DeliveryStatisticsTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         m_stats = std::make_unique<DeliveryStatistics>(db());
         // 张三 in December 2009 and 2010, 张三公司 in January 2011, 李四 without lines in
         // January 2010, 王五 after the range.
@@ -119,6 +116,29 @@ TEST_P(DeliveryStatisticsTest, BackslashAndQuoteInANameMatchThemselves)
     QStringList both = column(stats().rows(StatKind::Statement, {.customer = u"a%'c"_s}), u"送货单号"_s);
     both.sort();
     EXPECT_EQ(both, (QStringList{u"N6"_s, u"N7"_s})) << "% typed widens, letters without regard to case";
+}
+
+// Names beyond ASCII (full-width, accented) match their other case on both engines, in
+// every filter that takes a name.
+TEST_P(DeliveryStatisticsTest, NamesBeyondAsciiMatchTheirOtherCaseOnBothEngines)
+{
+    addNote(db(), {u"N6"_s, u"ａｂｃ广告"_s, QDate(2010, 3, 1), u"浙ｄ12345"_s, u"élodie"_s});
+    addLine(db(), {u"N6"_s, u"P6"_s, u"Ｔ恤印花"_s, 1.0, 80.0});
+    struct Case {
+        StatKind kind;
+        StatFilters filters;
+        QString field; // of the rows
+        QStringList values;
+    };
+    const QVector<Case> cases = {
+        {StatKind::Statement, {.customer = u"ＡＢＣ广告"_s}, u"送货单号"_s, {u"N6"_s}},
+        {StatKind::Statement, {.product = u"ｔ恤%"_s}, u"送货单号"_s, {u"N6"_s}},
+        {StatKind::Customer, {.customer = u"ＡＢＣ%"_s}, u"客户名称"_s, {u"ａｂｃ广告"_s}},
+        {StatKind::Plate, {.plate = u"浙Ｄ%"_s}, u"客户名称"_s, {u"浙ｄ12345"_s}},
+        {StatKind::Salesperson, {.salesperson = u"ÉLODIE"_s}, u"客户名称"_s, {u"élodie"_s}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(column(stats().rows(c.kind, c.filters), c.field), c.values) << int(c.kind);
 }
 
 TEST_P(DeliveryStatisticsTest, PrintStatementOrdersByDateAndIgnoresTheProduct)

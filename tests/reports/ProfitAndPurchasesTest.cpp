@@ -54,11 +54,8 @@ QString refusal(const std::function<void()> &fn)
 
 class ProfitReportTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         addProduct(db(), u"P1"_s, 30.0);
         addProduct(db(), u"P2"_s, QVariant());
         addNote(db(), {u"N1"_s, u"张三"_s, QDate(2024, 5, 3), u"粤A1"_s, u"小刘"_s, u"已打印"_s});
@@ -127,6 +124,18 @@ TEST_P(ProfitReportTest, FiltersMatchByContainment)
               u"日期格式不正确（到）: x"_s);
 }
 
+TEST_P(ProfitReportTest, NamesBeyondAsciiMatchTheirOtherCaseOnBothEngines)
+{
+    addNote(db(), {u"N6"_s, u"ａｂｃ广告"_s, QDate(2024, 6, 3), u"浙ｄ12345"_s, u"élodie"_s, u"已打印"_s});
+    addLine(db(), {u"N6"_s, u"P1"_s, u"相册"_s, 1.0, 0.0, 50.0, QVariant()});
+    ProfitReport report(db());
+    const ProfitFilters filters[] = {
+        {.customer = u"ＡＢＣ"_s}, {.plate = u"浙Ｄ"_s}, {.salesperson = u"ÉLO"_s}, {.customer = u"Ｃ广"_s}};
+    for (const ProfitFilters &f : filters)
+        EXPECT_EQ(column(report.rows(f), u"送货单号"_s), QStringList{u"N6"_s})
+            << QString(f.customer + f.plate + f.salesperson).toStdString();
+}
+
 TEST_P(ProfitReportTest, ProfitPerCustomerLargestFirst)
 {
     ProfitReport report(db());
@@ -161,11 +170,8 @@ TEST(ProfitReportColumns, ThirteenWithTheirFooters)
 
 class PurchaseReconciliationTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         // Stored out of the run's order, so the opening list and the run differ.
         addPurchase(db(), u"JH3"_s, QDate(2024, 5, 9), u"华彩纸业"_s);
         addPurchaseLine(db(), u"JH3"_s, u"相纸"_s, 10, 100);

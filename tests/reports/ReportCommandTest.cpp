@@ -51,11 +51,8 @@ QList<QStringList> sheetTexts(const QString &path)
 
 class ReportCommandTest : public test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         ASSERT_TRUE(m_dir.isValid());
         addProduct(db(), u"P1"_s, 30.0);
         addNote(db(), {u"N1"_s, u"张三"_s, QDate(2024, 5, 3), u"粤A1"_s, u"小刘"_s, u"已打印"_s});
@@ -104,6 +101,36 @@ TEST_P(ReportCommandTest, AGroupedKindAsWorkbookAndAsCsv)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll().mid(3)),
               u",,送货统计报表(车牌)\r\n送货车牌,金额\r\n粤A1,1258\r\n"_s);
+}
+
+// A target that is a device or a pipe is refused and left as it was; a customer's name that a
+// spreadsheet would run as a formula is written as text.
+TEST_P(ReportCommandTest, OutputsNeverHarmWhatStandsAtTheTargetAndCsvCellsStayText)
+{
+    const QString fifo = path(u"pipe.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList kind{u"送货统计报表(客户)"_s, u"--customer"_s, u"%"_s};
+    for (const QStringList &output : {QStringList{u"--xlsx"_s, u"/dev/full"_s}, QStringList{u"--csv"_s, fifo},
+                                      QStringList{u"--pdf"_s, u"/dev/null"_s}}) {
+        const Outcome r = run(kind + output);
+        EXPECT_NE(r.code, 0) << output.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(u"不是普通文件"_s)) << r.err.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    addNote(db(),
+            {u"N9"_s, u"=HYPERLINK(\"http://x\",\"点我\")"_s, QDate(2024, 5, 4), u"+cmd|' /C calc'!A0"_s});
+    addLine(db(), {u"N9"_s, u"P1"_s, u"相册"_s, 1.0, -20.0, 50.0});
+    const QString csv = path(u"formulas.csv"_s);
+    ASSERT_EQ(run({u"送货统计报表(车牌)"_s, u"--plate"_s, u"%"_s, u"--csv"_s, csv}).code, 0);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(u"\r\n'+cmd|' /C calc'!A0,-20\r\n"_s)) << text.toStdString();
 }
 
 TEST_P(ReportCommandTest, ProfitAndReconciliationWithTheirOwnFilters)

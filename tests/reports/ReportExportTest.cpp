@@ -21,9 +21,8 @@ namespace {
 
 class ReportExportTest : public test::DbTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbTest::SetUp();
         addNote(db(), {u"N1"_s, u"张三"_s, QDate(2024, 5, 3), u"粤A1"_s});
         addLine(db(), {u"N1"_s, u"0012"_s, u"相册, \"大\""_s, 2.0, 100.5});
         addNote(db(), {u"N2"_s, u"李四"_s, QDate(2024, 6, 1)});

@@ -14,7 +14,8 @@
 #include "reports/Tlrform.h"
 #include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
 #include "ui/GridFooter.h"
@@ -56,11 +57,10 @@ const QString ByCustomer = u"送货统计报表(客户)"_s;
 const QString ByPlate = u"送货统计报表(车牌)"_s;
 const QString ByMonth = u"送货统计报表(月份)"_s;
 
-class ReportWindowsTest : public velmora::test::DbTest {
+class ReportWindowsTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         // Four notes with one line each, over December 2009 to January 2011, and one without lines.
         const struct {
             QString number, customer, plate, person;
@@ -398,20 +398,38 @@ TEST_F(ReportWindowsTest, TheChartIsCopiedAndSavedAsAPicture)
     EXPECT_EQ(dialogs.last().kind, Kind::SaveFile);
 }
 
-TEST_F(ReportWindowsTest, AltTRunsInTheFiltersAndChoosesAKindElsewhere)
+// "选择报表&T" and "确定 &T" share Alt+T in one panel: the key moves the focus from one to
+// the other, Enter or Space runs the focused one; the kind that 确定 runs is shown beside it.
+TEST_F(ReportWindowsTest, AltTMovesBetweenItsTwoCommandsAndTheKindIsShown)
 {
+    velmora::ui::AcceleratorArbiter::install(*qApp);
     Ttj_Form w(db());
     open(w);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：未选择，请按“选择报表”"_s);
     w.setKind(Statement);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：送货对账单"_s);
+    EXPECT_TRUE(w.kindLabel->isVisible());
+
     w.khedit->setFocus();
     QTest::keyClick(w.khedit, Qt::Key_T, Qt::AltModifier);
-    QTRY_COMPARE(w.tjgrid->rowCount(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), w.BitBtn1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.tbtn);
+    QTest::qWait(150);
+    EXPECT_EQ(w.tjgrid->rowCount(), 0) << "moving the focus runs nothing";
     EXPECT_FALSE(w.kindMenu->isVisible());
+    QTest::keyClick(w.tbtn, Qt::Key_Return);
+    EXPECT_EQ(w.tjgrid->rowCount(), 5);
 
-    w.tjgrid->view()->setFocus();
-    QTest::keyClick(w.tjgrid->view(), Qt::Key_T, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.BitBtn1);
+    QTest::keyClick(w.BitBtn1, Qt::Key_Space);
     QTRY_VERIFY(w.kindMenu->isVisible());
     w.kindMenu->hide();
+
+    // After a statement print 确定 runs nothing, and says so.
+    w.setKind(u"对账单"_s);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：未选择，请按“选择报表”"_s);
 }
 
 // A long export can be cancelled from its progress box: no file is left and nothing is said.
@@ -560,6 +578,10 @@ TEST_F(ReportWindowsTest, AtTenTwentyFourByStatementTheMoneyColumnsAndTheirSumsA
         w.resize(1024, 738);
         QTest::mouseClick(w.tbtn, Qt::LeftButton);
         QApplication::processEvents();
+        if (w.chart()->isVisible()) {
+            EXPECT_GE(w.chart()->geometry().top(), w.tjgrid->geometry().bottom())
+                << "the chart beside the grid";
+        }
         const int c = w.tjgrid->columnIndex(u"金额"_s);
         EXPECT_LE(w.tjgrid->view()->columnViewportPosition(c) + w.tjgrid->view()->columnWidth(c),
                   w.tjgrid->view()->viewport()->width());
@@ -600,9 +622,22 @@ TEST_F(ReportWindowsTest, ReconciliationListsEverythingUntilTheFirstRunAndExport
     EXPECT_EQ(w.tjgrid->footerDisplayText(u"金额"_s), u"200"_s);
     EXPECT_EQ(w.tjgrid->footerDisplayText(u"单位"_s), u"合计："_s);
 
+    // The chart: the amount per supplier, the largest first.
+    ASSERT_TRUE(w.chart()->isVisible());
+    EXPECT_EQ(w.chart()->data().title, u"各供应商进货金额"_s);
+    EXPECT_EQ(w.chart()->data().categories, (QStringList{u"B纸业"_s, u"A纸业"_s}));
+    EXPECT_EQ(w.chart()->data().series.first().values, (QVector<double>{140, 60}));
+
     QTest::mouseClick(w.tbtn, Qt::LeftButton);
     EXPECT_TRUE(w.ordered());
     EXPECT_EQ(column(w.tjgrid, u"单据编号"_s), (QStringList{u"J2"_s, u"J3"_s, u"J1"_s, u"J1"_s}));
+    w.hpedit->setText(u"相纸"_s);
+    QTest::mouseClick(w.tbtn, Qt::LeftButton);
+    EXPECT_EQ(w.chart()->data().series.first().values, (QVector<double>{100, 60})) << "follows the run";
+    w.chartChk->setChecked(false);
+    EXPECT_FALSE(w.chart()->isVisible());
+    w.chartChk->setChecked(true);
+    w.hpedit->clear();
 
     // The supplier statement shows a fresh run too.
     w.setTemplatesDir(templates());

@@ -22,9 +22,8 @@ const QString Fee = u"制作费"_s;
 
 class CatalogueEditBufferTest : public velmora::test::DbTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbTest::SetUp();
         catalogue.emplace(db());
         buffer.emplace(*catalogue);
         // Named so that the list's order (by 名称) is P1, P2.

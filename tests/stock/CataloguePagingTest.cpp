@@ -56,11 +56,8 @@ QVector<Product> readInPages(Catalogue &catalogue, CatalogueQuery query, int pag
 
 class CataloguePagingTest : public velmora::test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         // Equal names, stocks and codes in runs that cross the pages of three, empty and
         // missing values, and prices with decimals that have no exact binary form.
         struct Row {

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <latch>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::core::UserError;
@@ -53,11 +56,8 @@ QStringList codes(const QVector<Product> &rows)
 
 class CatalogueTest : public velmora::test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         // Inserted out of name order, so the orders by 编号 and by 名称 differ.
         addProduct(db(), {{u"商品编号"_s, u"A123"_s},
                           {u"名称"_s, u"星光影楼"_s},
@@ -245,6 +245,52 @@ TEST_P(CatalogueTest, SaveWritesChangedAndNewProductsAndRefusesTextInANumberColu
     catalogue.remove(keys.at(1));
     EXPECT_TRUE(catalogue.product(keys.at(1)).isEmpty());
     EXPECT_EQ(productCount(db()), 5);
+}
+
+TEST_P(CatalogueTest, TwoWorkstationsSavingTheSameProductsInOppositeOrdersBothSave)
+{
+    QVector<qint64> keys;
+    for (const Product &p : Catalogue(db()).list(CatalogueQuery::find(QString())))
+        keys << p.value(Catalogue::Key).toLongLong();
+    ASSERT_GE(keys.size(), 3);
+    const qint64 before = productCount(db());
+    constexpr int saves = 30;
+    std::vector<std::string> errors(2);
+    std::latch start(2);
+    const auto workstation = [&](int w) {
+        try {
+            std::unique_ptr<velmora::data::Database> mine;
+            try {
+                mine = store().openAnother();
+            } catch (...) {
+                start.count_down();
+                throw;
+            }
+            start.arrive_and_wait();
+            Catalogue catalogue(*mine);
+            for (int i = 0; i < saves; ++i) {
+                QVector<Product> rows;
+                for (const qint64 key : keys)
+                    rows.append({{Catalogue::Key, key}, {u"备注"_s, u"%1-%2"_s.arg(w).arg(i)}});
+                if (w == 1)
+                    std::reverse(rows.begin(), rows.end());
+                rows.append({{u"商品编号"_s, u"W%1-%2"_s.arg(w).arg(i)}});
+                // Keys come back in the order of the rows given, the new product's last.
+                const QVector<qint64> saved = catalogue.save(rows);
+                for (int r = 0; r < keys.size(); ++r)
+                    EXPECT_EQ(saved.at(r), rows.at(r).value(Catalogue::Key).toLongLong());
+                EXPECT_GT(saved.last(), 0);
+            }
+        } catch (const velmora::data::DbError &e) {
+            errors[w] = e.message().toStdString();
+        }
+    };
+    std::thread a(workstation, 0), b(workstation, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(errors[0], std::string());
+    EXPECT_EQ(errors[1], std::string());
+    EXPECT_EQ(productCount(db()), before + 2 * saves);
 }
 
 TEST_P(CatalogueTest, DeliveryPickChecksTheCustomersListAndFillsTheLine)

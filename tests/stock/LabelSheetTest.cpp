@@ -330,7 +330,16 @@ class TtmFormTest : public ::testing::Test {
 TEST_F(TtmFormTest, PrintsTheCountAndDesignsTheChosenLayout)
 {
     EXPECT_EQ(m_form->windowTitle(), u"打印条码"_s);
-    EXPECT_TRUE(m_form->note->text().contains(u"每页最多打印 60 个条码"_s));
+    // The product printed is named; the note gives what the chosen paper prints.
+    EXPECT_TRUE(m_form->spname->text().startsWith(u"商品："_s + product().value(u"商品编号"_s).toString()))
+        << m_form->spname->text().toStdString();
+    EXPECT_EQ(
+        m_form->note->text(),
+        u"   先选择要打印的商品，每页最多打印 60 个条码,\n\n 根据需要输入 1~60 数字打印条码。\n\n   "_s);
+    m_form->layoutbox->setCurrentIndex(m_form->layoutbox->findData(u"sptm40x30"_s));
+    EXPECT_TRUE(m_form->note->text().contains(u"每张打印 1 个条码"_s));
+    EXPECT_TRUE(m_form->note->text().contains(u"1~1000"_s));
+    m_form->layoutbox->setCurrentIndex(0);
 
     QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
     ASSERT_EQ(dialogs.count(), 1);

@@ -5,6 +5,7 @@
 
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "support/HeldWrite.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -29,11 +30,8 @@ QVariant none()
 
 class PurchasesTest : public velmora::test::DbEngineTest {
   protected:
-    void SetUp() override
+    void SetUpStore() override
     {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         m_purchases = std::make_unique<Purchases>(db());
         product(u"P1"_s, u"水晶相册"_s, 5.0, 90.0, 10.0);
         product(u"P2"_s, u"木纹相框"_s, 2.5, none(), none());
@@ -284,6 +282,57 @@ TEST_P(PurchasesTest, TwoWorkstationsPostingAtOnceChangeStockOnce)
     EXPECT_EQ(stock(u"P2"_s).toDouble(), 3.0);
 }
 
+TEST_P(PurchasesTest, WorkstationsPostingSharedProductsInOppositeOrdersAllPost)
+{
+    // Each document holds the same products, half of them in the opposite order: posted in line
+    // order, two workstations would each lock a product the other waits for.
+    constexpr int workstations = 4;
+    constexpr int postsEach = 20;
+    const QStringList codes{u"P1"_s, u"P2"_s, u"P20"_s};
+    std::vector<std::vector<qint64>> documents(workstations);
+    for (int w = 0; w < workstations; ++w) {
+        for (int i = 0; i < postsEach; ++i) {
+            QVector<PurchaseLine> lines;
+            for (int c = 0; c < codes.size(); ++c)
+                lines.append(line(codes.at((w + i) % 2 ? codes.size() - 1 - c : c), 1.0 + c));
+            documents[w].push_back(document(lines).rid);
+        }
+    }
+    std::vector<std::string> errors(workstations);
+    std::latch start(workstations);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workstations; ++w) {
+        threads.emplace_back([&, w] {
+            try {
+                std::unique_ptr<velmora::data::Database> mine;
+                try {
+                    mine = store().openAnother();
+                } catch (...) {
+                    start.count_down();
+                    throw;
+                }
+                start.arrive_and_wait();
+                Purchases p(*mine);
+                for (const qint64 rid : documents[w])
+                    p.post(rid);
+            } catch (const velmora::data::DbError &e) {
+                errors[w] = e.message().toStdString();
+            } catch (const UserError &e) {
+                errors[w] = e.message().toStdString();
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (int w = 0; w < workstations; ++w)
+        EXPECT_EQ(errors[w], std::string()) << "workstation " << w;
+    // Each document adds 1 to one end product, 2 to P2 and 3 to the other end: half each way.
+    constexpr int posts = workstations * postsEach;
+    EXPECT_EQ(stock(u"P1"_s).toDouble(), 10.0 + posts / 2 * (1.0 + 3.0));
+    EXPECT_EQ(stock(u"P2"_s).toDouble(), posts * 2.0);
+    EXPECT_EQ(stock(u"P20"_s).toDouble(), posts / 2 * (1.0 + 3.0));
+}
+
 TEST_P(PurchasesTest, CopyOfAPostedDocumentIsAnOpenCorrection)
 {
     PurchaseHeader h = document({line(u"P1"_s, 2.0, 5.0, 90.0), line(u"P2"_s, 1.0, 2.5)});
@@ -363,6 +412,33 @@ TEST_P(PurchasesTest, RenumberingTakesTheLinesAlong)
     EXPECT_EQ(purchases().lines(u"JH-OWN-1"_s).size(), 1);
     purchases().post(h.rid);
     EXPECT_EQ(stock(u"P1"_s).toDouble(), 11.0);
+}
+
+TEST_P(PurchasesTest, ANumberStoredElsewhereMeanwhileIsRefusedOrPassed)
+{
+    // Another workstation stores numbers while this one renumbers and begins a document: its
+    // rows are not seen by the checks, and the unique index meets them.
+    PurchaseHeader h = document({line(u"P1"_s, 1.0)});
+    const QString own = h.number;
+    {
+        velmora::test::HeldWrite other(store(), {u"INSERT INTO purM (\"单据编号\") VALUES ('JH-RACE')"_s});
+        h.number = u"JH-RACE"_s;
+        EXPECT_EQ(refusal([&] { purchases().saveHeader(h); }), Purchases::NumberTaken);
+        other.join();
+        EXPECT_EQ(other.error(), std::string());
+    }
+    EXPECT_EQ(purchases().header(h.rid)->number, own);
+    EXPECT_EQ(purchases().lines(own).size(), 1);
+    EXPECT_TRUE(purchases().lines(u"JH-RACE"_s).isEmpty());
+
+    // The number create would hand out next is stored meanwhile: it takes the one after.
+    {
+        velmora::test::HeldWrite other(store(),
+                                       {u"INSERT INTO purM (\"单据编号\") VALUES ('JH2026030002')"_s});
+        EXPECT_EQ(purchases().create(QDate(2026, 3, 5), u"A"_s).number, u"JH2026030003"_s);
+        other.join();
+        EXPECT_EQ(other.error(), std::string());
+    }
 }
 
 TEST_P(PurchasesTest, SmartQueryMatchesQuotesAndPercentLiterally)

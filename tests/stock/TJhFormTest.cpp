@@ -3,10 +3,11 @@
 // frozen; a copy for the correction; the browse tab's smart query.
 #include "stock/TJhForm.h"
 
+#include "core/QStringPrinter.h"
 #include "data/Database.h"
 #include "stock/Purchases.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::SqlText;
@@ -27,11 +29,10 @@ using Kind = velmora::test::ScriptedDialogs::Kind;
 
 namespace {
 
-class TJhFormTest : public velmora::test::DbTest {
+class TJhFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         db().exec(SqlText(
             u"INSERT INTO sp (\"商品编号\", \"名称\", \"进价\", \"库存\") VALUES ('6901', '相纸', 5, 2)"_s));
         db().exec(
@@ -43,15 +44,9 @@ class TJhFormTest : public velmora::test::DbTest {
             m_openedWith << filter;
             return QVariantMap{{u"商品编号"_s, u"6903"_s}, {u"名称"_s, u"相框B"_s}, {u"进价"_s, 9.0}};
         });
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        velmora::test::showActive(m_window.get());
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        DbTest::TearDown();
-    }
+    void TearDownWindow() override { m_window.reset(); }
 
     TJhForm &w() { return *m_window; }
 
@@ -188,7 +183,7 @@ TEST_F(TJhFormTest, TextInANumberCellIsRefusedAndDeletingAsks)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, u"abc"_s);
-    w().jhgrid->commitEdit();
+    EXPECT_FALSE(w().jhgrid->commitEdit());
     EXPECT_EQ(m_dialogs.lastText(), u"进价必须是数字!"_s);
     EXPECT_EQ(w().jhgrid->value(0, u"进价"_s), 8.0);
 
@@ -205,6 +200,132 @@ TEST_F(TJhFormTest, TextInANumberCellIsRefusedAndDeletingAsks)
     EXPECT_EQ(m_dialogs.lastText(), u"您确定要删除这笔进货单吗?"_s);
     EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM purM"_s)).toInt(), 0);
     EXPECT_EQ(w().current().rid, 0);
+}
+
+TEST_F(TJhFormTest, ARefusedQuantityStopsTheCommandThatStoredIt)
+{
+    w().addbtn->click();
+    scan(u"6901"_s);
+    ASSERT_EQ(w().jhgrid->rowCount(), 1);
+    const auto storedQuantity = [&] {
+        return db().scalar(SqlText(u"SELECT \"数量\" FROM purD"_s)).toDouble();
+    };
+    ASSERT_EQ(storedQuantity(), 1.0);
+    struct Case {
+        const char *name;
+        QString text;
+        QPushButton *button;
+        int accelerator; // a key with Alt instead of the click; 0: the mouse
+        QString message;
+    };
+    const Case cases[] = {
+        {"过账", u"1O"_s, w().postbtn, 0, u"数量必须是数字!"_s},
+        {"保存", u"1O"_s, w().savebtn, 0, u"数量必须是数字!"_s},
+        {"关闭", u"1O"_s, w().closebtn, 0, u"数量必须是数字!"_s},
+        {"删除", u"1O"_s, w().delbtn, 0, u"数量必须是数字!"_s},
+        {"过账 by Alt+U", u"1O"_s, w().postbtn, Qt::Key_U, u"数量必须是数字!"_s},
+        {"过账, a number out of range", u"1000000000000"_s, w().postbtn, 0, u"输入的数值超出范围!"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.clear();
+        w().jhgrid->setFocus();
+        w().jhgrid->setCurrent(0, u"数量"_s);
+        w().jhgrid->view()->edit(w().jhgrid->view()->currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(w().jhgrid->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.text);
+        if (c.accelerator)
+            QTest::keyClick(editor, Qt::Key(c.accelerator), Qt::AltModifier);
+        else
+            QTest::mouseClick(c.button, Qt::LeftButton);
+        QTest::qWait(c.accelerator ? 200 : 20); // an accelerator clicks its button after 100 ms
+        // The message once, and nothing more: no posting, saving, closing or question.
+        EXPECT_EQ(m_dialogs.texts(), QStringList{c.message});
+        EXPECT_TRUE(w().isVisible());
+        EXPECT_EQ(w().jhgrid->value(0, u"数量"_s), 1.0);
+        EXPECT_EQ(storedQuantity(), 1.0);
+        EXPECT_EQ(stock(u"6901"_s), 2.0);
+        EXPECT_TRUE(w().ztedit->text().isEmpty());
+        EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM purM WHERE \"状态\" = '已过账'"_s)).toInt(), 0);
+        // Back on the refused cell for another try.
+        EXPECT_FALSE(w().jhgrid->isEditing());
+        EXPECT_EQ(QApplication::focusWidget(), w().jhgrid->view());
+        EXPECT_EQ(w().jhgrid->currentField(), u"数量"_s);
+    }
+    // A number is taken, and posting goes ahead.
+    m_dialogs.clear();
+    w().jhgrid->view()->edit(w().jhgrid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(w().jhgrid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"10"_s);
+    QTest::mouseClick(w().postbtn, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::PostedMessage);
+    EXPECT_EQ(stock(u"6901"_s), 12.0);
+}
+
+// A code typed into sp and not entered goes into the document before a command clicked
+// with the mouse runs; refused, it stops the command. Refusals carry the warning icon.
+TEST_F(TJhFormTest, ATypedCodeIsEnteredBeforeAClickedCommand)
+{
+    w().addbtn->click();
+    w().sp->setFocus();
+    QTest::keyClicks(w().sp, u"6901"_s); // no Enter
+    QTest::mouseClick(w().postbtn, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{Purchases::PostedMessage});
+    EXPECT_EQ(stock(u"6901"_s), 3.0) << "posted with the typed line";
+    EXPECT_TRUE(w().sp->text().isEmpty());
+
+    // On the posted document the typed code is refused, and the save stops.
+    m_dialogs.clear();
+    w().sp->setFocus();
+    QTest::keyClicks(w().sp, u"6902"_s);
+    QTest::mouseClick(w().savebtn, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{Purchases::PostedNoEntry});
+    EXPECT_EQ(m_dialogs.last().kind, Kind::Warning);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT count(*) FROM purD"_s)).toInt(), 1);
+
+    const std::pair<const char *, std::function<void()>> refusals[] = {
+        {"增加 &A of the lines", [&] { w().N1Click(); }},
+        {"删除 &D of the lines", [&] { w().N3Click(); }},
+        {"a scan", [&] { scan(u"6902"_s); }},
+    };
+    for (const auto &[name, refuse] : refusals) {
+        SCOPED_TRACE(name);
+        m_dialogs.clear();
+        refuse();
+        ASSERT_EQ(m_dialogs.count(), 1);
+        EXPECT_EQ(m_dialogs.last().kind, Kind::Warning);
+    }
+}
+
+// The browse tab lists the lines as stored, with their sums, after an edit is saved.
+TEST_F(TJhFormTest, TheBrowseTabFollowsTheStoredLines)
+{
+    db().exec(SqlText(u"UPDATE sp SET \"折扣\" = 90 WHERE \"商品编号\" = '6901'"_s));
+    w().addbtn->click();
+    scan(u"6901"_s);
+    scan(u"6902"_s);
+    ASSERT_EQ(w().purDgrid->rowCount(), 2);
+    w().jhgrid->setFocus();
+    w().jhgrid->setCurrent(0, u"数量"_s);
+    w().jhgrid->view()->edit(w().jhgrid->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(w().jhgrid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"7"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(10);
+    w().savebtn->click();
+    EXPECT_EQ(m_dialogs.lastText(), Purchases::SavedMessage);
+    EXPECT_EQ(w().purDgrid->value(0, u"数量"_s), 7.0);
+    EXPECT_DOUBLE_EQ(
+        w().purDgrid->value(0, u"金额"_s).toDouble(),
+        db().scalar(SqlText(u"SELECT \"金额\" FROM purD WHERE \"商品编号\" = '6901'"_s)).toDouble());
+    EXPECT_DOUBLE_EQ(w().purDgrid->footerSum(u"数量"_s), 8.0);
+    EXPECT_DOUBLE_EQ(w().purDgrid->footerSum(u"金额"_s), w().jhgrid->footerSum(u"金额"_s));
 }
 
 } // namespace

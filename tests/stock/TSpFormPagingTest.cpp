@@ -5,7 +5,7 @@
 #include "stock/Catalogue.h"
 #include "stock/TSpForm.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
 #include "ui/RowTableModel.h"
@@ -27,11 +27,10 @@ namespace {
 
 constexpr int Products = 2 * TSpForm::PageSize + 50;
 
-class TSpFormPagingTest : public velmora::test::DbTest {
+class TSpFormPagingTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         velmora::data::Database::Transaction tx(db());
         // Names repeat, so pages end inside runs of equal names.
         for (int i = 0; i < Products; ++i)

@@ -4,10 +4,11 @@
 #include "stock/TkcbjForm.h"
 #include "data/Database.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,11 +25,10 @@ using velmora::ui::DataGrid;
 
 namespace {
 
-class TkcbjFormTest : public velmora::test::DbTest {
+class TkcbjFormTest : public velmora::test::WindowTest {
   protected:
-    void SetUp() override
+    void SetUpWindow() override
     {
-        DbTest::SetUp();
         const SqlText add(u"INSERT INTO sp (\"商品编号\", \"类别\", \"库存\", \"库存下限\", \"库存上限\") "
                           u"VALUES (:c, :k, :s, :l, :u)"_s);
         const struct {
@@ -151,6 +151,53 @@ TEST_F(TkcbjFormTest, ExportWantsAListFirst)
     EXPECT_TRUE(files.first().endsWith(u".xlsx"_s));
     EXPECT_TRUE(dialogs.last().text.contains(QDir::toNativeSeparators(m_exports.path())))
         << dialogs.last().text.toStdString();
+}
+
+TEST_F(TkcbjFormTest, ARefusedValueStopsTheCommandThatStoredIt)
+{
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    click(u"dxbtn"_s);
+    ASSERT_EQ(grid()->rowCount(), 2);
+    // The buttons take the focus: a click leaves the editor, a shortcut does not.
+    struct Case {
+        const char *name;
+        QString button;
+        int accelerator; // with Alt instead of the click; 0: the mouse
+    };
+    const Case cases[] = {
+        {"导出 clicked", u"outbtn"_s, 0},
+        {"导出 by Alt+E", u"outbtn"_s, Qt::Key_E},
+        {"低于下限 clicked", u"dxbtn"_s, 0},
+        {"高于上限 by Alt+C", u"gsbtn"_s, Qt::Key_C},
+        {"关闭 by Alt+X", u"closebtn"_s, Qt::Key_X},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        grid()->setFocus();
+        grid()->setCurrent(0, u"库存"_s);
+        grid()->view()->edit(grid()->view()->currentIndex());
+        auto *edit = qobject_cast<QLineEdit *>(grid()->cellEditor());
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, u"1O"_s);
+        if (c.accelerator)
+            QTest::keyClick(edit, Qt::Key(c.accelerator), Qt::AltModifier);
+        else
+            click(c.button);
+        QTest::qWait(c.accelerator ? 200 : 20); // a shortcut clicks its button after 100 ms
+        EXPECT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.lastText(), u"库存必须是数字!"_s);
+        EXPECT_TRUE(QDir(m_exports.path()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(m_window->isVisible());
+        EXPECT_EQ(child<QLabel>(u"ptype"_s)->text(), u"低于库存下限产品"_s);
+        ASSERT_EQ(grid()->rowCount(), 2);
+        EXPECT_EQ(grid()->value(0, u"库存"_s).toDouble(), 2.0);
+        EXPECT_EQ(stock(u"A1"_s), 2.0);
+        EXPECT_EQ(QApplication::focusWidget(), grid()->view());
+        EXPECT_EQ(grid()->currentField(), u"库存"_s);
+    }
 }
 
 } // namespace

@@ -109,17 +109,32 @@ std::unique_ptr<data::Database> TestDatabase::openAnother() const
     return data::Database::open(m_settings);
 }
 
-void DbTest::SetUp()
+namespace {
+
+template <typename Made>
+void setUpStore(std::unique_ptr<TestDatabase> &store, Engine engine, Made &&setUp, bool *ran)
 {
     try {
-        m_store = std::make_unique<TestDatabase>(defaultEngine());
+        store = std::make_unique<TestDatabase>(engine);
     } catch (const data::DbError &e) {
         FAIL() << e.message().toStdString();
     }
+    *ran = true;
+    setUp();
+}
+
+} // namespace
+
+void DbTest::SetUp()
+{
+    setUpStore(
+        m_store, defaultEngine(), [this] { SetUpStore(); }, &m_storeSetUp);
 }
 
 void DbTest::TearDown()
 {
+    if (m_storeSetUp)
+        TearDownStore();
     m_store.reset();
 }
 
@@ -127,15 +142,14 @@ void DbEngineTest::SetUp()
 {
     if (GetParam() == Engine::Postgres && !postgresAvailable())
         GTEST_SKIP() << "VELMORA_TEST_PG is not set";
-    try {
-        m_store = std::make_unique<TestDatabase>(GetParam());
-    } catch (const data::DbError &e) {
-        FAIL() << e.message().toStdString();
-    }
+    setUpStore(
+        m_store, GetParam(), [this] { SetUpStore(); }, &m_storeSetUp);
 }
 
 void DbEngineTest::TearDown()
 {
+    if (m_storeSetUp)
+        TearDownStore();
     m_store.reset();
 }
 

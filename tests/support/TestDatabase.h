@@ -62,29 +62,40 @@ class TestDatabase {
     std::unique_ptr<data::Database> m_db;
 };
 
-// Fixture: a fresh database on defaultEngine() per test.
+// Fixture: a fresh database on defaultEngine() per test. A fixture's own set-up goes into
+// SetUpStore(), which runs only once the store exists: a store that could not be made (a
+// failure, or PostgreSQL skipped for want of a server) never reaches it, so no fixture can
+// build on a store that is not there. SetUp() and TearDown() are final for that reason.
 class DbTest : public ::testing::Test {
   protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() final;
+    void TearDown() final;
+    virtual void SetUpStore() {}
+    // Runs before the store goes, when SetUpStore() ran.
+    virtual void TearDownStore() {}
     data::Database &db() { return m_store->db(); }
     TestDatabase &store() { return *m_store; }
 
   private:
     std::unique_ptr<TestDatabase> m_store;
+    bool m_storeSetUp = false;
 };
 
-// Fixture with the engine as parameter; PostgreSQL cases are skipped when VELMORA_TEST_PG is unset.
+// Fixture with the engine as parameter; PostgreSQL cases are skipped when VELMORA_TEST_PG is
+// unset. SetUpStore() and TearDownStore() as in DbTest.
 class DbEngineTest : public ::testing::TestWithParam<Engine> {
   protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() final;
+    void TearDown() final;
+    virtual void SetUpStore() {}
+    virtual void TearDownStore() {}
     data::Database &db() { return m_store->db(); }
     TestDatabase &store() { return *m_store; }
     Engine engine() const { return GetParam(); }
 
   private:
     std::unique_ptr<TestDatabase> m_store;
+    bool m_storeSetUp = false;
 };
 
 // Readable engine names in test output.

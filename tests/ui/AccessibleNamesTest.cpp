@@ -68,6 +68,6 @@ TEST(AccessibleNames, GridCellEditorsAreNamedByTheirColumn)
             EXPECT_EQ(nameOf(ellipsis->lineEdit()), c.name);
             EXPECT_EQ(nameOf(ellipsis->button()), c.name + u"选择"_s);
         }
-        grid.commitEdit();
+        EXPECT_TRUE(grid.commitEdit());
     }
 }

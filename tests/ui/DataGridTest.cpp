@@ -1,4 +1,5 @@
 #include "ui/DataGrid.h"
+#include "support/WindowHelpers.h"
 #include "ui/EllipsisEditor.h"
 #include "ui/GridDelegate.h"
 #include "ui/GridFooter.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
+using velmora::test::typeText;
 using velmora::ui::ColumnSpec;
 using velmora::ui::DataGrid;
 using velmora::ui::EllipsisEditor;
@@ -31,17 +34,6 @@ using velmora::ui::PickListEditor;
 namespace {
 
 const QColor kRed(255, 0, 0);
-
-// QTest::keyClicks only knows Latin-1; Chinese text arrives as key events carrying it.
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 // The working delivery list's layout: the richest grid of the program.
 QVector<ColumnSpec> deliveryColumns()
@@ -275,7 +267,7 @@ TEST_F(DataGridTest, AnOpenEditIsStoredOnCommitAndBeforeAReload)
     startEdit(0, u"备注"_s);
     typeText(QApplication::focusWidget(), u"急"_s);
     ASSERT_TRUE(grid.isEditing());
-    grid.commitEdit();
+    EXPECT_TRUE(grid.commitEdit());
     EXPECT_FALSE(grid.isEditing());
     EXPECT_EQ(grid.value(0, u"备注"_s).toString(), u"急"_s);
 
@@ -715,4 +707,98 @@ TEST_F(DataGridTest, NumberCellsSwitchTheInputMethodOff)
     ASSERT_NE(remark, nullptr);
     EXPECT_TRUE(remark->testAttribute(Qt::WA_InputMethodEnabled));
     QTest::keyClick(remark, Qt::Key_Escape);
+}
+
+TEST_F(DataGridTest, ARefusedValueStopsWhatStoredItAndTheFocusComesBack)
+{
+    // A command stores the open edit with commitEdit (its button takes no focus); a click on
+    // a control that takes the focus stores it as the editor is left. A refused value (text in
+    // a number cell, or a remark the window refuses) must stop both: the message once, the
+    // old value kept, the focus back on the cell, the clicked button not pressed.
+    auto *button = new QPushButton(u"保存"_s, &host);
+    grid.setParent(&host);
+    auto *layout = new QVBoxLayout(&host);
+    layout->addWidget(&grid);
+    layout->addWidget(button);
+    host.resize(900, 340);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QSignalSpy left(&grid, &DataGrid::focusLeft);
+    QStringList shown;
+    bool realBox = false;
+    QObject::connect(&grid, &DataGrid::editRefused, &grid,
+                     [&](int, const QString &field, const QString &text) {
+                         shown << field + u':' + text;
+                         if (realBox)
+                             showRealMessage(&grid);
+                     });
+    QObject::connect(&grid, &DataGrid::cellEdited, &grid,
+                     [&](int row, const QString &field, const QVariant &old, const QVariant &now) {
+                         if (field == u"备注"_s && now.toString().size() > 5) {
+                             grid.refuseEdit(row, field, old);
+                             shown << field + u':' + now.toString();
+                             if (realBox)
+                                 showRealMessage(&grid);
+                         }
+                     });
+    struct Case {
+        const char *name;
+        QString field;
+        QString text;
+        bool click;   // else a command calls commitEdit
+        bool realBox; // the message is a modal box on screen
+        bool refused;
+        QVariant stored; // the cell's value afterwards
+    };
+    const Case cases[] = {
+        {"command, text in a number cell", u"数量"_s, u"1O"_s, false, false, true, 2.0},
+        {"command, refused by the window", u"备注"_s, u"0123456789"_s, false, false, true, QVariant()},
+        {"command, a number", u"数量"_s, u"7"_s, false, false, false, 7.0},
+        {"click, text in a number cell", u"数量"_s, u"1O"_s, true, false, true, 2.0},
+        {"click, refused by the window", u"备注"_s, u"0123456789"_s, true, false, true, QVariant()},
+        {"click, the message on screen", u"数量"_s, u"x"_s, true, true, true, 2.0},
+        {"click, a number", u"数量"_s, u"7"_s, true, false, false, 7.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setValue(0, u"数量"_s, 2.0);
+        grid.setValue(0, u"备注"_s, QVariant());
+        shown.clear();
+        clicked.clear();
+        left.clear();
+        realBox = c.realBox;
+        ASSERT_NE(startEdit(0, c.field), nullptr);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeText(editor, c.text);
+        if (c.click) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            EXPECT_EQ(grid.commitEdit(), !c.refused);
+        }
+        QTest::qWait(80); // the box's own loop, and the focus coming back
+        EXPECT_FALSE(grid.isEditing());
+        EXPECT_EQ(shown.size(), c.refused ? 1 : 0) << shown.join(u' ').toStdString();
+        EXPECT_EQ(grid.value(0, c.field), c.stored);
+        if (c.refused) {
+            EXPECT_EQ(clicked.count(), 0);
+            EXPECT_EQ(left.count(), 0);
+            EXPECT_EQ(host.focusWidget(), grid.view()); // the window may wait to be active again
+            EXPECT_EQ(grid.currentRow(), 0);
+            EXPECT_EQ(grid.currentField(), c.field);
+        } else if (c.click) {
+            EXPECT_EQ(clicked.count(), 1);
+            EXPECT_EQ(left.count(), 1);
+        }
+        QApplication::setActiveWindow(&host);
+        grid.view()->setFocus();
+    }
+    // Clicks go through again once the focus is back.
+    clicked.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    grid.setParent(nullptr);
 }

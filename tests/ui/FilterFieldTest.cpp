@@ -1,4 +1,5 @@
 #include "ui/FilterField.h"
+#include "support/WindowHelpers.h"
 #include "ui/CalendarPopup.h"
 #include "ui/ListPopup.h"
 #include "ui/LookupButton.h"
@@ -17,21 +18,11 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
+using velmora::test::typeText;
 using velmora::ui::FilterField;
 using velmora::ui::LookupButton;
 
 namespace {
-
-// QTest::keyClicks only knows Latin-1; Chinese text arrives as key events carrying it.
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 void clickItem(QListWidget *list, const QString &text)
 {

@@ -1,5 +1,6 @@
 #include "ui/WidthValidator.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,16 +10,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::test::ScriptedDialogs;
+using velmora::test::typeText;
 using velmora::ui::WidthValidator;
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
-
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 } // namespace
 
