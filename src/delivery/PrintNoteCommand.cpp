@@ -55,7 +55,7 @@ int runPrintNoteCommand(const QStringList &args, QTextStream &out, QTextStream &
         if (!report.prepare() || !report.exportPdf(pdf))
             return fail(report.errorString());
         out << u"送货单 %1 已打印到 %2（%3 页）"_s.arg(number, QDir::toNativeSeparators(pdf))
-                   .arg(report.pages().size())
+                   .arg(report.pageCount())
             << '\n';
         out.flush();
         return 0;

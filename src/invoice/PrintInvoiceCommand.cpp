@@ -77,7 +77,7 @@ int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &
             out << QString(note).replace(u'\n', u' ') << '\n';
         out << u"发票 %1 已打印到 %2（%3 页）"_s.arg(r.cid)
                    .arg(QDir::toNativeSeparators(r.pdf))
-                   .arg(report.pages().size())
+                   .arg(report.pageCount())
             << '\n';
         out.flush();
         return 0;

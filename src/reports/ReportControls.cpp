@@ -5,12 +5,14 @@
 #include "ui/FilterField.h"
 #include "ui/NumberFormat.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +33,60 @@ int widthOf(const ReportColumn &c)
     return widths.value(c.field, c.number ? 70 : 90);
 }
 
+// Turns a window's result splitter with the window's width.
+class ChartPlacer : public QObject {
+  public:
+    ChartPlacer(QWidget *window, QSplitter *split) : QObject(window), m_window(window), m_split(split)
+    {
+        window->installEventFilter(this);
+        if (QWidget *chart = split->widget(1))
+            chart->installEventFilter(this);
+        place();
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((watched == m_window && (type == QEvent::Resize || type == QEvent::Show)) ||
+            (watched == m_split->widget(1) && type == QEvent::Show))
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void place()
+    {
+        const Qt::Orientation wanted = m_window->width() >= WideWindow ? Qt::Horizontal : Qt::Vertical;
+        if (m_split->orientation() != wanted)
+            m_split->setOrientation(wanted);
+        // A chart shown again, or turned, gets its share back: a splitter leaves a widget that
+        // was hidden at nothing.
+        QWidget *chart = m_split->widget(1);
+        if (!chart || chart->isHidden())
+            return;
+        const QList<int> sizes = m_split->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        const int least = wanted == Qt::Horizontal ? chart->minimumSizeHint().width() : 160;
+        if (total > 0 && sizes.value(1) < least)
+            m_split->setSizes({total * 3 / 5, total - total * 3 / 5});
+    }
+
+    QWidget *m_window;
+    QSplitter *m_split;
+};
+
 } // namespace
+
+void fitToWindow(ui::DataGrid *grid)
+{
+    grid->setColumnsFitView(true);
+}
+
+void placeChart(QWidget *window, QSplitter *split)
+{
+    new ChartPlacer(window, split);
+}
 
 QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
 {

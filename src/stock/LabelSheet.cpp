@@ -4,10 +4,15 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "print/Barcode.h"
+#include "print/PrinterMemory.h"
 #include "print/Report.h"
 
 #include <QDir>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -30,7 +35,112 @@ const QRegularExpression &slotName()
     return re;
 }
 
+QString productName(const Product &product)
+{
+    const QString name = product.value(u"名称"_s).toString().trimmed();
+    return name.isEmpty() ? product.value(Catalogue::Code).toString() : name;
+}
+
+QString symbologyName(print::BarcodeType type)
+{
+    switch (type) {
+    case print::BarcodeType::Code128:
+        return u"Code 128"_s;
+    case print::BarcodeType::Ean13:
+        return u"EAN-13"_s;
+    case print::BarcodeType::QrCode:
+        return u"QR"_s;
+    case print::BarcodeType::Code39:
+        return u"Code 39"_s;
+    }
+    return {};
+}
+
+// The barcodes the labels print, each data once. The pages kept are enough: every label of a
+// print carries the same product.
+QVector<const print::PlacedObject *> placedBarcodes(const print::Report &report)
+{
+    QVector<const print::PlacedObject *> out;
+    QSet<QString> seen;
+    for (const print::PreparedPage &page : report.pages())
+        for (const print::PlacedObject *o : page.ofKind(print::ObjectKind::Barcode)) {
+            const QString key = QString::number(int(o->source->barcodeType)) + u'|' +
+                                QString::number(o->rect().width()) + u'|' + o->text();
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                out << o;
+            }
+        }
+    return out;
+}
+
 } // namespace
+
+void LabelSheet::checkBarcodes(const print::Report &prepared, const Product &product)
+{
+    for (const print::PlacedObject *o : placedBarcodes(prepared)) {
+        if (!o->barcodeError)
+            continue;
+        const print::BarcodeType type = o->source->barcodeType;
+        const QString data = o->text();
+        if (data.trimmed().isEmpty())
+            throw core::UserError(
+                u"商品“%1”的条码内容为空，无法打印条码。请先填写商品编号。"_s.arg(productName(product)),
+                Caption);
+        const QString bad = print::Barcode::refusedCharacter(type, data);
+        if (!bad.isEmpty())
+            throw core::UserError(
+                u"商品“%1”的条码内容“%2”含有 %3 条码不能表示的字符“%4”，无法打印条码。请修改商品编号后再打印。"_s
+                    .arg(productName(product), data, symbologyName(type), bad),
+                Caption);
+        throw core::UserError(
+            u"商品“%1”的条码内容“%2”不能印成 %3 条码：%4"_s.arg(
+                productName(product), data, symbologyName(type), print::Barcode::encode(type, data).error),
+            Caption);
+    }
+}
+
+QString LabelSheet::scanWarning(const print::Report &prepared, const Product &product, int dpi)
+{
+    QStringList out;
+    const double least = print::Barcode::minimumModuleMm(dpi);
+    for (const print::PlacedObject *o : placedBarcodes(prepared)) {
+        if (o->barcodeError)
+            continue;
+        const double module =
+            print::Barcode::moduleWidthMm(o->source->barcodeType, o->text(), o->rect().width());
+        if (module <= 0 || module >= least)
+            continue;
+        out << u"商品“%1”的条码“%2”有 %3 个字符，印在 %4 毫米宽的条码上每根细条只有 %5 毫米，%6 dpi "
+               u"的打印机至少要 "
+               "%7 毫米才能可靠扫描，印出的条码可能扫不出来。请缩短商品编号，或换用更宽的标签。"_s
+                   .arg(productName(product), o->text())
+                   .arg(o->text().size())
+                   .arg(QString::number(o->rect().width(), 'f', 1), QString::number(module, 'f', 3))
+                   .arg(dpi)
+                   .arg(QString::number(least, 'f', 3));
+    }
+    return out.join(u"\n\n"_s);
+}
+
+int LabelSheet::defaultDpi(const print::Report &report)
+{
+    const bool roll =
+        !report.templ().pages.isEmpty() && report.templ().pages.first().feed == print::PaperFeed::Form;
+    return roll ? 203 : 300;
+}
+
+int LabelSheet::printerDpi(const QString &templatePath)
+{
+    QString name = print::PrinterMemory::remembered(print::PrinterMemory::templateName(templatePath));
+    QPrinterInfo info = name.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return 0;
+    QPrinter printer(info, QPrinter::HighResolution);
+    return printer.resolution();
+}
 
 const QVector<LabelLayout> &LabelSheet::layouts()
 {
