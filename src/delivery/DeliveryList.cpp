@@ -5,6 +5,7 @@
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "data/UsedValues.h"
@@ -63,15 +64,7 @@ QVariant nullNumber()
 
 int DeliveryList::maxLength(const QString &table, const QString &field)
 {
-    for (const data::Schema::Table &t : data::Schema::tables()) {
-        if (t.name != table)
-            continue;
-        for (const data::Schema::Column &c : t.columns)
-            if (c.name == field && c.type == data::Dialect::Type::Text)
-                return c.width;
-        return 0;
-    }
-    return 0;
+    return data::Schema::textWidth(table, field);
 }
 
 namespace {
@@ -79,14 +72,6 @@ namespace {
 void checkWidth(const QString &table, const QString &field, const QString &value)
 {
     core::checkWidth(field, DeliveryList::maxLength(table, field), value);
-}
-
-// The value bound for a stored field of a list row.
-QVariant storedValue(const QString &field, const QVariant &v)
-{
-    static const data::Schema::Column other{QString(), data::Dialect::Type::Text};
-    const data::Schema::Column *column = data::Schema::column(u"cust_sp"_s, field);
-    return data::Schema::storedValue(column ? *column : other, v);
 }
 
 // A stored row as the grid holds it: numbers as doubles (PostgreSQL returns money
@@ -174,35 +159,16 @@ qint64 DeliveryList::add(const ListRow &row)
 {
     for (const QString &f : rowFields())
         checkText(f, row.value(f));
-    QStringList cols;
-    QStringList marks;
-    data::SqlText sql;
-    int i = 0;
-    for (const QString &f : rowFields()) {
-        const QString mark = u":f"_s + QString::number(i++);
-        cols << q(f);
-        marks << mark;
-        sql.bind(mark, storedValue(f, row.value(f)));
-    }
-    sql.add(u"INSERT INTO cust_sp ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    return m_db.insert(sql, Id).toLongLong();
+    return data::RowWriter(m_db, u"cust_sp"_s).set(rowFields(), row).insert().toLongLong();
 }
 
 void DeliveryList::update(const ListRow &row)
 {
     for (const QString &f : rowFields())
         checkText(f, row.value(f));
-    QStringList sets;
-    data::SqlText sql;
-    int i = 0;
-    for (const QString &f : rowFields()) {
-        const QString mark = u":f"_s + QString::number(i++);
-        sets << q(f) + u" = "_s + mark;
-        sql.bind(mark, storedValue(f, row.value(f)));
-    }
-    sql.add(u"UPDATE cust_sp SET "_s + sets.join(u", "_s) + u" WHERE id = :id"_s);
-    sql.bind(u"id"_s, row.value(Id).toLongLong());
-    m_db.exec(sql);
+    data::RowWriter(m_db, u"cust_sp"_s)
+        .set(rowFields(), row)
+        .update(u"id = :id"_s, {{u"id"_s, row.value(Id).toLongLong()}});
 }
 
 void DeliveryList::store(ListRow &row)

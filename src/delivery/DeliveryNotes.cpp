@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Retry.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "parties/CompanyData.h"
@@ -261,29 +262,19 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         result.total = DeliveryList::total(all);
         result.lines = deliverable;
 
-        QStringList cols;
-        QStringList marks;
-        data::SqlText insert;
-        auto add = [&](const QString &field, const QVariant &value) {
-            const QString mark = u":v"_s + QString::number(cols.size());
-            cols << q(field);
-            marks << mark;
-            insert.bind(mark, value);
-        };
-        add(u"送货单号"_s, header.noteNumber);
+        data::RowWriter note(m_db, u"shd"_s);
+        note.set(u"送货单号"_s, header.noteNumber);
         for (const HeaderField &f : headerFields())
-            add(f.field, textValue(header.*f.member));
-        add(u"录入人员"_s, textValue(session.loginName));
-        add(u"录入时间"_s, core::shortDateTime(now));
-        add(u"日期2"_s, m_db.dialect().dateValue(today));
+            note.set(f.field, header.*f.member);
+        note.set(u"录入人员"_s, session.loginName)
+            .set(u"录入时间"_s, core::shortDateTime(now))
+            .setAsIs(u"日期2"_s, m_db.dialect().dateValue(today));
         if (prepaid)
-            add(u"预存金额"_s, *prepaid);
-        add(u"总金额"_s, result.total);
-        add(u"状态"_s, printed ? Printed : Unprinted);
-        add(u"大写金额"_s, DeliveryList::capitalsText(result.total));
-        insert.add(u"INSERT INTO shd ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                   u')');
-        m_db.exec(insert);
+            note.set(u"预存金额"_s, *prepaid);
+        note.set(u"总金额"_s, result.total)
+            .set(u"状态"_s, printed ? Printed : Unprinted)
+            .set(u"大写金额"_s, DeliveryList::capitalsText(result.total))
+            .insert();
 
         QStringList lineCols;
         for (const QString &f : copiedLineFields())

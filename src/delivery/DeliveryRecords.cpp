@@ -10,6 +10,7 @@
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "data/Keyset.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "data/Session.h"
@@ -44,14 +45,6 @@ const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 QString q(const QString &name)
 {
     return data::Schema::sqlName(name);
-}
-
-const data::Schema::Table *tableOf(const QString &name)
-{
-    for (const data::Schema::Table &t : data::Schema::tables())
-        if (t.name == name)
-            return &t;
-    return nullptr;
 }
 
 bool isNumberType(data::Dialect::Type type)
@@ -535,7 +528,7 @@ double DeliveryRecords::lineAmount(const NoteLine &line)
 
 void DeliveryRecords::checkLine(const NoteLine &line)
 {
-    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    const data::Schema::Table *table = data::Schema::table(u"shdsp"_s);
     for (const data::Schema::Column &c : table->columns) {
         const QVariant v = line.value(c.name);
         if (c.type == data::Dialect::Type::Text) {
@@ -579,7 +572,7 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
     QVariantMap before;
     const NoteRow header = requireNote(rid);
     const QString number = textOf(header.value(Number));
-    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    const data::Schema::Table *table = data::Schema::table(u"shdsp"_s);
 
     if (isNew) {
         const QVariant maxId =
@@ -589,20 +582,11 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
         row.insert(Number, number);
         if (textOf(row.value(Customer)).isEmpty())
             row.insert(Customer, header.value(Customer));
-        QStringList cols;
-        QStringList marks;
-        data::SqlText sql;
-        int i = 0;
-        for (const data::Schema::Column &c : table->columns) {
-            if (c.name == Key)
-                continue;
-            const QString mark = u"v%1"_s.arg(i++);
-            cols << q(c.name);
-            marks << u':' + mark;
-            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
-        }
-        sql.add(u"insert into shdsp ("_s + cols.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
-        row.insert(Key, m_db.insert(sql, Key));
+        data::RowWriter writer(m_db, u"shdsp"_s);
+        for (const data::Schema::Column &c : table->columns)
+            if (c.name != Key)
+                writer.set(c.name, row.value(c.name));
+        row.insert(Key, writer.insert());
     } else {
         QSqlQuery was = m_db.exec(
             data::SqlText(u"select * from shdsp where rid = :lrid and "_s + q(Number) + u" = :sno"_s)
@@ -611,21 +595,12 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
         if (was.next())
             before = rowOf(was);
         was.finish();
-        QStringList sets;
-        data::SqlText sql;
-        int i = 0;
-        for (const data::Schema::Column &c : table->columns) {
-            if (c.name == Key || c.name == u"id"_s || c.name == Number)
-                continue;
-            const QString mark = u"v%1"_s.arg(i++);
-            sets << q(c.name) + u" = :"_s + mark;
-            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
-        }
-        sql.add(u"update shdsp set "_s + sets.join(u", "_s));
-        sql.add(u" where rid = :lrid and "_s + q(Number) + u" = :sno"_s);
-        sql.bind(u"lrid"_s, qint64(*numberOf(row.value(Key))));
-        sql.bind(u"sno"_s, number);
-        if (m_db.exec(sql).numRowsAffected() < 1)
+        data::RowWriter writer(m_db, u"shdsp"_s);
+        for (const data::Schema::Column &c : table->columns)
+            if (c.name != Key && c.name != u"id"_s && c.name != Number)
+                writer.set(c.name, row.value(c.name));
+        if (writer.update(u"rid = :lrid and "_s + q(Number) + u" = :sno"_s,
+                          {{u"lrid"_s, qint64(*numberOf(row.value(Key)))}, {u"sno"_s, number}}) < 1)
             throw core::UserError(u"这个商品已不存在,请重新查询!"_s, Caption);
     }
     writeTotals(rid, number);

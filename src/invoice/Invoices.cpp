@@ -9,6 +9,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Keyset.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 
 #include <QSqlQuery>
@@ -63,12 +64,6 @@ QString q(const QString &name)
 QVariant nullNumber()
 {
     return QVariant(QMetaType::fromType<double>());
-}
-
-// The value a field is written with: the project's one rule for both engines.
-QVariant storedAs(const QString &table, const QString &field, const QVariant &v)
-{
-    return data::Schema::storedValue(*data::Schema::column(table, field), v);
 }
 
 QVariant numberValue(const QVariant &v)
@@ -431,29 +426,20 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
     stored.insert(Figures, t.figures);
     stored.insert(Capitals, t.capitals);
 
-    data::SqlText values;
-    QStringList names, marks, sets;
-    const QStringList &fields = headerFields();
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString &f = fields.at(i);
-        const QString mark = u":h"_s + QString::number(i);
-        names << q(f);
-        marks << mark;
-        sets << q(f) + u" = "_s + mark;
+    data::RowWriter title(m_db, u"title"_s);
+    for (const QString &f : headerFields()) {
         const QVariant v = stored.value(f);
-        QVariant bound;
         if (f == Date) {
             QDate date = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
             if (!v.isNull() && v.typeId() != QMetaType::QDate)
                 date = parseDate(v.toString());
-            bound = d.dateValue(date);
+            title.setAsIs(f, d.dateValue(date));
             stored.insert(f, date);
         } else if (f == Paid) {
-            bound = d.boolValue(boolOf(v));
+            title.setAsIs(f, d.boolValue(boolOf(v)));
         } else {
-            bound = storedAs(u"title"_s, f, v);
+            title.set(f, v);
         }
-        values.bind(mark, bound);
     }
 
     data::Database::Transaction tx(m_db);
@@ -462,11 +448,7 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
     std::optional<InvoiceHeader> before;
     QVector<InvoiceLine> linesBefore;
     if (cid == 0) {
-        data::SqlText insert(u"INSERT INTO title ("_s + names.join(u", "_s) + u") VALUES ("_s +
-                             marks.join(u", "_s) + u')');
-        for (auto it = values.params().constBegin(); it != values.params().constEnd(); ++it)
-            insert.bind(it.key(), it.value());
-        cid = m_db.insert(insert, Cid).toLongLong();
+        cid = title.insert().toLongLong();
     } else {
         QSqlQuery lock = m_db.exec(
             data::SqlText(u"SELECT cid FROM title WHERE cid = :cid"_s + d.forUpdate()).bind(u"cid"_s, cid));
@@ -475,10 +457,7 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
         lock.finish();
         before = this->header(cid);
         linesBefore = this->lines(cid);
-        data::SqlText update(u"UPDATE title SET "_s + sets.join(u", "_s) + u" WHERE cid = :cid"_s);
-        for (auto it = values.params().constBegin(); it != values.params().constEnd(); ++it)
-            update.bind(it.key(), it.value());
-        m_db.exec(update.bind(u"cid"_s, cid));
+        title.update(u"cid = :cid"_s, {{u"cid"_s, cid}});
     }
 
     for (const qint64 id : removedLineIds)
@@ -486,40 +465,16 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
                       .bind(u"id"_s, id)
                       .bind(u"cid"_s, cid));
 
-    QStringList lineNames{Cid}, lineMarks{u":cid"_s}, lineSets;
-    const QStringList &lfields = lineFields();
-    for (int i = 0; i < lfields.size(); ++i) {
-        lineNames << q(lfields.at(i));
-        lineMarks << u":l"_s + QString::number(i);
-        lineSets << q(lfields.at(i)) + u" = :l"_s + QString::number(i);
-    }
-    const QString insertLine = u"INSERT INTO detail ("_s + lineNames.join(u", "_s) + u") VALUES ("_s +
-                               lineMarks.join(u", "_s) + u')';
-    const QString updateLine =
-        u"UPDATE detail SET "_s + lineSets.join(u", "_s) + u" WHERE id = :id AND cid = :cid"_s;
     QVector<qint64> newIds(lines.size(), 0);
     for (int n = 0; n < lines.size(); ++n) {
-        const InvoiceLine &line = lines.at(n);
-        auto bindValues = [&](data::SqlText &sql) {
-            sql.bind(u"cid"_s, cid);
-            for (int i = 0; i < lfields.size(); ++i) {
-                const QVariant v = line.value(lfields.at(i));
-                sql.bind(u"l"_s + QString::number(i), storedAs(u"detail"_s, lfields.at(i), v));
-            }
-        };
-        qint64 id = keyOf(line, Id);
-        if (id != 0) {
-            data::SqlText update(updateLine);
-            bindValues(update);
-            // A line another workstation removed meanwhile is stored again rather than lost.
-            if (m_db.exec(update.bind(u"id"_s, id)).numRowsAffected() == 0)
-                id = 0;
-        }
-        if (id == 0) {
-            data::SqlText insert(insertLine);
-            bindValues(insert);
-            id = m_db.insert(insert, Id).toLongLong();
-        }
+        data::RowWriter detail(m_db, u"detail"_s);
+        detail.set(lineFields(), lines.at(n));
+        qint64 id = keyOf(lines.at(n), Id);
+        // A line another workstation removed meanwhile is stored again rather than lost.
+        if (id != 0 && detail.update(u"id = :id AND cid = :cid"_s, {{u"id"_s, id}, {u"cid"_s, cid}}) == 0)
+            id = 0;
+        if (id == 0)
+            id = detail.setAsIs(Cid, cid).insert().toLongLong();
         newIds[n] = id;
     }
     recordHistory(cid, isNew, before, linesBefore);

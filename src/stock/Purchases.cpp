@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Retry.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/UsedValues.h"
 #include "stock/Catalogue.h"
@@ -76,36 +77,9 @@ QString lineDescription(const QVariantMap &line)
     return parts.join(u' ');
 }
 
-QVariant nullNumber()
-{
-    return QVariant(QMetaType::fromType<double>());
-}
-
-QVariant nullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
 double numberOr0(const PurchaseLine &line, const QString &field)
 {
     return core::numberOf(line.value(field)).value_or(0.0);
-}
-
-QVariant textOrNull(const QString &text)
-{
-    return text.isEmpty() ? nullText() : QVariant(text);
-}
-
-int columnWidth(const QString &table, const QString &field)
-{
-    for (const data::Schema::Table &t : data::Schema::tables()) {
-        if (t.name != table)
-            continue;
-        for (const data::Schema::Column &c : t.columns)
-            if (c.name == field && c.type == data::Dialect::Type::Text)
-                return c.width;
-    }
-    return 0;
 }
 
 const QString HeaderColumns = u"rid, \"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\""_s;
@@ -125,17 +99,12 @@ PurchaseHeader headerFrom(const QSqlQuery &query)
     return h;
 }
 
-// The value bound for a stored field of a line.
-QVariant storedValue(const QString &field, const QVariant &v)
+// A line's field into the row written: the amount is held as money, as the price is, though its
+// column is a plain number.
+void setLineField(data::RowWriter &row, const QString &field, const QVariant &v)
 {
-    if (Purchases::isNumberField(field)) {
-        const std::optional<double> d = core::numberOf(v);
-        if (!d)
-            return nullNumber();
-        // Amounts are held as money; quantities and discounts as typed.
-        return field == Amount || field == Price ? QVariant(core::round4(*d)) : QVariant(*d);
-    }
-    return textOrNull(v.isNull() ? QString() : v.toString());
+    const std::optional<double> d = field == Amount ? core::numberOf(v) : std::nullopt;
+    row.set(field, d ? QVariant(core::round4(*d)) : v);
 }
 
 void checkLineTexts(const PurchaseLine &line)
@@ -184,9 +153,9 @@ bool Purchases::isNumberField(const QString &field)
 
 int Purchases::maxLength(const QString &field)
 {
-    if (const int w = columnWidth(u"purD"_s, field))
+    if (const int w = data::Schema::textWidth(u"purD"_s, field))
         return w;
-    return columnWidth(u"purM"_s, field);
+    return data::Schema::textWidth(u"purM"_s, field);
 }
 
 // ---- rules ---------------------------------------------------------------------------------
@@ -337,17 +306,15 @@ PurchaseHeader Purchases::insertHeader(const QDate &today, const QString &operat
     h.operatorName = operatorName.left(maxLength(Operator));
     h.warehouse = warehouse;
     h.supplier = supplier;
-    const data::SqlText sql =
-        data::SqlText(
-            u"INSERT INTO purM (\"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\")"_s)
-            .add(u" VALUES (:bh, :rq, :gys, :ck, :gh, :zt)"_s)
-            .bind(u"bh"_s, h.number)
-            .bind(u"rq"_s, m_db.dialect().dateValue(today))
-            .bind(u"gys"_s, textOrNull(h.supplier))
-            .bind(u"ck"_s, textOrNull(h.warehouse))
-            .bind(u"gh"_s, textOrNull(h.operatorName))
-            .bind(u"zt"_s, nullText());
-    h.rid = m_db.insert(sql, u"rid"_s).toLongLong();
+    h.rid = data::RowWriter(m_db, u"purM"_s)
+                .setAsIs(Number, h.number)
+                .setAsIs(Date, m_db.dialect().dateValue(today))
+                .set(Supplier, h.supplier)
+                .set(Warehouse, h.warehouse)
+                .set(Operator, h.operatorName)
+                .set(State, QVariant())
+                .insert()
+                .toLongLong();
     return h;
 }
 
@@ -411,14 +378,13 @@ void Purchases::saveHeader(const PurchaseHeader &header)
                 .bind(u"obh"_s, stored.number));
     }
     try {
-        m_db.exec(data::SqlText(u"UPDATE purM SET \"单据编号\" = :bh, \"日期\" = :rq, \"供应商\" = :gys,"_s)
-                      .add(u" \"仓库名称\" = :ck, \"工号\" = :gh WHERE rid = :rid"_s)
-                      .bind(u"bh"_s, number)
-                      .bind(u"rq"_s, m_db.dialect().dateValue(header.date))
-                      .bind(u"gys"_s, textOrNull(header.supplier))
-                      .bind(u"ck"_s, textOrNull(header.warehouse))
-                      .bind(u"gh"_s, textOrNull(header.operatorName))
-                      .bind(u"rid"_s, header.rid));
+        data::RowWriter(m_db, u"purM"_s)
+            .setAsIs(Number, number)
+            .setAsIs(Date, m_db.dialect().dateValue(header.date))
+            .set(Supplier, header.supplier)
+            .set(Warehouse, header.warehouse)
+            .set(Operator, header.operatorName)
+            .update(u"rid = :rid"_s, {{u"rid"_s, header.rid}});
     } catch (const data::DbError &e) {
         // Another workstation stored the number after the check above; its lines moved back
         // with the rollback.
@@ -446,30 +412,15 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
         throw core::UserError(line.value(Id).isNull() ? PostedNoEntry : PostedNoChange, Caption);
-    const QStringList &fields = lineFields();
-    data::SqlText sql;
     const bool isNew = line.value(Id).isNull();
     const PurchaseLine before = isNew ? PurchaseLine() : storedLine(line.value(Id).toLongLong());
+    data::RowWriter row(m_db, u"purD"_s);
+    row.setAsIs(Number, h.number);
+    for (const QString &f : lineFields())
+        setLineField(row, f, line.value(f));
     if (isNew) {
-        QStringList cols{q(Number)}, marks{u":bh"_s};
-        for (int i = 0; i < fields.size(); ++i) {
-            cols << q(fields.at(i));
-            marks << u":f"_s + QString::number(i);
-        }
-        sql.add(u"INSERT INTO purD ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    } else {
-        QStringList sets{q(Number) + u" = :bh"_s};
-        for (int i = 0; i < fields.size(); ++i)
-            sets << q(fields.at(i)) + u" = :f"_s + QString::number(i);
-        sql.add(u"UPDATE purD SET "_s + sets.join(u", "_s) + u" WHERE "_s + q(Id) + u" = :id"_s);
-        sql.bind(u"id"_s, line.value(Id).toLongLong());
-    }
-    sql.bind(u"bh"_s, h.number);
-    for (int i = 0; i < fields.size(); ++i)
-        sql.bind(u"f"_s + QString::number(i), storedValue(fields.at(i), line.value(fields.at(i))));
-    if (isNew) {
-        line.insert(Id, m_db.insert(sql, Id).toLongLong());
-    } else if (m_db.exec(sql).numRowsAffected() < 1) {
+        line.insert(Id, row.insert().toLongLong());
+    } else if (row.update(q(Id) + u" = :id"_s, {{u"id"_s, line.value(Id).toLongLong()}}) < 1) {
         // Deleted elsewhere meanwhile: what the user typed is kept as a new line.
         line.remove(Id);
         tx.commit();
@@ -485,7 +436,7 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
                            lineDescription(after));
         else
             history.recordChanges(data::History::Purchase, h.number, lineLabel(after) + u"："_s, before,
-                                  after, fields);
+                                  after, lineFields());
     }
     tx.commit();
 }
@@ -605,17 +556,11 @@ Purchases::Entry Purchases::enter(const PurchaseHeader &header, const QVariantMa
         line.insert(Amount, lineAmount(line));
     }
     checkLineTexts(line);
-    QStringList cols{q(Number)}, marks{u":bh"_s};
-    data::SqlText sql;
-    sql.bind(u"bh"_s, header.number);
-    int i = 0;
-    for (auto it = line.constBegin(); it != line.constEnd(); ++it, ++i) {
-        cols << q(it.key());
-        marks << u":f"_s + QString::number(i);
-        sql.bind(u"f"_s + QString::number(i), storedValue(it.key(), it.value()));
-    }
-    sql.add(u"INSERT INTO purD ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    return {Entry::Kind::Added, m_db.insert(sql, Id).toLongLong()};
+    data::RowWriter row(m_db, u"purD"_s);
+    row.setAsIs(Number, header.number);
+    for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+        setLineField(row, it.key(), it.value());
+    return {Entry::Kind::Added, row.insert().toLongLong()};
 }
 
 // ---- posting and deleting ------------------------------------------------------------------
