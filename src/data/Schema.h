@@ -93,4 +93,11 @@ class Schema {
     static void seed(Database &db);
 };
 
+// A stored name as the statements write it (Schema::sqlName), short for the services' SQL:
+// u"SELECT "_s + q(u"客户名称"_s) + u" FROM cust"_s.
+inline QString q(const QString &name)
+{
+    return Schema::sqlName(name);
+}
+
 } // namespace velmora::data

@@ -43,10 +43,7 @@ using core::AmountLimit;
 
 const QString OutOfRange = u"输入的数值超出范围!"_s;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 using core::numberOf;
 

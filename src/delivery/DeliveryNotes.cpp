@@ -30,10 +30,7 @@ const QString Customer = u"客户名称"_s;
 // A free number is looked for this far beyond the one taken; a shop never comes near it.
 constexpr int MaxNumberSearch = 100000;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 // The line fields copied from the working list into a note, besides the key and number.
 const QStringList &copiedLineFields()

@@ -42,10 +42,7 @@ using core::AmountLimit;
 const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 bool isNumberType(data::Dialect::Type type)
 {

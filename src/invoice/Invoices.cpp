@@ -56,10 +56,7 @@ const QStringList SellerFields{u"销货单位名称"_s, u"销货纳税人识别�
 // Without a rate of its own a line's tax-inclusive price carries 17 %.
 constexpr double DefaultDivisor = 1.17;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 QVariant nullNumber()
 {

@@ -19,10 +19,7 @@ namespace {
 
 const QString Table = u"购货单位"_s;
 
-QString q(const QString &field)
-{
-    return data::Dialect::quote(field);
-}
+using data::q;
 
 bool isBlank(const QVariantMap &buyer)
 {

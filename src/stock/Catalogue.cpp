@@ -46,10 +46,7 @@ const QString Table = u"sp"_s;
 // Values from 10^15 on no longer fit the money column (19 digits, 4 of them decimals).
 constexpr double NumberLimit = 1e15;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 const data::Schema::Table &spTable()
 {

@@ -56,10 +56,7 @@ const QString Warehouse = u"仓库名称"_s;
 const QString Operator = u"工号"_s;
 const QString Stock = u"库存"_s;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 // How a line is named in the history: by its product code (its name when it has none).
 QString lineLabel(const QVariantMap &line)

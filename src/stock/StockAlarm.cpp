@@ -28,10 +28,7 @@ const QString Upper = u"库存上限"_s;
 // Values from 10^15 on no longer fit the money column (19 digits, 4 of them decimals).
 constexpr double NumberLimit = 1e15;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 const CatalogueColumn *columnOf(const QString &field)
 {
