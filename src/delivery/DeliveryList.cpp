@@ -10,6 +10,7 @@
 #include "data/Search.h"
 #include "data/UsedValues.h"
 #include "delivery/CustomerTree.h"
+#include "delivery/DeliveryTexts.h"
 #include "parties/CompanyData.h"
 
 #include <QSqlQuery>
@@ -40,8 +41,6 @@ const QString Customer = u"客户名称"_s;
 const QString Psid = u"psid"_s;
 
 using core::AmountLimit;
-
-const QString OutOfRange = u"输入的数值超出范围!"_s;
 
 using data::q;
 
@@ -261,7 +260,7 @@ ListRow DeliveryList::edited(ListRow row, const QString &field, const QString &c
 
     const std::optional<double> amount = numberOf(row.value(Amount));
     if (!finite(row, Price) || (amount && !(std::fabs(*amount) < AmountLimit)))
-        throw core::UserError(OutOfRange);
+        throw core::UserError(texts::outOfRange());
     return row;
 }
 
@@ -447,9 +446,9 @@ std::optional<double> DeliveryList::parsePrepaid(const QString &text)
         return std::nullopt;
     const std::optional<double> d = core::parseNumber(text);
     if (!d)
-        throw core::UserError(u"预存金额必须是数字!"_s);
+        throw core::UserError(texts::notANumber(u"预存金额"_s));
     if (std::abs(*d) >= AmountLimit)
-        throw core::UserError(OutOfRange);
+        throw core::UserError(texts::outOfRange());
     return d;
 }
 
@@ -474,7 +473,7 @@ void DeliveryList::storeHeader(const CustomerRow &row)
 {
     checkHeaderText(row);
     if (row.prepaid && !std::isfinite(*row.prepaid))
-        throw core::UserError(u"预存金额必须是数字!"_s);
+        throw core::UserError(texts::notANumber(u"预存金额"_s));
     data::SqlText sql(u"UPDATE cust SET "_s + q(u"客户编号"_s) + u" = :code, "_s + q(Customer) +
                       u" = :name, "_s + q(u"送货地址"_s) + u" = :address, "_s + q(u"联系电话"_s) +
                       u" = :phone, "_s + q(u"送货车牌"_s) + u" = :plate, "_s + q(u"开单人员"_s) +

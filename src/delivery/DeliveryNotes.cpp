@@ -1,6 +1,7 @@
 #include "delivery/DeliveryNotes.h"
 
 #include "data/History.h"
+#include "delivery/DeliveryTexts.h"
 
 #include "core/DateText.h"
 #include "core/NumberRules.h"
@@ -24,7 +25,6 @@ namespace velmora::delivery {
 namespace {
 
 const QString NoRows = u"送货数量不能为零!"_s;
-const QString Caption = u"信息"_s;
 const QString Customer = u"客户名称"_s;
 
 // A free number is looked for this far beyond the one taken; a shop never comes near it.
@@ -120,7 +120,7 @@ QVector<ListRow> DeliveryNotes::requireDeliverableRows(const QString &customerNa
 {
     QVector<ListRow> rows = deliverableRows(customerName);
     if (rows.isEmpty())
-        throw core::UserError(NoRows, Caption);
+        throw core::UserError(NoRows);
     return rows;
 }
 
@@ -200,7 +200,7 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
 {
     if (header.noteNumber.trimmed().isEmpty()) {
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号不能为空，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberEmpty(next), next);
     }
     checkWidth(u"送货单号"_s, header.noteNumber);
     for (const HeaderField &f : headerFields())
@@ -208,7 +208,7 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
     DeliveryList::parsePrepaid(header.prepaidText);
     if (numberExists(header.noteNumber)) {
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberTaken(next), next);
     }
     // As save refuses it after writing: the day's highest number must end in four digits.
     if (!core::sequenceFromNumber(header.noteNumber) && header.dateText == core::deliveryDateText(today) &&
@@ -227,7 +227,7 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
     const QDate today = now.date();
     if (header.noteNumber.trimmed().isEmpty()) {
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号不能为空，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberEmpty(next), next);
     }
     checkWidth(u"送货单号"_s, header.noteNumber);
     for (const HeaderField &f : headerFields())
@@ -248,10 +248,10 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
             if (row.value(u"数量"_s).toDouble() > 0)
                 ++deliverable;
         if (deliverable == 0)
-            throw core::UserError(NoRows, Caption);
+            throw core::UserError(NoRows);
         if (numberExists(header.noteNumber)) {
             const QString next = suggestionAfter(header.noteNumber, today);
-            throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+            throw NumberTakenError(texts::numberTaken(next), next);
         }
 
         SaveResult result;
@@ -325,7 +325,7 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         if (!e.isDuplicate())
             throw;
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberTaken(next), next);
     }
     if (!saved)
         throw unreadableNumber(header.noteNumber, nextFreeNumber(today));
@@ -379,7 +379,7 @@ NotePrintData DeliveryNotes::savedNote(const QString &number)
                 .bind(u"sno"_s, number));
         const QSqlRecord rec = query.record();
         if (!query.next())
-            throw core::UserError(u"找不到送货单: "_s + number, Caption);
+            throw core::UserError(u"找不到送货单: "_s + number);
         note.header = recordRow(query, rec);
     }
     {

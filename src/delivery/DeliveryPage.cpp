@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/FocusLeaving.h"
 #include "delivery/Tsetlm_Form.h"
 #include "ui/AcceleratorArbiter.h"
@@ -28,7 +29,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Code = u"商品编号"_s;
 const QString Model = u"规格型号"_s;
 const QString Size = u"类别"_s;
@@ -483,7 +483,8 @@ bool DeliveryPage::requireCustomer()
     bool none = false;
     ui::Dialogs::guarded(this, [&] { none = !m_list.anyCustomer(); });
     showBeginHint(none);
-    ui::Dialogs::instance().warning(this, Caption, none ? NoCustomer + u"\r"_s + BeginHint : NoCustomer);
+    ui::Dialogs::instance().warning(this, texts::info(),
+                                    none ? NoCustomer + u"\r"_s + BeginHint : NoCustomer);
     return false;
 }
 
@@ -550,7 +551,7 @@ void DeliveryPage::hgridEditRefused(int, const QString &field, const QString &)
 {
     const ui::ColumnSpec *column = hgrid->column(field);
     const QString title = column ? column->shownTitle() : field;
-    ui::Dialogs::instance().warning(this, Caption, title + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(), texts::notANumber(title));
 }
 
 void DeliveryPage::hgridPickListOpening(int row, const QString &field)
@@ -629,12 +630,12 @@ bool DeliveryPage::enterCode(bool backToSp)
     std::optional<QVariantMap> product;
     if (match.count == 0) {
         if (!m_newProductOpener) {
-            ui::Dialogs::instance().warning(this, Caption, UnknownCode);
+            ui::Dialogs::instance().warning(this, texts::info(), UnknownCode);
             return done(false);
         }
         // A product the shop has not entered yet: the catalogue opens on it, to be
         // priced, saved and picked.
-        if (!ui::Dialogs::instance().question(this, Caption, NewProductQuestion))
+        if (!ui::Dialogs::instance().question(this, texts::info(), NewProductQuestion))
             return done(false);
         // Chosen per customer, the product must be this customer's to be found next time.
         bool byCustomer = false;
@@ -670,7 +671,7 @@ void DeliveryPage::deleteActClick()
     const int row = hgrid->currentRow();
     if (row < 0 || !hgrid->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, Caption, u"是否删除此送货商品?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::info(), u"是否删除此送货商品?"_s))
         return;
     if (m_pendingRow != row)
         storeRow();
@@ -696,7 +697,7 @@ void DeliveryPage::deleteAllActClick()
 {
     if (hgrid->rowCount() == 0 || !hgrid->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, Caption, u"是否删除全部送货商品?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::info(), u"是否删除全部送货商品?"_s))
         return;
     m_pendingRow = -1;
     // Rows added under a name typed into the header since the list was loaded go too:

@@ -1,6 +1,7 @@
 #include "delivery/DeliveryRecords.h"
 
 #include "data/History.h"
+#include "delivery/DeliveryTexts.h"
 
 #include "core/Capitals.h"
 #include "core/DateText.h"
@@ -28,7 +29,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Key = u"rid"_s;
 const QString Number = u"送货单号"_s;
 const QString Customer = u"客户名称"_s;
@@ -39,7 +39,6 @@ const QString Capitals = u"大写金额"_s;
 const QString Balance = u"预存金额"_s;
 
 using core::AmountLimit;
-const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 
 using data::q;
@@ -255,7 +254,7 @@ std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFi
     const auto read = [](const QString &text) {
         const std::optional<QDate> date = core::parseDateText(text);
         if (!date)
-            throw core::UserError(u"日期格式不正确: "_s + text, Caption);
+            throw core::UserError(u"日期格式不正确: "_s + text);
         return *date;
     };
     const QDate from = read(filters.dateFrom);
@@ -372,7 +371,7 @@ NoteRow DeliveryRecords::requireNote(qint64 rid)
 {
     std::optional<NoteRow> row = note(rid);
     if (!row)
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     return *row;
 }
 
@@ -453,7 +452,7 @@ void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::S
                                             u" from shd where rid = :rid"_s + m_db.dialect().forUpdate())
                                   .bind(u"rid"_s, rid));
     if (!was.next())
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     const QString number = textOf(was.value(0));
     const QString before = textOf(was.value(1));
     was.finish();
@@ -469,7 +468,7 @@ void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::S
     sql.bind(u"zt"_s, state);
     sql.bind(u"rid"_s, rid);
     if (m_db.exec(sql).numRowsAffected() < 1)
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     if (before != state)
         data::History(m_db).record(data::History::Note, number, u"状态"_s, before, state, now);
     tx.commit();
@@ -478,7 +477,7 @@ void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::S
 void DeliveryRecords::checkDeletable(qint64 rid)
 {
     if (textOf(requireNote(rid).value(State)) != Unprinted)
-        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s);
 }
 
 void DeliveryRecords::deleteNote(qint64 rid)
@@ -504,11 +503,11 @@ void DeliveryRecords::checkLinesEditable(qint64 rid, LineCommand command)
         return;
     switch (command) {
     case LineCommand::Add:
-        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s);
     case LineCommand::Change:
-        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s);
     case LineCommand::Remove:
-        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s);
     }
 }
 
@@ -531,25 +530,25 @@ void DeliveryRecords::checkLine(const NoteLine &line)
         if (c.type == data::Dialect::Type::Text) {
             const QString text = textOf(v);
             if (text.size() > c.width)
-                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()), Caption);
+                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()));
         } else if (isNumberType(c.type)) {
             const QString typed = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
             const std::optional<double> d = numberOf(v);
             if (!typed.isEmpty() && !d)
-                throw core::UserError(c.name + u"必须是数字!"_s, Caption);
+                throw core::UserError(texts::notANumber(c.name));
             if (d && !(std::abs(*d) < AmountLimit))
-                throw core::UserError(OutOfRange, Caption);
+                throw core::UserError(texts::outOfRange());
         }
     }
     if (!(std::abs(lineAmount(line)) < AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(texts::outOfRange());
 }
 
 void DeliveryRecords::writeTotals(qint64 rid, const QString &noteNumber)
 {
     const double total = lineTotal(noteNumber);
     if (!(std::abs(total) < AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(texts::outOfRange());
     m_db.exec(data::SqlText(u"update shd set "_s + q(Total) + u" = :je, "_s + q(Capitals) +
                             u" = :dx where rid = :rid"_s)
                   .bind(u"je"_s, core::round2(total))
@@ -598,7 +597,7 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
                 writer.set(c.name, row.value(c.name));
         if (writer.update(u"rid = :lrid and "_s + q(Number) + u" = :sno"_s,
                           {{u"lrid"_s, qint64(*numberOf(row.value(Key)))}, {u"sno"_s, number}}) < 1)
-            throw core::UserError(u"这个商品已不存在,请重新查询!"_s, Caption);
+            throw core::UserError(u"这个商品已不存在,请重新查询!"_s);
     }
     writeTotals(rid, number);
     {

@@ -1,6 +1,7 @@
 #include "invoice/Cheques.h"
 
 #include "data/History.h"
+#include "invoice/InvoiceTexts.h"
 
 #include "core/Capitals.h"
 #include "core/Money.h"
@@ -17,8 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::invoice {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // The short date texts keep their leading zero, so they are texts too, but narrow ones.
 bool isDateField(const QString &field)
@@ -102,14 +101,14 @@ QVariant Cheques::save(const QVariantMap &record)
     for (const QString &field : fields()) {
         const int width = maxLength(field);
         if (width > 0 && record.value(field).toString().size() > width)
-            throw core::UserError(u"“%1”最多 %2 个字，请改短后再保存。"_s.arg(field).arg(width), Caption);
+            throw core::UserError(u"“%1”最多 %2 个字，请改短后再保存。"_s.arg(field).arg(width));
     }
     const std::optional<double> amount = core::numberOf(record.value(Amount));
     if (amount) {
         const AmountCheck check = checkAmount(twoDecimals(*amount));
         if (check != AmountCheck::Ok || core::round2(*amount) != *amount)
             throw core::UserError(
-                amountMessage(check == AmountCheck::Ok ? AmountCheck::TooManyDecimals : check), Caption);
+                amountMessage(check == AmountCheck::Ok ? AmountCheck::TooManyDecimals : check));
     }
     // Every field in one statement: a failure leaves the row as it was.
     data::RowWriter row(m_db, u"zp"_s);
@@ -321,7 +320,7 @@ print::Report Cheques::report(const QString &templatesDir, const QString &layout
 {
     print::Report report;
     if (!report.load(templatePath(templatesDir, layout)))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+        throw core::UserError(report.errorString(), texts::info(), core::UserError::Icon::Error);
     for (const ObjectText &t : texts)
         report.setText(t.first, t.second); // an object the layout lacks is skipped
     return report;

@@ -1,6 +1,7 @@
 #include "invoice/Invoices.h"
 
 #include "data/History.h"
+#include "invoice/InvoiceTexts.h"
 
 #include "core/Capitals.h"
 #include "core/DateText.h"
@@ -19,16 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::invoice {
 
-const QString Invoices::Caption = u"信息"_s;
-const QString Invoices::QuestionCaption = u"提示信息"_s;
 const QString Invoices::SavedMessage = u"资料保存成功!"_s;
-const QString Invoices::DeleteQuestion = u"您是否真的要删除这笔记录吗?"_s;
-const QString Invoices::CloseQuestion = u"您修改了这笔记录,要保存吗?"_s;
 const QString Invoices::CipherVersion = u"密码版本01"_s;
 const QString Invoices::GoneMessage = u"这张发票已不存在（可能已在其他电脑上删除）!"_s;
 const QString Invoices::BadDate = u"开票日期不是有效的日期，请按“2024-05-03”的格式输入!"_s;
 const QString Invoices::RateRange = u"税率必须在0到100之间!"_s;
-const QString Invoices::OutOfRange = u"输入的数值超出范围!"_s;
+const QString Invoices::OutOfRange = texts::outOfRange();
 
 namespace {
 
@@ -235,7 +232,7 @@ QDate Invoices::parseDate(const QString &text)
         return {};
     const std::optional<QDate> d = core::parseDateText(text);
     if (!d)
-        throw core::UserError(BadDate, Caption);
+        throw core::UserError(BadDate);
     return *d;
 }
 
@@ -272,11 +269,11 @@ void Invoices::checkLine(const InvoiceLine &line)
             continue;
         const std::optional<double> d = core::numberOf(v);
         if (!d)
-            throw core::UserError(f + u"必须是数字!"_s, Caption);
+            throw core::UserError(texts::notANumber(f));
         if (f == Rate && !(*d >= 0.0 && *d <= 100.0))
-            throw core::UserError(RateRange, Caption);
+            throw core::UserError(RateRange);
         if (!(std::fabs(*d) < core::AmountLimit))
-            throw core::UserError(OutOfRange, Caption);
+            throw core::UserError(OutOfRange);
     }
 }
 
@@ -285,7 +282,7 @@ InvoiceLine Invoices::edited(InvoiceLine line, const QString &field)
     if (isNumberField(field)) {
         const QVariant v = line.value(field);
         if (!emptyValue(v) && !core::numberOf(v))
-            throw core::UserError(field + u"必须是数字!"_s, Caption);
+            throw core::UserError(texts::notANumber(field));
         line.insert(field, numberValue(v));
         // The unit price follows the tax-inclusive one, and the rate too: typed after the
         // inclusive price, the rate replaces the 17 % the price was first worked out with.
@@ -416,7 +413,7 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
         checkLine(line);
     const InvoiceTotals t = totals(lines);
     if (!(std::fabs(t.figures) < core::AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(OutOfRange);
 
     const data::Dialect &d = m_db.dialect();
     InvoiceHeader stored = header;
@@ -450,7 +447,7 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
         QSqlQuery lock = m_db.exec(
             data::SqlText(u"SELECT cid FROM title WHERE cid = :cid"_s + d.forUpdate()).bind(u"cid"_s, cid));
         if (!lock.next())
-            throw core::UserError(GoneMessage, Caption);
+            throw core::UserError(GoneMessage);
         lock.finish();
         before = this->header(cid);
         linesBefore = this->lines(cid);
@@ -547,7 +544,7 @@ qint64 Invoices::copy(qint64 cid, const QDate &today)
     data::Database::Transaction tx(m_db);
     std::optional<InvoiceHeader> source = header(cid);
     if (!source)
-        throw core::UserError(GoneMessage, Caption);
+        throw core::UserError(GoneMessage);
     InvoiceHeader h = *source;
     h.insert(Cid, 0);
     h.insert(Number, QString());

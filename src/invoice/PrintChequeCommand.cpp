@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "invoice/Cheques.h"
+#include "invoice/InvoiceTexts.h"
 #include "print/PdfCommand.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ int printCheque(const QStringList &args, QTextStream &out, QTextStream &err, pri
         print::Report report =
             Cheques::report(templates, kind.layout, Cheques::objectTexts(*record, QString(), kind));
         if (report.isEmpty())
-            throw core::UserError(u"找不到模板文件“%1”"_s.arg(
+            throw core::UserError(texts::templateMissing(
                 QDir::toNativeSeparators(Cheques::templatePath(templates, kind.layout))));
         return report;
     };

@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "invoice/InvoicePrint.h"
+#include "invoice/InvoiceTexts.h"
 #include "print/PdfCommand.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ int printInvoice(const QStringList &args, QTextStream &out, QTextStream &err, pr
         print::Report report = service.report(layout, data, fillInvoiceTexts(data.lines));
         // The preview would open empty; a file with no page is of no use to anyone.
         if (report.isEmpty())
-            throw core::UserError(u"找不到模板文件“%1”"_s.arg(QDir::toNativeSeparators(path)));
+            throw core::UserError(texts::templateMissing(QDir::toNativeSeparators(path)));
         return report;
     };
     steps.done = [&](const print::Report &report) -> QString {

@@ -1,6 +1,7 @@
 #include "parties/BuyerUnits.h"
 
 #include "core/TextWidth.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/RowWriter.h"
@@ -168,7 +169,7 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
                 missing << f;
         }
         if (!missing.isEmpty())
-            throw core::UserError(u"缺少列: "_s + missing.join(u", "_s), u"错误提示"_s,
+            throw core::UserError(u"缺少列: "_s + missing.join(u", "_s), core::texts::error(),
                                   core::UserError::Icon::Error);
         return columns;
     };
@@ -194,7 +195,7 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
     } catch (const data::DbError &e) {
         result.ok = false;
         result.message = u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致"_s;
-        result.caption = u"错误提示"_s;
+        result.caption = core::texts::error();
         result.icon = core::UserError::Icon::Error;
         result.appended = 0;
         result.detail = e.message();

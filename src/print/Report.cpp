@@ -1,6 +1,7 @@
 #include "print/Report.h"
 
 #include "core/OutputFile.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 
 #include "print/PrinterCalibration.h"
@@ -432,7 +433,7 @@ QImage Report::renderPage(int index, int dpi, bool drawBackground) const
 void Report::preview(QWidget *parent)
 {
     if (!ensurePrepared())
-        ui::Dialogs::instance().warning(parent, u"信息"_s, m_error);
+        ui::Dialogs::instance().warning(parent, core::texts::info(), m_error);
     ReportPreview dialog(*this, parent);
     dialog.exec();
 }

@@ -1,5 +1,6 @@
 #include "print/ReportPreview.h"
 
+#include "core/Texts.h"
 #include "print/PrinterMemory.h"
 
 #include "print/Report.h"
@@ -274,7 +275,7 @@ void ReportPreview::printClick()
     if (!ui::Dialogs::instance().printSetup(this, printer))
         return;
     if (!m_report.print(printer))
-        ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
+        ui::Dialogs::instance().warning(this, core::texts::info(), m_report.errorString());
 }
 
 void ReportPreview::pdfClick()
@@ -288,9 +289,9 @@ void ReportPreview::pdfClick()
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
         path += u".pdf"_s;
     if (!m_report.exportPdf(path))
-        ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
+        ui::Dialogs::instance().warning(this, core::texts::info(), m_report.errorString());
     else
-        ui::Dialogs::instance().information(this, u"信息"_s,
+        ui::Dialogs::instance().information(this, core::texts::info(),
                                             u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
 }
 

@@ -1,5 +1,6 @@
 #include "reports/StatementPrint.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::reports {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // The one name every row holds in `field`; empty when the rows name none or several.
 QString commonName(const QVector<QVariantMap> &rows, const QString &field)
@@ -152,7 +151,7 @@ QString statementTemplatePath(const QString &templatesDir, const QString &templa
         if (forbidden.contains(c) || c.unicode() < 0x20)
             bad = true;
     if (bad)
-        throw core::UserError(u"报表名称“%1”不能用作文件名!"_s.arg(templateName), Caption);
+        throw core::UserError(u"报表名称“%1”不能用作文件名!"_s.arg(templateName));
     return QDir(templatesDir).filePath(templateName + u".fr3"_s);
 }
 
@@ -163,7 +162,7 @@ static print::Report loadedStatement(const QString &templatesDir, const QString 
 {
     print::Report report;
     if (!report.load(statementTemplatePath(templatesDir, templateName)))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+        throw core::UserError(report.errorString(), core::texts::info(), core::UserError::Icon::Error);
     for (const print::DatasetDecl &d : report.templ().datasets)
         if (d.name.compare(datasetName, Qt::CaseInsensitive) == 0)
             data.columns = d.columns;

@@ -11,6 +11,7 @@
 #include "data/Search.h"
 #include "delivery/DeliveryList.h"
 #include "office/CellText.h"
+#include "stock/StockTexts.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -377,7 +378,7 @@ Product Catalogue::parseProduct(const Product &product)
             if (!d)
                 throw core::UserError(titleOf(field) + u"必须输入数字,“"_s + v.toString() + u"”不是数字!"_s);
             if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)
-                throw core::UserError(titleOf(field) + u":输入的数值超出范围!"_s);
+                throw core::UserError(texts::outOfRangeIn(titleOf(field)));
             out.insert(field, *d);
         } else if (isWritable(field)) {
             const QString text = v.isNull() ? QString() : v.toString();

@@ -7,6 +7,7 @@
 #include "print/Barcode.h"
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
+#include "stock/StockTexts.h"
 
 #include <QDir>
 #include <QPrinter>
@@ -25,8 +26,6 @@ const QString LabelSheet::DefaultLayout = u"sptm"_s;
 const QString LabelSheet::EmptyCount = u"请先输入打印条码数量!"_s;
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // "barcode12" and "mc12": the two objects of slot 12.
 const QRegularExpression &slotName()
@@ -85,18 +84,14 @@ void LabelSheet::checkBarcodes(const print::Report &prepared, const Product &pro
         const QString data = o->text();
         if (data.trimmed().isEmpty())
             throw core::UserError(
-                u"商品“%1”的条码内容为空，无法打印条码。请先填写商品编号。"_s.arg(productName(product)),
-                Caption);
+                u"商品“%1”的条码内容为空，无法打印条码。请先填写商品编号。"_s.arg(productName(product)));
         const QString bad = print::Barcode::refusedCharacter(type, data);
         if (!bad.isEmpty())
             throw core::UserError(
                 u"商品“%1”的条码内容“%2”含有 %3 条码不能表示的字符“%4”，无法打印条码。请修改商品编号后再打印。"_s
-                    .arg(productName(product), data, symbologyName(type), bad),
-                Caption);
-        throw core::UserError(
-            u"商品“%1”的条码内容“%2”不能印成 %3 条码：%4"_s.arg(
-                productName(product), data, symbologyName(type), print::Barcode::encode(type, data).error),
-            Caption);
+                    .arg(productName(product), data, symbologyName(type), bad));
+        throw core::UserError(u"商品“%1”的条码内容“%2”不能印成 %3 条码：%4"_s.arg(
+            productName(product), data, symbologyName(type), print::Barcode::encode(type, data).error));
     }
 }
 
@@ -163,7 +158,7 @@ QString LabelSheet::templatePath(const QString &templatesDir, const QString &lay
         if (forbidden.contains(c) || c.unicode() < 0x20)
             bad = true;
     if (bad)
-        throw core::UserError(u"条码格式名称“%1”不能用作文件名!"_s.arg(layoutName), Caption);
+        throw core::UserError(u"条码格式名称“%1”不能用作文件名!"_s.arg(layoutName));
     return QDir(templatesDir).filePath(layoutName + u".fr3"_s);
 }
 
@@ -171,12 +166,11 @@ int LabelSheet::parseCount(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        throw core::UserError(EmptyCount, Caption);
+        throw core::UserError(EmptyCount);
     bool ok = false;
     const int n = t.toInt(&ok, 10);
     if (!ok || n < 1 || n > MaxCount)
-        throw core::UserError(u"“%1”不是有效的打印条码数量，请输入 1~%2 的整数!"_s.arg(t).arg(MaxCount),
-                              Caption);
+        throw core::UserError(u"“%1”不是有效的打印条码数量，请输入 1~%2 的整数!"_s.arg(t).arg(MaxCount));
     return n;
 }
 
@@ -215,7 +209,7 @@ int LabelSheet::hideSlotsAbove(print::Report &report, int count)
 void LabelSheet::load(print::Report &report, const QString &templatePath, const Product &product, int copies)
 {
     if (!report.load(templatePath))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+        throw core::UserError(report.errorString(), texts::info(), core::UserError::Icon::Error);
     QStringList columns{Catalogue::Code, u"名称"_s, u"规格型号"_s, u"售价"_s};
     for (const QString &f : Catalogue::fields())
         if (!columns.contains(f))
@@ -240,7 +234,7 @@ Product LabelSheet::productByCode(data::Database &db, const QString &code)
     sql.bind(u"code"_s, code);
     QSqlQuery result = db.exec(sql);
     if (!result.next())
-        throw core::UserError(u"没有商品编号为“%1”的商品!"_s.arg(code), Caption);
+        throw core::UserError(u"没有商品编号为“%1”的商品!"_s.arg(code));
     Product p;
     const QSqlRecord rec = result.record();
     for (int i = 0; i < rec.count(); ++i) {

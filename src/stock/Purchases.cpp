@@ -1,6 +1,7 @@
 #include "stock/Purchases.h"
 
 #include "data/History.h"
+#include "stock/StockTexts.h"
 
 #include "core/Money.h"
 #include "core/TextWidth.h"
@@ -23,8 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::stock {
 
 const QString Purchases::Posted = u"已过账"_s;
-const QString Purchases::Caption = u"信息"_s;
-const QString Purchases::QuestionCaption = u"提示信息"_s;
 const QString Purchases::SavedMessage = u"进货资料已经保存！"_s;
 const QString Purchases::CopiedMessage = u"进货单资料已复制"_s;
 const QString Purchases::PostedMessage = u"进货单货品已经过账!"_s;
@@ -172,14 +171,14 @@ PurchaseLine Purchases::edited(PurchaseLine line, const QString &field)
             value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
         const std::optional<double> d = core::numberOf(value);
         if (!empty && !d)
-            throw core::UserError(field + u"必须是数字!"_s, Caption);
+            throw core::UserError(texts::notANumber(field));
         if (d && (!std::isfinite(*d) || std::abs(*d) >= core::AmountLimit))
-            throw core::UserError(u"输入的数值超出范围!"_s, Caption);
+            throw core::UserError(texts::outOfRange());
         line.insert(field, d ? QVariant(*d) : QVariant());
         if (field != Amount) {
             const double amount = lineAmount(line);
             if (!std::isfinite(amount) || std::abs(amount) >= core::AmountLimit)
-                throw core::UserError(u"输入的数值超出范围!"_s, Caption);
+                throw core::UserError(texts::outOfRange());
             line.insert(Amount, amount);
         }
     } else {
@@ -290,7 +289,7 @@ PurchaseHeader Purchases::lockHeader(qint64 rid)
                                               u" FROM purM WHERE rid = :rid"_s + m_db.dialect().forUpdate())
                                     .bind(u"rid"_s, rid));
     if (!query.next())
-        throw core::UserError(GoneMessage, Caption);
+        throw core::UserError(GoneMessage);
     return headerFrom(query);
 }
 
@@ -355,19 +354,19 @@ void Purchases::saveHeader(const PurchaseHeader &header)
         core::checkWidth(field, maxLength(field), *value);
     const QString number = header.number.trimmed();
     if (number.isEmpty())
-        throw core::UserError(EmptyNumber, Caption);
+        throw core::UserError(EmptyNumber);
 
     data::Database::Transaction tx(m_db);
     const PurchaseHeader stored = lockHeader(header.rid);
     if (stored.isPosted())
-        throw core::UserError(PostedNoChange, Caption);
+        throw core::UserError(PostedNoChange);
     if (number != stored.number) {
         const QVariant other = m_db.scalar(
             data::SqlText(u"SELECT rid FROM purM WHERE "_s + q(Number) + u" = :bh AND rid <> :rid"_s)
                 .bind(u"bh"_s, number)
                 .bind(u"rid"_s, header.rid));
         if (other.isValid())
-            throw core::UserError(NumberTaken, Caption);
+            throw core::UserError(NumberTaken);
         // The lines belong to the document, whatever it is numbered.
         m_db.exec(
             data::SqlText(u"UPDATE purD SET "_s + q(Number) + u" = :nbh WHERE "_s + q(Number) + u" = :obh"_s)
@@ -386,7 +385,7 @@ void Purchases::saveHeader(const PurchaseHeader &header)
         // Another workstation stored the number after the check above; its lines moved back
         // with the rollback.
         if (e.isDuplicate())
-            throw core::UserError(NumberTaken, Caption);
+            throw core::UserError(NumberTaken);
         throw;
     }
     const auto fieldsOf = [](const PurchaseHeader &h) {
@@ -408,7 +407,7 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(line.value(Id).isNull() ? PostedNoEntry : PostedNoChange, Caption);
+        throw core::UserError(line.value(Id).isNull() ? PostedNoEntry : PostedNoChange);
     const bool isNew = line.value(Id).isNull();
     const PurchaseLine before = isNew ? PurchaseLine() : storedLine(line.value(Id).toLongLong());
     data::RowWriter row(m_db, u"purD"_s);
@@ -443,7 +442,7 @@ void Purchases::removeLine(qint64 rid, qint64 lineId)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(PostedNoLineDelete, Caption);
+        throw core::UserError(PostedNoLineDelete);
     const PurchaseLine before = storedLine(lineId);
     m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Id) + u" = :id"_s).bind(u"id"_s, lineId));
     if (!before.isEmpty())
@@ -462,7 +461,7 @@ Purchases::Entry Purchases::enterProduct(qint64 rid, const QString &text)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(PostedNoEntry, Caption);
+        throw core::UserError(PostedNoEntry);
 
     QStringList cols;
     for (const QString &f : {Code, Name, u"规格型号"_s, u"单位"_s, Price, u"类别"_s, u"产地"_s, Discount})
@@ -510,7 +509,7 @@ Purchases::Entry Purchases::addProduct(qint64 rid, const QVariantMap &product)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(PostedNoEntry, Caption);
+        throw core::UserError(PostedNoEntry);
     const Entry entry = enter(h, product, product.value(Code).toString());
     tx.commit();
     return entry;
@@ -566,9 +565,9 @@ void Purchases::checkPostable(qint64 rid)
 {
     const std::optional<PurchaseHeader> h = header(rid);
     if (!h)
-        throw core::UserError(GoneMessage, Caption);
+        throw core::UserError(GoneMessage);
     if (h->isPosted())
-        throw core::UserError(AlreadyPosted, Caption);
+        throw core::UserError(AlreadyPosted);
 }
 
 void Purchases::post(qint64 rid)
@@ -579,7 +578,7 @@ void Purchases::post(qint64 rid)
         data::Database::Transaction tx(m_db);
         const PurchaseHeader h = lockHeader(rid);
         if (h.isPosted())
-            throw core::UserError(AlreadyPosted, Caption);
+            throw core::UserError(AlreadyPosted);
         m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
                       .bind(u"zt"_s, Posted)
                       .bind(u"rid"_s, rid));
@@ -617,7 +616,7 @@ void Purchases::checkRemovable(qint64 rid)
 {
     const std::optional<PurchaseHeader> h = header(rid);
     if (h && h->isPosted())
-        throw core::UserError(PostedNoDelete, Caption);
+        throw core::UserError(PostedNoDelete);
 }
 
 void Purchases::remove(qint64 rid)
@@ -631,7 +630,7 @@ void Purchases::remove(qint64 rid)
     const PurchaseHeader h = headerFrom(query);
     query.finish();
     if (h.isPosted())
-        throw core::UserError(PostedNoDelete, Caption);
+        throw core::UserError(PostedNoDelete);
     // Lines go with the last document of that number only: a number two documents share
     // keeps the other one's lines.
     const QVariant others = m_db.scalar(

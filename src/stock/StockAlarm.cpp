@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "office/CellText.h"
+#include "stock/StockTexts.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -143,9 +144,9 @@ void StockAlarm::store(qint64 key, const QVariantMap &changes)
             }
             const std::optional<double> d = core::numberOf(v);
             if (!d)
-                throw core::UserError(column->title + u"必须是数字!"_s);
+                throw core::UserError(texts::notANumber(column->title));
             if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)
-                throw core::UserError(column->title + u":输入的数值超出范围!"_s);
+                throw core::UserError(texts::outOfRangeIn(column->title));
             parsed.insert(column->field, *d);
         } else {
             const QString text = v.isNull() ? QString() : v.toString();

@@ -1,6 +1,7 @@
 #include "stock/TJhForm.h"
 
 #include "data/History.h"
+#include "stock/StockTexts.h"
 #include "ui/HistoryPanel.h"
 
 #include "core/DateText.h"
@@ -42,7 +43,6 @@ const QString TJhForm::Title =
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Hint = u"鼠标右键选择弹出菜单功能进行增加进货货品"_s;
 const QString Id = u"ID"_s;
 const QString Code = u"商品编号"_s;
@@ -566,7 +566,7 @@ bool TJhForm::requireDocument()
 {
     if (m_current.rid != 0)
         return true;
-    ui::Dialogs::instance().warning(this, Caption, NoDocument);
+    ui::Dialogs::instance().warning(this, texts::info(), NoDocument);
     return false;
 }
 
@@ -618,7 +618,7 @@ bool TJhForm::storeHeader()
         } else {
             const std::optional<QDate> date = core::parseDateText(dtedit->text());
             if (!date)
-                throw core::UserError(u"日期格式不正确: "_s + dtedit->text(), Caption);
+                throw core::UserError(u"日期格式不正确: "_s + dtedit->text());
             h.date = *date;
         }
         m_purchases.saveHeader(h);
@@ -705,7 +705,7 @@ void TJhForm::jhgridEditRefused(int, const QString &field, const QString &)
 {
     const ui::ColumnSpec *column = jhgrid->column(field);
     const QString title = column ? column->shownTitle() : field;
-    ui::Dialogs::instance().warning(this, Caption, title + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(), texts::notANumber(title));
 }
 
 // ---- header panel --------------------------------------------------------------------------------
@@ -783,7 +783,7 @@ bool TJhForm::enterCode(bool backToSp)
     if (!requireDocument())
         return done(false);
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoEntry);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoEntry);
         return done(false);
     }
     if (!storeEdits())
@@ -832,7 +832,7 @@ void TJhForm::N1Click()
     if (!requireDocument())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoEntry);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoEntry);
         return;
     }
     if (!storePending())
@@ -864,10 +864,10 @@ void TJhForm::N3Click()
     if (m_current.rid == 0 || row < 0 || !jhgrid->commitEdit())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoLineDelete);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoLineDelete);
         return;
     }
-    if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::LineDeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), Purchases::LineDeleteQuestion))
         return;
     if (m_pendingLine != row)
         storeLine();
@@ -906,7 +906,7 @@ void TJhForm::copybtnClick()
         return;
     showDocument(h.rid);
     reloadHeaders();
-    ui::Dialogs::instance().information(this, Caption, Purchases::CopiedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::CopiedMessage);
 }
 
 void TJhForm::editbtnClick()
@@ -928,7 +928,7 @@ void TJhForm::savebtnClick()
 {
     if (!storePending())
         return;
-    ui::Dialogs::instance().information(this, Caption, Purchases::SavedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::SavedMessage);
 }
 
 void TJhForm::postbtnClick()
@@ -949,7 +949,7 @@ void TJhForm::postbtnClick()
         return;
     showDocument(m_current.rid);
     reloadHeaders();
-    ui::Dialogs::instance().information(this, Caption, Purchases::PostedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::PostedMessage);
 }
 
 void TJhForm::delbtnClick()
@@ -960,7 +960,7 @@ void TJhForm::delbtnClick()
     if (!ui::Dialogs::guarded(
             this, [&] { m_purchases.checkRemovable(m_current.rid); }, showAsStored))
         return;
-    if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::DeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), Purchases::DeleteQuestion))
         return;
     m_headerDirty = false;
     m_pendingLine = -1;

@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "print/designer/ReportDesigner.h"
 #include "stock/LabelSheet.h"
+#include "stock/StockTexts.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
 
@@ -168,7 +169,7 @@ void TtmForm::prnbtnClick()
     // A code the labels cannot carry is refused, not printed as error notes in every slot.
     try {
         if (!m_report.prepare())
-            throw core::UserError(m_report.errorString(), u"信息"_s);
+            throw core::UserError(m_report.errorString());
         LabelSheet::checkBarcodes(m_report, m_product);
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
