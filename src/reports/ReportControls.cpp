@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -36,27 +37,33 @@ int widthOf(const ReportColumn &c)
 // Turns a window's result splitter with the window's width.
 class ChartPlacer : public QObject {
   public:
-    ChartPlacer(QWidget *window, QSplitter *split) : QObject(window), m_window(window), m_split(split)
+    ChartPlacer(QWidget *window, QSplitter *split)
+        : QObject(window), m_window(window), m_split(split), m_chart(split->widget(1))
     {
         window->installEventFilter(this);
-        if (QWidget *chart = split->widget(1))
-            chart->installEventFilter(this);
+        if (m_chart)
+            m_chart->installEventFilter(this);
         place();
     }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Only a resize or a showing asks for a look at the splitter: while the window is being
+        // taken down (other events), the splitter may be half gone already.
         const QEvent::Type type = event->type();
-        if ((watched == m_window && (type == QEvent::Resize || type == QEvent::Show)) ||
-            (watched == m_split->widget(1) && type == QEvent::Show))
-            place();
+        if (type == QEvent::Resize || type == QEvent::Show) {
+            if ((watched == m_window && m_window) || (watched == m_chart && m_chart && type == QEvent::Show))
+                place();
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
     void place()
     {
+        if (!m_split || !m_window)
+            return;
         const Qt::Orientation wanted = m_window->width() >= WideWindow ? Qt::Horizontal : Qt::Vertical;
         if (m_split->orientation() != wanted)
             m_split->setOrientation(wanted);
@@ -72,8 +79,9 @@ class ChartPlacer : public QObject {
             m_split->setSizes({total * 3 / 5, total - total * 3 / 5});
     }
 
-    QWidget *m_window;
-    QSplitter *m_split;
+    QPointer<QWidget> m_window;
+    QPointer<QSplitter> m_split;
+    QPointer<QWidget> m_chart;
 };
 
 } // namespace
