@@ -3,7 +3,6 @@
 #include "data/Schema.h"
 #include "data/SqlText.h"
 
-#include <QPair>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
