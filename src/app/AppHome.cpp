@@ -1,5 +1,6 @@
 #include "app/AppHome.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ QString prepared(const QString &home, const QString &shipped)
     const QString dir = absoluteClean(home);
     if (!QDir().mkpath(dir))
         throw core::UserError(u"无法创建应用程序文件夹：%1"_s.arg(QDir::toNativeSeparators(dir)),
-                              u"错误提示"_s, core::UserError::Icon::Error);
+                              core::texts::error(), core::UserError::Icon::Error);
     // Seed only on first start: a folder that already has templates/ belongs to the shop.
     if (!QFileInfo::exists(AppHome::templatesDir(dir)))
         AppHome::seedTemplates(shipped, dir);

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/ProgramMemory.h"
+#include "core/Texts.h"
 
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
@@ -558,7 +559,7 @@ void TForm1::mdbActClick()
     if (!ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); }))
         return;
     if (notes) {
-        ui::Dialogs::instance().warning(this, u"信息"_s,
+        ui::Dialogs::instance().warning(this, core::texts::info(),
                                         u"数据库里已经有送货单，旧版数据只能导入到还没有送货单的数据库。"_s);
         return;
     }
@@ -618,7 +619,7 @@ void TForm1::helpActClick()
     if (!m_helpViewer)
         m_helpViewer = new HelpViewer(this);
     if (!m_helpViewer->showDocument(path)) {
-        ui::Dialogs::instance().warning(this, u"信息"_s,
+        ui::Dialogs::instance().warning(this, core::texts::info(),
                                         u"找不到帮助文件:\n"_s + QDir::toNativeSeparators(path));
         return;
     }
@@ -643,7 +644,8 @@ void TForm1::calcActClick()
             return;
     }
     ui::Dialogs::instance().information(
-        this, u"信息"_s, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
+        this, core::texts::info(),
+        u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
 }
 
 } // namespace velmora::app

@@ -1,5 +1,6 @@
 #include "app/TepassForm.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
@@ -25,7 +26,6 @@ namespace velmora::app {
 
 namespace {
 
-const QString kInfo = u"信息"_s;
 const QString kName = u"用户"_s;
 const QString kTitle = u"职务"_s;
 const QString kRole = u"权限"_s;
@@ -362,7 +362,7 @@ void TepassForm::BitBtn3Click()
     }
     // Follow the own record through a rename, so that the list still finds it.
     m_ownName = ownNameAfter;
-    ui::Dialogs::instance().information(this, kInfo, u"资料已保存!"_s);
+    ui::Dialogs::instance().information(this, core::texts::info(), u"资料已保存!"_s);
     const Entry *cur = current();
     reload(cur ? cur->row.key : QVariant(), cur ? cur->row.name : QString());
 }
@@ -372,7 +372,7 @@ void TepassForm::delbtnClick()
     const Entry *e = current();
     if (!e)
         return;
-    if (!ui::Dialogs::instance().question(this, kInfo, u"您是否真的要删除这笔用户记录吗?"_s))
+    if (!ui::Dialogs::instance().question(this, core::texts::info(), u"您是否真的要删除这笔用户记录吗?"_s))
         return;
     if (e->row.key.isValid()) {
         try {
@@ -381,7 +381,7 @@ void TepassForm::delbtnClick()
             ui::Dialogs::instance().show(this, err);
             return;
         } catch (const data::DbError &err) {
-            ui::Dialogs::instance().error(this, u"错误提示"_s, err.message());
+            ui::Dialogs::instance().error(this, core::texts::error(), err.message());
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/TmdbForm.h"
 
 #include "app/AppHome.h"
+#include "core/Texts.h"
 #include "data/Database.h"
 #include "legacy/LegacyImport.h"
 #include "ui/Dialogs.h"
@@ -134,7 +135,8 @@ void TmdbForm::startBtnClick()
 {
     const QString path = QDir::fromNativeSeparators(fileEdit->text().trimmed());
     if (path.isEmpty()) {
-        ui::Dialogs::instance().warning(this, u"信息"_s, u"请先选择旧版的数据库文件（trfp.mdb）。"_s);
+        ui::Dialogs::instance().warning(this, core::texts::info(),
+                                        u"请先选择旧版的数据库文件（trfp.mdb）。"_s);
         fileBtn->setFocus();
         return;
     }
@@ -181,18 +183,19 @@ if (m_report.succeeded) {
     m_imported = true;
     stepLabel->setText(u"导入成功。"_s + saved);
     ui::Dialogs::instance().information(
-        this, u"信息"_s,
+        this, core::texts::info(),
         u"旧版数据已导入。%1\n\n程序将重新开始：请用旧版程序的用户名和密码登录。"_s.arg(saved));
     accept();
     return;
 }
 if (m_report.cancelled) {
     stepLabel->setText(u"导入已取消，数据库没有改变。"_s + saved);
-    ui::Dialogs::instance().information(this, u"信息"_s, u"导入已取消，数据库没有改变。"_s);
+    ui::Dialogs::instance().information(this, core::texts::info(), u"导入已取消，数据库没有改变。"_s);
     return;
 }
 stepLabel->setText(u"导入没有完成，数据库没有改变。"_s + saved);
-ui::Dialogs::instance().error(this, u"错误提示"_s, m_report.failure + u"\n\n数据库没有改变。"_s + saved);
+ui::Dialogs::instance().error(this, core::texts::error(),
+                              m_report.failure + u"\n\n数据库没有改变。"_s + saved);
 } // namespace velmora::app
 
 void TmdbForm::cancelBtnClick()

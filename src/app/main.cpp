@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/ProgramMemory.h"
 #include "app/TForm1.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
             const QString where = storeName(settings);
             if (!text.contains(where))
                 text += u"\n\n数据库：%1"_s.arg(where);
-            ui::Dialogs::instance().error(nullptr, u"错误提示"_s, text);
+            ui::Dialogs::instance().error(nullptr, core::texts::error(), text);
             return 1;
         }
     } catch (const data::DbError &e) {

@@ -6,12 +6,12 @@
 #include "core/Money.h"
 #include "core/NumberRules.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
 #include <cmath>
 #include <random>
 
@@ -106,62 +106,11 @@ void requireEmpty(Database &db)
                 u"数据库 %1 里已经有资料，示例数据只能放进新建的空数据库。"_s.arg(db.displayName()));
 }
 
-// Multi-row INSERT prepared once and run again for every full batch; the rest of the
-// rows go through a statement prepared for their count.
-class BatchInsert {
-  public:
-    BatchInsert(Database &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-        : m_db(db), m_columns(columns), m_rows(rowsPerStatement), m_full(db.connection())
-    {
-        QStringList names;
-        for (const QString &c : columns)
-            names << Schema::sqlName(c);
-        m_head = u"INSERT INTO "_s + Schema::sqlName(table) + u" ("_s + names.join(u", "_s) + u") VALUES "_s;
-        prepare(m_full, m_rows);
-        m_pending.reserve(m_rows * columns.size());
-    }
-    ~BatchInsert() = default;
-
-    void add(const QVariantList &row)
-    {
-        Q_ASSERT(row.size() == m_columns.size());
-        m_pending += row;
-        if (m_pending.size() == m_rows * m_columns.size())
-            run(m_full);
-    }
-    void flush()
-    {
-        if (m_pending.isEmpty())
-            return;
-        QSqlQuery rest(m_db.connection());
-        prepare(rest, int(m_pending.size() / m_columns.size()));
-        run(rest);
-    }
-
-  private:
-    void prepare(QSqlQuery &q, int rows)
-    {
-        const QString one = u'(' + QStringList(m_columns.size(), u"?"_s).join(u',') + u')';
-        q.setForwardOnly(true);
-        if (!q.prepare(m_head + QStringList(rows, one).join(u',')))
-            throw DbError(u"示例数据写入失败：%1"_s.arg(q.lastError().text()));
-    }
-    void run(QSqlQuery &q)
-    {
-        for (qsizetype i = 0; i < m_pending.size(); ++i)
-            q.bindValue(int(i), m_pending.at(i));
-        if (!q.exec())
-            throw DbError(u"示例数据写入失败：%1"_s.arg(q.lastError().text()));
-        m_pending.clear();
-    }
-
-    Database &m_db;
-    QStringList m_columns;
-    int m_rows;
-    QString m_head;
-    QSqlQuery m_full;
-    QVariantList m_pending;
-};
+// The synthetic shop goes in by multi-row INSERTs; a refusal says it was the demo data.
+RowWriter::Batch::Options batchOptions(int rowsPerStatement)
+{
+    return {rowsPerStatement, 0, [](const QString &engine) { return u"示例数据写入失败：%1"_s.arg(engine); }};
+}
 
 const QStringList lineColumns = {u"id"_s,   u"商品编号"_s, u"名称"_s,     u"规格型号"_s, u"类别"_s,
                                  u"单位"_s, u"数量"_s,     u"售价"_s,     u"散数"_s,     u"散数单价"_s,
@@ -724,7 +673,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     const int topLevel = qMax(1, size.customers / 10);
     {
         Database::Transaction tx(db);
-        BatchInsert insert(db, u"cust"_s, custColumns, rowsPerStatement);
+        RowWriter::Batch insert(db, u"cust"_s, custColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < size.customers; ++i) {
             Customer c;
             c.psid = i + 1;
@@ -769,7 +718,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     catalogue.reserve(size.catalogue);
     {
         Database::Transaction tx(db);
-        BatchInsert insert(db, u"sp"_s, spColumns, rowsPerStatement);
+        RowWriter::Batch insert(db, u"sp"_s, spColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < size.catalogue; ++i) {
             const int p = uniform(0, int(products().size()) - 1);
             const Product &prod = products().at(p);
@@ -791,7 +740,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     // Working lists: two standing rows for every fifth customer.
     {
         Database::Transaction tx(db);
-        BatchInsert insert(db, u"cust_sp"_s, workColumns, rowsPerStatement);
+        RowWriter::Batch insert(db, u"cust_sp"_s, workColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < customers.size(); i += 5) {
             for (int k = 0; k < 2 && !catalogue.isEmpty(); ++k) {
                 const CatalogueRow &row = catalogue.at(uniform(0, int(catalogue.size()) - 1));
@@ -813,8 +762,8 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     const qint64 days = first.daysTo(today) + 1;
     PeriodCounter noteSeq;
     {
-        BatchInsert notes(db, u"shd"_s, noteColumns, rowsPerStatement);
-        BatchInsert lines(db, u"shdsp"_s, lineColumns, rowsPerStatement);
+        RowWriter::Batch notes(db, u"shd"_s, noteColumns, batchOptions(rowsPerStatement));
+        RowWriter::Batch lines(db, u"shdsp"_s, lineColumns, batchOptions(rowsPerStatement));
         std::unique_ptr<Database::Transaction> tx = std::make_unique<Database::Transaction>(db);
         qint64 linesLeft = qMax<qint64>(size.lines, size.notes);
         int lineId = 1;
@@ -874,8 +823,8 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     PeriodCounter purchaseSeq;
     {
         Database::Transaction tx(db);
-        BatchInsert heads(db, u"purM"_s, purMColumns, rowsPerStatement);
-        BatchInsert lines(db, u"purD"_s, purDColumns, rowsPerStatement);
+        RowWriter::Batch heads(db, u"purM"_s, purMColumns, batchOptions(rowsPerStatement));
+        RowWriter::Batch lines(db, u"purD"_s, purDColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < size.purchases; ++i) {
             const QDate day = first.addDays(qint64(i) * (days - 1) / qMax(1, size.purchases - 1));
             const QString period = core::purchasePrefix(day);

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -331,29 +332,26 @@ bool Schema::isSearchTable(const QString &name)
     return false;
 }
 
+const Schema::Table *Schema::table(const QString &name)
+{
+    for (const Table &t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
 int Schema::textWidth(const QString &table, const QString &field)
 {
-    for (const Table &t : tables()) {
-        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const Column &c : t.columns)
-            if (c.name == field && c.type == Dialect::Type::Text)
-                return c.width;
-        return 0;
-    }
-    return 0;
+    const Column *c = column(table, field);
+    return c && c->type == Dialect::Type::Text ? c->width : 0;
 }
 
 const Schema::Column *Schema::column(const QString &table, const QString &field)
 {
-    for (const Table &t : tables()) {
-        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const Column &c : t.columns)
+    if (const Table *t = Schema::table(table))
+        for (const Column &c : t->columns)
             if (c.name == field)
                 return &c;
-        return nullptr;
-    }
     return nullptr;
 }
 
@@ -651,20 +649,11 @@ void Schema::seed(Database &db)
     db.exec(u"INSERT INTO djno (\"送货单日期\", \"送货单号\", \"进仓单日期\", \"进仓单号\") "
             u"VALUES ('', 1, '', 1)"_s);
 
-    QStringList setlmCols;
-    for (const Table &t : tables()) {
-        if (t.name != u"setlm"_s)
-            continue;
-        for (const Column &c : t.columns)
-            if (c.type == T::YesNo)
-                setlmCols << sqlName(c.name);
-    }
-    QStringList marks;
-    for (qsizetype i = 0; i < setlmCols.size(); ++i)
-        marks << u":b"_s;
-    SqlText setlm(u"INSERT INTO setlm ("_s + setlmCols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                  u')');
-    db.exec(setlm.bind(u"b"_s, d.boolValue(true)));
+    RowWriter setlm(db, u"setlm"_s);
+    for (const Column &c : table(u"setlm"_s)->columns)
+        if (c.type == T::YesNo)
+            setlm.setAsIs(c.name, d.boolValue(true));
+    setlm.insert();
 
     db.exec(SqlText(u"INSERT INTO \"销货单位\" (\"月天格式\", \"默认格式\", \"是否删除\", "
                     u"\"是否按客户选择\", \"是否自动追加\") VALUES (:fmt, :layout, :f, :f, :f)"_s)

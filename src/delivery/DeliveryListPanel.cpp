@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "delivery/DeliveryHeaderPanel.h"
+#include "delivery/DeliveryTexts.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -22,7 +23,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Code = u"商品编号"_s;
 const QString Model = u"规格型号"_s;
 const QString Size = u"类别"_s;
@@ -289,7 +289,7 @@ void DeliveryListPanel::hgridEditRefused(const QString &field)
 {
     const ui::ColumnSpec *column = hgrid->column(field);
     const QString title = column ? column->shownTitle() : field;
-    ui::Dialogs::instance().warning(this, Caption, title + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(), texts::notANumber(title));
 }
 
 void DeliveryListPanel::hgridPickListOpening(int row, const QString &field)
@@ -328,7 +328,7 @@ void DeliveryListPanel::deleteActClick()
     const int row = hgrid->currentRow();
     if (row < 0 || !hgrid->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, Caption, u"是否删除此送货商品?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::info(), u"是否删除此送货商品?"_s))
         return;
     if (m_pendingRow != row)
         storeRow();
@@ -343,7 +343,7 @@ void DeliveryListPanel::deleteAllActClick()
 {
     if (hgrid->rowCount() == 0 || !hgrid->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, Caption, u"是否删除全部送货商品?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::info(), u"是否删除全部送货商品?"_s))
         return;
     m_pendingRow = -1;
     // Rows added under a name typed into the header since the list was loaded go too:

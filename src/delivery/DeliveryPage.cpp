@@ -1,6 +1,7 @@
 #include "delivery/DeliveryPage.h"
 
 #include "delivery/DeliveryListPanel.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/FocusLeaving.h"
 #include "delivery/Tsetlm_Form.h"
 #include "ui/AcceleratorArbiter.h"
@@ -26,7 +27,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Quantity = u"数量"_s;
 const QString NoCustomer = u"请先选择客户!"_s;
 const QString BeginHint =
@@ -317,7 +317,8 @@ bool DeliveryPage::requireCustomer()
     bool none = false;
     ui::Dialogs::guarded(this, [&] { none = !m_list.anyCustomer(); });
     showBeginHint(none);
-    ui::Dialogs::instance().warning(this, Caption, none ? NoCustomer + u"\r"_s + BeginHint : NoCustomer);
+    ui::Dialogs::instance().warning(this, texts::info(),
+                                    none ? NoCustomer + u"\r"_s + BeginHint : NoCustomer);
     return false;
 }
 
@@ -380,12 +381,12 @@ bool DeliveryPage::enterCode(bool backToSp)
     std::optional<QVariantMap> product;
     if (match.count == 0) {
         if (!m_newProductOpener) {
-            ui::Dialogs::instance().warning(this, Caption, UnknownCode);
+            ui::Dialogs::instance().warning(this, texts::info(), UnknownCode);
             return done(false);
         }
         // A product the shop has not entered yet: the catalogue opens on it, to be
         // priced, saved and picked.
-        if (!ui::Dialogs::instance().question(this, Caption, NewProductQuestion))
+        if (!ui::Dialogs::instance().question(this, texts::info(), NewProductQuestion))
             return done(false);
         // Chosen per customer, the product must be this customer's to be found next time.
         bool byCustomer = false;

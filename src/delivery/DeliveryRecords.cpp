@@ -1,6 +1,7 @@
 #include "delivery/DeliveryRecords.h"
 
 #include "data/History.h"
+#include "delivery/DeliveryTexts.h"
 
 #include "core/Capitals.h"
 #include "core/DateText.h"
@@ -10,6 +11,7 @@
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "data/Keyset.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "data/Session.h"
@@ -27,7 +29,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Key = u"rid"_s;
 const QString Number = u"送货单号"_s;
 const QString Customer = u"客户名称"_s;
@@ -38,21 +39,9 @@ const QString Capitals = u"大写金额"_s;
 const QString Balance = u"预存金额"_s;
 
 using core::AmountLimit;
-const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
-
-const data::Schema::Table *tableOf(const QString &name)
-{
-    for (const data::Schema::Table &t : data::Schema::tables())
-        if (t.name == name)
-            return &t;
-    return nullptr;
-}
+using data::q;
 
 bool isNumberType(data::Dialect::Type type)
 {
@@ -265,7 +254,7 @@ std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFi
     const auto read = [](const QString &text) {
         const std::optional<QDate> date = core::parseDateText(text);
         if (!date)
-            throw core::UserError(u"日期格式不正确: "_s + text, Caption);
+            throw core::UserError(u"日期格式不正确: "_s + text);
         return *date;
     };
     const QDate from = read(filters.dateFrom);
@@ -382,7 +371,7 @@ NoteRow DeliveryRecords::requireNote(qint64 rid)
 {
     std::optional<NoteRow> row = note(rid);
     if (!row)
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     return *row;
 }
 
@@ -463,7 +452,7 @@ void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::S
                                             u" from shd where rid = :rid"_s + m_db.dialect().forUpdate())
                                   .bind(u"rid"_s, rid));
     if (!was.next())
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     const QString number = textOf(was.value(0));
     const QString before = textOf(was.value(1));
     was.finish();
@@ -479,7 +468,7 @@ void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::S
     sql.bind(u"zt"_s, state);
     sql.bind(u"rid"_s, rid);
     if (m_db.exec(sql).numRowsAffected() < 1)
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     if (before != state)
         data::History(m_db).record(data::History::Note, number, u"状态"_s, before, state, now);
     tx.commit();
@@ -488,7 +477,7 @@ void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::S
 void DeliveryRecords::checkDeletable(qint64 rid)
 {
     if (textOf(requireNote(rid).value(State)) != Unprinted)
-        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s);
 }
 
 void DeliveryRecords::deleteNote(qint64 rid)
@@ -514,11 +503,11 @@ void DeliveryRecords::checkLinesEditable(qint64 rid, LineCommand command)
         return;
     switch (command) {
     case LineCommand::Add:
-        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s);
     case LineCommand::Change:
-        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s);
     case LineCommand::Remove:
-        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s);
     }
 }
 
@@ -535,31 +524,31 @@ double DeliveryRecords::lineAmount(const NoteLine &line)
 
 void DeliveryRecords::checkLine(const NoteLine &line)
 {
-    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    const data::Schema::Table *table = data::Schema::table(u"shdsp"_s);
     for (const data::Schema::Column &c : table->columns) {
         const QVariant v = line.value(c.name);
         if (c.type == data::Dialect::Type::Text) {
             const QString text = textOf(v);
             if (text.size() > c.width)
-                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()), Caption);
+                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()));
         } else if (isNumberType(c.type)) {
             const QString typed = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
             const std::optional<double> d = numberOf(v);
             if (!typed.isEmpty() && !d)
-                throw core::UserError(c.name + u"必须是数字!"_s, Caption);
+                throw core::UserError(texts::notANumber(c.name));
             if (d && !(std::abs(*d) < AmountLimit))
-                throw core::UserError(OutOfRange, Caption);
+                throw core::UserError(texts::outOfRange());
         }
     }
     if (!(std::abs(lineAmount(line)) < AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(texts::outOfRange());
 }
 
 void DeliveryRecords::writeTotals(qint64 rid, const QString &noteNumber)
 {
     const double total = lineTotal(noteNumber);
     if (!(std::abs(total) < AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(texts::outOfRange());
     m_db.exec(data::SqlText(u"update shd set "_s + q(Total) + u" = :je, "_s + q(Capitals) +
                             u" = :dx where rid = :rid"_s)
                   .bind(u"je"_s, core::round2(total))
@@ -579,7 +568,7 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
     QVariantMap before;
     const NoteRow header = requireNote(rid);
     const QString number = textOf(header.value(Number));
-    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    const data::Schema::Table *table = data::Schema::table(u"shdsp"_s);
 
     if (isNew) {
         const QVariant maxId =
@@ -589,20 +578,11 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
         row.insert(Number, number);
         if (textOf(row.value(Customer)).isEmpty())
             row.insert(Customer, header.value(Customer));
-        QStringList cols;
-        QStringList marks;
-        data::SqlText sql;
-        int i = 0;
-        for (const data::Schema::Column &c : table->columns) {
-            if (c.name == Key)
-                continue;
-            const QString mark = u"v%1"_s.arg(i++);
-            cols << q(c.name);
-            marks << u':' + mark;
-            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
-        }
-        sql.add(u"insert into shdsp ("_s + cols.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
-        row.insert(Key, m_db.insert(sql, Key));
+        data::RowWriter writer(m_db, u"shdsp"_s);
+        for (const data::Schema::Column &c : table->columns)
+            if (c.name != Key)
+                writer.set(c.name, row.value(c.name));
+        row.insert(Key, writer.insert());
     } else {
         QSqlQuery was = m_db.exec(
             data::SqlText(u"select * from shdsp where rid = :lrid and "_s + q(Number) + u" = :sno"_s)
@@ -611,22 +591,13 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
         if (was.next())
             before = rowOf(was);
         was.finish();
-        QStringList sets;
-        data::SqlText sql;
-        int i = 0;
-        for (const data::Schema::Column &c : table->columns) {
-            if (c.name == Key || c.name == u"id"_s || c.name == Number)
-                continue;
-            const QString mark = u"v%1"_s.arg(i++);
-            sets << q(c.name) + u" = :"_s + mark;
-            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
-        }
-        sql.add(u"update shdsp set "_s + sets.join(u", "_s));
-        sql.add(u" where rid = :lrid and "_s + q(Number) + u" = :sno"_s);
-        sql.bind(u"lrid"_s, qint64(*numberOf(row.value(Key))));
-        sql.bind(u"sno"_s, number);
-        if (m_db.exec(sql).numRowsAffected() < 1)
-            throw core::UserError(u"这个商品已不存在,请重新查询!"_s, Caption);
+        data::RowWriter writer(m_db, u"shdsp"_s);
+        for (const data::Schema::Column &c : table->columns)
+            if (c.name != Key && c.name != u"id"_s && c.name != Number)
+                writer.set(c.name, row.value(c.name));
+        if (writer.update(u"rid = :lrid and "_s + q(Number) + u" = :sno"_s,
+                          {{u"lrid"_s, qint64(*numberOf(row.value(Key)))}, {u"sno"_s, number}}) < 1)
+            throw core::UserError(u"这个商品已不存在,请重新查询!"_s);
     }
     writeTotals(rid, number);
     {

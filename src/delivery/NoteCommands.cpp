@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "data/Session.h"
 #include "delivery/DeliveryPage.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/TSprnForm.h"
 #include "print/Report.h"
 #include "ui/AccessibleNames.h"
@@ -15,12 +16,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::delivery {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-
-} // namespace
 
 NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString &templatesDir,
                            const data::Session &session, QWidget *parent)
@@ -64,7 +59,7 @@ TSprnForm &NoteCommands::chooser()
 
 bool NoteCommands::askDeduction()
 {
-    return ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
+    return ui::Dialogs::instance().question(this, texts::info(), texts::deductPrepaid());
 }
 
 std::optional<NoteCommands::Prepared> NoteCommands::prepare(bool forPrinting)
@@ -136,7 +131,7 @@ void NoteCommands::SpeedButton2Click()
     if (!p)
         return;
     if (saveNote(p->header, false, false))
-        ui::Dialogs::instance().warning(this, Caption, u"送货单已经保存!"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"送货单已经保存!"_s);
 }
 
 void NoteCommands::SpeedButton1Click()
@@ -153,7 +148,7 @@ void NoteCommands::SpeedButton1Click()
     // printed, unless printing was tried and no layout could be read: then, as with the
     // direct print, nothing is saved.
     if (form.printFailed()) {
-        ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存。"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"送货单没有打印，也没有保存。"_s);
         return;
     }
     saveNote(p->header, true, deduct);
@@ -179,9 +174,9 @@ void NoteCommands::BitBtn10Click()
     else if (!m_directPrint(report, &error) && error.isEmpty())
         error = u"打印没有完成。"_s;
     if (!report.printerNotice().isEmpty())
-        ui::Dialogs::instance().information(this, Caption, report.printerNotice());
+        ui::Dialogs::instance().information(this, texts::info(), report.printerNotice());
     if (!error.isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存: "_s + error);
+        ui::Dialogs::instance().warning(this, texts::info(), u"送货单没有打印，也没有保存: "_s + error);
         return;
     }
     saveNote(p->header, true, deduct);

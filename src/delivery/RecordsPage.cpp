@@ -5,6 +5,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/History.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/RecordsFilterPanel.h"
 #include "delivery/RecordsLinesPanel.h"
 #include "delivery/TSprnForm.h"
@@ -31,7 +32,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Key = u"rid"_s;
 const QString Number = u"送货单号"_s;
 const QString Customer = u"客户名称"_s;
@@ -449,7 +449,7 @@ void RecordsPage::N19Click()
     if (rid != 0) {
         ui::Dialogs::guarded(this, [&] {
             m_records.checkDeletable(rid);
-            if (ui::Dialogs::instance().question(this, u"提示信息"_s,
+            if (ui::Dialogs::instance().question(this, texts::question(),
                                                  u"您是否真的要删除这笔送货单记录吗?"_s)) {
                 m_records.deleteNote(rid);
                 if (!m_totalPending)
@@ -500,7 +500,7 @@ void RecordsPage::BitBtn7Click()
     if (!ui::Dialogs::guarded(this, [&] {
             bool deduct = false;
             if (m_records.asksDeduction(rid))
-                deduct = ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
+                deduct = ui::Dialogs::instance().question(this, texts::info(), texts::deductPrepaid());
             reprint = m_records.prepareReprint(m_session, rid, deduct);
         }))
         return;

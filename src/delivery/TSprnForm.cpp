@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/NoteFormats.h"
 #include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
@@ -22,12 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::delivery {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-
-} // namespace
 
 TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *parent)
     : QDialog(parent), m_db(db), m_printer(db, templatesDir)
@@ -170,7 +165,7 @@ void TSprnForm::delbtnClick()
     QListWidgetItem *item = rlist->currentItem();
     if (!item)
         return;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您确定要删除这个报表格式吗?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::question(), u"您确定要删除这个报表格式吗?"_s))
         return;
     if (!ui::Dialogs::guarded(this, [&] { NoteFormats(m_db).remove(item->data(Qt::UserRole).toLongLong()); }))
         return;
@@ -180,7 +175,7 @@ void TSprnForm::delbtnClick()
 std::optional<QString> TSprnForm::chosenName()
 {
     if (REdit->text().isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, u"请先选择打印报表格式"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"请先选择打印报表格式"_s);
         return std::nullopt;
     }
     return REdit->text().trimmed();

@@ -1,6 +1,7 @@
 #include "delivery/Tsetlm_Form.h"
 
 #include "data/DbError.h"
+#include "delivery/DeliveryTexts.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -123,7 +124,7 @@ void Tsetlm_Form::BitBtn1Click()
     for (ui::DataGrid *grid : grids())
         for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
             grid->setColumnVisible(it.key(), it.value());
-    ui::Dialogs::instance().information(this, u"信息"_s, u"设置已经保存！"_s);
+    ui::Dialogs::instance().information(this, texts::info(), u"设置已经保存！"_s);
 }
 
 void Tsetlm_Form::BitBtn2Click()

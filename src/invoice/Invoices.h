@@ -35,16 +35,12 @@ struct InvoiceTotals {
 // was. The database must outlive the service.
 class Invoices {
   public:
-    static const QString Caption;         // "信息"
-    static const QString QuestionCaption; // "提示信息"
-    static const QString SavedMessage;    // "资料保存成功!"
-    static const QString DeleteQuestion;  // "您是否真的要删除这笔记录吗?"
-    static const QString CloseQuestion;   // "您修改了这笔记录,要保存吗?"
-    static const QString CipherVersion;   // "密码版本01"
-    static const QString GoneMessage;     // the invoice was deleted meanwhile
-    static const QString BadDate;         // a 开票日期 that is no date
-    static const QString RateRange;       // a 税率 outside 0..100
-    static const QString OutOfRange;      // "输入的数值超出范围!"
+    static const QString SavedMessage;  // "资料保存成功!"
+    static const QString CipherVersion; // "密码版本01"
+    static const QString GoneMessage;   // the invoice was deleted meanwhile
+    static const QString BadDate;       // a 开票日期 that is no date
+    static const QString RateRange;     // a 税率 outside 0..100
+    static const QString OutOfRange;    // core::texts::outOfRange()
 
     explicit Invoices(data::Database &db);
 

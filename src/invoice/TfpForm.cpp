@@ -1,6 +1,7 @@
 #include "invoice/TfpForm.h"
 
 #include "data/History.h"
+#include "invoice/InvoiceTexts.h"
 #include "ui/HistoryPanel.h"
 
 #include "invoice/InvoiceHeaderPanel.h"
@@ -35,7 +36,6 @@ const QString TfpForm::Title = u"发票管理"_s;
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Cid = u"cid"_s;
 const QString Id = u"id"_s;
 const QString Date = u"开票日期"_s;
@@ -416,7 +416,7 @@ void TfpForm::done(int result)
     if (!detailqry->commitEdit())
         return;
     if (hasPending()) {
-        if (ui::Dialogs::instance().question(this, Caption, Invoices::CloseQuestion)) {
+        if (ui::Dialogs::instance().question(this, texts::info(), texts::saveChanges())) {
             if (!storePending())
                 return;
         } else {
@@ -467,7 +467,7 @@ void TfpForm::savebtnClick()
         if (ui::Dialogs::guarded(this, [&] { lines = m_invoices.lines(currentCid()); }))
             showLines(lines);
     }
-    ui::Dialogs::instance().information(this, Caption, Invoices::SavedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Invoices::SavedMessage);
 }
 
 void TfpForm::delbtnClick()
@@ -475,7 +475,7 @@ void TfpForm::delbtnClick()
     if (!fpHeader->hasInvoice() || !detailqry->commitEdit())
         return;
     // Declining keeps everything, pending changes included.
-    if (!ui::Dialogs::instance().question(this, Invoices::QuestionCaption, Invoices::DeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), texts::deleteRecord()))
         return;
     const qint64 key = currentCid();
     if (key != 0 && !ui::Dialogs::guarded(this, [&] { m_invoices.remove(key); }))
@@ -515,7 +515,7 @@ void TfpForm::dellinebtnClick()
     const int row = detailqry->currentRow();
     if (!fpHeader->hasInvoice() || row < 0 || !detailqry->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, Invoices::QuestionCaption, Invoices::DeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), texts::deleteRecord()))
         return;
     const QVariant id = detailqry->value(row, Id);
     if (!id.isNull() && id.toLongLong() != 0)
@@ -545,8 +545,8 @@ void TfpForm::detailqryCellEdited(int row, const QString &field, const QVariant 
 void TfpForm::detailqryEditRefused(int, const QString &field, const QString &)
 {
     const ui::ColumnSpec *column = detailqry->column(field);
-    ui::Dialogs::instance().warning(this, Caption,
-                                    (column ? column->shownTitle() : field) + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(),
+                                    texts::notANumber(column ? column->shownTitle() : field));
 }
 
 void TfpForm::detailqryDSDesigner42Change(int row)

@@ -1,6 +1,7 @@
 #include "invoice/TzpForm.h"
 
 #include "data/History.h"
+#include "invoice/InvoiceTexts.h"
 #include "ui/HistoryPanel.h"
 
 #include "print/CalibrationDialog.h"
@@ -33,13 +34,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::invoice {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-constexpr double PixelsPerMm = 5.0;
-
-} // namespace
 
 TzpForm::TzpForm(data::Database &db, QWidget *parent)
     : QDialog(parent), m_db(db), m_dir(QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s)),
@@ -313,14 +307,14 @@ void TzpForm::BitBtn4Click()
     if (m_mode == Mode::Browse && zpgrid->rowCount() == 0)
         return; // nothing to save
     if (storePending())
-        ui::Dialogs::instance().information(this, u"信息"_s, u"资料已经保存"_s);
+        ui::Dialogs::instance().information(this, texts::info(), u"资料已经保存"_s);
 }
 
 void TzpForm::BitBtn5Click()
 {
     if (zpgrid->rowCount() == 0)
         return;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否确定要删除这笔支票记录吗?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::question(), u"您是否确定要删除这笔支票记录吗?"_s))
         return;
     if (m_mode == Mode::Insert) {
         // A record never written: dropping it is the delete.

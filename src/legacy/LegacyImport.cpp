@@ -8,6 +8,7 @@
 #include "core/PasswordHash.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "legacy/JetDate.h"
 #include "legacy/JetText.h"
@@ -299,88 +300,6 @@ class LegacyImport::Copy {
     // names every value that does not fit.
     bool m_writing = true;
 };
-
-namespace {
-
-// A multi-row INSERT prepared once per batch size; batches are cut by row count and by the
-// bytes they hold, so a table of large pictures keeps few rows in memory.
-class Batch {
-  public:
-    Batch(Database &db, const QString &table, const QStringList &columns)
-        : m_db(db), m_columns(int(columns.size())), m_full(db.connection())
-    {
-        QStringList names;
-        for (const QString &c : columns)
-            names << Schema::sqlName(c);
-        m_table = Schema::sqlName(table);
-        m_head = u"INSERT INTO "_s + m_table + u" ("_s + names.join(u", "_s) + u") VALUES "_s;
-        m_rows = std::clamp(2000 / std::max(1, m_columns), 1, 200);
-        if (m_columns > 0)
-            prepare(m_full, m_rows);
-    }
-
-    void add(const QVariantList &row)
-    {
-        if (m_columns == 0) {
-            // No field of the old table is known here: the row is kept, empty, so that the
-            // table holds as many rows as the old one.
-            if (!m_full.exec(u"INSERT INTO "_s + m_table + u" DEFAULT VALUES"_s))
-                throw data::DbError(
-                    u"写入数据库失败（%1）：%2"_s.arg(m_db.displayName(), m_full.lastError().text()));
-            return;
-        }
-        for (const QVariant &v : row) {
-            m_pending.append(v);
-            if (v.typeId() == QMetaType::QByteArray)
-                m_bytes += v.toByteArray().size();
-            else if (v.typeId() == QMetaType::QString)
-                m_bytes += 2 * v.toString().size();
-        }
-        if (m_pending.size() == qsizetype(m_rows) * m_columns)
-            run(m_full);
-        else if (m_bytes > MaxBytes)
-            flush();
-    }
-    void flush()
-    {
-        if (m_pending.isEmpty())
-            return;
-        QSqlQuery rest(m_db.connection());
-        prepare(rest, int(m_pending.size() / m_columns));
-        run(rest);
-    }
-
-  private:
-    static constexpr qint64 MaxBytes = 8 * 1024 * 1024;
-
-    void prepare(QSqlQuery &q, int rows)
-    {
-        const QString one = u'(' + QStringList(m_columns, u"?"_s).join(u',') + u')';
-        q.setForwardOnly(true);
-        if (!q.prepare(m_head + QStringList(rows, one).join(u',')))
-            throw data::DbError(u"写入数据库失败（%1）：%2"_s.arg(m_db.displayName(), q.lastError().text()));
-    }
-    void run(QSqlQuery &q)
-    {
-        for (qsizetype i = 0; i < m_pending.size(); ++i)
-            q.bindValue(int(i), m_pending.at(i));
-        if (!q.exec())
-            throw data::DbError(u"写入数据库失败（%1）：%2"_s.arg(m_db.displayName(), q.lastError().text()));
-        m_pending.clear();
-        m_bytes = 0;
-    }
-
-    Database &m_db;
-    int m_columns;
-    int m_rows = 1;
-    QString m_table;
-    QString m_head;
-    QSqlQuery m_full;
-    QVariantList m_pending;
-    qint64 m_bytes = 0;
-};
-
-} // namespace
 
 void LegacyImport::Copy::progress(const QString &table, qint64 row, qint64 rows, bool force)
 {
@@ -763,8 +682,15 @@ void LegacyImport::Copy::copyTable(LegacyTable &table, const Schema::Table &into
     if (out.rowsReplaced > 0)
         m_db.exec(u"DELETE FROM "_s + sqlTable);
 
-    std::optional<Batch> batch;
-    batch.emplace(m_db, into.name, columns);
+    // Batches are cut by row count and by the bytes they hold, so a table of large pictures keeps
+    // few rows in memory.
+    std::optional<data::RowWriter::Batch> batch;
+    batch.emplace(m_db, into.name, columns,
+                  data::RowWriter::Batch::Options{std::clamp(2000 / std::max(1, int(columns.size())), 1, 200),
+                                                  8 * 1024 * 1024, [this](const QString &engine) {
+                                                      return u"写入数据库失败（%1）：%2"_s.arg(
+                                                          m_db.displayName(), engine);
+                                                  }});
     progress(into.name, 0, table.rowCount(), true);
     QVariantList values;
     QVariantList row;

@@ -1,6 +1,7 @@
 #include "legacy/MdbFile.h"
 
 #include "core/InputFile.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "legacy/JetText.h"
 #include "legacy/MdbTable.h"
@@ -35,7 +36,7 @@ QString native(const QString &path)
 
 [[noreturn]] void refuse(const QString &message)
 {
-    throw core::UserError(message, u"错误提示"_s, core::UserError::Icon::Error);
+    throw core::UserError(message, core::texts::error(), core::UserError::Icon::Error);
 }
 
 // The checks libmdb does not make, before it reads anything: it takes any file for a

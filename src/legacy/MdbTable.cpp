@@ -1,5 +1,6 @@
 #include "legacy/MdbTable.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "legacy/MdbFile.h"
 
@@ -136,14 +137,14 @@ bool MdbTable::next(QVariantList &values)
             throw core::UserError(
                 m_file.damagedMessage(u"表 %1 的全部记录（表的定义记有 %2 行，读到 %3 行）"_s.arg(
                     m_name, QString::number(m_rowCount), QString::number(m_rowsRead))),
-                u"错误提示"_s, core::UserError::Icon::Error);
+                core::texts::error(), core::UserError::Icon::Error);
         return false;
     }
     ++m_rowsRead;
     if (m_rowsRead > m_rowCount)
         throw core::UserError(m_file.damagedMessage(u"表 %1 的记录（读到的比表的定义记的 %2 行多）"_s.arg(
                                   m_name, QString::number(m_rowCount))),
-                              u"错误提示"_s, core::UserError::Icon::Error);
+                              core::texts::error(), core::UserError::Icon::Error);
     values.resize(m_columns.size());
     for (int i = 0; i < m_columns.size(); ++i)
         values[i] = m_wanted.at(i) ? value(i) : QVariant();
@@ -165,14 +166,14 @@ QVariant MdbTable::value(int index)
         return {};
     if (start < 0 || start + size > mdb->fmt->pg_size)
         throw core::UserError(m_file.damagedMessage(u"表 %1 的第 %2 行"_s.arg(m_name).arg(m_rowsRead)),
-                              u"错误提示"_s, core::UserError::Icon::Error);
+                              core::texts::error(), core::UserError::Icon::Error);
     const unsigned char *p = mdb->pg_buf + start;
     const int fixed = fixedSize(type);
     if (fixed > 0 && size < fixed)
         throw core::UserError(
             m_file.damagedMessage(
                 u"表 %1 第 %2 行的字段 %3"_s.arg(m_name).arg(m_rowsRead).arg(m_columns.at(index).name)),
-            u"错误提示"_s, core::UserError::Icon::Error);
+            core::texts::error(), core::UserError::Icon::Error);
     switch (type) {
     case Type::Byte:
         return QVariant(qint64(p[0]));
@@ -227,7 +228,7 @@ QByteArray MdbTable::longValue(int index, const char *header, int size)
         return core::UserError(
             m_file.damagedMessage(
                 u"表 %1 第 %2 行的字段 %3"_s.arg(m_name).arg(m_rowsRead).arg(m_columns.at(index).name)),
-            u"错误提示"_s, core::UserError::Icon::Error);
+            core::texts::error(), core::UserError::Icon::Error);
     };
     if (size < MDB_MEMO_OVERHEAD)
         throw damaged();

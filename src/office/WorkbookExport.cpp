@@ -1,5 +1,6 @@
 #include "office/WorkbookExport.h"
 
+#include "core/Texts.h"
 #include "office/SheetWriter.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ core::UserError ExportResult::notice() const
     QString text = u"数据已导出到Excel文件:\n"_s + QDir::toNativeSeparators(filePath);
     if (!opened)
         text += u"\n没有找到能打开它的电子表格程序，请自行打开该文件。"_s;
-    return core::UserError(text, u"信息"_s, core::UserError::Icon::Information);
+    return core::UserError(text, core::texts::info(), core::UserError::Icon::Information);
 }
 
 QString WorkbookExport::columnTitle(const QString &title)

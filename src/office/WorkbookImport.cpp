@@ -1,5 +1,6 @@
 #include "office/WorkbookImport.h"
 
+#include "core/Texts.h"
 #include "office/WorkbookError.h"
 #include "office/WorkbookReader.h"
 
@@ -22,7 +23,7 @@ ImportResult failure(ImportResult result, const QString &detail, int row = 0, co
         result.message += u"\r\r第%1行"_s.arg(row) + (reason.isEmpty() ? QString() : u": "_s + reason);
     else if (!reason.isEmpty())
         result.message += u"\r\r"_s + reason;
-    result.caption = u"错误提示"_s;
+    result.caption = core::texts::error();
     result.icon = core::UserError::Icon::Error;
     result.detail = row > 0 ? u"row %1: %2"_s.arg(row).arg(detail) : detail;
     return result;
@@ -46,7 +47,7 @@ Sheet readSheet(const QString &path, const QString &exportTitle, const ReadLimit
             shown << u"“"_s + n + u"”"_s;
         throw core::UserError(u"文件中应有与文件同名的工作表“%1”，但只有：%2"_s.arg(
                                   own, shown.isEmpty() ? u"（没有工作表）"_s : shown.join(u"、"_s)),
-                              u"错误提示"_s, core::UserError::Icon::Error);
+                              core::texts::error(), core::UserError::Icon::Error);
     }
     return reader.readSheetNamedLikeFile(path);
 }

@@ -1,6 +1,7 @@
 #include "parties/Tghdwform.h"
 #include "ui/AccessibleNames.h"
 
+#include "core/Texts.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -175,7 +176,7 @@ void Tghdwform::delbtnClick()
     const int row = ghgrid->currentRow();
     if (row < 0 || !ghgrid->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否真的要删除这笔记录吗?"_s))
+    if (!ui::Dialogs::instance().question(this, core::texts::question(), core::texts::deleteRecord()))
         return;
     const QVariant key = ghgrid->value(row, BuyerUnits::Key);
     if (!ui::Dialogs::guarded(this, [&] { m_buyers.remove(key); }))
@@ -216,7 +217,7 @@ bool Tghdwform::confirmClose()
         return false;
     if (!hasPendingEdits())
         return true;
-    if (ui::Dialogs::instance().question(this, u"信息"_s, u"您修改了这笔记录,要保存吗?"_s))
+    if (ui::Dialogs::instance().question(this, core::texts::info(), core::texts::saveChanges()))
         return writePending();
     return true; // the edit stays pending for the next showing
 }

@@ -1,5 +1,6 @@
 #include "parties/Txhdwform.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
@@ -33,8 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::parties {
 
 namespace {
-
-const QString InfoCaption = u"信息"_s;
 
 } // namespace
 
@@ -396,7 +395,7 @@ void Txhdwform::savebtnClick()
 {
     if (m_editing && !write())
         return;
-    ui::Dialogs::instance().information(this, InfoCaption, u"资料已经保存!"_s);
+    ui::Dialogs::instance().information(this, core::texts::info(), u"资料已经保存!"_s);
 }
 
 void Txhdwform::closebtnClick()
@@ -408,7 +407,7 @@ bool Txhdwform::confirmClose()
 {
     if (!m_editing)
         return true;
-    if (ui::Dialogs::instance().question(this, InfoCaption, u"您修改了这笔记录,要保存吗?"_s))
+    if (ui::Dialogs::instance().question(this, core::texts::info(), core::texts::saveChanges()))
         return write();
     return true; // "否": the changes stay pending in the window
 }

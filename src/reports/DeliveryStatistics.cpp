@@ -1,5 +1,6 @@
 #include "reports/DeliveryStatistics.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "reports/ReportQuery.h"
@@ -13,7 +14,6 @@ using detail::OrderKey;
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString NameField = u"客户名称"_s;
 const QString MonthField = u"月份"_s;
 const QString AmountField = u"金额"_s;
@@ -305,7 +305,7 @@ void DeliveryStatistics::check(StatKind kind, const StatFilters &filters)
     // Required boxes first, in the order of the window; then the dates they hold.
     const bool datesMissing = g->byMonth && (filters.dateFrom.isEmpty() || filters.dateTo.isEmpty());
     if (datesMissing || (g->text && (filters.*(g->text)).isEmpty()))
-        throw core::UserError(g->required, Caption);
+        throw core::UserError(g->required);
     if (g->byMonth)
         datesOf(filters);
 }

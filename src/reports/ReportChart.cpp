@@ -1,5 +1,6 @@
 #include "reports/ReportChart.h"
 
+#include "core/Texts.h"
 #include "office/WorkbookExport.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
@@ -170,8 +171,9 @@ void ReportChart::saveClick()
     try {
         ui::writePngFile(image(), path);
     } catch (const core::UserError &e) {
-        ui::Dialogs::instance().warning(
-            this, u"信息"_s, u"图表无法保存到 "_s + QDir::toNativeSeparators(path) + u"\n"_s + e.message());
+        ui::Dialogs::instance().warning(this, core::texts::info(),
+                                        u"图表无法保存到 "_s + QDir::toNativeSeparators(path) + u"\n"_s +
+                                            e.message());
     }
 }
 

@@ -60,6 +60,7 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_d
     tjgrid->setReadOnly(true);
     tjgrid->setRowSelect(true);
     tjgrid->setRowHeight(20);
+    controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
     chartChk = new QCheckBox(u"显示图表"_s, this);
@@ -76,6 +77,7 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : QDialog(parent), m_d
     split->addWidget(m_chart);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    controls::placeChart(this, split);
 
     controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, split);
 }
@@ -206,10 +208,11 @@ void TjhdzForm::BitBtn5Click()
     // The print shows every line of the run, not the page the grid has read.
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
+        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
         print::Report report =
-            statementReport(m_templatesDir, supplierStatement(), printRows([&](const RowSink &sink) {
-                                return m_report.forEachRow(result.filters, result.ordered, sink);
-                            }));
+            statementReport(m_templatesDir, supplierStatement(), [this, result](const RowSink &sink) {
+                return m_report.forEachRow(result.filters, result.ordered, sink);
+            });
         report.preview(this);
     });
 }

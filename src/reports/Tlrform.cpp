@@ -67,6 +67,7 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db
     lrgrid->setReadOnly(true);
     lrgrid->setRowSelect(true);
     lrgrid->setRowHeight(20);
+    controls::fitToWindow(lrgrid);
     lrgrid->setEvenRowColour(QColor(0xC0, 0xDC, 0xC0)); // money green
     m_pages = new PagedRows(lrgrid, this);
 
@@ -79,6 +80,7 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db
     split->addWidget(m_chart);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    controls::placeChart(this, split);
 
     controls::layOutWindow(this, {panel, hintLabel}, {BitBtn1, BitBtn6, chartChk}, BitBtn7, split);
 }

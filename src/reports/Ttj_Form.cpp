@@ -106,6 +106,7 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     tjgrid->setReadOnly(true);
     tjgrid->setRowSelect(true);
     tjgrid->setRowHeight(20);
+    controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
     m_chart = new ReportChart(this);
@@ -117,6 +118,7 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : QDialog(parent), m_db(
     m_split->addWidget(m_chart);
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
+    controls::placeChart(this, m_split);
 
     controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, kindLabel, BitBtn5, BitBtn2, chartChk}, BitBtn4,
                            m_split);
@@ -354,10 +356,11 @@ void Ttj_Form::BitBtn5Click()
     // The print shows every row of the statement, not the page the grid has read.
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
+        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
         print::Report report =
-            statementReport(m_templatesDir, deliveryStatement(), printRows([&](const RowSink &sink) {
-                                return m_stats.forEachRow(result.kind, result.filters, sink);
-                            }));
+            statementReport(m_templatesDir, deliveryStatement(), [this, result](const RowSink &sink) {
+                return m_stats.forEachRow(result.kind, result.filters, sink);
+            });
         report.preview(this);
     });
 }

@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "stock/PurchaseBrowsePanel.h"
 #include "stock/PurchaseHeaderPanel.h"
+#include "stock/StockTexts.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -23,7 +24,6 @@ namespace velmora::stock {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Id = u"ID"_s;
 
 } // namespace
@@ -195,7 +195,7 @@ void PurchaseEntryPanel::jhgridEditRefused(const QString &field)
 {
     const ui::ColumnSpec *column = jhgrid->column(field);
     const QString title = column ? column->shownTitle() : field;
-    ui::Dialogs::instance().warning(this, Caption, title + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(), texts::notANumber(title));
 }
 
 bool PurchaseEntryPanel::eventFilter(QObject *watched, QEvent *event)

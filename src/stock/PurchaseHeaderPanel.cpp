@@ -19,12 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::stock {
 
-namespace {
-
-const QString Caption = u"信息"_s;
-
-} // namespace
-
 PurchaseHeaderPanel::PurchaseHeaderPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"tpan"_s);
@@ -137,7 +131,7 @@ PurchaseHeader PurchaseHeaderPanel::edited(const PurchaseHeader &header) const
     } else {
         const std::optional<QDate> date = core::parseDateText(dtedit->text());
         if (!date)
-            throw core::UserError(u"日期格式不正确: "_s + dtedit->text(), Caption);
+            throw core::UserError(u"日期格式不正确: "_s + dtedit->text());
         h.date = *date;
     }
     return h;

@@ -43,8 +43,6 @@ struct PurchaseHeader {
 class Purchases {
   public:
     static const QString Posted;             // "已过账"
-    static const QString Caption;            // "信息"
-    static const QString QuestionCaption;    // "提示信息"
     static const QString SavedMessage;       // "进货资料已经保存！"
     static const QString CopiedMessage;      // "进货单资料已复制"
     static const QString PostedMessage;      // "进货单货品已经过账!"

@@ -1,6 +1,7 @@
 #include "stock/TJhForm.h"
 
 #include "data/History.h"
+#include "stock/StockTexts.h"
 #include "ui/HistoryPanel.h"
 
 #include "core/UserError.h"
@@ -36,7 +37,6 @@ const QString TJhForm::Title =
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Hint = u"鼠标右键选择弹出菜单功能进行增加进货货品"_s;
 const QString Id = u"ID"_s;
 const QString Code = u"商品编号"_s;
@@ -245,7 +245,7 @@ bool TJhForm::requireDocument()
 {
     if (m_current.rid != 0)
         return true;
-    ui::Dialogs::instance().warning(this, Caption, NoDocument);
+    ui::Dialogs::instance().warning(this, texts::info(), NoDocument);
     return false;
 }
 
@@ -343,7 +343,7 @@ bool TJhForm::enterCode(bool backToSp)
     if (!requireDocument())
         return done(false);
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoEntry);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoEntry);
         return done(false);
     }
     if (!storeEdits())
@@ -393,7 +393,7 @@ void TJhForm::N1Click()
     if (!requireDocument())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoEntry);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoEntry);
         return;
     }
     if (!storePending())
@@ -428,10 +428,10 @@ void TJhForm::N3Click()
     if (m_current.rid == 0 || row < 0 || !lines->commitEdit())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().warning(this, Caption, Purchases::PostedNoLineDelete);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoLineDelete);
         return;
     }
-    if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::LineDeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), Purchases::LineDeleteQuestion))
         return;
     if (TabSheet1->pendingLine() != row)
         TabSheet1->storeLine();
@@ -470,7 +470,7 @@ void TJhForm::copybtnClick()
         return;
     showDocument(h.rid);
     reloadHeaders();
-    ui::Dialogs::instance().information(this, Caption, Purchases::CopiedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::CopiedMessage);
 }
 
 void TJhForm::editbtnClick()
@@ -492,7 +492,7 @@ void TJhForm::savebtnClick()
 {
     if (!storePending())
         return;
-    ui::Dialogs::instance().information(this, Caption, Purchases::SavedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::SavedMessage);
 }
 
 void TJhForm::postbtnClick()
@@ -513,7 +513,7 @@ void TJhForm::postbtnClick()
         return;
     showDocument(m_current.rid);
     reloadHeaders();
-    ui::Dialogs::instance().information(this, Caption, Purchases::PostedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::PostedMessage);
 }
 
 void TJhForm::delbtnClick()
@@ -524,7 +524,7 @@ void TJhForm::delbtnClick()
     if (!ui::Dialogs::guarded(
             this, [&] { m_purchases.checkRemovable(m_current.rid); }, showAsStored))
         return;
-    if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::DeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), Purchases::DeleteQuestion))
         return;
     TabSheet1->tpan->setDirty(false);
     TabSheet1->dropPendingLine();

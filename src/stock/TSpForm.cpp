@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "stock/CatalogueEntryBar.h"
 #include "stock/ProductDetailPanel.h"
+#include "stock/StockTexts.h"
 #include "stock/TtmForm.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/ColumnSpec.h"
@@ -32,7 +33,6 @@ const QString TSpForm::ModeBrowse = u"xg"_s;
 
 namespace {
 
-const QString InfoCaption = u"信息"_s;
 const QString PendingQuestion = u"商品资料已修改,是否保存?"_s;
 const QString StockKey = u"catalogue/showStock"_s;
 const QStringList StockFields{u"库存"_s, u"库存下限"_s, u"库存上限"_s};
@@ -307,7 +307,7 @@ void TSpForm::done(int result)
     if (!spgrid->commitEdit())
         return;
     if (hasPendingChanges()) {
-        if (ui::Dialogs::instance().question(this, InfoCaption, PendingQuestion)) {
+        if (ui::Dialogs::instance().question(this, texts::info(), PendingQuestion)) {
             if (!saveChanges())
                 return;
         } else {
@@ -361,7 +361,7 @@ void TSpForm::savebtnClick()
     if (!saveChanges())
         return;
     spgrid->setReadOnly(true);
-    ui::Dialogs::instance().information(this, InfoCaption, Catalogue::SavedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Catalogue::SavedMessage);
 }
 
 void TSpForm::delbtnClick()
@@ -370,7 +370,7 @@ void TSpForm::delbtnClick()
     if (row < 0)
         return;
     if (!spgrid->commitEdit() ||
-        !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
+        !ui::Dialogs::instance().question(this, texts::info(), Catalogue::DeleteQuestion))
         return;
     if (!ui::Dialogs::guarded(this, [&] { m_buffer.remove(row); }))
         return;
@@ -488,7 +488,7 @@ void TSpForm::spgridDblClick(int row)
                      m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName);
         }))
         return;
-    if (onList && !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
+    if (onList && !ui::Dialogs::instance().question(this, texts::info(), Catalogue::DuplicateQuestion))
         return;
     m_picked = product;
     Q_EMIT productPicked(product);

@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "stock/StockTexts.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
@@ -18,12 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::stock {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-
-} // namespace
 
 TkcbjForm::TkcbjForm(data::Database &db, QWidget *parent) : QDialog(parent), m_alarm(db)
 {
@@ -121,8 +116,8 @@ void TkcbjForm::bjgridEditRefused(int, const QString &field)
 {
     // Shown once the editor is closed (the grid holds the signal until then).
     const ui::ColumnSpec *column = bjgrid->column(field);
-    ui::Dialogs::instance().warning(this, Caption,
-                                    (column ? column->shownTitle() : field) + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(),
+                                    texts::notANumber(column ? column->shownTitle() : field));
 }
 
 void TkcbjForm::openList(StockAlarm::Kind kind)

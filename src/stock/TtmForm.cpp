@@ -3,6 +3,7 @@
 #include "core/UserError.h"
 #include "print/designer/ReportDesigner.h"
 #include "stock/LabelSheet.h"
+#include "stock/StockTexts.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
@@ -86,6 +87,7 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
 
     m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
+    m_printerDpi = [](const QString &templatePath) { return LabelSheet::printerDpi(templatePath); };
 }
 
 TtmForm::~TtmForm() = default;
@@ -140,16 +142,34 @@ void TtmForm::showEvent(QShowEvent *event)
 void TtmForm::prnbtnClick()
 {
     int count = 0;
+    QString path;
     try {
         count = LabelSheet::parseCount(fsedit->text());
+        path = LabelSheet::templatePath(m_dir, layoutName());
         // A new preview never shows the pages of the last one: the report is loaded anew.
-        LabelSheet::fill(m_report, LabelSheet::templatePath(m_dir, layoutName()), m_product, count);
+        LabelSheet::fill(m_report, path, m_product, count);
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
         fsedit->setFocus();
         fsedit->selectAll();
         return;
     }
+    // A code the labels cannot carry is refused, not printed as error notes in every slot.
+    try {
+        if (!m_report.prepare())
+            throw core::UserError(m_report.errorString());
+        LabelSheet::checkBarcodes(m_report, m_product);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    }
+    int dpi = m_printerDpi ? m_printerDpi(path) : 0;
+    if (dpi <= 0)
+        dpi = LabelSheet::defaultDpi(m_report);
+    const QString warning = LabelSheet::scanWarning(m_report, m_product, dpi);
+    if (!warning.isEmpty() &&
+        !ui::Dialogs::instance().question(this, u"提示"_s, warning + u"\n\n仍要打印吗？"_s))
+        return;
     m_previewer(m_report, this);
 }
 

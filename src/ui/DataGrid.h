@@ -108,6 +108,10 @@ class DataGrid : public QWidget {
     bool isReadOnly() const;
     void setRowSelect(bool wholeRows); // highlight whole rows (read-only lists)
     void setRowHeight(int pixels);
+    // Fits the shown columns into the grid's width when they would run past it: text columns
+    // give way (down to a narrow minimum; their texts elide), number columns keep the width of
+    // their figures, so every figure and its sum stays in view. Off by default.
+    void setColumnsFitView(bool fit);
     void setRowBackground(RowColour colour); // invalid colour: the normal one
     void setRowForeground(RowColour colour);
     // Background of the even rows (the 2nd, 4th... row) where the row colour gives none.
@@ -152,7 +156,14 @@ class DataGrid : public QWidget {
     void focusEntered();
     void focusLeft();
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
+    void fitColumnsToView();
+    // Widens the shown number columns to their widest value in rows first..last (all rows when
+    // last < 0) and to their footer, so that no figure is cut or elided; never narrows one.
+    void fitNumberColumns(int first = 0, int last = -1, int onlyColumn = -1);
     void applyColumnsToView();
     void titleClicked(int section);
     void updateNames();
@@ -177,6 +188,7 @@ class DataGrid : public QWidget {
     QString m_lastFind;
     bool m_focusInside = false;
     QVector<std::function<void()>> m_held; // edit signals of the commit under way
+    bool m_fitView = false;
 
     struct Cell {
         int row = -1;

@@ -44,13 +44,15 @@ HistoryPanel::HistoryPanel(QWidget *parent) : QWidget(parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"historyGrid"_s);
     m_grid->setAccessibleName(u"历史"_s);
-    // 740 pixels in all: the values share what is left of a 1024-pixel screen.
-    m_grid->setColumns({{.field = u"时间"_s, .width = 140, .readOnly = true},
+    // The time is shown whole (a number is never cut); the values share what is left of a
+    // 1024-pixel screen.
+    const int timeWidth = fontMetrics().horizontalAdvance(u"0000-00-00 00:00:00"_s) + 16;
+    m_grid->setColumns({{.field = u"时间"_s, .width = timeWidth, .readOnly = true},
                         {.field = u"用户"_s, .width = 70, .readOnly = true},
                         {.field = u"电脑"_s, .width = 90, .readOnly = true},
                         {.field = u"项目"_s, .width = 150, .readOnly = true},
-                        {.field = u"原值"_s, .width = 140, .readOnly = true},
-                        {.field = u"新值"_s, .width = 140, .readOnly = true}});
+                        {.field = u"原值"_s, .width = 130, .readOnly = true},
+                        {.field = u"新值"_s, .width = 130, .readOnly = true}});
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
     // The table's corner button selects every row.

@@ -505,8 +505,9 @@ TEST_P(AdminShopTest, SupportBundleGathersWhatSupportNeeds)
     const QString settings = zipPart(zip, u"settings.txt"_s);
     EXPECT_TRUE(settings.contains(u"velmora.ini"_s) && settings.contains(u"velmora-memory.ini"_s))
         << settings.toStdString();
-    if (GetParam() == velmora::test::Engine::Postgres)
+    if (GetParam() == velmora::test::Engine::Postgres) {
         EXPECT_TRUE(settings.contains(u"driver=postgres"_s)) << settings.toStdString();
+    }
     const QString tables = zipPart(zip, u"tables.txt"_s);
     EXPECT_TRUE(QRegularExpression(u"\nshd\t[1-9]\\d*\\n"_s).match(tables).hasMatch())
         << tables.toStdString();

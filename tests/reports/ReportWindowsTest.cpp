@@ -18,8 +18,10 @@
 #include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
+#include "ui/GridFooter.h"
 #include "ui/GridView.h"
 #include "ui/ListPopup.h"
+#include "ui/RowTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -496,6 +498,93 @@ TEST_F(ReportWindowsTest, ProfitRunsWithItsSumsAndChartAndExportsTheLastResult)
         EXPECT_EQ(column(w.lrgrid, u"送货单号"_s), QStringList{u"N4"_s});
         EXPECT_EQ(w.lrgrid->footerDisplayText(u"利润"_s), QString()) << "no profit without a purchase price";
         EXPECT_TRUE(w.chart()->data().isEmpty());
+    }
+}
+
+// ---- at 1024 × 768 ---------------------------------------------------------------------------------
+
+// Whether a column of the grid lies inside the visible part of its view, wide enough for every
+// figure it shows and for its sum, which must read `sum`.
+void expectInView(const DataGrid *grid, const QString &field, const QString &sum)
+{
+    SCOPED_TRACE(qPrintable(grid->objectName() + u' ' + field));
+    ASSERT_TRUE(grid->isColumnVisible(field));
+    const int c = grid->columnIndex(field);
+    const auto *view = grid->view();
+    const int x = view->columnViewportPosition(c), w = view->columnWidth(c);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + w, view->viewport()->width()) << "past the right edge: " << x + w;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString figure = grid->model()->index(r, c).data(Qt::DisplayRole).toString();
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(figure) + 8, w) << qPrintable(figure);
+    }
+    EXPECT_EQ(grid->footerDisplayText(field), sum);
+    EXPECT_LE(grid->footer()->fontMetrics().horizontalAdvance(sum) + velmora::ui::GridFooter::TextMargins, w);
+}
+
+// With VELMORA_SCREENSHOTS=DIR set, the window as it stands goes to DIR/NAME.png for a look by eye.
+void screenshot(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        window.grab().save(QDir(dir).filePath(name + u".png"_s));
+}
+
+TEST_F(ReportWindowsTest, AtTenTwentyFourByStatementTheMoneyColumnsAndTheirSumsAreInView)
+{
+    // A year of a busy shop: one line of 123,456,789,012.50.
+    records::addNote(db(), u"N6"_s, u"星光影像制作有限公司华南区分公司"_s, u"已打印"_s,
+                     {{u"送货车牌"_s, u"粤B12345"_s}, {u"业务员"_s, u"王五"_s}}, QDate(2010, 6, 1));
+    records::addLine(db(), u"N6"_s, 1, 1000, 123456789.0125, 0, 0,
+                     {{u"名称"_s, u"户外高清写真喷绘"_s}, {u"商品编号"_s, u"P2"_s}});
+    {
+        Ttj_Form w(db());
+        open(w);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1024, 738); // maximised on a 1024 × 768 screen
+        choose(w, Statement);
+        QApplication::processEvents();
+        ASSERT_EQ(w.tjgrid->rowCount(), 6);
+        expectInView(w.tjgrid, u"金额"_s, u"123456789177.5"_s);
+        expectInView(w.tjgrid, u"数量"_s, u"1007"_s);
+        expectInView(w.tjgrid, u"售价"_s, QString());
+        screenshot(w, u"tj-statement-1024"_s);
+
+        // A grouped kind with its chart: the chart goes below, the amounts stay in view whole.
+        w.khedit->setText(u"%"_s);
+        choose(w, ByCustomer);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.chart()->isVisible());
+        EXPECT_GE(w.chart()->geometry().top(), w.tjgrid->geometry().bottom()) << "the chart beside the grid";
+        expectInView(w.tjgrid, u"金额"_s, u"123456789177.5"_s);
+        screenshot(w, u"tj-customers-1024"_s);
+    }
+    {
+        Tlrform w(db());
+        open(w);
+        EXPECT_LE(w.width(), 1024);
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.chart()->isVisible());
+        EXPECT_GE(w.chart()->geometry().top(), w.lrgrid->geometry().bottom()) << "the chart beside the grid";
+        expectInView(w.lrgrid, u"利润"_s, u"123456769042.5"_s);
+        expectInView(w.lrgrid, u"数量"_s, u"1007"_s);
+        screenshot(w, u"lr-1024"_s);
+    }
+    {
+        TjhdzForm w(db());
+        open(w);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1024, 738);
+        QTest::mouseClick(w.tbtn, Qt::LeftButton);
+        QApplication::processEvents();
+        if (w.chart()->isVisible()) {
+            EXPECT_GE(w.chart()->geometry().top(), w.tjgrid->geometry().bottom())
+                << "the chart beside the grid";
+        }
+        const int c = w.tjgrid->columnIndex(u"金额"_s);
+        EXPECT_LE(w.tjgrid->view()->columnViewportPosition(c) + w.tjgrid->view()->columnWidth(c),
+                  w.tjgrid->view()->viewport()->width());
     }
 }
 
