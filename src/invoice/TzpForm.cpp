@@ -1,5 +1,7 @@
 #include "invoice/TzpForm.h"
 
+#include "ui/DetachChildren.h"
+
 #include "data/History.h"
 #include "invoice/InvoiceTexts.h"
 #include "ui/HistoryPanel.h"
@@ -47,7 +49,12 @@ TzpForm::TzpForm(data::Database &db, QWidget *parent)
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
 }
 
-TzpForm::~TzpForm() = default;
+TzpForm::~TzpForm()
+{
+    // The dialog hides as it goes, and the focus leaving the amount box would call back into
+    // this window, which is no longer whole by then.
+    ui::detachChildren(this);
+}
 
 void TzpForm::buildUi()
 {

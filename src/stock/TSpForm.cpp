@@ -1,5 +1,7 @@
 #include "stock/TSpForm.h"
 
+#include "ui/DetachChildren.h"
+
 #include "data/Database.h"
 #include "stock/CatalogueEntryBar.h"
 #include "stock/ProductDetailPanel.h"
@@ -52,7 +54,11 @@ TSpForm::TSpForm(data::Database &db, QWidget *parent)
     setWindowState(Qt::WindowMaximized);
 }
 
-TSpForm::~TSpForm() = default;
+TSpForm::~TSpForm()
+{
+    // Its panels must not call back into a window half taken down (see detachChildren).
+    ui::detachChildren(this);
+}
 
 void TSpForm::buildUi()
 {
