@@ -3,6 +3,8 @@
 #                      the print queue where the machine allows: scripts/with-test-services.sh)
 # make sanitize-test - the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench         - build and run the benchmarks
+# make package       - the Debian package of the programs (build/velmora_VERSION_ARCH.deb)
+# make package-test  - the package installed in a fresh Debian root (scripts/package-test.sh)
 # make format        - apply .clang-format to every C++ file; make format-check only reports
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -16,7 +18,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: all deps configure build run test sanitize-test bench clean format format-check
+.PHONY: all deps configure build run test sanitize-test bench package package-test clean format format-check
 
 all: build
 
@@ -52,6 +54,14 @@ sanitize-test: deps
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  bash ../scripts/with-test-services.sh ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+# The programs alone (not the tests), installed into CPack's staging folder and packed.
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target velmora velmora-admin copy_templates velmora_package_files
+	cd $(BUILD) && cpack -G DEB
+
+package-test: deps
+	bash scripts/package-test.sh $(BUILD)
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=ON

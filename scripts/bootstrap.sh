@@ -5,11 +5,12 @@ set -euo pipefail
 
 PKGS=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  libxlsxwriter-dev libfreexl-dev libminizip-dev libzint-dev libsodium-dev
+  libxlsxwriter-dev libfreexl-dev libminizip-dev libzint-dev libsodium-dev mdbtools-dev
   libgtest-dev libbenchmark-dev libsqlite3-dev libpq-dev sqlite3
   fonts-noto-cjk fonts-wqy-zenhei
   xvfb xauth poppler-utils zbar-tools postgresql cups printer-driver-cups-pdf
   cmake ninja-build pkg-config g++ ccache clang-format
+  dpkg-dev file lintian debootstrap desktop-file-utils appstream
 )
 
 missing=()

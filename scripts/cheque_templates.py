@@ -27,7 +27,7 @@ W, H = 180.0, 80.0
 PERFORATION = 50.0
 DIGITS_LEFT, CELL, CELLS = 123.0, 5.0, 11
 AMOUNT_SIZE = 12          # points
-DIGIT_ADVANCE = 2.117     # mm: a digit of WenQuanYi Zen Hei at AMOUNT_SIZE (half an em)
+PREFIX_CELLS = 3          # room for the longest currency prefix ("USD") before the digits
 
 # name: (x, y, w, h) in mm, as the window places its edits
 STUB = {
@@ -41,7 +41,8 @@ CHEQUE = {
     "yxmc": (58, 3, 80, 7),
     "yyd": (76, 12, 17, 5), "mmd": (96, 12, 11, 5), "ddd": (110, 12, 12, 5),
     "fkh": (148, 12, 30, 5), "skr": (67, 18, 63, 5), "cprzh": (148, 18, 30, 5),
-    "jedx": (67, 25, 51, 12), "yt": (65, 39, 55, 5), "mm": (131, 39, 47, 5),
+    # the capitals end where the longest currency prefix of the amount begins
+    "jedx": (67, 25, DIGITS_LEFT - PREFIX_CELLS * CELL - 67, 12), "yt": (65, 39, 55, 5), "mm": (131, 39, 47, 5),
 }
 STUB_CAPTIONS = [
     ((3, 3, 45, 6), "银行支票存根", 11, "center"),
@@ -122,12 +123,13 @@ def fields(stub):
         size = 13 if name == "yxmc" else 7 if name in ("cprzh", "fkh") else 10
         o.text(x, y, w, h, "", name=name, size=size, bold=(name == "yxmc"),
                align="center" if name == "yxmc" else "left", wrap=(name == "jedx"))
-    # The amount: right-aligned, each character spread to one box; the last digit is centred
-    # in the 分 box, the currency prefix falls before 亿.
-    spacing = CELL - DIGIT_ADVANCE
-    right = DIGITS_LEFT + CELLS * CELL + spacing / 2
-    o.text(right - 65, 29.5, 65, 7.5, "", name="jexx", size=AMOUNT_SIZE, align="right",
-           spacing=spacing, font="WenQuanYi Zen Hei")
+    # The amount: right-aligned, every character centred in a cell as wide as a digit box, the
+    # last cell on the 分 box, so the digits fall into their boxes whatever the font; the
+    # currency prefix stands in the cells before the first digit.
+    right = DIGITS_LEFT + CELLS * CELL
+    width = (CELLS + PREFIX_CELLS) * CELL
+    o.text(right - width, 29.5, width, 7.5, "", name="jexx", size=AMOUNT_SIZE, align="right",
+           pitch=CELL, padding=0, font="WenQuanYi Zen Hei")
     return o
 
 

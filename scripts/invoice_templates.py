@@ -41,7 +41,8 @@ class Objects:
         return None
 
     def text(self, x, y, w, h, content, name=None, size=9, align="left", valign="center", bold=False,
-             frame=None, wrap=False, colour=None, fmt=None, font=None, spacing=None, stretch=None):
+             frame=None, wrap=False, colour=None, fmt=None, font=None, spacing=None, stretch=None, pitch=None,
+             padding=None):
         attrs = []
         if name:
             attrs.append(("name", name))
@@ -57,6 +58,10 @@ class Objects:
             attrs.append(("wrap", "true"))
         if spacing:
             attrs.append(("spacing", num(spacing)))
+        if pitch:
+            attrs.append(("pitch", num(pitch)))
+        if padding is not None:
+            attrs.append(("padding", num(padding)))
         if frame:
             attrs.append(("frame", frame))
         if stretch:
@@ -87,6 +92,10 @@ class Objects:
 DATE = [("format", "date"), ("pattern", "yyyy年MM月dd日")]
 MONEY = [("format", "number"), ("decimals", "2"), ("hideZeros", "true")]
 MONEY_TOTAL = [("format", "number"), ("decimals", "2")]
+# A value with a unit after it ("17%"): without the value the unit goes too.
+BLANK_WHEN_EMPTY = [("blankWhenEmpty", "true")]
+# The invoice's cipher rows: every character the same width, as the tax office prints them.
+CIPHER_FONT = "WenQuanYi Zen Hei Mono"
 
 
 def band(kind, height, objects, name, dataset=None, extra=""):
@@ -202,16 +211,18 @@ def invoice_texts(o, ox, oy, number=False):
     t("kprq", 188, 18, 44, 5, '[hdbst."开票日期"]', fmt=DATE)
     buyer = ["购货单位名称", "购货纳税人识别号", "购货单位地址", "购货单位银行"]
     seller = ["销货单位名称", "销货纳税人识别号", "销货单位地址", "销货单位银行"]
+    # Long names and addresses take a second line in their row, then a smaller size.
     for i, (bn, sn, field_b, field_s) in enumerate(zip(["gmc", "gsh", "gdz", "gyh"], ["xmc", "xsh", "xdz", "xyh"],
                                                         buyer, seller)):
-        t(bn, CAPTION_END + 0.5, TOP + 5 * i, MID - CAPTION_END - 1, 5, '[hdbst."%s"]' % field_b)
-        t(sn, CAPTION_END + 0.5, DUE_END + 5 * i, MID - CAPTION_END - 1, 5, '[hdbst."%s"]' % field_s)
+        t(bn, CAPTION_END + 0.5, TOP + 5 * i, MID - CAPTION_END - 1, 5, '[hdbst."%s"]' % field_b, wrap=(i != 1))
+        t(sn, CAPTION_END + 0.5, DUE_END + 5 * i, MID - CAPTION_END - 1, 5, '[hdbst."%s"]' % field_s, wrap=(i != 1))
         t("mm%d" % (i + 1), MID + 6.5, TOP + 5 * i, R - MID - 7, 5, '[hdbst."密码%d"]' % (i + 1),
-          font="Courier New", size=9)
+          font=CIPHER_FONT, size=9)
     for k in range(8):
         for c, (x, w, _, align) in enumerate(COLUMNS):
             i = 8 * k + c + 1
-            t("T%d" % i, x + 0.5, HEAD_END + ROW * k, w - 1, ROW, "[T%d]" % i, align=align)
+            # goods names and models wrap within their line, then shrink
+            t("T%d" % i, x + 0.5, HEAD_END + ROW * k, w - 1, ROW, "[T%d]" % i, align=align, wrap=(c < 2))
     for i, c in [(65, 3), (66, 5), (67, 7)]:
         x, w, _, _ = COLUMNS[c]
         t("T%d" % i, x + 0.5, GOODS_END, w - 1, TOTAL_END - GOODS_END, "[T%d]" % i, align="right")
@@ -257,7 +268,7 @@ LIST_COLUMNS = [
     ("数量", 17, '[ddbst."数量"]', "right", None),
     ("单价", 20, '[ddbst."单价"]', "right", None),
     ("金额", 24, '[ddbst."金额"]', "right", MONEY),
-    ("税率", 11, '[ddbst."税率"]%', "center", None),
+    ("税率", 11, '[ddbst."税率"]%', "center", BLANK_WHEN_EMPTY),
     ("税额", 22, '[ddbst."税额"]', "right", MONEY),
 ]
 
@@ -292,7 +303,7 @@ def sales_list(file, title, paper, width, margins, subtitle_rows, colour=None):
     data = Objects()
     for i, (x, w, caption, expr, align, fmt) in enumerate(cols):
         data.text(x, 0, w, 6, expr, name="d%d" % i, size=9, align=align, frame="all", fmt=fmt,
-                  wrap=(i == 1), stretch="fit" if i == 1 else "band")
+                  wrap=(i in (1, 2)), stretch="fit" if i in (1, 2) else "band")
     footer = Objects()
     amount = cols[6]
     tax = cols[8]
@@ -347,14 +358,16 @@ def preprinted_list():
     cols = list_columns(PL_WIDTH)
     page = 'paper="custom" width="240" height="280" feed="form" margins="0 0 0 0"'
     header = Objects()
-    header.text(PL_LEFT + 32, 33, 120, 5.5, '[hdbst."购货单位名称"]', name="gmc", size=9)
-    header.text(PL_LEFT + 32, 38.5, 120, 5.5, '[hdbst."销货单位名称"]', name="xmc", size=9)
+    header.text(PL_LEFT + 32, 33, 120, 5.5, '[hdbst."购货单位名称"]', name="gmc", size=9, wrap=True)
+    header.text(PL_LEFT + 32, 38.5, 88, 5.5, '[hdbst."销货单位名称"]', name="xmc", size=9, wrap=True)
     header.text(PL_LEFT + 150, 38.5, 60, 5.5, '[hdbst."发票号码"]', name="fphm", size=9)
     header.text(PL_LEFT + 161, 27.5, 13, 5.5, "[TOTALPAGES#]", name="zys", size=9, align="center")
     header.text(PL_LEFT + 187, 27.5, 13, 5.5, "[PAGE#]", name="dys", size=9, align="center")
     data = Objects()
     for i, (x, w, caption, expr, align, fmt) in enumerate(cols):
-        data.text(PL_LEFT + x + 0.5, 0, w - 1, PL_ROW, expr, name="d%d" % i, size=9, align=align, fmt=fmt)
+        # The form's rows are fixed: a long name or model takes two lines, then a smaller size.
+        data.text(PL_LEFT + x + 0.5, 0, w - 1, PL_ROW, expr, name="d%d" % i, size=9, align=align, fmt=fmt,
+                  wrap=(i in (1, 2)))
     footer = Objects()
     amount, tax = cols[6], cols[8]
     footer.text(PL_LEFT + amount[0] + 0.5, 0, amount[1] - 1, 6, '[SUM(ddbst."金额")]', name="xjje", size=9,
@@ -428,8 +441,8 @@ def plain_invoice():
         head.text(x, y, w, 7, caption, size=9, bold=True, align="center", frame="all")
     data = Objects()
     for i, (x, w, caption, expr, align, fmt) in enumerate(cols):
-        data.text(x, 0, w, 6, expr, name="d%d" % i, size=9, align=align, frame="all", fmt=fmt, wrap=(i == 1),
-                  stretch="fit" if i == 1 else "band")
+        data.text(x, 0, w, 6, expr, name="d%d" % i, size=9, align=align, frame="all", fmt=fmt,
+                  wrap=(i in (1, 2)), stretch="fit" if i in (1, 2) else "band")
     summ = Objects()
     summ.text(0, 0, cols[4][0], 6, "合　计", size=9, align="center", frame="all")
     summ.text(cols[4][0], 0, cols[4][1], 6, '[sumdbst."zsl"]', name="zsl", size=9, align="right", frame="all")

@@ -3,6 +3,8 @@
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/BenchDb.h"
+#include "app/Log.h"
+#include "app/SupportBundle.h"
 #include "core/Capitals.h"
 #include "core/UserError.h"
 #include "data/Backup.h"
@@ -10,6 +12,7 @@
 #include "data/DbSettings.h"
 #include "data/DemoData.h"
 #include "data/NoteSums.h"
+#include "legacy/LegacyImport.h"
 #include "print/RenderCommand.h"
 
 #include <QDir>
@@ -259,9 +262,98 @@ int cmdVerify(AdminCommands &self, const QStringList &args)
     return fixed ? 0 : 1;
 }
 
+int cmdImportMdb(AdminCommands &self, const QStringList &args)
+{
+    QString file;
+    QString charset = u"auto"_s;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == u"--charset"_s || a.startsWith(u"--charset="_s)) {
+            QString value;
+            if (a == u"--charset"_s) {
+                if (i + 1 >= args.size())
+                    return self.usageError(u"import-mdb --charset 后面缺少文字编码"_s);
+                value = args.at(++i);
+            } else {
+                value = a.mid(10);
+            }
+            charset = legacy::LegacyImport::charsetOption(value);
+            if (charset.isEmpty())
+                return self.usageError(
+                    u"不认识的文字编码：%1（可以是 auto、GBK、BIG5 或 CP1252）"_s.arg(value));
+        } else if (a.startsWith(u"--"_s) || !file.isEmpty()) {
+            return self.usageError(u"import-mdb 不认识的参数：%1"_s.arg(a));
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty())
+        return self.usageError(u"import-mdb 需要旧版的数据库文件（trfp.mdb）"_s);
+    const QString path = QDir::current().absoluteFilePath(file);
+    data::Database &db = self.database(true);
+
+    legacy::LegacyImport import(db);
+    import.setTemplatesFolder(AppHome::templatesDir(self.home()));
+    // A line per table, and one every ten seconds within a long one.
+    QString lastTable;
+    QElapsedTimer sinceLine;
+    import.setProgress([&](const legacy::LegacyImport::Progress &p) {
+        if (p.table != lastTable) {
+            lastTable = p.table;
+    sinceLine.start();
+    self.out() << (p.rows > 0 ? u"正在导入 %1（%2 行）……"_s.arg(p.table).arg(p.rows) : u"%1……"_s.arg(p.table))
+               << Qt::endl;
+}
+else if (sinceLine.elapsed() >= 10000)
+{
+    sinceLine.start();
+    self.out() << u"  %1：%2 / %3 行"_s.arg(p.table).arg(p.row).arg(p.rows) << Qt::endl;
+}
+} // namespace
+);
+self.out() << u"正在把旧版数据库 %1 导入 %2"_s.arg(QDir::toNativeSeparators(path), db.displayName())
+           << Qt::endl;
+const legacy::ImportReport report = import.run(path, charset);
+self.out() << '\n' << report.text();
+try {
+    const QString written =
+        legacy::LegacyImport::writeReport(report, legacy::LegacyImport::reportFolder(db, self.home()));
+    self.out() << u"\n报告已保存到：%1"_s.arg(QDir::toNativeSeparators(written)) << '\n';
+} catch (const core::UserError &e) {
+    self.err() << e.message() << '\n';
+}
+if (!report.succeeded) {
+    self.out().flush();
+    self.err() << report.failure << '\n';
+    return 1;
+}
+return 0;
+} // namespace velmora::app
+
 int cmdRender(AdminCommands &self, const QStringList &args)
 {
     return print::runRenderCommand(args, self.out(), self.err());
+}
+
+int cmdSupportBundle(AdminCommands &self, const QStringList &args)
+{
+    if (args.size() != 1)
+        return self.usageError(u"support-bundle 需要一个输出文件名（.zip）"_s);
+    const QString target = QDir::current().absoluteFilePath(args.first());
+    // A shop whose database will not open is the one that most needs help: what it says
+    // goes into the bundle with everything else.
+    data::Database *db = nullptr;
+    QString why;
+    try {
+        db = &self.database(false);
+    } catch (const data::DbError &e) {
+        why = e.message();
+    } catch (const core::UserError &e) {
+        why = e.message();
+    }
+    SupportBundle::write(target, SupportBundle::gather(self.home(), db, why));
+    self.out() << u"支持资料已写入：%1"_s.arg(QDir::toNativeSeparators(target)) << '\n';
+    return 0;
 }
 
 } // namespace
@@ -299,8 +391,16 @@ const QList<AdminCommands::Command> &AdminCommands::commands()
         {u"verify"_s, u"[--repair]"_s,
          u"按送货单明细重新计算报表用的统计汇总，与保存的比较并列出不一致之处（--repair 再按明细重算）"_s,
          &cmdVerify},
+
+        {u"import-mdb"_s, u"旧版数据库.mdb [--charset auto|GBK|BIG5|CP1252]"_s,
+         u"把旧版程序的 Access 数据库（trfp.mdb）导入还没有送货单的数据库，打印并保存导入报告"
+         u"（--charset 只用于 Access 97 的文件，默认按字段名自动选择）"_s,
+         &cmdImportMdb},
         {u"render"_s, u"模板 --data 数据.json --pdf 输出.pdf [--text 名称=内容]... [--png 文件夹]"_s,
          u"用数据试印一个报表模板，输出PDF（和每页的图片）"_s, &cmdRender},
+        {u"support-bundle"_s, u"输出.zip"_s,
+         u"把版本、设置（不含密码）、日志、各表行数和打印机写进一个zip文件，发给技术支持"_s,
+         &cmdSupportBundle},
     };
     return table;
 }
@@ -348,8 +448,13 @@ int AdminCommands::usageError(const QString &message)
 
 QString AdminCommands::home()
 {
-    if (m_home.isEmpty())
+    if (m_home.isEmpty()) {
         m_home = AppHome::resolve(m_homeOption);
+        // The command line's work goes to the same log as the desktop program's.
+        Log::install(m_home);
+        Log::setWindow(u"velmora-admin"_s);
+        Log::note(QtInfoMsg, u"velmora-admin %1 开始，系统用户 %2"_s.arg(m_command, Log::systemUser()));
+    }
     return m_home;
 }
 
@@ -407,6 +512,9 @@ int AdminCommands::run(const QStringList &arguments)
             continue;
         int code = 1;
         QString failure;
+        m_command = name;
+        QElapsedTimer timer;
+        timer.start();
         try {
             code = c.run(*this, rest);
         } catch (const data::DbError &e) {
@@ -419,6 +527,13 @@ int AdminCommands::run(const QStringList &arguments)
         m_out.flush();
         if (!failure.isEmpty())
             m_err << failure << '\n';
+        const QString took = QString::number(timer.elapsed() / 1000.0, 'f', 1);
+        if (!failure.isEmpty())
+            Log::note(QtCriticalMsg,
+                      u"velmora-admin %1 没有完成（用时 %2 秒）：%3"_s.arg(name, took, failure));
+        else
+            Log::note(QtInfoMsg,
+                      u"velmora-admin %1 结束，退出码 %2，用时 %3 秒"_s.arg(name).arg(code).arg(took));
         m_out.flush();
         m_err.flush();
         return code;

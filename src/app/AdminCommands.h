@@ -58,6 +58,7 @@ class AdminCommands {
     QTextStream &m_err;
     QString m_homeOption;
     QString m_home;
+    QString m_command; // the command running, for the log
     std::unique_ptr<data::Database> m_db;
 };
 

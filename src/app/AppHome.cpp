@@ -1,5 +1,6 @@
 #include "app/AppHome.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 
 #include <QCoreApplication>
@@ -20,31 +21,50 @@ QString absoluteClean(const QString &path)
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-QString prepared(const QString &home, const QString &exeDir)
+QString prepared(const QString &home, const QString &shipped)
 {
     const QString dir = absoluteClean(home);
     if (!QDir().mkpath(dir))
         throw core::UserError(u"无法创建应用程序文件夹：%1"_s.arg(QDir::toNativeSeparators(dir)),
-                              u"错误提示"_s, core::UserError::Icon::Error);
+                              core::texts::error(), core::UserError::Icon::Error);
     // Seed only on first start: a folder that already has templates/ belongs to the shop.
     if (!QFileInfo::exists(AppHome::templatesDir(dir)))
-        AppHome::seedTemplates(AppHome::templatesDir(exeDir), dir);
+        AppHome::seedTemplates(shipped, dir);
     return dir;
+}
+
+// The installed data folder as seen from the executable's folder (bin/ -> share/velmora).
+QString installedDataDir(const QString &exeDir)
+{
+    return absoluteClean(QDir(exeDir).filePath(QStringLiteral(VELMORA_DATA_FROM_BINDIR)));
 }
 
 } // namespace
 
+bool AppHome::isInstalled(const QString &exeDir)
+{
+    return !QFileInfo::exists(templatesDir(exeDir)) &&
+           QFileInfo(templatesDir(installedDataDir(exeDir))).isDir();
+}
+
+QString AppHome::shippedTemplates(const QString &exeDir)
+{
+    return templatesDir(isInstalled(exeDir) ? installedDataDir(exeDir) : absoluteClean(exeDir));
+}
+
 QString AppHome::resolve(const QString &option, const QString &envValue, const QString &exeDir,
                          const QString &dataDir)
 {
+    const QString shipped = shippedTemplates(exeDir);
     if (!option.isEmpty())
-        return prepared(option, exeDir);
+        return prepared(option, shipped);
     if (!envValue.isEmpty())
-        return prepared(envValue, exeDir);
+        return prepared(envValue, shipped);
+    // An installed program's folder (/usr/bin) is never a shop, even where root may write there.
     const QString exe = absoluteClean(exeDir);
-    if (QFileInfo::exists(databaseFile(exe)) || QFileInfo(exe).isWritable())
+    if (!isInstalled(exe) && (QFileInfo::exists(databaseFile(exe)) || QFileInfo(exe).isWritable()))
         return exe;
-    return prepared(dataDir, exeDir);
+    return prepared(dataDir, shipped);
 }
 
 QString AppHome::resolve(const QString &option)

@@ -12,6 +12,11 @@ namespace velmora::app {
 // portable install, as the build folder is); otherwise the user's data folder.
 // A folder other than the executable's own is created when missing and receives
 // a copy of the shipped templates the first time it has none.
+//
+// The shipped templates and help are beside the executable (templates/, the portable
+// install) or, for a program installed the standard way, in the installed data folder
+// (../share/velmora/templates from the executable). An installed program's folder is
+// never the application folder: each user's shop is in the user's data folder.
 class AppHome {
   public:
     // Pure resolution, for tests and for both executables. exeDir is the
@@ -26,6 +31,12 @@ class AppHome {
     // Copies every file of shippedTemplates that home/templates lacks; never overwrites
     // (the shop edits its templates). Does nothing when both are the same folder.
     static void seedTemplates(const QString &shippedTemplates, const QString &home);
+
+    // Whether exeDir is the folder of an installed program: no templates/ beside it, and
+    // the installed data folder holds them.
+    static bool isInstalled(const QString &exeDir);
+    // The folder of the shipped templates and help for the executable in exeDir.
+    static QString shippedTemplates(const QString &exeDir);
 
     static QString templatesDir(const QString &home);
     static QString databaseFile(const QString &home);

@@ -25,6 +25,7 @@ AutoBackupTask::~AutoBackupTask()
 
 QString AutoBackupTask::backupOnce(bool *failed)
 {
+    qInfo("%s", qUtf8Printable(u"开始自动备份数据库"_s));
     try {
         const QString file = data::AutoBackup(m_settings, m_folder).run();
         if (failed)

@@ -1,12 +1,17 @@
 #include "app/TForm1.h"
 
+#include "app/ProgramMemory.h"
+#include "core/Texts.h"
+
 #include "app/AppHome.h"
 #include "app/AppInfo.h"
 #include "app/AutoBackupTask.h"
 #include "app/HelpViewer.h"
+#include "app/Log.h"
 #include "app/PageTabStyle.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
+#include "app/TmdbForm.h"
 #include "app/TtsForm.h"
 #include "data/Backup.h"
 #include "data/Database.h"
@@ -23,6 +28,7 @@
 #include "invoice/TfpForm.h"
 #include "invoice/TjsForm.h"
 #include "invoice/TzpForm.h"
+#include "legacy/LegacyImport.h"
 #include "parties/Tghdwform.h"
 #include "parties/Txhdwform.h"
 #include "reports/DeliveryStatistics.h"
@@ -56,20 +62,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::app {
 
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
-                        QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     : QMainWindow(parent), m_db(db), m_home(home), m_users(db)
 {
@@ -91,6 +83,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
             offerNoteNumber();
     });
     SpForm = new stock::TSpForm(m_db, this);
+    SpForm->setMemoryFile(ProgramMemory::fileIn(m_home));
 
     trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
     trvPanel->setObjectName(u"trvPanel"_s);
@@ -103,6 +96,10 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     m_deliveryLayout->addWidget(dlPage);
     dlPage->setCatalogueOpener(
         [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
+    dlPage->setNewProductOpener([this](const QString &code, const QString &owner) {
+        SpForm->startNewProduct(code, owner);
+        return pickFromCatalogue(stock::TSpForm::ModePick, QString());
+    });
     // The tree's buttons take no focus: a header box or list row may still be pending.
     trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
@@ -217,9 +214,9 @@ void TForm1::buildFrame()
 
     // Buttons reached only by their accelerator keys: outside the layout, of no size (so
     // nothing of them is drawn or reaches past the window) and out of the tab chain.
-    SpeedButton3 = makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, u"帮助"_s, botpan);
-    SpeedButton17 = makeButton(u"SpeedButton17"_s, u"&X 退出"_s, u"退出"_s, botpan);
-    BitBtn1 = makeButton(u"BitBtn1"_s, u"&M商品"_s, u"商品"_s, botpan);
+    SpeedButton3 = ui::makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, botpan);
+    SpeedButton17 = ui::makeButton(u"SpeedButton17"_s, u"&X 退出"_s, botpan);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"&M商品"_s, botpan);
     // "关闭 &X" has the same accelerator and does the same; two owners of Alt+X would
     // make Qt only move the focus between them, so the key stays with "关闭 &X".
     SpeedButton17->setShortcut(QKeySequence());
@@ -249,11 +246,11 @@ void TForm1::buildFrame()
     m_topStripLayout = new QHBoxLayout(strip);
     m_topStripLayout->setContentsMargins(0, 0, 2, 0);
     m_topStripLayout->setSpacing(4);
-    BitBtn5 = makeButton(u"BitBtn5"_s, u"进货入库&J"_s, u"进货入库"_s, strip);
-    BitBtn6 = makeButton(u"BitBtn6"_s, u"支票打印&Z"_s, u"支票打印"_s, strip);
-    BitBtn2 = makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, u"统计报表"_s, strip);
-    BitBtn3 = makeButton(u"BitBtn3"_s, u"关闭 &X"_s, u"关闭"_s, strip);
-    BitBtn4 = makeButton(u"BitBtn4"_s, u"系统 &S"_s, u"系统"_s, strip);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"进货入库&J"_s, strip);
+    BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"支票打印&Z"_s, strip);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, strip);
+    BitBtn3 = ui::makeButton(u"BitBtn3"_s, u"关闭 &X"_s, strip);
+    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"系统 &S"_s, strip);
     for (QPushButton *b : {BitBtn5, BitBtn6, BitBtn2, BitBtn3, BitBtn4}) {
         b->setMinimumWidth(b->sizeHint().width() + 16);
         m_topStripLayout->addWidget(b);
@@ -286,6 +283,14 @@ void TForm1::buildMenus()
     fpAct->setObjectName(u"fpAct"_s);
     ghdwAct = PopupMenu3->addAction(u"购货单位"_s, this, &TForm1::ghdwActClick);
     ghdwAct->setObjectName(u"ghdwAct"_s);
+    mdbAct = PopupMenu3->addAction(u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
+    mdbAct->setObjectName(u"mdbAct"_s);
+    // Offered only while the store holds no notes: the import fills a new shop.
+    connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
+        bool notes = true;
+        ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); });
+        mdbAct->setVisible(!notes);
+    });
     m_systemInsertionPoint = PopupMenu3->addSeparator();
     calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
     calcAct->setObjectName(u"calcAct"_s);
@@ -322,24 +327,34 @@ void TForm1::buildMenus()
 
 bool TForm1::login()
 {
+    qInfo("%s", qUtf8Printable(u"显示登录窗口"_s));
     if (m_loginForm->exec() != QDialog::Accepted)
         return false;
     setSession(m_loginForm->session());
+    qInfo("%s", qUtf8Printable(u"用户 %1 登录"_s.arg(m_session.userName)));
     return true;
 }
 
 void TForm1::setSession(const data::Session &session)
 {
     m_session = session;
+    // The history of the documents names who changed them.
+    m_db.setActor(session.userName.isEmpty() ? session.loginName : session.userName);
+    Log::setUser(session.userName);
     m_epassForm->applySession(session);
     m_tsForm->setUser(session.userName);
     recPage->setSession(session);
+    if (JhForm)
+        JhForm->setSession(session);
 }
 
 void TForm1::startUp()
 {
     trvPanel->reload();
     trvPanel->selectInitial();
+    // No customer to select (a new shop): the page shows it is empty and how to begin.
+    if (trvPanel->selectedPsid() == 0)
+        customerSelected(0);
     const QDate today = QDate::currentDate();
     dlPage->resetDate(today);
     pgc->setCurrentIndex(0);
@@ -500,17 +515,21 @@ void TForm1::BitBtn6Click()
 
 void TForm1::jhActClick()
 {
-    stock::TJhForm form(m_db, m_session, this);
-    form.setCatalogueOpener([this](const QString &filter) {
-        return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
-    });
-    form.exec();
+    if (!JhForm) {
+        JhForm = new stock::TJhForm(m_db, m_session, this);
+        JhForm->setCatalogueOpener([this](const QString &filter) {
+            return pickFromCatalogue(stock::TSpForm::ModePurchasePick, filter);
+        });
+    }
+    JhForm->setWindowState(JhForm->windowState() | Qt::WindowMaximized);
+    JhForm->exec();
 }
 
 void TForm1::kcbjActClick()
 {
-    stock::TkcbjForm form(m_db, this);
-    form.exec();
+    if (!kcbjForm)
+        kcbjForm = new stock::TkcbjForm(m_db, this);
+    kcbjForm->exec();
 }
 
 void TForm1::openStatistics(const QString &kind)
@@ -529,6 +548,27 @@ void TForm1::fpActClick()
 void TForm1::ghdwActClick()
 {
     ghdwform->exec();
+}
+
+void TForm1::mdbActClick()
+{
+    // What the page holds pending belongs to the store as it is now.
+    if (dlPage && !dlPage->storePending())
+        return;
+    bool notes = true;
+    if (!ui::Dialogs::guarded(this, [&] { notes = legacy::LegacyImport::storeHasNotes(m_db); }))
+        return;
+    if (notes) {
+        ui::Dialogs::instance().warning(this, core::texts::info(),
+                                        u"数据库里已经有送货单，旧版数据只能导入到还没有送货单的数据库。"_s);
+        return;
+    }
+    TmdbForm form(m_db, m_home, this);
+    if (form.exec() != QDialog::Accepted || !form.imported())
+        return;
+    // Every window holds what it read from the store before: the program starts again.
+    m_restartWanted = true;
+    close();
 }
 
 void TForm1::jsActClick()
@@ -579,7 +619,7 @@ void TForm1::helpActClick()
     if (!m_helpViewer)
         m_helpViewer = new HelpViewer(this);
     if (!m_helpViewer->showDocument(path)) {
-        ui::Dialogs::instance().warning(this, u"信息"_s,
+        ui::Dialogs::instance().warning(this, core::texts::info(),
                                         u"找不到帮助文件:\n"_s + QDir::toNativeSeparators(path));
         return;
     }
@@ -604,7 +644,8 @@ void TForm1::calcActClick()
             return;
     }
     ui::Dialogs::instance().information(
-        this, u"信息"_s, u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
+        this, core::texts::info(),
+        u"没有找到计算器程序,请先安装一个计算器(如 gnome-calculator 或 kcalc)。"_s);
 }
 
 } // namespace velmora::app

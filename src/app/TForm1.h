@@ -44,8 +44,10 @@ class Tlrform;
 class Ttj_Form;
 } // namespace velmora::reports
 namespace velmora::stock {
+class TJhForm;
 class TSpForm;
-}
+class TkcbjForm;
+} // namespace velmora::stock
 
 namespace velmora::app {
 
@@ -89,6 +91,9 @@ class TForm1 : public QMainWindow {
     void closeBackup();
     // What the opening of the store found for the shop to know (Database::takeNotices), in one box.
     void showStoreNotices();
+    // The window closed because the store was filled from the old program's database: the
+    // program starts again on it (every window made afresh, a new login).
+    bool restartWanted() const { return m_restartWanted; }
 
     data::Database &database() { return m_db; }
     Users &users() { return m_users; }
@@ -143,6 +148,7 @@ class TForm1 : public QMainWindow {
     QAction *cpAct = nullptr;        // 产品资料 (gated)
     QAction *fpAct = nullptr;        // 发票管理
     QAction *ghdwAct = nullptr;      // 购货单位
+    QAction *mdbAct = nullptr;       // 从旧版数据库导入..., on a store without notes
     QAction *jsAct = nullptr;        // 价税计算
     QPushButton *BitBtn1 = nullptr;  // &M商品, reached by its accelerator only
     QLabel *backupWarning = nullptr; // in the status bar while the last automatic backup failed
@@ -154,6 +160,8 @@ class TForm1 : public QMainWindow {
     delivery::TSprnForm *SprnForm = nullptr;    // the format chooser both pages share
     parties::Txhdwform *xhdwform = nullptr;
     stock::TSpForm *SpForm = nullptr;
+    stock::TJhForm *JhForm = nullptr;     // made at the first opening, then kept
+    stock::TkcbjForm *kcbjForm = nullptr; // kept like the other windows
     reports::Ttj_Form *tj_Form = nullptr; // the report windows keep their filters and results
     reports::Tlrform *lrform = nullptr;
     reports::TjhdzForm *jhdzForm = nullptr;
@@ -184,6 +192,9 @@ class TForm1 : public QMainWindow {
     void calcActClick();
     void fpActClick();
     void ghdwActClick();
+    // "从旧版数据库导入...": the old program's Access file into this store, which holds no notes
+    // yet; after a successful import the window closes and restartWanted() is true.
+    void mdbActClick();
     void jsActClick();
     void gsActClick();
     void cpActClick();
@@ -229,6 +240,7 @@ class TForm1 : public QMainWindow {
     TtsForm *m_tsForm = nullptr;
     TepassForm *m_epassForm = nullptr;
     HelpViewer *m_helpViewer = nullptr; // made on first use
+    bool m_restartWanted = false;
 };
 
 } // namespace velmora::app

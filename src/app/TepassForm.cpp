@@ -1,8 +1,10 @@
 #include "app/TepassForm.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -24,7 +26,6 @@ namespace velmora::app {
 
 namespace {
 
-const QString kInfo = u"信息"_s;
 const QString kName = u"用户"_s;
 const QString kTitle = u"职务"_s;
 const QString kRole = u"权限"_s;
@@ -34,16 +35,6 @@ const QString kRole = u"权限"_s;
 // typed text can be told from it.
 const QChar kMarkerChar(0x2022);
 const QString kMarker(8, kMarkerChar);
-
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
-                        QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel *makeLabel(const QString &name, const QString &text, QWidget *buddy, QWidget *parent)
 {
@@ -106,11 +97,11 @@ TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setRowSelect(true);
 
-    addbtn = makeButton(u"addbtn"_s, u"&A增加"_s, u"增加"_s, this);
-    BitBtn2 = makeButton(u"BitBtn2"_s, u"&E修改"_s, u"修改"_s, this);
-    BitBtn3 = makeButton(u"BitBtn3"_s, u"&S保存"_s, u"保存"_s, this);
-    delbtn = makeButton(u"delbtn"_s, u"&D删除"_s, u"删除"_s, this);
-    BitBtn5 = makeButton(u"BitBtn5"_s, u"&X关闭"_s, u"关闭"_s, this);
+    addbtn = ui::makeButton(u"addbtn"_s, u"&A增加"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"&E修改"_s, this);
+    BitBtn3 = ui::makeButton(u"BitBtn3"_s, u"&S保存"_s, this);
+    delbtn = ui::makeButton(u"delbtn"_s, u"&D删除"_s, this);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"&X关闭"_s, this);
 
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
@@ -371,7 +362,7 @@ void TepassForm::BitBtn3Click()
     }
     // Follow the own record through a rename, so that the list still finds it.
     m_ownName = ownNameAfter;
-    ui::Dialogs::instance().information(this, kInfo, u"资料已保存!"_s);
+    ui::Dialogs::instance().information(this, core::texts::info(), u"资料已保存!"_s);
     const Entry *cur = current();
     reload(cur ? cur->row.key : QVariant(), cur ? cur->row.name : QString());
 }
@@ -381,7 +372,7 @@ void TepassForm::delbtnClick()
     const Entry *e = current();
     if (!e)
         return;
-    if (!ui::Dialogs::instance().question(this, kInfo, u"您是否真的要删除这笔用户记录吗?"_s))
+    if (!ui::Dialogs::instance().question(this, core::texts::info(), u"您是否真的要删除这笔用户记录吗?"_s))
         return;
     if (e->row.key.isValid()) {
         try {
@@ -390,7 +381,7 @@ void TepassForm::delbtnClick()
             ui::Dialogs::instance().show(this, err);
             return;
         } catch (const data::DbError &err) {
-            ui::Dialogs::instance().error(this, u"错误提示"_s, err.message());
+            ui::Dialogs::instance().error(this, core::texts::error(), err.message());
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/PasswordHash.h"
 #include "core/TextWidth.h"
+#include "core/Texts.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
@@ -16,9 +17,6 @@ namespace velmora::app {
 using data::SqlText;
 
 namespace {
-
-const QString kInfo = u"信息"_s;
-const QString kNoRight = u"您没有权限使用此功能！"_s;
 
 // Names match at login trimmed and upper-cased, so two names equal that way are one name.
 QString nameKey(const QString &name)
@@ -153,11 +151,11 @@ void Users::save(const data::Session &session, const QString &ownName, const QLi
     for (const UserChange &c : changes) {
         const qint64 key = isNew(c) ? 0 : c.key.toLongLong();
         if (!isNew(c) && !stored.contains(key))
-            throw core::UserError(u"用户“%1”已被删除,请关闭窗口后重新打开!"_s.arg(c.name.trimmed()), kInfo);
+            throw core::UserError(u"用户“%1”已被删除,请关闭窗口后重新打开!"_s.arg(c.name.trimmed()));
         if (!session.isManager() && (isNew(c) || stored.value(key).name != ownName))
-            throw core::UserError(kNoRight, kInfo);
+            throw core::UserError(core::texts::noRight());
         if (c.name.trimmed().isEmpty())
-            throw core::UserError(u"用户名不能为空,请输入用户名!"_s, kInfo);
+            throw core::UserError(u"用户名不能为空,请输入用户名!"_s);
         core::checkWidth(u"用户"_s, data::Schema::textWidth(u"usertable"_s, u"用户"_s), c.name);
         if (session.isManager())
             core::checkWidth(u"职务"_s, data::Schema::textWidth(u"usertable"_s, u"职务"_s), c.title);
@@ -172,7 +170,7 @@ void Users::save(const data::Session &session, const QString &ownName, const QLi
         const auto same = std::count_if(allFinal.cbegin(), allFinal.cend(),
                                         [&](const QString &n) { return nameKey(n) == k; });
         if (same > 1)
-            throw core::UserError(u"用户“%1”已存在,请换一个用户名!"_s.arg(c.name.trimmed()), kInfo);
+            throw core::UserError(u"用户“%1”已存在,请换一个用户名!"_s.arg(c.name.trimmed()));
     }
 
     data::Database::Transaction tx(m_db);
@@ -216,7 +214,7 @@ void Users::save(const data::Session &session, const QString &ownName, const QLi
 void Users::remove(const data::Session &session, const QVariant &key)
 {
     if (!session.isManager())
-        throw core::UserError(kNoRight, kInfo);
+        throw core::UserError(core::texts::noRight());
     SqlText sql(u"delete from usertable where rid=:rid"_s);
     sql.bind(u"rid"_s, key.toLongLong());
     m_db.exec(sql);

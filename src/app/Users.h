@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Session.h"
 
@@ -43,7 +44,7 @@ class LoginRefused : public core::UserError {
   public:
     enum class Field { Name, Password };
     LoginRefused(Field field, const QString &message)
-        : core::UserError(message, QStringLiteral("信息"), core::UserError::Icon::Warning), m_field(field)
+        : core::UserError(message, core::texts::info(), core::UserError::Icon::Warning), m_field(field)
     {
     }
     Field field() const { return m_field; }

@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/ProgramMemory.h"
 #include "app/TForm1.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
     // survive an upgrade. The title goes on the windows.
     QApplication::setApplicationName(u"Velmora"_s);
     QApplication::setApplicationVersion(app::applicationVersion());
+    // The menu entry's name: on Wayland the window then takes its icon and name.
+    QGuiApplication::setDesktopFileName(u"org.velmora.Velmora"_s);
     ui::applyApplicationLook(application);
     ui::installChineseTranslations(application);
     ui::AcceleratorArbiter::install(application);
@@ -102,8 +105,9 @@ int main(int argc, char **argv)
         print::PrinterMemory::setSettingsFile(memory);
         ui::DialogPlacement::install(application, memory);
         app::Log::install(appHome);
-        qInfo("%s", qUtf8Printable(u"程序启动：%1，程序文件夹 %2"_s.arg(app::applicationTitle(),
-                                                                        QDir::toNativeSeparators(appHome))));
+        qInfo("%s", qUtf8Printable(u"程序启动：%1，Qt %2，程序文件夹 %3，系统用户 %4"_s.arg(
+                        app::applicationTitle(), QString::fromLatin1(qVersion()),
+                        QDir::toNativeSeparators(appHome), app::Log::systemUser())));
         const data::DbSettings settings = data::loadDbSettings(appHome);
         // Another workstation may be upgrading the store: say so while waiting for it.
         std::unique_ptr<QProgressDialog> upgradeWait;
@@ -129,7 +133,7 @@ int main(int argc, char **argv)
             const QString where = storeName(settings);
             if (!text.contains(where))
                 text += u"\n\n数据库：%1"_s.arg(where);
-            ui::Dialogs::instance().error(nullptr, u"错误提示"_s, text);
+            ui::Dialogs::instance().error(nullptr, core::texts::error(), text);
             return 1;
         }
     } catch (const data::DbError &e) {
@@ -140,20 +144,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    app::TForm1 mainWindow(*db, appHome);
-    if (!mainWindow.login())
-        return 0;
-    mainWindow.startUp();
-    // Fill the screen first, so that the window is full size even where no window
-    // manager honours the maximised state (a bare X server, a kiosk session).
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        mainWindow.setGeometry(screen->availableGeometry());
-    mainWindow.showMaximized();
-    mainWindow.showNoticeIfWanted();
-    mainWindow.showStoreNotices();
-    mainWindow.startAutoBackup();
-    const int code = application.exec();
-    // The window is gone: the closing copy keeps no one waiting.
-    mainWindow.closeBackup();
-    return code;
+    // Once more, with every window made afresh, after the old program's database was imported.
+    while (true) {
+        app::TForm1 mainWindow(*db, appHome);
+        if (!mainWindow.login())
+            return 0;
+        mainWindow.startUp();
+        // Fill the screen first, so that the window is full size even where no window
+        // manager honours the maximised state (a bare X server, a kiosk session).
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            mainWindow.setGeometry(screen->availableGeometry());
+        mainWindow.showMaximized();
+        mainWindow.showNoticeIfWanted();
+        mainWindow.showStoreNotices();
+        mainWindow.startAutoBackup();
+        const int code = application.exec();
+        // The window is gone: the closing copy keeps no one waiting.
+        mainWindow.closeBackup();
+        if (!mainWindow.restartWanted()) {
+            qInfo("%s", qUtf8Printable(u"程序结束"_s));
+            return code;
+        }
+        qInfo("%s", qUtf8Printable(u"旧版数据已导入，程序重新开始"_s));
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Texts.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -11,7 +13,7 @@ class UserError : public std::runtime_error {
   public:
     enum class Icon { Information, Warning, Error };
 
-    explicit UserError(QString message, QString caption = QStringLiteral("信息"), Icon icon = Icon::Warning)
+    explicit UserError(QString message, QString caption = texts::info(), Icon icon = Icon::Warning)
         : std::runtime_error(message.toStdString()), m_message(std::move(message)),
           m_caption(std::move(caption)), m_icon(icon)
     {

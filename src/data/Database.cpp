@@ -2,6 +2,7 @@
 
 #include "core/HeldFiles.h"
 #include "data/FileSystemKind.h"
+#include "data/FoldedLike.h"
 #include "data/NameCollation.h"
 #include "data/PostgresDialect.h"
 #include "data/Schema.h"
@@ -374,6 +375,8 @@ std::unique_ptr<Database> Database::openStore(const DbSettings &settings, std::u
         }
         result->m_dialect->setNameCollation(NameCollation::install(db, settings.driver));
         result->prepareCancel(db);
+        if (settings.driver == DbSettings::Driver::Sqlite && !FoldedLike::install(db))
+            throw DbError(u"无法在数据库 %1 上注册查找函数。"_s.arg(result->displayName()));
     }
     if (settings.driver == DbSettings::Driver::Sqlite) {
         quint64 device = 0;

@@ -61,6 +61,11 @@ class Database {
     // Hands a statement to the observer, from any thread.
     void observe(const QString &text, const QVariantMap &bound);
 
+    // Who works on this connection (the logged-in user's name), for the history of the
+    // documents; empty for the command line.
+    void setActor(const QString &userName) { m_actor = userName; }
+    const QString &actor() const { return m_actor; }
+
     // What opening or upgrading found that the shop should know of without being stopped (a
     // check that could not be applied, with the rows in the way). Each is logged when added;
     // the main window shows what is taken after login.
@@ -128,6 +133,7 @@ class Database {
     std::atomic<bool> m_observed{false};
     std::mutex m_observerMutex;
     QStringList m_notices;
+    QString m_actor;
     mutable bool m_busyFailure = false;
     std::atomic<bool> m_cancelled{false};
     // The engine's handle for the cancel: sqlite3* or PGcancel*, set when the connection opened.

@@ -1,16 +1,17 @@
 #include "data/DemoData.h"
 
 #include "core/Capitals.h"
+#include "core/ChequeDate.h"
 #include "core/DateText.h"
 #include "core/Money.h"
 #include "core/NumberRules.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
 #include <cmath>
 #include <random>
 
@@ -21,7 +22,9 @@ namespace velmora::data {
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// What an image-production shop sells: product (spec), output size, unit and fees.
+// What an image-production shop sells: product (spec), output size, unit, fees and what the
+// shop pays for the material. The production fee is the price the profit report weighs
+// against the purchase price, so it stays well above it.
 
 struct Product {
     QString spec;   // 规格型号
@@ -30,27 +33,28 @@ struct Product {
     double outputFee; // 出片费
     double makeFee;   // 制作费
     double designFee; // 设计费
+    double cost;      // 进价: the material a unit takes, as the suppliers charge it
 };
 
 const QList<Product> &products()
 {
     static const QList<Product> all = {
-        {u"户外写真"_s, u"HWXZ"_s, u"平方米"_s, 18, 12, 0},
-        {u"室内写真"_s, u"SNXZ"_s, u"平方米"_s, 25, 10, 0},
-        {u"PP背胶"_s, u"PPBJ"_s, u"平方米"_s, 28, 8, 0},
-        {u"KT板写真"_s, u"KTBXZ"_s, u"块"_s, 30, 15, 5},
-        {u"灯箱片"_s, u"DXP"_s, u"平方米"_s, 45, 10, 0},
-        {u"喷绘布"_s, u"PHB"_s, u"平方米"_s, 8, 4, 0},
-        {u"易拉宝"_s, u"YLB"_s, u"套"_s, 60, 35, 20},
-        {u"X展架"_s, u"XZJ"_s, u"套"_s, 45, 25, 20},
-        {u"油画布"_s, u"YHB"_s, u"平方米"_s, 80, 30, 0},
-        {u"相纸冲印"_s, u"XZCY"_s, u"张"_s, 1.5, 0.5, 0},
-        {u"婚纱相册"_s, u"HSXC"_s, u"本"_s, 300, 200, 150},
-        {u"背景布"_s, u"BJB"_s, u"平方米"_s, 35, 15, 0},
-        {u"雪弗板展板"_s, u"XFBZB"_s, u"块"_s, 50, 30, 10},
-        {u"车身贴"_s, u"CST"_s, u"平方米"_s, 40, 25, 30},
-        {u"水晶相框"_s, u"SJXK"_s, u"个"_s, 60, 40, 0},
-        {u"证件照"_s, u"ZJZ"_s, u"版"_s, 10, 5, 0},
+        {u"户外写真"_s, u"HWXZ"_s, u"平方米"_s, 6, 22, 0, 9},
+        {u"室内写真"_s, u"SNXZ"_s, u"平方米"_s, 8, 30, 0, 12},
+        {u"PP背胶"_s, u"PPBJ"_s, u"平方米"_s, 6, 24, 0, 10},
+        {u"KT板写真"_s, u"KTBXZ"_s, u"块"_s, 10, 35, 10, 16},
+        {u"灯箱片"_s, u"DXP"_s, u"平方米"_s, 10, 48, 0, 22},
+        {u"喷绘布"_s, u"PHB"_s, u"平方米"_s, 3, 9, 0, 4},
+        {u"易拉宝"_s, u"YLB"_s, u"套"_s, 15, 75, 20, 38},
+        {u"X展架"_s, u"XZJ"_s, u"套"_s, 10, 50, 20, 26},
+        {u"油画布"_s, u"YHB"_s, u"平方米"_s, 20, 90, 0, 45},
+        {u"相纸冲印"_s, u"XZCY"_s, u"张"_s, 0.3, 1.2, 0, 0.45},
+        {u"婚纱相册"_s, u"HSXC"_s, u"本"_s, 60, 520, 200, 260},
+        {u"背景布"_s, u"BJB"_s, u"平方米"_s, 8, 38, 0, 18},
+        {u"雪弗板展板"_s, u"XFBZB"_s, u"块"_s, 12, 60, 15, 28},
+        {u"车身贴"_s, u"CST"_s, u"平方米"_s, 10, 55, 30, 24},
+        {u"水晶相框"_s, u"SJXK"_s, u"个"_s, 10, 85, 0, 42},
+        {u"证件照"_s, u"ZJZ"_s, u"版"_s, 2, 18, 0, 3},
     };
     return all;
 }
@@ -102,62 +106,11 @@ void requireEmpty(Database &db)
                 u"数据库 %1 里已经有资料，示例数据只能放进新建的空数据库。"_s.arg(db.displayName()));
 }
 
-// Multi-row INSERT prepared once and run again for every full batch; the rest of the
-// rows go through a statement prepared for their count.
-class BatchInsert {
-  public:
-    BatchInsert(Database &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-        : m_db(db), m_columns(columns), m_rows(rowsPerStatement), m_full(db.connection())
-    {
-        QStringList names;
-        for (const QString &c : columns)
-            names << Schema::sqlName(c);
-        m_head = u"INSERT INTO "_s + Schema::sqlName(table) + u" ("_s + names.join(u", "_s) + u") VALUES "_s;
-        prepare(m_full, m_rows);
-        m_pending.reserve(m_rows * columns.size());
-    }
-    ~BatchInsert() = default;
-
-    void add(const QVariantList &row)
-    {
-        Q_ASSERT(row.size() == m_columns.size());
-        m_pending += row;
-        if (m_pending.size() == m_rows * m_columns.size())
-            run(m_full);
-    }
-    void flush()
-    {
-        if (m_pending.isEmpty())
-            return;
-        QSqlQuery rest(m_db.connection());
-        prepare(rest, int(m_pending.size() / m_columns.size()));
-        run(rest);
-    }
-
-  private:
-    void prepare(QSqlQuery &q, int rows)
-    {
-        const QString one = u'(' + QStringList(m_columns.size(), u"?"_s).join(u',') + u')';
-        q.setForwardOnly(true);
-        if (!q.prepare(m_head + QStringList(rows, one).join(u',')))
-            throw DbError(u"示例数据写入失败：%1"_s.arg(q.lastError().text()));
-    }
-    void run(QSqlQuery &q)
-    {
-        for (qsizetype i = 0; i < m_pending.size(); ++i)
-            q.bindValue(int(i), m_pending.at(i));
-        if (!q.exec())
-            throw DbError(u"示例数据写入失败：%1"_s.arg(q.lastError().text()));
-        m_pending.clear();
-    }
-
-    Database &m_db;
-    QStringList m_columns;
-    int m_rows;
-    QString m_head;
-    QSqlQuery m_full;
-    QVariantList m_pending;
-};
+// The synthetic shop goes in by multi-row INSERTs; a refusal says it was the demo data.
+RowWriter::Batch::Options batchOptions(int rowsPerStatement)
+{
+    return {rowsPerStatement, 0, [](const QString &engine) { return u"示例数据写入失败：%1"_s.arg(engine); }};
+}
 
 const QStringList lineColumns = {u"id"_s,   u"商品编号"_s, u"名称"_s,     u"规格型号"_s, u"类别"_s,
                                  u"单位"_s, u"数量"_s,     u"售价"_s,     u"散数"_s,     u"散数单价"_s,
@@ -321,17 +274,38 @@ void populateDemo(Database &db)
                     .toLongLong();
     }
 
-    // Each customer has its own prices for the products it buys.
+    // Each customer has its own prices for the products it buys. Stocked items (display
+    // stands, albums, frames and the two media bought by the roll) carry their stock and
+    // limits: after the postings below, the albums and frames are short and the X stands
+    // over their upper limit, so the stock alarm has something to say.
     struct Price {
         int node;
         int product;
         QString size;
+        QVariant stock{}, lower{}, upper{};
     };
     const QList<Price> prices = {
-        {1, 1, u"80×180cm"_s}, {1, 6, u"80×200cm"_s}, {1, 12, u"120×240cm"_s}, {2, 3, u"60×90cm"_s},
-        {2, 9, u"6寸"_s},      {4, 0, u"3×6m"_s},     {4, 4, u"1.2×2m"_s},     {4, 7, u"80×180cm"_s},
-        {5, 5, u"3×6m"_s},     {5, 13, u"2×3m"_s},    {6, 10, u"12寸"_s},      {6, 14, u"10寸"_s},
-        {6, 11, u"2×3m"_s},    {7, 9, u"5寸"_s},      {7, 15, u"A4"_s},
+        {1, 1, u"80×180cm"_s},
+        {1, 6, u"80×200cm"_s, 6.0, 10.0, 40.0},
+        {1, 12, u"120×240cm"_s},
+        {2, 3, u"60×90cm"_s},
+        {2, 9, u"6寸"_s},
+        {4, 0, u"3×6m"_s, 120.0, 100.0, 500.0},
+        {4, 4, u"1.2×2m"_s, 15.0, 20.0, 100.0},
+        {4, 7, u"80×180cm"_s, 8.0, 5.0, 15.0},
+        {5, 5, u"3×6m"_s},
+        {5, 13, u"2×3m"_s},
+        {6, 10, u"12寸"_s, 2.0, 3.0, 20.0},
+        {6, 14, u"10寸"_s, 4.0, 6.0, 30.0},
+        {6, 11, u"2×3m"_s},
+        {7, 9, u"5寸"_s},
+        {7, 15, u"A4"_s},
+    };
+    const auto codeOf = [](qsizetype priceIndex) {
+        return u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0'));
+    };
+    const auto orNull = [](const QVariant &v) {
+        return v.isValid() ? v : QVariant(QMetaType(QMetaType::Double));
     };
     const SqlText addPrice(
         u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
@@ -341,9 +315,8 @@ void populateDemo(Database &db)
     for (qsizetype i = 0; i < prices.size(); ++i) {
         const Price &p = prices.at(i);
         const Product &prod = products().at(p.product);
-        const bool stocked = prod.unit == u"套"_s || prod.unit == u"个"_s || prod.unit == u"本"_s;
         db.exec(SqlText(addPrice)
-                    .bind(u"no"_s, u"SP%1"_s.arg(i + 1, 4, 10, QChar(u'0')))
+                    .bind(u"no"_s, codeOf(i))
                     .bind(u"n"_s, nodes.at(p.node).name)
                     .bind(u"x"_s, prod.spec)
                     .bind(u"c"_s, p.size)
@@ -353,11 +326,11 @@ void populateDemo(Database &db)
                     .bind(u"lb"_s, p.size)
                     .bind(u"u"_s, prod.unit)
                     .bind(u"py"_s, prod.pinyin)
-                    .bind(u"jj"_s, core::round2((prod.outputFee + prod.makeFee) * 0.45))
+                    .bind(u"jj"_s, prod.cost)
                     .bind(u"sj"_s, prod.makeFee + prod.outputFee + prod.designFee)
-                    .bind(u"kc"_s, stocked ? QVariant(12.0) : QVariant(QMetaType(QMetaType::Double)))
-                    .bind(u"lo"_s, stocked ? QVariant(5.0) : QVariant(QMetaType(QMetaType::Double)))
-                    .bind(u"hi"_s, stocked ? QVariant(50.0) : QVariant(QMetaType(QMetaType::Double))));
+                    .bind(u"kc"_s, orNull(p.stock))
+                    .bind(u"lo"_s, orNull(p.lower))
+                    .bind(u"hi"_s, orNull(p.upper)));
     }
 
     // Working lists: a standing order at the school and the developer's sales office.
@@ -372,7 +345,7 @@ void populateDemo(Database &db)
         const Product &prod = products().at(p.product);
         const double q = p.node == 1 ? 2 : 1;
         db.exec(SqlText(addWork)
-                    .bind(u"no"_s, u"SP%1"_s.arg(i + 1, 4, 10, QChar(u'0')))
+                    .bind(u"no"_s, codeOf(i))
                     .bind(u"n"_s, nodes.at(p.node).name)
                     .bind(u"x"_s, prod.spec)
                     .bind(u"c"_s, p.size)
@@ -386,7 +359,8 @@ void populateDemo(Database &db)
                     .bind(u"psid"_s, keys.at(p.node)));
     }
 
-    // Saved notes of the last three weeks, in every state.
+    // A month of notes, most for the school and the developer's sales office, in every state:
+    // the oldest paid, then posted, signed back, printed, and today's not yet printed.
     struct Note {
         int node;
         int daysAgo;
@@ -394,15 +368,21 @@ void populateDemo(Database &db)
         QList<std::pair<int, double>> lines; // price index, quantity
     };
     const QList<Note> notes = {
-        {1, 20, u"已收款"_s, {{0, 4}, {1, 2}}},
-        {4, 18, u"已过账"_s, {{5, 1}, {6, 3}}},
-        {6, 15, u"已签回"_s, {{10, 1}, {11, 2}, {12, 1}}},
-        {2, 12, u"已作废"_s, {{3, 6}}},
-        {5, 9, u"已签回"_s, {{8, 2}, {9, 1}}},
-        {7, 6, u"已打印"_s, {{13, 24}, {14, 4}}},
-        {1, 3, u"已打印"_s, {{0, 2}, {2, 1}}},
-        {4, 1, u"未打印"_s, {{6, 2}, {7, 2}}},
-        {6, 0, u"未打印"_s, {{10, 2}, {11, 3}}},
+        {1, 27, u"已收款"_s, {{0, 4}, {1, 2}}},
+        {4, 25, u"已收款"_s, {{5, 18}, {6, 2.4}}},
+        {6, 23, u"已过账"_s, {{10, 1}, {11, 2}, {12, 6}}},
+        {1, 20, u"已过账"_s, {{2, 3}, {0, 6}}},
+        {4, 18, u"已签回"_s, {{7, 4}, {5, 36}}},
+        {2, 16, u"已作废"_s, {{3, 6}}},
+        {5, 14, u"已签回"_s, {{8, 18}, {9, 4}}},
+        {7, 12, u"已打印"_s, {{13, 48}, {14, 3}}},
+        {1, 10, u"已签回"_s, {{1, 4}, {0, 3.2}}},
+        {4, 8, u"已打印"_s, {{6, 4.8}, {7, 2}}},
+        {6, 6, u"已打印"_s, {{10, 2}, {11, 1}}},
+        {1, 4, u"已打印"_s, {{0, 2}, {2, 1}}},
+        {4, 2, u"未打印"_s, {{5, 54}, {7, 3}}},
+        {6, 0, u"未打印"_s, {{12, 4}, {11, 3}}},
+        {1, 0, u"未打印"_s, {{0, 4}, {1, 1}}},
     };
     const SqlText addNote(
         u"INSERT INTO shd (\"送货单号\", \"日期\", \"日期2\", \"客户名称\", \"送货地址\", \"联系电话\", "
@@ -427,7 +407,7 @@ void populateDemo(Database &db)
             total += amount;
             db.exec(SqlText(addLine)
                         .bind(u"id"_s, lineId++)
-                        .bind(u"no"_s, u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0')))
+                        .bind(u"no"_s, codeOf(priceIndex))
                         .bind(u"n"_s, nodes.at(n.node).name)
                         .bind(u"x"_s, prod.spec)
                         .bind(u"c"_s, p.size)
@@ -464,7 +444,8 @@ void populateDemo(Database &db)
                     .bind(u"qhsj"_s, signedBack ? savedAt(day.addDays(1), 300) : QString()));
     }
 
-    // Purchases of stock items; the oldest is posted and its quantities are in stock.
+    // The month's purchases of stocked items at their purchase prices: the two oldest are
+    // posted and their quantities are in stock, the newer two still open.
     struct Purchase {
         int daysAgo;
         QString supplier;
@@ -472,11 +453,13 @@ void populateDemo(Database &db)
         QList<std::pair<int, double>> lines; // price index, quantity
     };
     const QList<Purchase> purchases = {
-        {25, u"东湖展具批发部"_s, true, {{6, 20}, {7, 10}}},
-        {10, u"华彩相册厂"_s, false, {{10, 5}, {11, 10}}},
-        {2, u"东湖展具批发部"_s, false, {{6, 10}}},
+        {26, u"东湖展具批发部"_s, true, {{1, 20}, {7, 10}}},
+        {19, u"飞扬喷绘耗材行"_s, true, {{5, 200}, {6, 50}}},
+        {8, u"华彩相册厂"_s, false, {{10, 5}, {11, 10}}},
+        {2, u"东湖展具批发部"_s, false, {{1, 10}}},
     };
     PeriodCounter purchaseSeq;
+    QHash<QString, double> received; // what each supplier's posted notes come to
     for (const Purchase &p : purchases) {
         const QDate day = today.addDays(-p.daysAgo);
         const QString period = core::purchasePrefix(day);
@@ -493,8 +476,10 @@ void populateDemo(Database &db)
                 .bind(u"zt"_s, p.posted ? u"已过账"_s : QString()));
         for (const auto &[priceIndex, q] : p.lines) {
             const Product &prod = products().at(prices.at(priceIndex).product);
-            const double cost = core::round2((prod.outputFee + prod.makeFee) * 0.45);
-            const QString code = u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0'));
+            const QString code = codeOf(priceIndex);
+            const double amount = core::round2(prod.cost * q);
+            if (p.posted)
+                received[p.supplier] += amount;
             db.exec(
                 SqlText(u"INSERT INTO purD (\"单据编号\", \"商品编号\", \"名称\", \"规格型号\", \"类别\", "
                         u"\"单位\", "
@@ -506,8 +491,8 @@ void populateDemo(Database &db)
                     .bind(u"c"_s, prices.at(priceIndex).size)
                     .bind(u"u"_s, prod.unit)
                     .bind(u"q"_s, q)
-                    .bind(u"jj"_s, cost)
-                    .bind(u"je"_s, core::round2(cost * q)));
+                    .bind(u"jj"_s, prod.cost)
+                    .bind(u"je"_s, amount));
             if (p.posted)
                 db.exec(
                     SqlText(
@@ -517,55 +502,125 @@ void populateDemo(Database &db)
         }
     }
 
-    // One invoice to the school, not yet paid.
-    const double amount = 1200, tax = 156;
-    const QVariant cid = db.insert(
-        SqlText(
-            u"INSERT INTO title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"购货纳税人识别号\", "
-            u"\"购货单位地址\", "
-            u"\"购货单位银行\", \"销货单位名称\", \"销货纳税人识别号\", \"销货单位地址\", \"销货单位银行\", "
-            u"\"收款人\", \"小写金额\", \"大写金额\", \"是否收款\") "
-            u"VALUES (:no, :d, :gn, :gt, :ga, :gb, :xn, :xt, :xa, :xb, :sk, :je, :dx, :paid)"_s)
-            .bind(u"no"_s, u"04512087"_s)
-            .bind(u"d"_s, d.dateValue(today.addDays(-5)))
-            .bind(u"gn"_s, u"东湖市明德中学"_s)
-            .bind(u"gt"_s, u"12330100DEMO0002"_s)
-            .bind(u"ga"_s, u"东湖市学院路6号 0571-86001111"_s)
-            .bind(u"gb"_s, u"东湖银行学院路支行 6222 0000 2222"_s)
-            .bind(u"xn"_s, u"青禾影像制作有限公司"_s)
-            .bind(u"xt"_s, u"91330100MA2DEMO01X"_s)
-            .bind(u"xa"_s, u"东湖市滨江路128号 0571-88001234"_s)
-            .bind(u"xb"_s, u"东湖银行滨江支行 6222 0000 1234 5678"_s)
-            .bind(u"sk"_s, u"张丽"_s)
-            .bind(u"je"_s, amount + tax)
-            .bind(u"dx"_s, core::amountToCapitals(amount + tax))
-            .bind(u"paid"_s, d.boolValue(false)),
-        u"cid"_s);
+    // Invoices for two buyers of the register, each for one delivered note at 13 %: the
+    // school's, paid, and the developer's, still unpaid (the payment summary lists it).
+    struct InvoiceLine {
+        QString goods;
+        int priceIndex;
+        double quantity;
+    };
+    struct Invoice {
+        QString number;
+        int daysAgo;
+        QString buyer, taxId, address, bank;
+        bool paid;
+        QList<InvoiceLine> lines;
+    };
+    const QList<Invoice> invoices = {
+        {u"04512087"_s,
+         24,
+         u"东湖市明德中学"_s,
+         u"12330100DEMO0002"_s,
+         u"东湖市学院路6号 0571-86001111"_s,
+         u"东湖银行学院路支行 6222 0000 2222"_s,
+         true,
+         {{u"*广告服务*室内写真"_s, 0, 4}, {u"*广告服务*易拉宝"_s, 1, 2}}},
+        {u"04512088"_s,
+         15,
+         u"锦程地产营销有限公司"_s,
+         u"91330100DEMO0003"_s,
+         u"东湖市中山北路88号 0571-87002222"_s,
+         u"东湖商业银行中山支行 6222 0000 3333"_s,
+         false,
+         {{u"*广告服务*X展架"_s, 7, 4}, {u"*广告服务*户外写真"_s, 5, 36}}},
+    };
+    const double rate = 13;
     const SqlText addDetail(
         u"INSERT INTO detail (cid, \"货物应税名称\", \"规格型号\", \"单位\", \"数量\", \"单价\", "
         u"\"税率\", \"金额\", \"税额\", \"其它4\") VALUES (:cid, :n, :x, :u, :q, :p, :r, :je, :se, :hs)"_s);
-    db.exec(SqlText(addDetail)
-                .bind(u"cid"_s, cid)
-                .bind(u"n"_s, u"*广告服务*写真制作"_s)
-                .bind(u"x"_s, u"80×180cm"_s)
-                .bind(u"u"_s, u"平方米"_s)
-                .bind(u"q"_s, 20.0)
-                .bind(u"p"_s, 40.0)
-                .bind(u"r"_s, 13.0)
-                .bind(u"je"_s, 800.0)
-                .bind(u"se"_s, 104.0)
-                .bind(u"hs"_s, 45.2));
-    db.exec(SqlText(addDetail)
-                .bind(u"cid"_s, cid)
-                .bind(u"n"_s, u"*广告服务*展板制作"_s)
-                .bind(u"x"_s, u"120×240cm"_s)
-                .bind(u"u"_s, u"块"_s)
-                .bind(u"q"_s, 4.0)
-                .bind(u"p"_s, 100.0)
-                .bind(u"r"_s, 13.0)
-                .bind(u"je"_s, 400.0)
-                .bind(u"se"_s, 52.0)
-                .bind(u"hs"_s, 113.0));
+    for (const Invoice &inv : invoices) {
+        double figures = 0;
+        for (const InvoiceLine &l : inv.lines) {
+            const Product &prod = products().at(prices.at(l.priceIndex).product);
+            figures += lineAmount(l.quantity, prod.makeFee, prod.outputFee, prod.designFee);
+        }
+        figures = core::round2(figures);
+        const QVariant cid = db.insert(
+            SqlText(u"INSERT INTO title (\"发票号码\", \"开票日期\", \"购货单位名称\", \"购货纳税人识别号\", "
+                    u"\"购货单位地址\", "
+                    u"\"购货单位银行\", \"销货单位名称\", \"销货纳税人识别号\", \"销货单位地址\", "
+                    u"\"销货单位银行\", \"收款人\", \"小写金额\", \"大写金额\", \"是否收款\", \"备注\", "
+                    u"\"密码5\") "
+                    u"VALUES (:no, :d, :gn, :gt, :ga, :gb, :xn, :xt, :xa, :xb, :sk, :je, :dx, :paid, ' ', "
+                    u":mm5)"_s)
+                .bind(u"no"_s, inv.number)
+                .bind(u"d"_s, d.dateValue(today.addDays(-inv.daysAgo)))
+                .bind(u"gn"_s, inv.buyer)
+                .bind(u"gt"_s, inv.taxId)
+                .bind(u"ga"_s, inv.address)
+                .bind(u"gb"_s, inv.bank)
+                .bind(u"xn"_s, u"青禾影像制作有限公司"_s)
+                .bind(u"xt"_s, u"91330100MA2DEMO01X"_s)
+                .bind(u"xa"_s, u"东湖市滨江路128号 0571-88001234"_s)
+                .bind(u"xb"_s, u"东湖银行滨江支行 6222 0000 1234 5678"_s)
+                .bind(u"sk"_s, u"张丽"_s)
+                .bind(u"je"_s, figures)
+                .bind(u"dx"_s, core::amountToCapitals(figures))
+                .bind(u"paid"_s, d.boolValue(inv.paid))
+                .bind(u"mm5"_s, u"密码版本01"_s),
+            u"cid"_s);
+        for (const InvoiceLine &l : inv.lines) {
+            const Price &p = prices.at(l.priceIndex);
+            const Product &prod = products().at(p.product);
+            // The note's price is the price with tax; the invoice splits it.
+            const double inclusive = prod.makeFee + prod.outputFee + prod.designFee;
+            const double gross = lineAmount(l.quantity, prod.makeFee, prod.outputFee, prod.designFee);
+            const double net = core::round2(gross / (1 + rate / 100));
+            db.exec(SqlText(addDetail)
+                        .bind(u"cid"_s, cid)
+                        .bind(u"n"_s, l.goods)
+                        .bind(u"x"_s, p.size)
+                        .bind(u"u"_s, prod.unit)
+                        .bind(u"q"_s, l.quantity)
+                        .bind(u"p"_s, std::nearbyint(inclusive / (1 + rate / 100) * 1e7) / 1e7)
+                        .bind(u"r"_s, rate)
+                        .bind(u"je"_s, net)
+                        .bind(u"se"_s, core::round2(gross - net))
+                        .bind(u"hs"_s, inclusive));
+        }
+    }
+
+    // Cheques paid to the suppliers of the two posted purchases.
+    const SqlText addCheque(
+        u"INSERT INTO zp (\"银行名称\", \"付款行名称\", \"出票人帐号\", \"存根银行\", \"收款人\", \"用途\", "
+        u"\"单位主管\", \"会计\", \"币别\", \"附加信息1\", \"金额大写\", \"金额小写\", \"日期年大\", "
+        u"\"日期月大\", \"日期日大\", \"日期年小\", \"日期月小\", \"日期日小\") "
+        u"VALUES (:bank, :payer, :account, :stub, :payee, :use, :head, :acc, :cur, :note, :dx, :xx, "
+        u":yd, :md, :dd, :y, :m, :dday)"_s);
+    const std::pair<QString, int> cheques[] = {{u"东湖展具批发部"_s, 20}, {u"飞扬喷绘耗材行"_s, 12}};
+    for (const auto &[payee, daysAgo] : cheques) {
+        const double amount = core::round2(received.value(payee));
+        const core::ChequeDateTexts date = core::chequeDateTexts(today.addDays(-daysAgo));
+        db.exec(SqlText(addCheque)
+                    .bind(u"bank"_s, u"东湖银行滨江支行"_s)
+                    .bind(u"payer"_s, u"东湖银行滨江支行"_s)
+                    .bind(u"account"_s, u"6222 0000 1234 5678"_s)
+                    .bind(u"stub"_s, u"东湖银行滨江支行"_s)
+                    .bind(u"payee"_s, payee)
+                    .bind(u"use"_s, u"货款"_s)
+                    .bind(u"head"_s, u"陈明"_s)
+                    .bind(u"acc"_s, u"李芳"_s)
+                    .bind(u"cur"_s, u"人民币"_s)
+                    .bind(u"note"_s, u"进货款"_s)
+                    .bind(u"dx"_s, core::amountToCapitals(amount))
+                    .bind(u"xx"_s, amount)
+                    .bind(u"yd"_s, date.yearCapitals)
+                    .bind(u"md"_s, date.monthCapitals)
+                    .bind(u"dd"_s, date.dayCapitals)
+                    .bind(u"y"_s, date.year)
+                    .bind(u"m"_s, date.month)
+                    .bind(u"dday"_s, date.day));
+    }
 
     alignCounters(db, noteSeq, purchaseSeq);
     tx.commit();
@@ -632,7 +687,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     const int topLevel = qMax(1, size.customers / 10);
     {
         Database::Transaction tx(db);
-        BatchInsert insert(db, u"cust"_s, custColumns, rowsPerStatement);
+        RowWriter::Batch insert(db, u"cust"_s, custColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < size.customers; ++i) {
             Customer c;
             c.psid = i + 1;
@@ -677,7 +732,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     catalogue.reserve(size.catalogue);
     {
         Database::Transaction tx(db);
-        BatchInsert insert(db, u"sp"_s, spColumns, rowsPerStatement);
+        RowWriter::Batch insert(db, u"sp"_s, spColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < size.catalogue; ++i) {
             const int p = uniform(0, int(products().size()) - 1);
             const Product &prod = products().at(p);
@@ -686,8 +741,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             const bool stocked = chance(0.3);
             insert.add({row.code, customers.at(uniform(0, int(customers.size()) - 1)).name, prod.spec,
                         row.size, prod.outputFee, prod.makeFee, prod.designFee, row.size, prod.unit,
-                        prod.pinyin, core::round2((prod.outputFee + prod.makeFee) * 0.45),
-                        prod.outputFee + prod.makeFee + prod.designFee,
+                        prod.pinyin, prod.cost, prod.outputFee + prod.makeFee + prod.designFee,
                         stocked ? QVariant(double(uniform(0, 80))) : QVariant(QMetaType(QMetaType::Double)),
                         stocked ? QVariant(10.0) : QVariant(QMetaType(QMetaType::Double)),
                         stocked ? QVariant(60.0) : QVariant(QMetaType(QMetaType::Double))});
@@ -700,7 +754,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     // Working lists: two standing rows for every fifth customer.
     {
         Database::Transaction tx(db);
-        BatchInsert insert(db, u"cust_sp"_s, workColumns, rowsPerStatement);
+        RowWriter::Batch insert(db, u"cust_sp"_s, workColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < customers.size(); i += 5) {
             for (int k = 0; k < 2 && !catalogue.isEmpty(); ++k) {
                 const CatalogueRow &row = catalogue.at(uniform(0, int(catalogue.size()) - 1));
@@ -722,8 +776,8 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     const qint64 days = first.daysTo(today) + 1;
     PeriodCounter noteSeq;
     {
-        BatchInsert notes(db, u"shd"_s, noteColumns, rowsPerStatement);
-        BatchInsert lines(db, u"shdsp"_s, lineColumns, rowsPerStatement);
+        RowWriter::Batch notes(db, u"shd"_s, noteColumns, batchOptions(rowsPerStatement));
+        RowWriter::Batch lines(db, u"shdsp"_s, lineColumns, batchOptions(rowsPerStatement));
         std::unique_ptr<Database::Transaction> tx = std::make_unique<Database::Transaction>(db);
         qint64 linesLeft = qMax<qint64>(size.lines, size.notes);
         int lineId = 1;
@@ -783,8 +837,8 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
     PeriodCounter purchaseSeq;
     {
         Database::Transaction tx(db);
-        BatchInsert heads(db, u"purM"_s, purMColumns, rowsPerStatement);
-        BatchInsert lines(db, u"purD"_s, purDColumns, rowsPerStatement);
+        RowWriter::Batch heads(db, u"purM"_s, purMColumns, batchOptions(rowsPerStatement));
+        RowWriter::Batch lines(db, u"purD"_s, purDColumns, batchOptions(rowsPerStatement));
         for (int i = 0; i < size.purchases; ++i) {
             const QDate day = first.addDays(qint64(i) * (days - 1) / qMax(1, size.purchases - 1));
             const QString period = core::purchasePrefix(day);
@@ -797,7 +851,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
                 const CatalogueRow &row = catalogue.at(uniform(0, int(catalogue.size()) - 1));
                 const Product &prod = products().at(row.product);
                 const double q = uniform(1, 50);
-                const double cost = core::round2((prod.outputFee + prod.makeFee) * 0.45);
+                const double cost = prod.cost;
                 lines.add({number, row.code, prod.spec, prod.spec, row.size, prod.unit, q, cost,
                            core::round2(cost * q)});
             }

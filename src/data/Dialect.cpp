@@ -1,7 +1,5 @@
 #include "data/Dialect.h"
 
-#include <QList>
-
 namespace velmora::data {
 
 QString Dialect::containsPattern(const QString &text)
@@ -37,25 +35,15 @@ QStringList Dialect::likeValues(const QString &pattern) const
     // PostgreSQL's ILIKE folds the case of any letter by the server's rules: no short cut there.
     if (driver() != DbSettings::Driver::Sqlite || pattern.contains(u'%') || pattern.contains(u'_'))
         return {};
-    // SQLite's LIKE folds ASCII letters only and compares every other character as it is.
-    QList<qsizetype> letters;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const char16_t c = pattern.at(i).unicode();
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
-            letters << i;
+    // SQLite's LIKE here compares every character by its lower case (FoldedLike): only a text of
+    // characters that have no case (Chinese, digits, signs) matches itself alone.
+    for (const QChar ch : pattern) {
+        const QChar::Category c = ch.category();
+        if (c == QChar::Letter_Uppercase || c == QChar::Letter_Lowercase || c == QChar::Letter_Titlecase ||
+            ch.toLower() != ch || ch.toUpper() != ch || ch.isSurrogate())
+            return {};
     }
-    if (letters.size() > 4)
-        return {};
-    QStringList values;
-    for (int bits = 0; bits < (1 << letters.size()); ++bits) {
-        QString v = pattern;
-        for (qsizetype j = 0; j < letters.size(); ++j) {
-            const QChar c = v.at(letters.at(j));
-            v[letters.at(j)] = (bits >> j) & 1 ? c.toUpper() : c.toLower();
-        }
-        values << v;
-    }
-    return values;
+    return {pattern};
 }
 
 QString Dialect::like(const QString &expr, const QString &param) const

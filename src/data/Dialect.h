@@ -41,8 +41,8 @@ class Dialect {
     // character "\" is switched off).
     QString likePattern(const QString &expr, const QString &param) const;
     // The values a likePattern() pattern can match when they are few and the engine compares
-    // them exactly, so that an index finds them (SQLite: a pattern without wildcards, its ASCII
-    // letters in either case, up to 16 values); empty otherwise.
+    // them exactly, so that an index finds them (SQLite: a pattern without wildcards whose
+    // characters have no case, which then matches itself alone); empty otherwise.
     QStringList likeValues(const QString &pattern) const;
     // The text of an expression of any type ("CAST(expr AS TEXT)").
     QString textOf(const QString &expr) const;
@@ -95,6 +95,10 @@ class Dialect {
     // After rows were inserted with explicit AutoNumber values: a statement that moves the
     // column's counter past them (empty when the engine does that by itself).
     virtual QString syncAutoNumberSql(const QString &table, const QString &column) const = 0;
+    // The same with a floor: statements, with the parameters :t (the table as the schema names
+    // it) and :n, that move the counter so that the next key is above both the highest stored
+    // value and :n (the counter of a copied database, which stands past its deleted rows).
+    virtual QStringList autoNumberFloorSql(const QString &table, const QString &column) const = 0;
 
     // Contains-search at index speed over some text columns of a table: an FTS5 trigram
     // table kept current by triggers on SQLite, a pg_trgm GIN index on PostgreSQL. It only

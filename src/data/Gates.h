@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Session.h"
 
@@ -37,9 +38,9 @@ class Gates {
         switch (gate) {
         case Gate::Reports:
         case Gate::ProductData:
-            return {{manager, finance}, QStringLiteral("您没有权限使用此功能！")};
+            return {{manager, finance}, core::texts::noRight()};
         case Gate::CompanyIdentity:
-            return {{manager}, QStringLiteral("您没有权限使用此功能！")};
+            return {{manager}, core::texts::noRight()};
         case Gate::StateUnprinted:
             return {{manager}, QStringLiteral("管理权限才能将送货单改为未打印状态,!")};
         case Gate::StatePrinted:
@@ -51,7 +52,7 @@ class Gates {
         case Gate::StateVoid:
             return {{manager}, QStringLiteral("管理权限才能将送货单改为已作废状态,!")};
         }
-        return {{}, QStringLiteral("您没有权限使用此功能！")};
+        return {{}, core::texts::noRight()};
     }
 
     // The refusal to show, or std::nullopt when the session's role passes.
@@ -60,7 +61,7 @@ class Gates {
         GateRule r = rule(gate);
         if (session.passes(r.roles))
             return std::nullopt;
-        return core::UserError(r.refusal, QStringLiteral("信息"), core::UserError::Icon::Warning);
+        return core::UserError(r.refusal, core::texts::info(), core::UserError::Icon::Warning);
     }
 
     // Throws the refusal as core::UserError when the session's role does not pass.

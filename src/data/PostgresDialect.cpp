@@ -103,7 +103,10 @@ QString PostgresDialect::indexNamesSql() const
     return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
 }
 
-QString PostgresDialect::syncAutoNumberSql(const QString &table, const QString &column) const
+namespace {
+
+// setval on the column's sequence: the next key is above the highest stored one and `floor`.
+QString setvalSql(const QString &table, const QString &column, const QString &floor)
 {
     // Unquoted ASCII names were folded to lower case when the tables were created.
     const auto stored = [](const QString &name) {
@@ -113,12 +116,24 @@ QString PostgresDialect::syncAutoNumberSql(const QString &table, const QString &
         return name.toLower();
     };
     const auto literal = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
-    const QString t = quote(stored(table));
+    const QString t = Dialect::quote(stored(table));
     const QString c = stored(column);
     // pg_get_serial_sequence parses its table argument as SQL and takes the column literally.
     return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                          "coalesce((SELECT max(%3) FROM %4), 0) + 1, false)")
-        .arg(literal(t), literal(c), quote(c), t);
+                          "greatest(%5, coalesce((SELECT max(%3) FROM %4), 0)) + 1, false)")
+        .arg(literal(t), literal(c), Dialect::quote(c), t, floor);
+}
+
+} // namespace
+
+QString PostgresDialect::syncAutoNumberSql(const QString &table, const QString &column) const
+{
+    return setvalSql(table, column, QStringLiteral("0"));
+}
+
+QStringList PostgresDialect::autoNumberFloorSql(const QString &table, const QString &column) const
+{
+    return {setvalSql(table, column, QStringLiteral("CAST(:n AS BIGINT)"))};
 }
 
 // ---- contains-search: a pg_trgm GIN index on the columns written as one text ----------------

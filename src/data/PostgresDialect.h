@@ -31,6 +31,7 @@ class PostgresDialect final : public Dialect {
     QString schemaTryLockSql() const override;
     QString returningKey(const QString &sqlKeyColumn) const override;
     QString syncAutoNumberSql(const QString &table, const QString &column) const override;
+    QStringList autoNumberFloorSql(const QString &table, const QString &column) const override;
     QString searchPrerequisiteSql() const override;
     QString searchExistsSql() const override;
     QString searchSupportSql() const override;

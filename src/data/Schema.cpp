@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "data/Database.h"
 #include "data/NoteSums.h"
+#include "data/RowWriter.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -216,6 +217,13 @@ QList<Schema::Table> buildTables()
                    text(u"备注"_s, 255)}});
     t.append(
         {u"fpdz"_s, {autoKey(u"id"_s), text(u"名称"_s, 100), text(u"内容"_s, 255), text(u"备注"_s, 255)}});
+
+    // The program's own: one row per change of a saved document, never edited or deleted
+    // (data::History).
+    t.append({u"单据历史"_s,
+              {autoKey(u"编号"_s), text(u"单据类型"_s, 20), text(u"单据编号"_s), text(u"项目"_s, 100),
+               text(u"原值"_s, 255), text(u"新值"_s, 255), text(u"用户"_s), text(u"电脑"_s, 100),
+               text(u"时间"_s, 19)}});
     return t;
 }
 
@@ -229,6 +237,8 @@ QList<Schema::Index> buildIndexes()
         // A note's lines and a purchase's lines are joined to it by its number: two documents
         // of one number would share their lines.
         {u"shd"_s, {u"送货单号"_s}, false, true},
+        // A document's history, newest first.
+        {u"单据历史"_s, {u"单据类型"_s, u"单据编号"_s, u"编号"_s}},
         // The reports group and filter notes by customer, plate, salesperson and date and
         // join their lines by number: these read from the index alone.
         {u"shd"_s, {u"日期2"_s, u"送货单号"_s}},
@@ -323,29 +333,26 @@ bool Schema::isSearchTable(const QString &name)
     return false;
 }
 
+const Schema::Table *Schema::table(const QString &name)
+{
+    for (const Table &t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
 int Schema::textWidth(const QString &table, const QString &field)
 {
-    for (const Table &t : tables()) {
-        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const Column &c : t.columns)
-            if (c.name == field && c.type == Dialect::Type::Text)
-                return c.width;
-        return 0;
-    }
-    return 0;
+    const Column *c = column(table, field);
+    return c && c->type == Dialect::Type::Text ? c->width : 0;
 }
 
 const Schema::Column *Schema::column(const QString &table, const QString &field)
 {
-    for (const Table &t : tables()) {
-        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const Column &c : t.columns)
+    if (const Table *t = Schema::table(table))
+        for (const Column &c : t->columns)
             if (c.name == field)
                 return &c;
-        return nullptr;
-    }
     return nullptr;
 }
 
@@ -621,7 +628,19 @@ void Schema::migrate(Database &db, int fromVersion)
         updateIndexes(db);
     }
     if (fromVersion < 3) {
-        // 3: the sums of the notes the reports read, computed once from the lines and kept
+        // 3: the documents' change history.
+        for (const Table &table : tables()) {
+            if (table.name != u"单据历史"_s || db.tableExists(table.name))
+                continue;
+            QStringList cols;
+            for (const Column &c : table.columns)
+                cols << sqlName(c.name) + u' ' + db.dialect().columnType(c.type, c.width);
+            db.exec(u"CREATE TABLE "_s + sqlName(table.name) + u" ("_s + cols.join(u", "_s) + u')');
+        }
+        updateIndexes(db);
+    }
+    if (fromVersion < 4) {
+        // 4: the sums of the notes the reports read, computed once from the lines and kept
         // by the database from then on.
         NoteSums::ensure(db);
     }
@@ -640,20 +659,11 @@ void Schema::seed(Database &db)
     db.exec(u"INSERT INTO djno (\"送货单日期\", \"送货单号\", \"进仓单日期\", \"进仓单号\") "
             u"VALUES ('', 1, '', 1)"_s);
 
-    QStringList setlmCols;
-    for (const Table &t : tables()) {
-        if (t.name != u"setlm"_s)
-            continue;
-        for (const Column &c : t.columns)
-            if (c.type == T::YesNo)
-                setlmCols << sqlName(c.name);
-    }
-    QStringList marks;
-    for (qsizetype i = 0; i < setlmCols.size(); ++i)
-        marks << u":b"_s;
-    SqlText setlm(u"INSERT INTO setlm ("_s + setlmCols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                  u')');
-    db.exec(setlm.bind(u"b"_s, d.boolValue(true)));
+    RowWriter setlm(db, u"setlm"_s);
+    for (const Column &c : table(u"setlm"_s)->columns)
+        if (c.type == T::YesNo)
+            setlm.setAsIs(c.name, d.boolValue(true));
+    setlm.insert();
 
     db.exec(SqlText(u"INSERT INTO \"销货单位\" (\"月天格式\", \"默认格式\", \"是否删除\", "
                     u"\"是否按客户选择\", \"是否自动追加\") VALUES (:fmt, :layout, :f, :f, :f)"_s)

@@ -17,7 +17,7 @@ class Schema {
   public:
     // The version this program writes into velmora_schema. A database with a higher
     // version is refused; a lower one is migrated step by step.
-    static constexpr int currentVersion = 3;
+    static constexpr int currentVersion = 4;
 
     struct Column {
         QString name;
@@ -50,6 +50,8 @@ class Schema {
     // Whether a table of the store belongs to a search index (SQLite's FTS5 table and its
     // shadow tables): copies of the data pass it, the triggers rebuild it.
     static bool isSearchTable(const QString &name);
+    // A stored table by its name (matched without case), or nullptr.
+    static const Table *table(const QString &name);
     // The width in characters of a Text field; 0 for any other field or an unknown one.
     static int textWidth(const QString &table, const QString &field);
     // A stored field, or nullptr when the table (matched without case) has no such field.
@@ -91,5 +93,12 @@ class Schema {
     // and the shipped delivery layouts.
     static void seed(Database &db);
 };
+
+// A stored name as the statements write it (Schema::sqlName), short for the services' SQL:
+// u"SELECT "_s + q(u"客户名称"_s) + u" FROM cust"_s.
+inline QString q(const QString &name)
+{
+    return Schema::sqlName(name);
+}
 
 } // namespace velmora::data

@@ -28,6 +28,17 @@ QString SqliteDialect::columnType(Type type, int width) const
     return QStringLiteral("TEXT");
 }
 
+QStringList SqliteDialect::autoNumberFloorSql(const QString &, const QString &) const
+{
+    // AUTOINCREMENT keeps the counter in sqlite_sequence, already past every key stored; its
+    // row is made by the first insert, so a table without rows has none yet.
+    return {
+        QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, :n) WHERE name = :t"),
+        QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :t, :n "
+                       "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = :t)"),
+    };
+}
+
 QString SqliteDialect::monthOf(const QString &dateExpr) const
 {
     return QStringLiteral("CAST(strftime('%m', ") + dateExpr + QStringLiteral(") AS INTEGER)");

@@ -31,6 +31,7 @@ class SqliteDialect final : public Dialect {
     QString schemaTryLockSql() const override { return {}; }
     QString returningKey(const QString &) const override { return {}; }
     QString syncAutoNumberSql(const QString &, const QString &) const override { return {}; }
+    QStringList autoNumberFloorSql(const QString &table, const QString &column) const override;
     QString searchPrerequisiteSql() const override;
     QString searchExistsSql() const override;
     QString searchSupportSql() const override;

@@ -1,7 +1,7 @@
 #include "delivery/ColumnSettings.h"
 
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "data/RowWriter.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,34 +39,17 @@ ColumnSettings::Flags ColumnSettings::load()
 
 void ColumnSettings::store(const Flags &flags)
 {
-    QStringList sets;
-    QStringList cols;
-    QStringList marks;
-    data::SqlText update;
-    data::SqlText insert;
-    int i = 0;
-    for (const QString &f : fields()) {
-        if (!flags.contains(f))
-            continue;
-        const QString mark = u":b"_s + QString::number(i++);
-        const QVariant value = m_db.dialect().boolValue(flags.value(f));
-        sets << data::Schema::sqlName(f) + u" = "_s + mark;
-        cols << data::Schema::sqlName(f);
-        marks << mark;
-        update.bind(mark, value);
-        insert.bind(mark, value);
-    }
-    if (sets.isEmpty())
+    data::RowWriter row(m_db, u"setlm"_s);
+    for (const QString &f : fields())
+        if (flags.contains(f))
+            row.setAsIs(f, m_db.dialect().boolValue(flags.value(f)));
+    if (row.isEmpty())
         return;
     data::Database::Transaction t(m_db);
-    if (m_db.scalar(data::SqlText(u"SELECT rid FROM setlm"_s)).isValid()) {
-        update.add(u"UPDATE setlm SET "_s + sets.join(u", "_s));
-        m_db.exec(update);
-    } else {
-        insert.add(u"INSERT INTO setlm ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                   u')');
-        m_db.exec(insert);
-    }
+    if (m_db.scalar(data::SqlText(u"SELECT rid FROM setlm"_s)).isValid())
+        row.update();
+    else
+        row.insert();
     t.commit();
 }
 

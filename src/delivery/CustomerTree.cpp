@@ -3,6 +3,7 @@
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "delivery/DeliveryTexts.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,8 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::delivery {
 
 namespace {
-
-const QString kCaption = u"提示信息"_s;
 
 bool isBlank(QChar c)
 {
@@ -177,10 +176,10 @@ void CustomerTree::remove(qint64 psid)
     data::Database::Transaction t(m_db);
     if (m_db.scalar(data::SqlText(u"SELECT psid FROM cust WHERE FatherId = :p LIMIT 1"_s).bind(u"p"_s, psid))
             .isValid())
-        throw core::UserError(u"该客户下有下级客户,不能删除该客户"_s, kCaption);
+        throw core::UserError(u"该客户下有下级客户,不能删除该客户"_s, texts::question());
     if (m_db.scalar(data::SqlText(u"SELECT id FROM cust_sp WHERE psid = :p LIMIT 1"_s).bind(u"p"_s, psid))
             .isValid())
-        throw core::UserError(u"该客户下有产品资料,不能删除该客户"_s, kCaption);
+        throw core::UserError(u"该客户下有产品资料,不能删除该客户"_s, texts::question());
     m_db.exec(data::SqlText(u"DELETE FROM cust WHERE psid = :p"_s).bind(u"p"_s, psid));
     t.commit();
 }
@@ -208,7 +207,7 @@ bool CustomerTree::move(qint64 draggedPsid, qint64 targetPsid)
 {
     data::Database::Transaction t(m_db);
     if (isInSubtree(targetPsid, draggedPsid))
-        throw core::UserError(u"不能把客户移到它自己或它的下级客户下面"_s, kCaption);
+        throw core::UserError(u"不能把客户移到它自己或它的下级客户下面"_s, texts::question());
     if (!exists(targetPsid))
         return false;
     QSqlQuery q = m_db.exec(data::SqlText(u"UPDATE cust SET FatherId = :t WHERE psid = :s"_s)

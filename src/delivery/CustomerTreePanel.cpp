@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "delivery/CustomerTreeWidget.h"
 #include "ui/AcceleratorArbiter.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -19,13 +20,13 @@ namespace {
 
 constexpr int PsidRole = Qt::UserRole;
 
-QToolButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
-                        QWidget *parent)
+// A button of the foot panel: a tool button, so that four fit the panel's width two by two.
+QToolButton *footButton(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
-    b->setAccessibleName(accessible);
+    b->setAccessibleName(ui::accessibleCaption(caption));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumHeight(25);
@@ -65,10 +66,10 @@ CustomerTreePanel::CustomerTreePanel(data::Database &db, QWidget *parent) : QWid
     grid->setSpacing(2);
     // Alt+L deletes a customer while the tree holds the focus; elsewhere it saves the note.
     ui::AcceleratorArbiter::markAcceleratorScope(this);
-    SpeedButton7 = makeButton(u"SpeedButton7"_s, u"&F同级客户"_s, u"同级客户"_s, foot);
-    SpeedButton8 = makeButton(u"SpeedButton8"_s, u"&N下级客户"_s, u"下级客户"_s, foot);
-    SpeedButton9 = makeButton(u"SpeedButton9"_s, u"&C客户改名"_s, u"客户改名"_s, foot);
-    SpeedButton10 = makeButton(u"SpeedButton10"_s, u"&L删除客户"_s, u"删除客户"_s, foot);
+    SpeedButton7 = footButton(u"SpeedButton7"_s, u"&F同级客户"_s, foot);
+    SpeedButton8 = footButton(u"SpeedButton8"_s, u"&N下级客户"_s, foot);
+    SpeedButton9 = footButton(u"SpeedButton9"_s, u"&C客户改名"_s, foot);
+    SpeedButton10 = footButton(u"SpeedButton10"_s, u"&L删除客户"_s, foot);
     grid->addWidget(SpeedButton7, 0, 0);
     grid->addWidget(SpeedButton8, 0, 1);
     grid->addWidget(SpeedButton9, 1, 0);

@@ -5,10 +5,12 @@
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "data/UsedValues.h"
 #include "delivery/CustomerTree.h"
+#include "delivery/DeliveryTexts.h"
 #include "parties/CompanyData.h"
 
 #include <QSqlQuery>
@@ -40,12 +42,7 @@ const QString Psid = u"psid"_s;
 
 using core::AmountLimit;
 
-const QString OutOfRange = u"输入的数值超出范围!"_s;
-
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 using core::numberOf;
 
@@ -63,15 +60,7 @@ QVariant nullNumber()
 
 int DeliveryList::maxLength(const QString &table, const QString &field)
 {
-    for (const data::Schema::Table &t : data::Schema::tables()) {
-        if (t.name != table)
-            continue;
-        for (const data::Schema::Column &c : t.columns)
-            if (c.name == field && c.type == data::Dialect::Type::Text)
-                return c.width;
-        return 0;
-    }
-    return 0;
+    return data::Schema::textWidth(table, field);
 }
 
 namespace {
@@ -79,14 +68,6 @@ namespace {
 void checkWidth(const QString &table, const QString &field, const QString &value)
 {
     core::checkWidth(field, DeliveryList::maxLength(table, field), value);
-}
-
-// The value bound for a stored field of a list row.
-QVariant storedValue(const QString &field, const QVariant &v)
-{
-    static const data::Schema::Column other{QString(), data::Dialect::Type::Text};
-    const data::Schema::Column *column = data::Schema::column(u"cust_sp"_s, field);
-    return data::Schema::storedValue(column ? *column : other, v);
 }
 
 // A stored row as the grid holds it: numbers as doubles (PostgreSQL returns money
@@ -174,35 +155,16 @@ qint64 DeliveryList::add(const ListRow &row)
 {
     for (const QString &f : rowFields())
         checkText(f, row.value(f));
-    QStringList cols;
-    QStringList marks;
-    data::SqlText sql;
-    int i = 0;
-    for (const QString &f : rowFields()) {
-        const QString mark = u":f"_s + QString::number(i++);
-        cols << q(f);
-        marks << mark;
-        sql.bind(mark, storedValue(f, row.value(f)));
-    }
-    sql.add(u"INSERT INTO cust_sp ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    return m_db.insert(sql, Id).toLongLong();
+    return data::RowWriter(m_db, u"cust_sp"_s).set(rowFields(), row).insert().toLongLong();
 }
 
 void DeliveryList::update(const ListRow &row)
 {
     for (const QString &f : rowFields())
         checkText(f, row.value(f));
-    QStringList sets;
-    data::SqlText sql;
-    int i = 0;
-    for (const QString &f : rowFields()) {
-        const QString mark = u":f"_s + QString::number(i++);
-        sets << q(f) + u" = "_s + mark;
-        sql.bind(mark, storedValue(f, row.value(f)));
-    }
-    sql.add(u"UPDATE cust_sp SET "_s + sets.join(u", "_s) + u" WHERE id = :id"_s);
-    sql.bind(u"id"_s, row.value(Id).toLongLong());
-    m_db.exec(sql);
+    data::RowWriter(m_db, u"cust_sp"_s)
+        .set(rowFields(), row)
+        .update(u"id = :id"_s, {{u"id"_s, row.value(Id).toLongLong()}});
 }
 
 void DeliveryList::store(ListRow &row)
@@ -298,7 +260,7 @@ ListRow DeliveryList::edited(ListRow row, const QString &field, const QString &c
 
     const std::optional<double> amount = numberOf(row.value(Amount));
     if (!finite(row, Price) || (amount && !(std::fabs(*amount) < AmountLimit)))
-        throw core::UserError(OutOfRange);
+        throw core::UserError(texts::outOfRange());
     return row;
 }
 
@@ -396,6 +358,22 @@ bool DeliveryList::isOnList(const QString &productCode, const QString &customerN
         .isValid();
 }
 
+int DeliveryList::lineOfCode(const QVector<ListRow> &rows, const QString &productCode)
+{
+    const QString code = productCode.trimmed();
+    if (code.isEmpty())
+        return -1;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        if (rows.at(i).value(Code).toString().trimmed() == code)
+            return int(i);
+    return -1;
+}
+
+bool DeliveryList::anyCustomer()
+{
+    return m_db.scalar(data::SqlText(u"SELECT psid FROM cust LIMIT 1"_s)).isValid();
+}
+
 DeliveryList::CodeMatch DeliveryList::lookupCode(const QString &text, const QString &customerName)
 {
     CodeMatch match;
@@ -468,9 +446,9 @@ std::optional<double> DeliveryList::parsePrepaid(const QString &text)
         return std::nullopt;
     const std::optional<double> d = core::parseNumber(text);
     if (!d)
-        throw core::UserError(u"预存金额必须是数字!"_s);
+        throw core::UserError(texts::notANumber(u"预存金额"_s));
     if (std::abs(*d) >= AmountLimit)
-        throw core::UserError(OutOfRange);
+        throw core::UserError(texts::outOfRange());
     return d;
 }
 
@@ -495,7 +473,7 @@ void DeliveryList::storeHeader(const CustomerRow &row)
 {
     checkHeaderText(row);
     if (row.prepaid && !std::isfinite(*row.prepaid))
-        throw core::UserError(u"预存金额必须是数字!"_s);
+        throw core::UserError(texts::notANumber(u"预存金额"_s));
     data::SqlText sql(u"UPDATE cust SET "_s + q(u"客户编号"_s) + u" = :code, "_s + q(Customer) +
                       u" = :name, "_s + q(u"送货地址"_s) + u" = :address, "_s + q(u"联系电话"_s) +
                       u" = :phone, "_s + q(u"送货车牌"_s) + u" = :plate, "_s + q(u"开单人员"_s) +

@@ -90,6 +90,10 @@ class DeliveryList {
     QStringList sizes(const QString &model, const QString &customerName);
     // Whether the customer's list already holds a row of that product code.
     bool isOnList(const QString &productCode, const QString &customerName);
+    // The last of the rows whose 商品编号 is the code (both without surrounding blanks), or -1.
+    static int lineOfCode(const QVector<ListRow> &rows, const QString &productCode);
+    // Whether the store holds any customer at all (a new shop has none).
+    bool anyCustomer();
 
     struct CodeMatch {
         int count = 0;       // 0: none; 1: product holds it; 2: two or more

@@ -1,11 +1,15 @@
 #include "delivery/DeliveryNotes.h"
 
+#include "data/History.h"
+#include "delivery/DeliveryTexts.h"
+
 #include "core/DateText.h"
 #include "core/NumberRules.h"
 #include "core/TextWidth.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Retry.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "parties/CompanyData.h"
@@ -21,16 +25,12 @@ namespace velmora::delivery {
 namespace {
 
 const QString NoRows = u"送货数量不能为零!"_s;
-const QString Caption = u"信息"_s;
 const QString Customer = u"客户名称"_s;
 
 // A free number is looked for this far beyond the one taken; a shop never comes near it.
 constexpr int MaxNumberSearch = 100000;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 // The line fields copied from the working list into a note, besides the key and number.
 const QStringList &copiedLineFields()
@@ -105,9 +105,6 @@ NumberTakenError unreadableNumber(const QString &number, const QString &next)
 
 } // namespace
 
-const QString DeliveryNotes::Unprinted = u"未打印"_s;
-const QString DeliveryNotes::Printed = u"已打印"_s;
-
 DeliveryNotes::DeliveryNotes(data::Database &db) : m_db(db) {}
 
 QVector<ListRow> DeliveryNotes::deliverableRows(const QString &customerName)
@@ -123,7 +120,7 @@ QVector<ListRow> DeliveryNotes::requireDeliverableRows(const QString &customerNa
 {
     QVector<ListRow> rows = deliverableRows(customerName);
     if (rows.isEmpty())
-        throw core::UserError(NoRows, Caption);
+        throw core::UserError(NoRows);
     return rows;
 }
 
@@ -203,7 +200,7 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
 {
     if (header.noteNumber.trimmed().isEmpty()) {
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号不能为空，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberEmpty(next), next);
     }
     checkWidth(u"送货单号"_s, header.noteNumber);
     for (const HeaderField &f : headerFields())
@@ -211,7 +208,7 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
     DeliveryList::parsePrepaid(header.prepaidText);
     if (numberExists(header.noteNumber)) {
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberTaken(next), next);
     }
     // As save refuses it after writing: the day's highest number must end in four digits.
     if (!core::sequenceFromNumber(header.noteNumber) && header.dateText == core::deliveryDateText(today) &&
@@ -230,7 +227,7 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
     const QDate today = now.date();
     if (header.noteNumber.trimmed().isEmpty()) {
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号不能为空，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberEmpty(next), next);
     }
     checkWidth(u"送货单号"_s, header.noteNumber);
     for (const HeaderField &f : headerFields())
@@ -251,10 +248,10 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
             if (row.value(u"数量"_s).toDouble() > 0)
                 ++deliverable;
         if (deliverable == 0)
-            throw core::UserError(NoRows, Caption);
+            throw core::UserError(NoRows);
         if (numberExists(header.noteNumber)) {
             const QString next = suggestionAfter(header.noteNumber, today);
-            throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+            throw NumberTakenError(texts::numberTaken(next), next);
         }
 
         SaveResult result;
@@ -262,29 +259,19 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         result.total = DeliveryList::total(all);
         result.lines = deliverable;
 
-        QStringList cols;
-        QStringList marks;
-        data::SqlText insert;
-        auto add = [&](const QString &field, const QVariant &value) {
-            const QString mark = u":v"_s + QString::number(cols.size());
-            cols << q(field);
-            marks << mark;
-            insert.bind(mark, value);
-        };
-        add(u"送货单号"_s, header.noteNumber);
+        data::RowWriter note(m_db, u"shd"_s);
+        note.set(u"送货单号"_s, header.noteNumber);
         for (const HeaderField &f : headerFields())
-            add(f.field, textValue(header.*f.member));
-        add(u"录入人员"_s, textValue(session.loginName));
-        add(u"录入时间"_s, core::shortDateTime(now));
-        add(u"日期2"_s, m_db.dialect().dateValue(today));
+            note.set(f.field, header.*f.member);
+        note.set(u"录入人员"_s, session.loginName)
+            .set(u"录入时间"_s, core::shortDateTime(now))
+            .setAsIs(u"日期2"_s, m_db.dialect().dateValue(today));
         if (prepaid)
-            add(u"预存金额"_s, *prepaid);
-        add(u"总金额"_s, result.total);
-        add(u"状态"_s, printed ? Printed : Unprinted);
-        add(u"大写金额"_s, DeliveryList::capitalsText(result.total));
-        insert.add(u"INSERT INTO shd ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) +
-                   u')');
-        m_db.exec(insert);
+            note.set(u"预存金额"_s, *prepaid);
+        note.set(u"总金额"_s, result.total)
+            .set(u"状态"_s, printed ? Printed : Unprinted)
+            .set(u"大写金额"_s, DeliveryList::capitalsText(result.total))
+            .insert();
 
         QStringList lineCols;
         for (const QString &f : copiedLineFields())
@@ -310,6 +297,9 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
 
         if (deductPrepaid)
             list.deductPrepaid(header.name, header.prepaidText, result.total);
+        // The history of the note starts with its saving.
+        data::History(m_db).record(data::History::Note, header.noteNumber, u"保存"_s, QString(),
+                                   printed ? Printed : Unprinted);
 
         result.nextNumber = data::Numbering(m_db).advanceNoteCounter(today);
 
@@ -335,7 +325,7 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
         if (!e.isDuplicate())
             throw;
         const QString next = nextFreeNumber(today);
-        throw NumberTakenError(u"送货单号已存在，请使用新的送货单号: "_s + next, next);
+        throw NumberTakenError(texts::numberTaken(next), next);
     }
     if (!saved)
         throw unreadableNumber(header.noteNumber, nextFreeNumber(today));
@@ -389,7 +379,7 @@ NotePrintData DeliveryNotes::savedNote(const QString &number)
                 .bind(u"sno"_s, number));
         const QSqlRecord rec = query.record();
         if (!query.next())
-            throw core::UserError(u"找不到送货单: "_s + number, Caption);
+            throw core::UserError(u"找不到送货单: "_s + number);
         note.header = recordRow(query, rec);
     }
     {

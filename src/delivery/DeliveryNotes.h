@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NoteState.h"
 #include "core/UserError.h"
 #include "delivery/DeliveryList.h"
 #include "delivery/DeliveryListHeader.h"
@@ -47,8 +48,8 @@ class NumberTakenError : public core::UserError {
 // data::DbError (nothing written then). The database must outlive the service.
 class DeliveryNotes {
   public:
-    static const QString Unprinted; // "未打印"
-    static const QString Printed;   // "已打印"
+    static inline const QString &Unprinted = core::NoteState::Unprinted;
+    static inline const QString &Printed = core::NoteState::Printed;
 
     explicit DeliveryNotes(data::Database &db);
 

@@ -11,30 +11,24 @@
 #include <functional>
 #include <optional>
 
-class QAction;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace velmora::data {
 class Database;
 }
-namespace velmora::ui {
-class DataGrid;
-class LookupButton;
-} // namespace velmora::ui
-
 namespace velmora::delivery {
 
+class DeliveryListPanel;
 class Tsetlm_Form;
 
-// The page "客户送货清单": the delivery header of the selected customer (hpan), the
-// product code box, the working delivery list `hgrid`, the amount in capitals `jedx` and
-// the bottom bar. The header boxes edit the customer's `cust` row, stored when a box is
-// left and when the grid is entered; list rows are stored when the grid leaves them.
+// The page "客户送货清单": the delivery header of the selected customer (hpan, a
+// DeliveryHeaderPanel), the product code box, the working delivery list `hgrid` with the
+// amount in capitals `jedx` (listPanel, a DeliveryListPanel) and the bottom bar. The header boxes edit the
+// customer's `cust` row, stored when a box is left and when the grid is entered; list rows are stored when
+// the grid leaves them.
 //
 // The main window drives it: loadCustomer on a selection change, customerClicked on a
 // click in the tree, setNoteNumber, resetDate / setDatePickerOnly, and the catalogue
@@ -47,6 +41,12 @@ class DeliveryPage : public QWidget {
     // field name), or nothing. The catalogue asks itself whether a product already on the
     // list is wanted again.
     using CatalogueOpener = std::function<std::optional<QVariantMap>(const QString &filter)>;
+    // Opens the catalogue on a new product carrying the code (an unknown code typed into sp),
+    // to be filled in, saved and picked; returns the product picked, or nothing. owner is the
+    // customer the product is priced for (its 名称) when products are chosen per customer,
+    // else empty.
+    using NewProductOpener =
+        std::function<std::optional<QVariantMap>(const QString &code, const QString &owner)>;
 
     // db must outlive the page.
     explicit DeliveryPage(data::Database &db, QWidget *parent = nullptr);
@@ -75,14 +75,17 @@ class DeliveryPage : public QWidget {
     QDate pickerDate() const { return hpan->pickerDate(); }
 
     void setCatalogueOpener(CatalogueOpener opener) { m_opener = std::move(opener); }
+    // Without one, an unknown code is only said to be unknown.
+    void setNewProductOpener(NewProductOpener opener) { m_newProductOpener = std::move(opener); }
 
     // The boxes as they stand, for saving.
     DeliveryListHeader headerValues() const;
     // The 金额 sum over all rows (four decimals) and its capitals text as in jedx.
     double listTotal() const;
     QString capitalsText() const;
-    // Stores an open cell edit, the pending list row and a changed header. False when
-    // something was refused (the message has been shown).
+    // Enters a code typed into sp without Enter (the focus stays where it is), then stores an
+    // open cell edit, the pending list row and a changed header. False when something was
+    // refused (the message has been shown): the command that asked stops.
     bool storePending();
     // Reads the working list again (after saving).
     void reloadList();
@@ -99,38 +102,17 @@ class DeliveryPage : public QWidget {
     Tsetlm_Form *columnSettingsForm();
     DeliveryList &list() { return m_list; }
 
-    // Header: the panel, and its boxes under their own names.
+    // The header: shdno, kp, kpdate, khno, custname, shdz, lxdh, shcp, cpno, kdr, skdr, fhedit,
+    // sfh, skfs, ssk, ywy, sywy, bz, ycje.
     DeliveryHeaderPanel *hpan = nullptr;
-    QLineEdit *shdno = nullptr;
-    QToolButton *kp = nullptr; // the date picker's calendar button
-    QLineEdit *kpdate = nullptr;
-    QLineEdit *khno = nullptr;
-    QLineEdit *custname = nullptr;
-    QLineEdit *shdz = nullptr;
-    QLineEdit *lxdh = nullptr;
-    QLineEdit *shcp = nullptr;
-    ui::LookupButton *cpno = nullptr;
-    QLineEdit *kdr = nullptr;
-    ui::LookupButton *skdr = nullptr;
-    QLineEdit *fhedit = nullptr;
-    ui::LookupButton *sfh = nullptr;
-    QLineEdit *skfs = nullptr;
-    ui::LookupButton *ssk = nullptr;
-    QLineEdit *ywy = nullptr;
-    ui::LookupButton *sywy = nullptr;
-    QLineEdit *bz = nullptr;
-    QLineEdit *ycje = nullptr;
     // Product code strip.
     QLineEdit *sp = nullptr;
     QLineEdit *tempedit = nullptr; // the focus sink Enter in sp moves to
-    // List.
-    ui::DataGrid *hgrid = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *addAct = nullptr;       // 增加
-    QAction *deleteAct = nullptr;    // 删除
-    QAction *editAct = nullptr;      // 修改
-    QAction *deleteAllAct = nullptr; // 全部删除
-    QLineEdit *jedx = nullptr;
+    // One line on how to begin, shown while the store has no customer.
+    QLabel *beginHint = nullptr;
+    // The working list: hgrid, its menu PopupMenu1 (addAct, deleteAct, editAct, deleteAllAct)
+    // and jedx.
+    DeliveryListPanel *listPanel = nullptr;
     QPushButton *setlmbtn = nullptr; // 设置显示栏目
 
   public Q_SLOTS:
@@ -148,30 +130,25 @@ class DeliveryPage : public QWidget {
 
   private:
     void buildCodeStrip(QWidget *panel);
-    void buildGrid();
 
-    bool storeRow();
-    void markPending(int row);
-    void claimOwner();
-    void updateCapitals();
+    // The code in sp: a product found once is added, or counted one more on the line that
+    // holds it; several found or none open the catalogue (asked first when none). False
+    // when nothing was entered. backToSp: the focus returns to sp (an entry from the box).
+    bool enterCode(bool backToSp);
+    // The open cell edit, the pending row and the header.
+    bool storeEdits();
+    void showBeginHint(bool noCustomer);
     bool requireCustomer();
-    void addProductRow(const QVariantMap &product);
-    int appendStoredRow(ListRow row);
-
-    void hgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
-    void hgridPickListOpening(int row, const QString &field);
-    void hgridCurrentRowChanged(int row);
-    void hgridEditRefused(int row, const QString &field, const QString &text);
 
     data::Database &m_db;
     DeliveryList m_list;
     CatalogueOpener m_opener;
+    NewProductOpener m_newProductOpener;
     Tsetlm_Form *m_setlm = nullptr;
     QHBoxLayout *m_bottomBar = nullptr;
 
     qint64 m_selectedPsid = 0;
-    QString m_listOwner; // the name the shown list was loaded by
-    int m_pendingRow = -1;
+    bool m_enteringByKey = false; // Enter in sp is taking the code: its focus-out takes nothing
 };
 
 } // namespace velmora::delivery

@@ -1,5 +1,8 @@
 #include "delivery/DeliveryRecords.h"
 
+#include "data/History.h"
+#include "delivery/DeliveryTexts.h"
+
 #include "core/Capitals.h"
 #include "core/DateText.h"
 #include "core/Money.h"
@@ -8,6 +11,7 @@
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "data/Keyset.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "data/Session.h"
@@ -23,16 +27,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::delivery {
 
-const QString DeliveryRecords::Unprinted = u"未打印"_s;
-const QString DeliveryRecords::Printed = u"已打印"_s;
-const QString DeliveryRecords::SignedBack = u"已签回"_s;
-const QString DeliveryRecords::Posted = u"已过账"_s;
-const QString DeliveryRecords::Paid = u"已收款"_s;
-const QString DeliveryRecords::Void = u"已作废"_s;
-
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Key = u"rid"_s;
 const QString Number = u"送货单号"_s;
 const QString Customer = u"客户名称"_s;
@@ -43,21 +39,9 @@ const QString Capitals = u"大写金额"_s;
 const QString Balance = u"预存金额"_s;
 
 using core::AmountLimit;
-const QString OutOfRange = u"输入的数值超出范围!"_s;
 const QString NoteGone = u"这笔送货单已不存在,请重新查询!"_s;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
-
-const data::Schema::Table *tableOf(const QString &name)
-{
-    for (const data::Schema::Table &t : data::Schema::tables())
-        if (t.name == name)
-            return &t;
-    return nullptr;
-}
+using data::q;
 
 bool isNumberType(data::Dialect::Type type)
 {
@@ -79,6 +63,36 @@ QVariantMap rowOf(const QSqlQuery &query)
     for (int i = 0; i < rec.count(); ++i)
         row.insert(rec.fieldName(i), query.value(i));
     return row;
+}
+
+// How a line is named in the history: by its product code (its name when it has none).
+QString lineLabel(const QVariantMap &line)
+{
+    const QString code = textOf(line.value(u"商品编号"_s)).trimmed();
+    return u"商品 "_s + (code.isEmpty() ? textOf(line.value(u"名称"_s)).trimmed() : code);
+}
+
+QString lineDescription(const QVariantMap &line)
+{
+    QStringList parts{lineLabel(line).mid(3)};
+    if (const QString name = textOf(line.value(u"名称"_s)).trimmed(); !name.isEmpty())
+        parts << name;
+    parts << u"数量 "_s + data::History::shown(line.value(u"数量"_s));
+    return parts.join(u' ');
+}
+
+// The fields of a line the history compares: what a user can change.
+QStringList lineFields()
+{
+    QStringList fields;
+    for (const data::Schema::Table &t : data::Schema::tables())
+        if (t.name == u"shdsp"_s)
+            for (const data::Schema::Column &c : t.columns)
+                // 金额 follows the quantity and fees: the change is theirs.
+                if (c.name != Key && c.name != u"id"_s && c.name != Number && c.name != Customer &&
+                    c.name != Amount)
+                    fields << c.name;
+    return fields;
 }
 
 // The smart query's twelve fields with their parameter names, in statement order.
@@ -240,7 +254,7 @@ std::optional<std::pair<QDate, QDate>> DeliveryRecords::dateRange(const RecordFi
     const auto read = [](const QString &text) {
         const std::optional<QDate> date = core::parseDateText(text);
         if (!date)
-            throw core::UserError(u"日期格式不正确: "_s + text, Caption);
+            throw core::UserError(u"日期格式不正确: "_s + text);
         return *date;
     };
     const QDate from = read(filters.dateFrom);
@@ -357,7 +371,7 @@ NoteRow DeliveryRecords::requireNote(qint64 rid)
 {
     std::optional<NoteRow> row = note(rid);
     if (!row)
-        throw core::UserError(NoteGone, Caption);
+        throw core::UserError(NoteGone);
     return *row;
 }
 
@@ -423,8 +437,27 @@ NoteRow DeliveryRecords::applyState(const data::Session &session, StateCommand c
                                     const QDateTime &now)
 {
     checkGate(session, command);
+    data::Database::Transaction tx(m_db);
+    writeState(rid, stateOf(command), session, now);
+    NoteRow note = requireNote(rid);
+    tx.commit();
+    return note;
+}
+
+void DeliveryRecords::writeState(qint64 rid, const QString &state, const data::Session &session,
+                                 const QDateTime &now)
+{
+    data::Database::Transaction tx(m_db);
+    QSqlQuery was = m_db.exec(data::SqlText(u"select "_s + q(Number) + u", "_s + q(State) +
+                                            u" from shd where rid = :rid"_s + m_db.dialect().forUpdate())
+                                  .bind(u"rid"_s, rid));
+    if (!was.next())
+        throw core::UserError(NoteGone);
+    const QString number = textOf(was.value(0));
+    const QString before = textOf(was.value(1));
+    was.finish();
     data::SqlText sql;
-    if (command == StateCommand::SignedBack) {
+    if (state == SignedBack) {
         sql.add(u"update shd set "_s + q(u"签回人员"_s) + u" = :who, "_s + q(u"签回时间"_s) + u" = :at, "_s +
                 q(State) + u" = :zt where rid = :rid"_s);
         sql.bind(u"who"_s, session.userName);
@@ -432,24 +465,29 @@ NoteRow DeliveryRecords::applyState(const data::Session &session, StateCommand c
     } else {
         sql.add(u"update shd set "_s + q(State) + u" = :zt where rid = :rid"_s);
     }
-    sql.bind(u"zt"_s, stateOf(command));
+    sql.bind(u"zt"_s, state);
     sql.bind(u"rid"_s, rid);
     if (m_db.exec(sql).numRowsAffected() < 1)
-        throw core::UserError(NoteGone, Caption);
-    return requireNote(rid);
+        throw core::UserError(NoteGone);
+    if (before != state)
+        data::History(m_db).record(data::History::Note, number, u"状态"_s, before, state, now);
+    tx.commit();
 }
 
 void DeliveryRecords::checkDeletable(qint64 rid)
 {
     if (textOf(requireNote(rid).value(State)) != Unprinted)
-        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能删除送货单!"_s);
 }
 
 void DeliveryRecords::deleteNote(qint64 rid)
 {
     data::Database::Transaction tx(m_db);
     checkDeletable(rid);
-    const QString number = textOf(requireNote(rid).value(Number));
+    const NoteRow note = requireNote(rid);
+    const QString number = textOf(note.value(Number));
+    data::History(m_db).record(data::History::Note, number, u"删除送货单"_s,
+                               QString(number + u' ' + textOf(note.value(Customer))).trimmed(), QString());
     m_db.exec(data::SqlText(u"delete  from shdsp"_s)
                   .add(u"where "_s + q(Number) + u" =:sno"_s)
                   .bind(u"sno"_s, number));
@@ -465,11 +503,11 @@ void DeliveryRecords::checkLinesEditable(qint64 rid, LineCommand command)
         return;
     switch (command) {
     case LineCommand::Add:
-        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能增加商品!"_s);
     case LineCommand::Change:
-        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能再修改!"_s);
     case LineCommand::Remove:
-        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s, Caption);
+        throw core::UserError(u"送货单不是未打印状态，不能删除商品!"_s);
     }
 }
 
@@ -486,31 +524,31 @@ double DeliveryRecords::lineAmount(const NoteLine &line)
 
 void DeliveryRecords::checkLine(const NoteLine &line)
 {
-    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    const data::Schema::Table *table = data::Schema::table(u"shdsp"_s);
     for (const data::Schema::Column &c : table->columns) {
         const QVariant v = line.value(c.name);
         if (c.type == data::Dialect::Type::Text) {
             const QString text = textOf(v);
             if (text.size() > c.width)
-                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()), Caption);
+                throw core::UserError(core::tooLongMessage(c.name, c.width, text.size()));
         } else if (isNumberType(c.type)) {
             const QString typed = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
             const std::optional<double> d = numberOf(v);
             if (!typed.isEmpty() && !d)
-                throw core::UserError(c.name + u"必须是数字!"_s, Caption);
+                throw core::UserError(texts::notANumber(c.name));
             if (d && !(std::abs(*d) < AmountLimit))
-                throw core::UserError(OutOfRange, Caption);
+                throw core::UserError(texts::outOfRange());
         }
     }
     if (!(std::abs(lineAmount(line)) < AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(texts::outOfRange());
 }
 
 void DeliveryRecords::writeTotals(qint64 rid, const QString &noteNumber)
 {
     const double total = lineTotal(noteNumber);
     if (!(std::abs(total) < AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(texts::outOfRange());
     m_db.exec(data::SqlText(u"update shd set "_s + q(Total) + u" = :je, "_s + q(Capitals) +
                             u" = :dx where rid = :rid"_s)
                   .bind(u"je"_s, core::round2(total))
@@ -527,9 +565,10 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
     const bool isNew = !numberOf(row.value(Key));
     data::Database::Transaction tx(m_db);
     checkLinesEditable(rid, isNew ? LineCommand::Add : LineCommand::Change);
+    QVariantMap before;
     const NoteRow header = requireNote(rid);
     const QString number = textOf(header.value(Number));
-    const data::Schema::Table *table = tableOf(u"shdsp"_s);
+    const data::Schema::Table *table = data::Schema::table(u"shdsp"_s);
 
     if (isNew) {
         const QVariant maxId =
@@ -539,39 +578,40 @@ NoteLine DeliveryRecords::storeLine(qint64 rid, const NoteLine &line)
         row.insert(Number, number);
         if (textOf(row.value(Customer)).isEmpty())
             row.insert(Customer, header.value(Customer));
-        QStringList cols;
-        QStringList marks;
-        data::SqlText sql;
-        int i = 0;
-        for (const data::Schema::Column &c : table->columns) {
-            if (c.name == Key)
-                continue;
-            const QString mark = u"v%1"_s.arg(i++);
-            cols << q(c.name);
-            marks << u':' + mark;
-            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
-        }
-        sql.add(u"insert into shdsp ("_s + cols.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u')');
-        row.insert(Key, m_db.insert(sql, Key));
+        data::RowWriter writer(m_db, u"shdsp"_s);
+        for (const data::Schema::Column &c : table->columns)
+            if (c.name != Key)
+                writer.set(c.name, row.value(c.name));
+        row.insert(Key, writer.insert());
     } else {
-        QStringList sets;
-        data::SqlText sql;
-        int i = 0;
-        for (const data::Schema::Column &c : table->columns) {
-            if (c.name == Key || c.name == u"id"_s || c.name == Number)
-                continue;
-            const QString mark = u"v%1"_s.arg(i++);
-            sets << q(c.name) + u" = :"_s + mark;
-            sql.bind(mark, data::Schema::storedValue(c, row.value(c.name)));
-        }
-        sql.add(u"update shdsp set "_s + sets.join(u", "_s));
-        sql.add(u" where rid = :lrid and "_s + q(Number) + u" = :sno"_s);
-        sql.bind(u"lrid"_s, qint64(*numberOf(row.value(Key))));
-        sql.bind(u"sno"_s, number);
-        if (m_db.exec(sql).numRowsAffected() < 1)
-            throw core::UserError(u"这个商品已不存在,请重新查询!"_s, Caption);
+        QSqlQuery was = m_db.exec(
+            data::SqlText(u"select * from shdsp where rid = :lrid and "_s + q(Number) + u" = :sno"_s)
+                .bind(u"lrid"_s, qint64(*numberOf(row.value(Key))))
+                .bind(u"sno"_s, number));
+        if (was.next())
+            before = rowOf(was);
+        was.finish();
+        data::RowWriter writer(m_db, u"shdsp"_s);
+        for (const data::Schema::Column &c : table->columns)
+            if (c.name != Key && c.name != u"id"_s && c.name != Number)
+                writer.set(c.name, row.value(c.name));
+        if (writer.update(u"rid = :lrid and "_s + q(Number) + u" = :sno"_s,
+                          {{u"lrid"_s, qint64(*numberOf(row.value(Key)))}, {u"sno"_s, number}}) < 1)
+            throw core::UserError(u"这个商品已不存在,请重新查询!"_s);
     }
     writeTotals(rid, number);
+    {
+        QSqlQuery now = m_db.exec(
+            data::SqlText(u"select * from shdsp where rid = :lrid"_s).bind(u"lrid"_s, row.value(Key)));
+        const QVariantMap after = now.next() ? rowOf(now) : row;
+        now.finish();
+        data::History history(m_db);
+        if (isNew)
+            history.record(data::History::Note, number, u"增加商品"_s, QString(), lineDescription(after));
+        else
+            history.recordChanges(data::History::Note, number, lineLabel(after) + u"："_s, before, after,
+                                  lineFields());
+    }
     tx.commit();
 
     QSqlQuery stored =
@@ -584,9 +624,19 @@ void DeliveryRecords::deleteLine(qint64 rid, qint64 lineRid)
     data::Database::Transaction tx(m_db);
     checkLinesEditable(rid, LineCommand::Remove);
     const QString number = textOf(requireNote(rid).value(Number));
+    QSqlQuery was =
+        m_db.exec(data::SqlText(u"select * from shdsp where rid = :lrid and "_s + q(Number) + u" = :sno"_s)
+                      .bind(u"lrid"_s, lineRid)
+                      .bind(u"sno"_s, number));
+    const bool existed = was.next();
+    const QVariantMap before = existed ? rowOf(was) : QVariantMap();
+    was.finish();
     m_db.exec(data::SqlText(u"delete from shdsp where rid = :lrid and "_s + q(Number) + u" = :sno"_s)
                   .bind(u"lrid"_s, lineRid)
                   .bind(u"sno"_s, number));
+    if (existed)
+        data::History(m_db).record(data::History::Note, number, u"删除商品"_s, lineDescription(before),
+                                   QString());
     writeTotals(rid, number);
     tx.commit();
 }
@@ -598,7 +648,8 @@ bool DeliveryRecords::asksDeduction(qint64 rid)
     return textOf(requireNote(rid).value(State)) == Unprinted;
 }
 
-Reprint DeliveryRecords::prepareReprint(qint64 rid, bool deduct)
+Reprint DeliveryRecords::prepareReprint(const data::Session &session, qint64 rid, bool deduct,
+                                        const QDateTime &now)
 {
     Reprint out;
     data::Database::Transaction tx(m_db);
@@ -620,9 +671,7 @@ Reprint DeliveryRecords::prepareReprint(qint64 rid, bool deduct)
                 .bind(u"kfmc"_s, customer));
         out.deducted = true;
     }
-    m_db.exec(data::SqlText(u"update shd set "_s + q(State) + u" = :zt where rid = :rid"_s)
-                  .bind(u"zt"_s, Printed)
-                  .bind(u"rid"_s, rid));
+    writeState(rid, Printed, session, now);
     tx.commit();
     out.note = requireNote(rid);
     out.lines = lines(number);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NoteState.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -88,12 +90,13 @@ class DeliveryRecords {
     explicit DeliveryRecords(data::Database &db);
 
     // ---- states ----------------------------------------------------------------------------
-    static const QString Unprinted;  // 未打印
-    static const QString Printed;    // 已打印
-    static const QString SignedBack; // 已签回
-    static const QString Posted;     // 已过账
-    static const QString Paid;       // 已收款
-    static const QString Void;       // 已作废
+    // The words of core::NoteState, by their names here.
+    static inline const QString &Unprinted = core::NoteState::Unprinted;
+    static inline const QString &Printed = core::NoteState::Printed;
+    static inline const QString &SignedBack = core::NoteState::SignedBack;
+    static inline const QString &Posted = core::NoteState::Posted;
+    static inline const QString &Paid = core::NoteState::Paid;
+    static inline const QString &Void = core::NoteState::Void;
     static QString stateOf(StateCommand command);
 
     // ---- record query ----------------------------------------------------------------------
@@ -177,9 +180,15 @@ class DeliveryRecords {
     // is still 未打印, the customer's 预存金额 becomes B − the lines' total (B = the stored
     // balance, 0 when empty or when no customer has the name; every customer of that name
     // gets it); then the note becomes 已打印. Returns the note and its lines for printing.
-    Reprint prepareReprint(qint64 rid, bool deduct);
+    // The state change is written for the session's user at `now` (writeState).
+    Reprint prepareReprint(const data::Session &session, qint64 rid, bool deduct,
+                           const QDateTime &now = QDateTime::currentDateTime());
 
   private:
+    // The one place a saved note's state is written: in the caller's transaction (or one of
+    // its own), for the session's user at `now`; 已签回 also stamps who and when. Refuses a
+    // note deleted meanwhile.
+    void writeState(qint64 rid, const QString &state, const data::Session &session, const QDateTime &now);
     // Whether fewer than a few thousand notes hold the text somewhere (through the search index).
     bool fewNotesHold(const QString &text);
     NoteRow requireNote(qint64 rid);

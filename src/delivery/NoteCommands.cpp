@@ -4,8 +4,10 @@
 #include "data/DbError.h"
 #include "data/Session.h"
 #include "delivery/DeliveryPage.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/TSprnForm.h"
 #include "print/Report.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -15,38 +17,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::delivery {
 
-namespace {
-
-const QString Caption = u"信息"_s;
-
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // The caption without its shortcut letter ("以后打印&L" reads "以后打印").
-    QString plain = caption;
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, 2);
-    b->setAccessibleName(plain.trimmed());
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 NoteCommands::NoteCommands(data::Database &db, DeliveryPage &page, const QString &templatesDir,
                            const data::Session &session, QWidget *parent)
     : QWidget(parent ? parent : &page), m_db(db), m_page(page), m_session(session),
       m_templatesDir(templatesDir)
 {
     setObjectName(u"noteCommands"_s);
-    SpeedButton2 = makeButton(u"SpeedButton2"_s, u"以后打印&L"_s, QString(), this);
-    SpeedButton1 =
-        makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, u"选择 送货单格式 打印送货单"_s, this);
-    BitBtn10 = makeButton(u"BitBtn10"_s, u"送货单直接打印&P"_s,
-                          u"按 系统设置 默认送货单格式 直接打印 送货单"_s, this);
+    SpeedButton2 = ui::makeButton(u"SpeedButton2"_s, u"以后打印&L"_s, this);
+    SpeedButton1 = ui::makeButton(u"SpeedButton1"_s, u"送货单预览打印&V"_s, this);
+    SpeedButton1->setToolTip(u"选择 送货单格式 打印送货单"_s);
+    BitBtn10 = ui::makeButton(u"BitBtn10"_s, u"送货单直接打印&P"_s, this);
+    BitBtn10->setToolTip(u"按 系统设置 默认送货单格式 直接打印 送货单"_s);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +59,7 @@ TSprnForm &NoteCommands::chooser()
 
 bool NoteCommands::askDeduction()
 {
-    return ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
+    return ui::Dialogs::instance().question(this, texts::info(), texts::deductPrepaid());
 }
 
 std::optional<NoteCommands::Prepared> NoteCommands::prepare(bool forPrinting)
@@ -150,7 +131,7 @@ void NoteCommands::SpeedButton2Click()
     if (!p)
         return;
     if (saveNote(p->header, false, false))
-        ui::Dialogs::instance().warning(this, Caption, u"送货单已经保存!"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"送货单已经保存!"_s);
 }
 
 void NoteCommands::SpeedButton1Click()
@@ -167,7 +148,7 @@ void NoteCommands::SpeedButton1Click()
     // printed, unless printing was tried and no layout could be read: then, as with the
     // direct print, nothing is saved.
     if (form.printFailed()) {
-        ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存。"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"送货单没有打印，也没有保存。"_s);
         return;
     }
     saveNote(p->header, true, deduct);
@@ -193,9 +174,9 @@ void NoteCommands::BitBtn10Click()
     else if (!m_directPrint(report, &error) && error.isEmpty())
         error = u"打印没有完成。"_s;
     if (!report.printerNotice().isEmpty())
-        ui::Dialogs::instance().information(this, Caption, report.printerNotice());
+        ui::Dialogs::instance().information(this, texts::info(), report.printerNotice());
     if (!error.isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, u"送货单没有打印，也没有保存: "_s + error);
+        ui::Dialogs::instance().warning(this, texts::info(), u"送货单没有打印，也没有保存: "_s + error);
         return;
     }
     saveNote(p->header, true, deduct);

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "delivery/DeliveryList.h"
+#include "delivery/DeliveryTexts.h"
 #include "parties/CompanyData.h"
 #include "print/Report.h"
 
@@ -14,8 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::delivery {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // Characters no file name may hold on the shop's systems, and the path separators.
 const QString ForbiddenChars = u"\\/:*?\"<>|"_s;
@@ -34,7 +33,7 @@ NotePrinter::NotePrinter(data::Database &db, QString templatesDir) : m_db(db), m
 void NotePrinter::checkFormatName(const QString &name)
 {
     if (name.trimmed().isEmpty())
-        throw core::UserError(u"请先选择打印报表格式"_s, Caption);
+        throw core::UserError(u"请先选择打印报表格式"_s);
     // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
     bool bad = false;
     for (const QChar c : name)
@@ -42,8 +41,7 @@ void NotePrinter::checkFormatName(const QString &name)
             bad = true;
     if (bad)
         throw core::UserError(
-            u"报表名称“%1”不能用作文件名，报表名称中不能有下列字符: \\ / : * ? \" < > |"_s.arg(name),
-            Caption);
+            u"报表名称“%1”不能用作文件名，报表名称中不能有下列字符: \\ / : * ? \" < > |"_s.arg(name));
 }
 
 QString NotePrinter::templatePath(const QString &formatName) const
@@ -58,9 +56,9 @@ void NotePrinter::fill(print::Report &report, const QString &formatName, const N
     const QString path = templatePath(formatName);
     if (!allowMissing && !QFileInfo(path).isFile())
         throw core::UserError(
-            u"找不到送货单格式“%1”的格式文件: %2"_s.arg(formatName, QDir::toNativeSeparators(path)), Caption);
+            u"找不到送货单格式“%1”的格式文件: %2"_s.arg(formatName, QDir::toNativeSeparators(path)));
     if (!report.load(path))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+        throw core::UserError(report.errorString(), texts::info(), core::UserError::Icon::Error);
 
     const parties::CompanyRecord company = parties::CompanyData(m_db).load();
     report.setText(u"gsmc"_s, company.chineseName);
@@ -111,7 +109,7 @@ void NotePrinter::fillDefault(print::Report &report, const NotePrintData &data)
 {
     const QString format = defaultFormat();
     if (format.trimmed().isEmpty())
-        throw core::UserError(u"没有设置默认送货单格式，请在“公司资料”中选择默认送货单打印格式。"_s, Caption);
+        throw core::UserError(u"没有设置默认送货单格式，请在“公司资料”中选择默认送货单打印格式。"_s);
     fill(report, format, data, Purpose::Run);
 }
 

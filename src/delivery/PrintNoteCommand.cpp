@@ -1,14 +1,10 @@
 #include "delivery/PrintNoteCommand.h"
 
-#include "core/CommandArgs.h"
-#include "core/UserError.h"
-#include "data/Database.h"
 #include "delivery/DeliveryNotes.h"
 #include "delivery/NotePrinter.h"
-#include "print/Report.h"
+#include "print/PdfCommand.h"
 
 #include <QDir>
-#include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,47 +19,33 @@ QString printNoteCommandUsage()
 int runPrintNoteCommand(const QStringList &args, QTextStream &out, QTextStream &err,
                         const std::function<QString(const QString &homeOption)> &resolveHome)
 {
-    auto usage = [&](const QString &problem) {
-        return core::usageExit(out, err, problem, printNoteCommandUsage());
+    print::PdfCommand::Shop home(resolveHome);
+    core::CommandArgs words;
+    print::PdfCommand::Steps steps;
+    steps.read = [&](const core::CommandArgs &w) -> QString {
+        words = w;
+        if (w.value.isEmpty())
+            return u"缺少送货单号"_s;
+        return print::PdfCommand::outputProblem(w);
     };
-    const core::CommandArgs words =
-        core::parseCommandArgs(args, u"print-note"_s, {u"--home"_s, u"--pdf"_s, u"--format"_s});
-    if (words.help || !words.problem.isEmpty())
-        return usage(words.problem);
-    const QString number = words.value;
-    const bool hasFormat = words.has(u"--format"_s);
-    const QString format = words.option(u"--format"_s);
-    const QString pdf = words.option(u"--pdf"_s);
-    const QString home = words.option(u"--home"_s);
-    if (number.isEmpty())
-        return usage(u"缺少送货单号"_s);
-    if (pdf.isEmpty())
-        return usage(u"请用 --pdf 指定输出文件"_s);
-
-    auto fail = [&](const QString &message) { return core::failureExit(out, err, message); };
-    try {
-        const QString folder = resolveHome(home);
-        std::unique_ptr<data::Database> db = data::Database::openExisting(folder);
-        const NotePrintData note = DeliveryNotes(*db).savedNote(number);
+    steps.fill = [&](print::PdfCommand::Shop &shop) {
+        const NotePrintData note = DeliveryNotes(shop.db()).savedNote(words.value);
         // The layouts lie in the templates folder of the application folder.
-        NotePrinter printer(*db, QDir(folder).filePath(u"templates"_s));
+        NotePrinter printer(shop.db(), shop.templatesDir());
         print::Report report;
-        if (hasFormat)
-            printer.fill(report, format.trimmed(), note);
+        if (words.has(u"--format"_s))
+            printer.fill(report, words.option(u"--format"_s).trimmed(), note);
         else
             printer.fillDefault(report, note);
-        if (!report.prepare() || !report.exportPdf(pdf))
-            return fail(report.errorString());
-        out << u"送货单 %1 已打印到 %2（%3 页）"_s.arg(number, QDir::toNativeSeparators(pdf))
-                   .arg(report.pages().size())
-            << '\n';
-        out.flush();
-        return 0;
-    } catch (const core::UserError &e) {
-        return fail(e.message());
-    } catch (const data::DbError &e) {
-        return fail(e.message());
-    }
+        return report;
+    };
+    steps.done = [&](const print::Report &report) -> QString {
+        return u"送货单 %1 已打印到 %2（%3 页）"_s
+            .arg(words.value, QDir::toNativeSeparators(print::PdfCommand::output(words)))
+            .arg(report.pageCount());
+    };
+    return print::PdfCommand(u"print-note"_s, {u"--format"_s}, printNoteCommandUsage())
+        .run(args, out, err, steps, home);
 }
 
 } // namespace velmora::delivery

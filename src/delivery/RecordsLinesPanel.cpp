@@ -1,5 +1,6 @@
 #include "delivery/RecordsLinesPanel.h"
 
+#include "delivery/DeliveryTexts.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -14,7 +15,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Amount = u"金额"_s;
 
 // Changing one of these recomputes the line amount.
@@ -97,7 +97,8 @@ void RecordsLinesPanel::buildGrid()
     // Said once the editor is closed: a message during the commit would break the editor.
     connect(cpgrid, &ui::DataGrid::editRefused, this, [this](int, const QString &field) {
         const ui::ColumnSpec *col = cpgrid->column(field);
-        ui::Dialogs::instance().warning(this, Caption, (col ? col->shownTitle() : field) + u"必须是数字!"_s);
+        ui::Dialogs::instance().warning(this, texts::info(),
+                                        texts::notANumber(col ? col->shownTitle() : field));
     });
 }
 
@@ -193,7 +194,7 @@ void RecordsLinesPanel::N26Click()
     const int row = cpgrid->currentRow();
     if (row < 0)
         return;
-    if (!ui::Dialogs::instance().question(this, Caption, u"您真的要删除这个商品吗?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::info(), u"您真的要删除这个商品吗?"_s))
         return;
     const qint64 lineRid = cpgrid->row(row).value(u"rid"_s).toLongLong();
     ui::Dialogs::guarded(this, [&] {
@@ -266,7 +267,7 @@ bool RecordsLinesPanel::settlePendingLine()
         return false;
     if (m_pendingLine < 0)
         return true;
-    if (ui::Dialogs::instance().question(this, Caption, u"您修改了这笔记录,要保存吗?"_s))
+    if (ui::Dialogs::instance().question(this, texts::info(), texts::saveChanges()))
         return storePendingLine();
     // Not saved: the lines show what is stored.
     reload();

@@ -1,30 +1,30 @@
 #include "delivery/RecordsPage.h"
 
 #include "core/Money.h"
+#include "core/NoteState.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/History.h"
 #include "data/Worker.h"
+#include "delivery/DeliveryTexts.h"
+#include "delivery/RecordsFilterPanel.h"
 #include "delivery/RecordsLinesPanel.h"
 #include "delivery/TSprnForm.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
-#include "ui/FilterField.h"
 #include "ui/GridView.h"
+#include "ui/HistoryPanel.h"
 #include "ui/NumberFormat.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,7 +33,6 @@ namespace velmora::delivery {
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Key = u"rid"_s;
 const QString Number = u"送货单号"_s;
 const QString Customer = u"客户名称"_s;
@@ -43,13 +42,6 @@ const QString Total = u"总金额"_s;
 qint64 keyOf(const QVariantMap &row)
 {
     return row.value(Key).toLongLong();
-}
-
-QLabel *makeLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
@@ -63,19 +55,26 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
 
-    buildFilters();
+    Panel9 = new RecordsFilterPanel(m_records, this);
+    connect(Panel9, &RecordsFilterPanel::changed, this, &RecordsPage::runQuery);
+    connect(Panel9->BitBtn6, &QPushButton::clicked, this, &RecordsPage::BitBtn6Click);
+    connect(Panel9->BitBtn7, &QPushButton::clicked, this, &RecordsPage::BitBtn7Click);
     layout->addWidget(Panel9);
     buildList();
     layout->addWidget(shdgrid);
     m_linesPanel = new RecordsLinesPanel(m_records, this);
-    cpgrid = m_linesPanel->cpgrid;
-    mxxgpop = m_linesPanel->mxxgpop;
-    N27 = m_linesPanel->N27;
-    N25 = m_linesPanel->N25;
-    N26 = m_linesPanel->N26;
     connect(m_linesPanel, &RecordsLinesPanel::noteChanged, this,
             [this](const NoteRow &note) { showNote(rowOfNote(keyOf(note)), note); });
-    layout->addWidget(m_linesPanel, 1);
+    // The note's lines, and beside them its history.
+    mxTabs = new QTabWidget(this);
+    mxTabs->setObjectName(u"mxTabs"_s);
+    mxTabs->setDocumentMode(true);
+    mxTabs->addTab(m_linesPanel, u"商品明细"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    mxTabs->addTab(historyPanel, u"历史"_s);
+    ui::nameDocumentTabs(mxTabs, u"商品明细与历史"_s);
+    connect(mxTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
+    layout->addWidget(mxTabs, 1);
     buildMenus();
 
     m_totalTimer = new QTimer(this);
@@ -92,91 +91,6 @@ RecordsPage::~RecordsPage()
 }
 
 // ---- construction ------------------------------------------------------------------------------
-
-ui::FilterField *RecordsPage::makeField(bool date, const QString &editName, const QString &buttonName,
-                                        const QString &label, QLineEdit *&edit, QToolButton *&button)
-{
-    auto *field =
-        new ui::FilterField(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List, Panel9);
-    field->setObjectName(editName + u"Field"_s);
-    field->setLabelText(label);
-    edit = field->lineEdit();
-    edit->setObjectName(editName);
-    button = field->button();
-    button->setObjectName(buttonName);
-    m_fields << field;
-    return field;
-}
-
-void RecordsPage::buildFilters()
-{
-    Panel9 = new QWidget(this);
-    Panel9->setObjectName(u"Panel9"_s);
-    Panel9->setAccessibleName(u"查询条件"_s);
-    Panel9->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *grid = new QGridLayout(Panel9);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(4);
-
-    const auto place = [&](int row, int col, const QString &label, QWidget *box, int width) {
-        QLabel *l = makeLabel(label, Panel9);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(box, row, col * 2 + 1);
-        box->setMinimumWidth(width);
-        l->setBuddy(box->focusProxy() ? box->focusProxy() : box);
-    };
-
-    // Row 1: the smart query and the date range.
-    locedit = new QLineEdit(Panel9);
-    locedit->setObjectName(u"locedit"_s);
-    locedit->setAccessibleName(u"智能查询"_s);
-    locedit->setToolTip(
-        u"按 日期、送货单号、客户名称、状态、签回人员、车牌、地址、电话、开单人、业务员、录入人员、备注 查询"_s);
-    place(0, 0, u"智能查询："_s, locedit, 140);
-    ui::FilterField *from = makeField(true, u"rqedit"_s, u"sfd"_s, u"日期从："_s, rqedit, sfd);
-    place(0, 1, u"日期从："_s, from, 110);
-    ui::FilterField *to = makeField(true, u"TqEdit"_s, u"std"_s, u"日期到："_s, TqEdit, std);
-    place(0, 2, u"日期到："_s, to, 110);
-    ui::FilterField *pay = makeField(false, u"skedit"_s, u"skloc"_s, u"收款方式："_s, skedit, skloc);
-    place(0, 3, u"收款方式："_s, pay, 100);
-
-    // Row 2: who and where.
-    place(1, 0, u"客户名称："_s, makeField(false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh), 140);
-    place(1, 1, u"车牌："_s, makeField(false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp), 110);
-    place(1, 2, u"业务员："_s, makeField(false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw), 110);
-    place(1, 3, u"状态："_s, makeField(false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt), 100);
-
-    // Row 3: the people, then the commands.
-    place(2, 0, u"签回人："_s, makeField(false, u"qhedit"_s, u"sqh"_s, u"签回人："_s, qhedit, sqh), 140);
-    place(2, 1, u"开单人："_s, makeField(false, u"kdedit"_s, u"skd"_s, u"开单人："_s, kdedit, skd), 110);
-
-    BitBtn6 = new QPushButton(u"送货单操作 &E"_s, Panel9);
-    BitBtn6->setObjectName(u"BitBtn6"_s);
-    BitBtn6->setAccessibleName(u"送货单操作"_s);
-    BitBtn6->setAutoDefault(false);
-    BitBtn7 = new QPushButton(u"送货单打印&P"_s, Panel9);
-    BitBtn7->setObjectName(u"BitBtn7"_s);
-    BitBtn7->setAccessibleName(u"送货单打印"_s);
-    BitBtn7->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    buttons->addWidget(BitBtn6);
-    buttons->addWidget(BitBtn7);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 2, 4, 1, 4);
-    grid->setColumnStretch(8, 1);
-
-    // Typed dates are read as the query runs; a picked day is written yyyy-MM-dd.
-    for (QLineEdit *edit : {locedit, rqedit, TqEdit, khedit, cpedit, ztedit, qhedit, kdedit, ywedit, skedit})
-        connect(edit, &QLineEdit::textChanged, this,
-                [this, edit] { runQuery(edit != rqedit && edit != TqEdit); });
-    for (QLineEdit *edit : {rqedit, TqEdit})
-        connect(edit, &QLineEdit::editingFinished, this, [this] { runQuery(true); });
-    connect(rqedit, &QLineEdit::returnPressed, this, [this] { TqEdit->setFocus(Qt::TabFocusReason); });
-    connect(BitBtn6, &QPushButton::clicked, this, &RecordsPage::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &RecordsPage::BitBtn7Click);
-}
 
 void RecordsPage::buildList()
 {
@@ -229,18 +143,8 @@ void RecordsPage::buildList()
     shdgrid->setRowBackground(
         [](const QVariantMap &row) { return stateColour(row.value(State).toString()); });
     connect(shdgrid, &ui::DataGrid::sortRequested, this, &RecordsPage::shdgridTitleBtnClick);
-    connect(shdgrid, &ui::DataGrid::currentRowChanged, this, [this](int row) {
-        shdTdstDataChange();
-        if (m_more && row >= shdgrid->rowCount() - 1)
-            fetchMore();
-    });
+    connect(shdgrid, &ui::DataGrid::currentRowChanged, this, &RecordsPage::shdTdstDataChange);
     connect(shdgrid, &ui::DataGrid::focusEntered, this, &RecordsPage::shdgridEnter);
-    // The next page is read when the list is scrolled to its end.
-    QScrollBar *bar = shdgrid->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMore();
-    });
 }
 
 void RecordsPage::buildMenus()
@@ -268,28 +172,15 @@ void RecordsPage::buildMenus()
     connect(N19, &QAction::triggered, this, &RecordsPage::N19Click);
 }
 
-ui::FilterField *RecordsPage::filterField(const QString &editName) const
+ui::DataGrid *RecordsPage::lineGrid() const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->lineEdit()->objectName() == editName)
-            return f;
-    return nullptr;
+    return m_linesPanel->cpgrid;
 }
 
 QColor RecordsPage::stateColour(const QString &state)
 {
-    // The shop's colours, given as $00BBGGRR values, written here as RGB.
-    if (state == DeliveryRecords::Unprinted)
-        return QColor(0xFD, 0xE2, 0xBB);
-    if (state == DeliveryRecords::Printed)
-        return QColor(0xA6, 0xCA, 0xF0);
-    if (state == DeliveryRecords::SignedBack)
-        return QColor(0xC0, 0xDC, 0xC0);
-    if (state == DeliveryRecords::Posted)
-        return QColor(0xFB, 0xD9, 0x51);
-    if (state == DeliveryRecords::Void)
-        return QColor(0x80, 0x80, 0x80);
-    return {};
+    const unsigned rgb = core::NoteState::colour(state);
+    return rgb == 0 ? QColor() : QColor(QRgb(rgb));
 }
 
 // ---- main window interface ---------------------------------------------------------------------
@@ -329,48 +220,12 @@ void RecordsPage::refresh()
 
 void RecordsPage::setDefaultDateRange(const QDate &today)
 {
-    filterField(u"rqedit"_s)->setCalendarDate(today.addDays(-30));
-    filterField(u"TqEdit"_s)->setCalendarDate(today);
+    Panel9->setDefaultDateRange(today);
 }
 
 void RecordsPage::reloadLists()
 {
-    // Each list is read when its drop-down first opens after this: a distinct scan of years of
-    // notes at every login and after every saved note would keep the user waiting.
-    static const QList<std::pair<QString, QString>> lists = {
-        {u"skedit"_s, u"收款方式"_s}, {u"khedit"_s, u"客户名称"_s}, {u"cpedit"_s, u"送货车牌"_s},
-        {u"ywedit"_s, u"业务员"_s},   {u"ztedit"_s, u"状态"_s},     {u"qhedit"_s, u"签回人员"_s},
-        {u"kdedit"_s, u"开单人员"_s},
-    };
-    for (const auto &[edit, field] : lists) {
-        ui::FilterField *box = filterField(edit);
-        if (m_listsSourced)
-            box->markStale();
-        else
-            box->setItemSource([this, field]() -> std::optional<QStringList> {
-                QStringList values;
-                if (!ui::Dialogs::guarded(this, [&] { values = m_records.distinctValues(field); }))
-                    return std::nullopt;
-                return values;
-            });
-    }
-    m_listsSourced = true;
-}
-
-RecordFilters RecordsPage::filters() const
-{
-    RecordFilters f;
-    f.smart = locedit->text();
-    f.dateFrom = rqedit->text();
-    f.dateTo = TqEdit->text();
-    f.customer = khedit->text();
-    f.plate = cpedit->text();
-    f.state = ztedit->text();
-    f.signer = qhedit->text();
-    f.writer = kdedit->text();
-    f.salesman = ywedit->text();
-    f.payment = skedit->text();
-    return f;
+    Panel9->reloadLists();
 }
 
 qint64 RecordsPage::currentNoteKey() const
@@ -388,7 +243,7 @@ void RecordsPage::QueryDeliveryRecords()
 
 void RecordsPage::runQuery(bool warnDates)
 {
-    const RecordFilters f = filters();
+    const RecordFilters f = Panel9->filters();
     try {
         DeliveryRecords::dateRange(f);
         m_warnedDates.clear();
@@ -408,7 +263,6 @@ void RecordsPage::runQuery(bool warnDates)
 // A new query is listed in its own order, from its first page.
 void RecordsPage::showQuery(RecordsQuery query)
 {
-    query.limit = PageSize;
     m_query = std::move(query);
     load();
 }
@@ -416,13 +270,19 @@ void RecordsPage::showQuery(RecordsQuery query)
 void RecordsPage::load()
 {
     m_linesPanel->dropPendingLine();
-    QVector<NoteRow> rows;
-    if (m_query && !ui::Dialogs::guarded(this, [&] { rows = m_records.queryDeliveryRecords(*m_query); }))
+    if (!m_query)
+        shdgrid->clear();
+    else if (!ui::Dialogs::guarded(this, [&] {
+                 shdgrid->setPages([this, query = *m_query](const std::optional<NoteRow> &after, int limit) {
+                     RecordsQuery page = query;
+                     page.after = after;
+                     page.limit = limit;
+                     return m_records.queryDeliveryRecords(page);
+                 });
+             }))
         return;
-    m_more = rows.size() == PageSize;
     if (!m_query || m_query->order.isEmpty())
         shdgrid->clearSortMarkers();
-    shdgrid->setRows(std::move(rows));
     // The sum of the query before is not wanted any more, whether it is being read or not.
     dropTotal();
     m_totalPending = true;
@@ -431,20 +291,14 @@ void RecordsPage::load()
     shdTdstDataChange();
 }
 
+bool RecordsPage::allLoaded() const
+{
+    return shdgrid->model()->allLoaded();
+}
+
 bool RecordsPage::fetchMore()
 {
-    if (!m_more || !m_query || shdgrid->rowCount() == 0)
-        return false;
-    RecordsQuery next = *m_query;
-    next.after = shdgrid->row(shdgrid->rowCount() - 1);
-    QVector<NoteRow> rows;
-    m_more = false; // no second read while a failure is being shown
-    if (!ui::Dialogs::guarded(this, [&] { rows = m_records.queryDeliveryRecords(next); }))
-        return false;
-    m_more = rows.size() == PageSize;
-    for (NoteRow &row : rows)
-        shdgrid->appendRow(row);
-    return !rows.isEmpty();
+    return shdgrid->model()->readPage();
 }
 
 void RecordsPage::updateTotal()
@@ -544,7 +398,7 @@ void RecordsPage::shdgridTitleBtnClick(const QString &field, Qt::SortOrder order
                 keys.remove(i--);
         keys.prepend({field, order});
     }
-    if (!m_more) {
+    if (allLoaded()) {
         // Everything the query selected is in the list: sort it where it is.
         shdgrid->sortLocally(field, order);
         shdTdstDataChange();
@@ -581,6 +435,7 @@ void RecordsPage::showNote(int row, const NoteRow &note)
     shdgrid->setChangedValues(row, note);
     shdgrid->view()->viewport()->update(); // the whole row takes the state's colour
     showTotal();
+    showHistory();
 }
 
 void RecordsPage::shdTdstDataChange()
@@ -588,6 +443,22 @@ void RecordsPage::shdTdstDataChange()
     const qint64 rid = currentNoteKey();
     m_linesPanel->showNoteLines(rid, rid == 0 ? QString()
                                               : shdgrid->value(shdgrid->currentRow(), Number).toString());
+    showHistory();
+}
+
+void RecordsPage::showHistory()
+{
+    if (mxTabs->currentWidget() != historyPanel)
+        return;
+    const qint64 rid = currentNoteKey();
+    if (rid == 0) {
+        historyPanel->clear();
+        return;
+    }
+    const QString number = shdgrid->value(shdgrid->currentRow(), Number).toString();
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(this, [&] { rows = data::History(m_db).rowsOf(data::History::Note, number); }))
+        historyPanel->show(u"送货单 "_s + number, rows);
 }
 
 // ---- state commands ---------------------------------------------------------------------------------
@@ -652,7 +523,7 @@ void RecordsPage::N19Click()
     if (rid != 0) {
         ui::Dialogs::guarded(this, [&] {
             m_records.checkDeletable(rid);
-            if (ui::Dialogs::instance().question(this, u"提示信息"_s,
+            if (ui::Dialogs::instance().question(this, texts::question(),
                                                  u"您是否真的要删除这笔送货单记录吗?"_s)) {
                 m_records.deleteNote(rid);
                 if (!m_totalPending)
@@ -705,8 +576,8 @@ void RecordsPage::BitBtn7Click()
     if (!ui::Dialogs::guarded(this, [&] {
             bool deduct = false;
             if (m_records.asksDeduction(rid))
-                deduct = ui::Dialogs::instance().question(this, Caption, u"是否扣除预存金额?"_s);
-            reprint = m_records.prepareReprint(rid, deduct);
+                deduct = ui::Dialogs::instance().question(this, texts::info(), texts::deductPrepaid());
+            reprint = m_records.prepareReprint(m_session, rid, deduct);
         }))
         return;
     showNote(rowOfNote(rid), reprint.note);

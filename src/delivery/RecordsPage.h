@@ -3,6 +3,7 @@
 #include "data/Session.h"
 #include "delivery/DeliveryRecords.h"
 #include "delivery/NotePrintData.h"
+#include "ui/PagedRowModel.h"
 
 #include <QColor>
 #include <QDate>
@@ -15,11 +16,9 @@
 #include <optional>
 
 class QAction;
-class QLineEdit;
 class QMenu;
-class QPushButton;
+class QTabWidget;
 class QTimer;
-class QToolButton;
 
 namespace velmora::data {
 class Worker;
@@ -27,17 +26,18 @@ class Database;
 } // namespace velmora::data
 namespace velmora::ui {
 class DataGrid;
-class FilterField;
+class HistoryPanel;
 } // namespace velmora::ui
 
 namespace velmora::delivery {
 
+class RecordsFilterPanel;
 class RecordsLinesPanel;
 class TSprnForm;
 
-// The page "客户送货单记录": the filter panel `Panel9`, the saved notes `shdgrid` and the
-// lines of the current note `cpgrid` (a RecordsLinesPanel), the state menu behind
-// "送货单操作 &E" and the reprint "送货单打印&P".
+// The page "客户送货单记录": the filter panel `Panel9` (a RecordsFilterPanel), the saved notes
+// `shdgrid` and the lines of the current note `cpgrid` (a RecordsLinesPanel), the state menu
+// behind "送货单操作 &E" and the reprint "送货单打印&P".
 //
 // The note list is read a page at a time as it is scrolled, so a register of ten years
 // opens at once; its footer sums every note the query selects, read when typing pauses. The main window
@@ -74,7 +74,7 @@ class RecordsPage : public QWidget {
     // saved notes when it next opens.
     void reloadLists();
     // The note lines grid, for the column settings.
-    ui::DataGrid *lineGrid() const { return cpgrid; }
+    ui::DataGrid *lineGrid() const;
     void setReprinter(Reprinter reprinter) { m_reprinter = std::move(reprinter); }
     // The format chooser shared with the delivery page: a reprint fills it in mode "s" and
     // shows it modally. Not owned; it must outlive the page.
@@ -83,12 +83,10 @@ class RecordsPage : public QWidget {
     static NotePrintData printDataOf(const Reprint &reprint);
 
     DeliveryRecords &records() { return m_records; }
-    // The filter boxes as they stand.
-    RecordFilters filters() const;
     // The key of the current note, 0 when the list is empty.
     qint64 currentNoteKey() const;
     // Whether every note of the query has been read into the list.
-    bool allLoaded() const { return !m_more; }
+    bool allLoaded() const;
     // Reads the next page of notes into the list; false when there was none.
     bool fetchMore();
     // The footer's sum over every note the query selects is read once typing pauses (a full
@@ -103,34 +101,13 @@ class RecordsPage : public QWidget {
 
     // The background of a note's row by its state; invalid for "已收款" and other texts.
     static QColor stateColour(const QString &state);
-    static constexpr int PageSize = 200;
+    static constexpr int PageSize = ui::PagedRowModel::DefaultPageSize;
 
-    // Filter panel.
-    QWidget *Panel9 = nullptr;
-    QLineEdit *locedit = nullptr;
-    QLineEdit *rqedit = nullptr;
-    QToolButton *sfd = nullptr;
-    QLineEdit *TqEdit = nullptr;
-    QToolButton *std = nullptr;
-    QLineEdit *skedit = nullptr;
-    QToolButton *skloc = nullptr;
-    QLineEdit *khedit = nullptr;
-    QToolButton *skh = nullptr;
-    QLineEdit *cpedit = nullptr;
-    QToolButton *scp = nullptr;
-    QLineEdit *ywedit = nullptr;
-    QToolButton *syw = nullptr;
-    QLineEdit *ztedit = nullptr;
-    QToolButton *szt = nullptr;
-    QLineEdit *qhedit = nullptr;
-    QToolButton *sqh = nullptr;
-    QLineEdit *kdedit = nullptr;
-    QToolButton *skd = nullptr;
-    QPushButton *BitBtn6 = nullptr; // 送货单操作 &E
-    QPushButton *BitBtn7 = nullptr; // 送货单打印&P
-    // Lists; cpgrid and the line menu belong to the lines panel.
+    // The filter panel: locedit, rqedit, sfd, TqEdit, std, skedit, skloc, khedit, skh, cpedit,
+    // scp, ywedit, syw, ztedit, szt, qhedit, sqh, kdedit, skd, BitBtn6 (送货单操作 &E) and
+    // BitBtn7 (送货单打印&P).
+    RecordsFilterPanel *Panel9 = nullptr;
     ui::DataGrid *shdgrid = nullptr;
-    ui::DataGrid *cpgrid = nullptr;
     // State menu.
     QMenu *editztMENU = nullptr;
     QAction *MenuItem1 = nullptr; // 未打印 &W
@@ -140,15 +117,10 @@ class RecordsPage : public QWidget {
     QAction *YI1 = nullptr;       // 已收款 &S
     QAction *N18 = nullptr;       // 已作废 &F
     QAction *N19 = nullptr;       // 删除   &D
-    // Line menu.
-    QMenu *mxxgpop = nullptr;
-    QAction *N27 = nullptr; // 增加
-    QAction *N25 = nullptr; // 修改
-    QAction *N26 = nullptr; // 删除
-
-    // The filter fields behind the boxes and their drop-downs, by the box's name.
-    ui::FilterField *filterField(const QString &editName) const;
+    // The lines of the current note: cpgrid and its menu mxxgpop (N27, N25, N26).
     RecordsLinesPanel *linesPanel() const { return m_linesPanel; }
+    QTabWidget *mxTabs = nullptr;             // 商品明细 | 历史
+    ui::HistoryPanel *historyPanel = nullptr; // the current note's history
 
   Q_SIGNALS:
     // A note was printed again (and may have drawn on the customer's prepaid balance):
@@ -177,11 +149,8 @@ class RecordsPage : public QWidget {
     void N26Click();
 
   private:
-    void buildFilters();
     void buildList();
     void buildMenus();
-    ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
-                               const QString &label, QLineEdit *&edit, QToolButton *&button);
 
     void runQuery(bool warnDates);
     void showQuery(RecordsQuery query);
@@ -207,19 +176,17 @@ class RecordsPage : public QWidget {
     DeliveryRecords m_records;
     data::Session m_session;
     Reprinter m_reprinter;
-    QList<ui::FilterField *> m_fields;
 
     RecordsLinesPanel *m_linesPanel = nullptr;
+    void showHistory();
 
     std::optional<RecordsQuery> m_query; // what the list shows; nothing before activation
-    bool m_more = false;
     double m_total = 0;
     bool m_totalPending = false;
     QTimer *m_totalTimer = nullptr;
     std::unique_ptr<data::Worker> m_totalWorker; // the footer's sums, read on their own connection
     quint64 m_totalReading = 0;                  // the reading the footer waits for (0: none)
     QString m_warnedDates;                       // the unreadable range last warned about
-    bool m_listsSourced = false;                 // the filter lists know where their values come from
 };
 
 } // namespace velmora::delivery

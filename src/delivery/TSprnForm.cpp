@@ -3,9 +3,11 @@
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
+#include "delivery/DeliveryTexts.h"
 #include "delivery/NoteFormats.h"
 #include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/WidthValidator.h"
 
@@ -21,25 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::delivery {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // The caption without its shortcut letter ("加入 &T" reads "加入").
-    QString plain = caption;
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, 2);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *parent)
     : QDialog(parent), m_db(db), m_printer(db, templatesDir)
@@ -64,12 +47,12 @@ TSprnForm::TSprnForm(data::Database &db, const QString &templatesDir, QWidget *p
     rmcLabel->setBuddy(rmc);
     ui::WidthValidator::install(rmc, u"报表名称"_s, data::Schema::textWidth(u"bbmc"_s, u"报表名称"_s));
 
-    addbtn = makeButton(u"addbtn"_s, u"加入 &T"_s, this);
-    delbtn = makeButton(u"delbtn"_s, u"删除 &D"_s, this);
-    setbtn = makeButton(u"setbtn"_s, u"报表设置&S"_s, this);
-    prnbtn = makeButton(u"prnbtn"_s, u"打印 &P"_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
-    calbtn = makeButton(u"calbtn"_s, u"打印机校准 &C"_s, this);
+    addbtn = ui::makeButton(u"addbtn"_s, u"加入 &T"_s, this);
+    delbtn = ui::makeButton(u"delbtn"_s, u"删除 &D"_s, this);
+    setbtn = ui::makeButton(u"setbtn"_s, u"报表设置&S"_s, this);
+    prnbtn = ui::makeButton(u"prnbtn"_s, u"打印 &P"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+    calbtn = ui::makeButton(u"calbtn"_s, u"打印机校准 &C"_s, this);
 
     ptype = new QLabel(NotePrintData::pageMode(), this);
     ptype->setObjectName(u"ptype"_s);
@@ -182,7 +165,7 @@ void TSprnForm::delbtnClick()
     QListWidgetItem *item = rlist->currentItem();
     if (!item)
         return;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您确定要删除这个报表格式吗?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::question(), u"您确定要删除这个报表格式吗?"_s))
         return;
     if (!ui::Dialogs::guarded(this, [&] { NoteFormats(m_db).remove(item->data(Qt::UserRole).toLongLong()); }))
         return;
@@ -192,7 +175,7 @@ void TSprnForm::delbtnClick()
 std::optional<QString> TSprnForm::chosenName()
 {
     if (REdit->text().isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, u"请先选择打印报表格式"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"请先选择打印报表格式"_s);
         return std::nullopt;
     }
     return REdit->text().trimmed();

@@ -1,6 +1,8 @@
 #include "delivery/Tsetlm_Form.h"
 
 #include "data/DbError.h"
+#include "delivery/DeliveryTexts.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -60,14 +62,9 @@ Tsetlm_Form::Tsetlm_Form(data::Database &db, QWidget *parent) : QDialog(parent),
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BitBtn1 = new QPushButton(u"确定 &T"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setAccessibleName(u"确定"_s);
-    BitBtn2 = new QPushButton(u"关闭 &X"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    BitBtn2->setAccessibleName(u"关闭"_s);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"确定 &T"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"关闭 &X"_s, this);
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
         b->setMinimumSize(90, 28);
         buttons->addWidget(b);
     }
@@ -127,7 +124,7 @@ void Tsetlm_Form::BitBtn1Click()
     for (ui::DataGrid *grid : grids())
         for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
             grid->setColumnVisible(it.key(), it.value());
-    ui::Dialogs::instance().information(this, u"信息"_s, u"设置已经保存！"_s);
+    ui::Dialogs::instance().information(this, texts::info(), u"设置已经保存！"_s);
 }
 
 void Tsetlm_Form::BitBtn2Click()

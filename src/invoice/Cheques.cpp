@@ -1,9 +1,13 @@
 #include "invoice/Cheques.h"
 
+#include "data/History.h"
+#include "invoice/InvoiceTexts.h"
+
 #include "core/Capitals.h"
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -14,8 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::invoice {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // The short date texts keep their leading zero, so they are texts too, but narrow ones.
 bool isDateField(const QString &field)
@@ -99,57 +101,70 @@ QVariant Cheques::save(const QVariantMap &record)
     for (const QString &field : fields()) {
         const int width = maxLength(field);
         if (width > 0 && record.value(field).toString().size() > width)
-            throw core::UserError(u"“%1”最多 %2 个字，请改短后再保存。"_s.arg(field).arg(width), Caption);
+            throw core::UserError(u"“%1”最多 %2 个字，请改短后再保存。"_s.arg(field).arg(width));
     }
     const std::optional<double> amount = core::numberOf(record.value(Amount));
     if (amount) {
         const AmountCheck check = checkAmount(twoDecimals(*amount));
         if (check != AmountCheck::Ok || core::round2(*amount) != *amount)
             throw core::UserError(
-                amountMessage(check == AmountCheck::Ok ? AmountCheck::TooManyDecimals : check), Caption);
+                amountMessage(check == AmountCheck::Ok ? AmountCheck::TooManyDecimals : check));
     }
     // Every field in one statement: a failure leaves the row as it was.
-    auto bindAll = [&](data::SqlText &sql) {
-        for (int i = 0; i < fields().size(); ++i) {
-            const QString &field = fields().at(i);
-            QVariant value;
-            if (field == Amount) {
-                value = amount ? QVariant(*amount) : QVariant(QMetaType::fromType<double>());
-            } else {
-                const QString text = record.value(field).toString();
-                value = text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-            }
-            sql.bind(u"p%1"_s.arg(i), value);
-        }
-    };
+    data::RowWriter row(m_db, u"zp"_s);
+    row.set(fields(), record);
+    // The row and its history in one transaction: a failure leaves both as they were.
+    data::Database::Transaction tx(m_db);
+    data::History history(m_db);
     const QVariant key = record.value(Key);
     if (!key.isNull() && key.isValid()) {
-        QStringList sets;
-        for (int i = 0; i < fields().size(); ++i)
-            sets << u"\"%1\"=:p%2"_s.arg(fields().at(i)).arg(i);
-        data::SqlText sql(u"update zp set "_s + sets.join(u", "_s));
-        sql.add(u"where \"编号\"=:key"_s).bind(u"key"_s, key);
-        bindAll(sql);
-        if (m_db.exec(sql).numRowsAffected() > 0)
+        const QVariantMap before = stored(key);
+        if (row.update(u"\"编号\"=:key"_s, {{u"key"_s, key}}) > 0) {
+            history.recordChanges(data::History::Cheque, key.toString(), QString(), before, stored(key),
+                                  fields());
+            tx.commit();
             return key;
+        }
         // Deleted meanwhile (another workstation): written anew rather than lost.
     }
-    QStringList names, params;
-    for (int i = 0; i < fields().size(); ++i) {
-        names << u"\"%1\""_s.arg(fields().at(i));
-        params << u":p%1"_s.arg(i);
-    }
-    data::SqlText sql(u"insert into zp ("_s + names.join(u", "_s) + u")"_s);
-    sql.add(u"values ("_s + params.join(u", "_s) + u")"_s);
-    bindAll(sql);
-    return m_db.insert(sql, Key);
+    const QVariant made = row.insert();
+    history.record(data::History::Cheque, made.toString(), u"登记"_s, QString(),
+                   QString(record.value(u"收款人"_s).toString() + u' ' +
+                           data::History::shown(amount ? QVariant(*amount) : QVariant()))
+                       .trimmed());
+    tx.commit();
+    return made;
+}
+
+QVariantMap Cheques::stored(const QVariant &key)
+{
+    QStringList names;
+    for (const QString &f : fields())
+        names << u"\"%1\""_s.arg(f);
+    QSqlQuery q =
+        m_db.exec(data::SqlText(u"select "_s + names.join(u", "_s) + u" from zp where \"编号\"=:key"_s)
+                      .bind(u"key"_s, key));
+    QVariantMap row;
+    if (q.next())
+        for (int i = 0; i < fields().size(); ++i)
+            row.insert(fields().at(i), q.value(i));
+    return row;
 }
 
 void Cheques::remove(const QVariant &key)
 {
     if (key.isNull() || !key.isValid())
         return;
-    m_db.exec(data::SqlText(u"delete from zp"_s).add(u"where \"编号\"=:key"_s).bind(u"key"_s, key));
+    data::Database::Transaction tx(m_db);
+    const QVariantMap before = stored(key);
+    if (m_db.exec(data::SqlText(u"delete from zp"_s).add(u"where \"编号\"=:key"_s).bind(u"key"_s, key))
+            .numRowsAffected() > 0)
+        data::History(m_db).record(
+            data::History::Cheque, key.toString(), u"删除支票"_s,
+            QString(before.value(u"收款人"_s).toString() + u' ' + data::History::shown(before.value(Amount)))
+                .trimmed(),
+            QString());
+    tx.commit();
 }
 
 AmountCheck Cheques::checkAmount(const QString &typed, double *value)
@@ -305,7 +320,7 @@ print::Report Cheques::report(const QString &templatesDir, const QString &layout
 {
     print::Report report;
     if (!report.load(templatePath(templatesDir, layout)))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+        throw core::UserError(report.errorString(), texts::info(), core::UserError::Icon::Error);
     for (const ObjectText &t : texts)
         report.setText(t.first, t.second); // an object the layout lacks is skipped
     return report;

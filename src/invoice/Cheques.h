@@ -93,6 +93,8 @@ class Cheques {
     static QString templatePath(const QString &templatesDir, const QString &layout);
 
   private:
+    // The stored fields of a cheque (empty when there is none).
+    QVariantMap stored(const QVariant &key);
     data::Database &m_db;
 };
 

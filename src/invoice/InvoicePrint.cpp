@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "invoice/InvoiceTexts.h"
 
 #include <QDir>
 #include <QSet>
@@ -17,8 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::invoice {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // Fields held as numbers: PostgreSQL hands its money columns over as texts, the templates and
 // the text grid want numbers on both engines.
@@ -130,21 +129,21 @@ QString InvoicePrint::templatePath(const QString &templatesDir, const QString &n
         if (forbidden.contains(c) || c.unicode() < 0x20)
             bad = true;
     if (bad)
-        throw core::UserError(u"模板名称“%1”不能用作文件名!"_s.arg(name), Caption);
+        throw core::UserError(u"模板名称“%1”不能用作文件名!"_s.arg(name));
     return QDir(templatesDir).filePath(name + u".fr3"_s);
 }
 
 InvoicePrintData InvoicePrint::read(qint64 cid)
 {
     if (cid <= 0)
-        throw core::UserError(NoInvoiceMessage, Caption);
+        throw core::UserError(NoInvoiceMessage);
     InvoicePrintData data;
     data.cid = cid;
     {
         QSqlQuery hqry =
             m_db.exec(data::SqlText(u"select * from title"_s).add(u"where cid=:pno"_s).bind(u"pno"_s, cid));
         if (!hqry.next())
-            throw core::UserError(u"没有找到这张发票（cid %1），它可能已被删除。"_s.arg(cid), Caption);
+            throw core::UserError(u"没有找到这张发票（cid %1），它可能已被删除。"_s.arg(cid));
         data.header = rowOf(hqry);
     }
     QSqlQuery dqry = m_db.exec(data::SqlText(u"select * from detail"_s)
@@ -168,7 +167,7 @@ print::Report InvoicePrint::report(const QString &layoutName, const InvoicePrint
 {
     print::Report report;
     if (!report.load(templatePath(m_dir, layoutName)))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
+        throw core::UserError(report.errorString(), texts::info(), core::UserError::Icon::Error);
     QStringList headerColumns = data.header.keys();
     report.bindDataset(u"hdbst"_s, {data.header}, headerColumns);
     QStringList lineColumns = data.lines.isEmpty() ? QStringList() : data.lines.first().keys();

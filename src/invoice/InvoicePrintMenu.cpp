@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "invoice/InvoicePrint.h"
+#include "invoice/InvoiceTexts.h"
 #include "invoice/Thintform.h"
 #include "invoice/TsetfpForm.h"
 #include "print/CalibrationDialog.h"
@@ -56,7 +57,7 @@ InvoicePrintMenu::InvoicePrintMenu(data::Database &db, QWidget *window)
     };
     m_directPrinter = [](print::Report &report, QWidget *parent) {
         if (!report.printDefault())
-            ui::Dialogs::instance().error(parent, u"信息"_s, report.errorString());
+            ui::Dialogs::instance().error(parent, texts::info(), report.errorString());
     };
 }
 
@@ -112,7 +113,7 @@ bool InvoicePrintMenu::run(const QString &layout, Use use, bool invoiceForm)
         return false;
     if (invoiceForm && use != Use::Design)
         if (const QString note = InvoicePrint::tooManyLinesMessage(lineCount); !note.isEmpty())
-            ui::Dialogs::instance().information(m_window, u"信息"_s, note);
+            ui::Dialogs::instance().information(m_window, texts::info(), note);
     switch (use) {
     case Use::Preview:
         m_previewer(m_report, m_window);

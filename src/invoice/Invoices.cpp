@@ -1,5 +1,8 @@
 #include "invoice/Invoices.h"
 
+#include "data/History.h"
+#include "invoice/InvoiceTexts.h"
+
 #include "core/Capitals.h"
 #include "core/DateText.h"
 #include "core/Money.h"
@@ -7,6 +10,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Keyset.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 
 #include <QSqlQuery>
@@ -16,16 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::invoice {
 
-const QString Invoices::Caption = u"信息"_s;
-const QString Invoices::QuestionCaption = u"提示信息"_s;
 const QString Invoices::SavedMessage = u"资料保存成功!"_s;
-const QString Invoices::DeleteQuestion = u"您是否真的要删除这笔记录吗?"_s;
-const QString Invoices::CloseQuestion = u"您修改了这笔记录,要保存吗?"_s;
 const QString Invoices::CipherVersion = u"密码版本01"_s;
 const QString Invoices::GoneMessage = u"这张发票已不存在（可能已在其他电脑上删除）!"_s;
 const QString Invoices::BadDate = u"开票日期不是有效的日期，请按“2024-05-03”的格式输入!"_s;
 const QString Invoices::RateRange = u"税率必须在0到100之间!"_s;
-const QString Invoices::OutOfRange = u"输入的数值超出范围!"_s;
+const QString Invoices::OutOfRange = texts::outOfRange();
 
 namespace {
 
@@ -53,20 +53,11 @@ const QStringList SellerFields{u"销货单位名称"_s, u"销货纳税人识别�
 // Without a rate of its own a line's tax-inclusive price carries 17 %.
 constexpr double DefaultDivisor = 1.17;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 QVariant nullNumber()
 {
     return QVariant(QMetaType::fromType<double>());
-}
-
-// The value a field is written with: the project's one rule for both engines.
-QVariant storedAs(const QString &table, const QString &field, const QVariant &v)
-{
-    return data::Schema::storedValue(*data::Schema::column(table, field), v);
 }
 
 QVariant numberValue(const QVariant &v)
@@ -241,7 +232,7 @@ QDate Invoices::parseDate(const QString &text)
         return {};
     const std::optional<QDate> d = core::parseDateText(text);
     if (!d)
-        throw core::UserError(BadDate, Caption);
+        throw core::UserError(BadDate);
     return *d;
 }
 
@@ -278,11 +269,11 @@ void Invoices::checkLine(const InvoiceLine &line)
             continue;
         const std::optional<double> d = core::numberOf(v);
         if (!d)
-            throw core::UserError(f + u"必须是数字!"_s, Caption);
+            throw core::UserError(texts::notANumber(f));
         if (f == Rate && !(*d >= 0.0 && *d <= 100.0))
-            throw core::UserError(RateRange, Caption);
+            throw core::UserError(RateRange);
         if (!(std::fabs(*d) < core::AmountLimit))
-            throw core::UserError(OutOfRange, Caption);
+            throw core::UserError(OutOfRange);
     }
 }
 
@@ -291,9 +282,11 @@ InvoiceLine Invoices::edited(InvoiceLine line, const QString &field)
     if (isNumberField(field)) {
         const QVariant v = line.value(field);
         if (!emptyValue(v) && !core::numberOf(v))
-            throw core::UserError(field + u"必须是数字!"_s, Caption);
+            throw core::UserError(texts::notANumber(field));
         line.insert(field, numberValue(v));
-        if (field == Inclusive) {
+        // The unit price follows the tax-inclusive one, and the rate too: typed after the
+        // inclusive price, the rate replaces the 17 % the price was first worked out with.
+        if (field == Inclusive || field == Rate) {
             if (const std::optional<double> inclusive = core::numberOf(line.value(Inclusive)))
                 line.insert(Price, unitPrice(*inclusive, core::numberOf(line.value(Rate))));
         }
@@ -420,55 +413,45 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
         checkLine(line);
     const InvoiceTotals t = totals(lines);
     if (!(std::fabs(t.figures) < core::AmountLimit))
-        throw core::UserError(OutOfRange, Caption);
+        throw core::UserError(OutOfRange);
 
     const data::Dialect &d = m_db.dialect();
     InvoiceHeader stored = header;
     stored.insert(Figures, t.figures);
     stored.insert(Capitals, t.capitals);
 
-    data::SqlText values;
-    QStringList names, marks, sets;
-    const QStringList &fields = headerFields();
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString &f = fields.at(i);
-        const QString mark = u":h"_s + QString::number(i);
-        names << q(f);
-        marks << mark;
-        sets << q(f) + u" = "_s + mark;
+    data::RowWriter title(m_db, u"title"_s);
+    for (const QString &f : headerFields()) {
         const QVariant v = stored.value(f);
-        QVariant bound;
         if (f == Date) {
             QDate date = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
             if (!v.isNull() && v.typeId() != QMetaType::QDate)
                 date = parseDate(v.toString());
-            bound = d.dateValue(date);
+            title.setAsIs(f, d.dateValue(date));
             stored.insert(f, date);
         } else if (f == Paid) {
-            bound = d.boolValue(boolOf(v));
+            title.setAsIs(f, d.boolValue(boolOf(v)));
         } else {
-            bound = storedAs(u"title"_s, f, v);
+            title.set(f, v);
         }
-        values.bind(mark, bound);
     }
 
     data::Database::Transaction tx(m_db);
     qint64 cid = keyOf(header, Cid);
+    const bool isNew = cid == 0;
+    std::optional<InvoiceHeader> before;
+    QVector<InvoiceLine> linesBefore;
     if (cid == 0) {
-        data::SqlText insert(u"INSERT INTO title ("_s + names.join(u", "_s) + u") VALUES ("_s +
-                             marks.join(u", "_s) + u')');
-        for (auto it = values.params().constBegin(); it != values.params().constEnd(); ++it)
-            insert.bind(it.key(), it.value());
-        cid = m_db.insert(insert, Cid).toLongLong();
+        cid = title.insert().toLongLong();
     } else {
         QSqlQuery lock = m_db.exec(
             data::SqlText(u"SELECT cid FROM title WHERE cid = :cid"_s + d.forUpdate()).bind(u"cid"_s, cid));
         if (!lock.next())
-            throw core::UserError(GoneMessage, Caption);
-        data::SqlText update(u"UPDATE title SET "_s + sets.join(u", "_s) + u" WHERE cid = :cid"_s);
-        for (auto it = values.params().constBegin(); it != values.params().constEnd(); ++it)
-            update.bind(it.key(), it.value());
-        m_db.exec(update.bind(u"cid"_s, cid));
+            throw core::UserError(GoneMessage);
+        lock.finish();
+        before = this->header(cid);
+        linesBefore = this->lines(cid);
+        title.update(u"cid = :cid"_s, {{u"cid"_s, cid}});
     }
 
     for (const qint64 id : removedLineIds)
@@ -476,42 +459,19 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
                       .bind(u"id"_s, id)
                       .bind(u"cid"_s, cid));
 
-    QStringList lineNames{Cid}, lineMarks{u":cid"_s}, lineSets;
-    const QStringList &lfields = lineFields();
-    for (int i = 0; i < lfields.size(); ++i) {
-        lineNames << q(lfields.at(i));
-        lineMarks << u":l"_s + QString::number(i);
-        lineSets << q(lfields.at(i)) + u" = :l"_s + QString::number(i);
-    }
-    const QString insertLine = u"INSERT INTO detail ("_s + lineNames.join(u", "_s) + u") VALUES ("_s +
-                               lineMarks.join(u", "_s) + u')';
-    const QString updateLine =
-        u"UPDATE detail SET "_s + lineSets.join(u", "_s) + u" WHERE id = :id AND cid = :cid"_s;
     QVector<qint64> newIds(lines.size(), 0);
     for (int n = 0; n < lines.size(); ++n) {
-        const InvoiceLine &line = lines.at(n);
-        auto bindValues = [&](data::SqlText &sql) {
-            sql.bind(u"cid"_s, cid);
-            for (int i = 0; i < lfields.size(); ++i) {
-                const QVariant v = line.value(lfields.at(i));
-                sql.bind(u"l"_s + QString::number(i), storedAs(u"detail"_s, lfields.at(i), v));
-            }
-        };
-        qint64 id = keyOf(line, Id);
-        if (id != 0) {
-            data::SqlText update(updateLine);
-            bindValues(update);
-            // A line another workstation removed meanwhile is stored again rather than lost.
-            if (m_db.exec(update.bind(u"id"_s, id)).numRowsAffected() == 0)
-                id = 0;
-        }
-        if (id == 0) {
-            data::SqlText insert(insertLine);
-            bindValues(insert);
-            id = m_db.insert(insert, Id).toLongLong();
-        }
+        data::RowWriter detail(m_db, u"detail"_s);
+        detail.set(lineFields(), lines.at(n));
+        qint64 id = keyOf(lines.at(n), Id);
+        // A line another workstation removed meanwhile is stored again rather than lost.
+        if (id != 0 && detail.update(u"id = :id AND cid = :cid"_s, {{u"id"_s, id}, {u"cid"_s, cid}}) == 0)
+            id = 0;
+        if (id == 0)
+            id = detail.setAsIs(Cid, cid).insert().toLongLong();
         newIds[n] = id;
     }
+    recordHistory(cid, isNew, before, linesBefore);
     tx.commit();
 
     // Only a committed save hands out its keys.
@@ -523,9 +483,57 @@ void Invoices::save(InvoiceHeader &header, QVector<InvoiceLine> &lines, const QV
     }
 }
 
+void Invoices::recordHistory(qint64 cid, bool isNew, const std::optional<InvoiceHeader> &before,
+                             const QVector<InvoiceLine> &linesBefore)
+{
+    const std::optional<InvoiceHeader> after = header(cid);
+    if (!after)
+        return;
+    data::History history(m_db);
+    const QString number = after->value(Number).toString();
+    if (isNew || !before) {
+        history.record(data::History::Invoice, number, u"保存"_s, QString(),
+                       data::History::shown(after->value(Figures)));
+        return;
+    }
+    // 是否收款 reads as 收款 in the history: paid or unpaid.
+    QVariantMap was = *before, is = *after;
+    const auto paidText = [](const QVariant &v) {
+        return v.isNull() ? u"未收款"_s : (v.toBool() || v.toString() == u"1"_s ? u"已收款"_s : u"未收款"_s);
+    };
+    if (paidText(was.value(Paid)) != paidText(is.value(Paid)))
+        history.record(data::History::Invoice, number, u"收款"_s, paidText(was.value(Paid)),
+                       paidText(is.value(Paid)));
+    QStringList fields = headerFields();
+    fields.removeAll(Paid);
+    history.recordChanges(data::History::Invoice, number, QString(), was, is, fields);
+    // Lines by their key: added, removed, changed.
+    QMap<qint64, InvoiceLine> old;
+    for (const InvoiceLine &l : linesBefore)
+        old.insert(keyOf(l, Id), l);
+    const auto label = [](const InvoiceLine &l) -> QString {
+        const QString name = l.value(u"货物应税名称"_s).toString().trimmed();
+        return u"货物 "_s + (name.isEmpty() ? QString::number(keyOf(l, Id)) : name);
+    };
+    for (const InvoiceLine &l : lines(cid)) {
+        const qint64 id = keyOf(l, Id);
+        if (!old.contains(id)) {
+            history.record(data::History::Invoice, number, u"增加货物"_s, QString(), label(l).mid(3));
+            continue;
+        }
+        history.recordChanges(data::History::Invoice, number, label(l) + u"："_s, old.take(id), l,
+                              lineFields());
+    }
+    for (const InvoiceLine &l : std::as_const(old))
+        history.record(data::History::Invoice, number, u"删除货物"_s, label(l).mid(3), QString());
+}
+
 void Invoices::remove(qint64 cid)
 {
     data::Database::Transaction tx(m_db);
+    if (const std::optional<InvoiceHeader> h = header(cid))
+        data::History(m_db).record(data::History::Invoice, h->value(Number).toString(), u"删除发票"_s,
+                                   data::History::shown(h->value(Figures)), QString());
     m_db.exec(data::SqlText(u"DELETE FROM detail WHERE cid = :cid"_s).bind(u"cid"_s, cid));
     m_db.exec(data::SqlText(u"DELETE FROM title WHERE cid = :cid"_s).bind(u"cid"_s, cid));
     tx.commit();
@@ -536,7 +544,7 @@ qint64 Invoices::copy(qint64 cid, const QDate &today)
     data::Database::Transaction tx(m_db);
     std::optional<InvoiceHeader> source = header(cid);
     if (!source)
-        throw core::UserError(GoneMessage, Caption);
+        throw core::UserError(GoneMessage);
     InvoiceHeader h = *source;
     h.insert(Cid, 0);
     h.insert(Number, QString());

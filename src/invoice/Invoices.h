@@ -35,16 +35,12 @@ struct InvoiceTotals {
 // was. The database must outlive the service.
 class Invoices {
   public:
-    static const QString Caption;         // "信息"
-    static const QString QuestionCaption; // "提示信息"
-    static const QString SavedMessage;    // "资料保存成功!"
-    static const QString DeleteQuestion;  // "您是否真的要删除这笔记录吗?"
-    static const QString CloseQuestion;   // "您修改了这笔记录,要保存吗?"
-    static const QString CipherVersion;   // "密码版本01"
-    static const QString GoneMessage;     // the invoice was deleted meanwhile
-    static const QString BadDate;         // a 开票日期 that is no date
-    static const QString RateRange;       // a 税率 outside 0..100
-    static const QString OutOfRange;      // "输入的数值超出范围!"
+    static const QString SavedMessage;  // "资料保存成功!"
+    static const QString CipherVersion; // "密码版本01"
+    static const QString GoneMessage;   // the invoice was deleted meanwhile
+    static const QString BadDate;       // a 开票日期 that is no date
+    static const QString RateRange;     // a 税率 outside 0..100
+    static const QString OutOfRange;    // core::texts::outOfRange()
 
     explicit Invoices(data::Database &db);
 
@@ -72,8 +68,8 @@ class Invoices {
     // 其它4 / 1.17 when the line has no rate, rounded to 7 decimals (half to even).
     static double unitPrice(double taxInclusive, std::optional<double> ratePercent);
     // The line after a user changed `field`: a number read from its text, 单价 following a
-    // change of 其它4. Refuses a text too long for its column, a number field holding no
-    // number ("<field>必须是数字!"), a rate outside 0..100 (RateRange) and an amount beyond
+    // change of 其它4 or of 税率 (while 其它4 is filled). Refuses a text too long for its column, a number
+    // field holding no number ("<field>必须是数字!"), a rate outside 0..100 (RateRange) and an amount beyond
     // core::AmountLimit (OutOfRange).
     static InvoiceLine edited(InvoiceLine line, const QString &field);
     // The header with a buyer unit's (a row of 购货单位) four particulars copied in.
@@ -119,6 +115,10 @@ class Invoices {
     qint64 copy(qint64 cid, const QDate &today);
 
   private:
+    // The history of a save, inside its transaction: "保存" for a new invoice, else one row per
+    // changed header field ("收款" for paid or unpaid) and per line added, removed or changed.
+    void recordHistory(qint64 cid, bool isNew, const std::optional<InvoiceHeader> &before,
+                       const QVector<InvoiceLine> &linesBefore);
     QVector<QVariantMap> units(const QString &table, const QString &orderField);
 
     data::Database &m_db;

@@ -4,6 +4,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/SqlText.h"
+#include "invoice/InvoiceTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,13 +17,11 @@ namespace velmora::invoice {
 
 namespace {
 
-const QString Caption = u"信息"_s;
-
 QDate readDate(const QString &text, const QString &box)
 {
     const std::optional<QDate> date = core::parseDateText(text);
     if (!date)
-        throw core::UserError(u"日期格式不正确（"_s + box + u"）: "_s + text, Caption);
+        throw core::UserError(u"日期格式不正确（"_s + box + u"）: "_s + text);
     return *date;
 }
 
@@ -135,7 +134,7 @@ QVector<QVariantMap> PaymentSummary::rows(SummaryKind kind)
 QVector<QVariantMap> PaymentSummary::run(SummaryKind kind, const SummaryFilter &filter)
 {
     if (fill(kind, filter) == 0)
-        throw core::UserError(NoRecords, Caption);
+        throw core::UserError(NoRecords);
     return rows(kind);
 }
 
@@ -146,11 +145,11 @@ print::Report PaymentSummary::report(const QString &templatesDir, SummaryKind ki
     // Unlike the delivery layouts, these two files are part of the program: without one
     // there is nothing to print, so say so instead of showing an empty preview.
     if (!QFileInfo(path).isFile())
-        throw core::UserError(u"找不到报表文件: "_s + QDir::toNativeSeparators(path), Caption,
+        throw core::UserError(u"找不到报表文件: "_s + QDir::toNativeSeparators(path), texts::info(),
                               core::UserError::Icon::Error);
     print::Report report;
     if (!report.load(path))
-        throw core::UserError(report.errorString() + u"\r"_s + QDir::toNativeSeparators(path), Caption,
+        throw core::UserError(report.errorString() + u"\r"_s + QDir::toNativeSeparators(path), texts::info(),
                               core::UserError::Icon::Error);
     report.bindDataset(Dataset, rows, {u"hcom"_s, u"tje"_s, u"cid"_s});
     report.setVariable(FromVar, filter.dateFrom);

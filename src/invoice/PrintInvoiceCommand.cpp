@@ -1,15 +1,11 @@
 #include "invoice/PrintInvoiceCommand.h"
 
-#include "core/CommandArgs.h"
 #include "core/UserError.h"
-#include "data/Database.h"
 #include "invoice/InvoicePrint.h"
-#include "print/Report.h"
+#include "invoice/InvoiceTexts.h"
+#include "print/PdfCommand.h"
 
 #include <QDir>
-#include <QTextStream>
-
-#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,75 +13,53 @@ namespace velmora::invoice {
 
 namespace {
 
-const QString Command = u"print-invoice"_s;
-
-struct Request {
+int printInvoice(const QStringList &args, QTextStream &out, QTextStream &err, print::PdfCommand::Shop &where)
+{
     qint64 cid = 0;
     QString layout;
-    QString pdf;
-    QString home;
-};
-
-// The words read into a request; otherwise the exit code of the refusal.
-std::optional<Request> parse(const QStringList &args, QTextStream &out, QTextStream &err, int *exitCode)
-{
-    auto usage = [&](const QString &problem) {
-        *exitCode = core::usageExit(out, err, problem, printInvoiceCommandUsage());
-        return std::nullopt;
+    core::CommandArgs words;
+    int lineCount = 0;
+    print::PdfCommand::Steps steps;
+    steps.read = [&](const core::CommandArgs &w) -> QString {
+        words = w;
+        if (w.value.isEmpty())
+            return u"缺少发票的 cid"_s;
+        bool ok = false;
+        cid = w.value.trimmed().toLongLong(&ok);
+        if (!ok || cid <= 0)
+            return u"发票的 cid 应为正整数：%1"_s.arg(w.value);
+        layout = w.option(u"--layout"_s, layouts::A4).trimmed();
+        if (const QString problem = print::PdfCommand::outputProblem(w); !problem.isEmpty())
+            return problem;
+        try {
+            InvoicePrint::templatePath(QString(), layout);
+        } catch (const core::UserError &e) {
+            return e.message();
+        }
+        return QString();
     };
-    const core::CommandArgs words =
-        core::parseCommandArgs(args, Command, {u"--home"_s, u"--pdf"_s, u"--layout"_s});
-    if (words.help || !words.problem.isEmpty())
-        return usage(words.problem);
-    Request r;
-    if (words.value.isEmpty())
-        return usage(u"缺少发票的 cid"_s);
-    bool ok = false;
-    r.cid = words.value.trimmed().toLongLong(&ok);
-    if (!ok || r.cid <= 0)
-        return usage(u"发票的 cid 应为正整数：%1"_s.arg(words.value));
-    r.layout = words.option(u"--layout"_s, layouts::A4).trimmed();
-    r.pdf = words.option(u"--pdf"_s);
-    r.home = words.option(u"--home"_s);
-    if (r.pdf.trimmed().isEmpty())
-        return usage(u"请用 --pdf 指定输出文件"_s);
-    try {
-        InvoicePrint::templatePath(QString(), r.layout);
-    } catch (const core::UserError &e) {
-        return usage(e.message());
-    }
-    return r;
-}
-
-int print(const Request &r, QTextStream &out, QTextStream &err, data::Database &db,
-          const QString &templatesDir)
-{
-    auto fail = [&](const QString &message) { return core::failureExit(out, err, message); };
-    try {
-        InvoicePrint service(db, templatesDir);
-        const QString path = InvoicePrint::templatePath(templatesDir, r.layout);
-        const InvoicePrintData data = service.read(r.cid);
-        print::Report report = service.report(r.layout, data, fillInvoiceTexts(data.lines));
+    steps.fill = [&](print::PdfCommand::Shop &shop) {
+        InvoicePrint service(shop.db(), shop.templatesDir());
+        const QString path = InvoicePrint::templatePath(shop.templatesDir(), layout);
+        const InvoicePrintData data = service.read(cid);
+        lineCount = int(data.lines.size());
+        print::Report report = service.report(layout, data, fillInvoiceTexts(data.lines));
         // The preview would open empty; a file with no page is of no use to anyone.
         if (report.isEmpty())
-            return fail(u"找不到模板文件“%1”"_s.arg(QDir::toNativeSeparators(path)));
-        if (!report.prepare() || !report.exportPdf(r.pdf))
-            return fail(report.errorString());
-        const bool invoiceForm = r.layout == layouts::A4 || r.layout == layouts::PrePrinted;
-        if (const QString note = InvoicePrint::tooManyLinesMessage(int(data.lines.size()));
-            invoiceForm && !note.isEmpty())
-            out << QString(note).replace(u'\n', u' ') << '\n';
-        out << u"发票 %1 已打印到 %2（%3 页）"_s.arg(r.cid)
-                   .arg(QDir::toNativeSeparators(r.pdf))
-                   .arg(report.pages().size())
-            << '\n';
-        out.flush();
-        return 0;
-    } catch (const core::UserError &e) {
-        return fail(e.message());
-    } catch (const data::DbError &e) {
-        return fail(e.message());
-    }
+            throw core::UserError(texts::templateMissing(QDir::toNativeSeparators(path)));
+        return report;
+    };
+    steps.done = [&](const print::Report &report) -> QString {
+        QString said;
+        const bool invoiceForm = layout == layouts::A4 || layout == layouts::PrePrinted;
+        if (const QString note = InvoicePrint::tooManyLinesMessage(lineCount); invoiceForm && !note.isEmpty())
+            said = QString(note).replace(u'\n', u' ') + u'\n';
+        return said + u"发票 %1 已打印到 %2（%3 页）"_s.arg(cid)
+                          .arg(QDir::toNativeSeparators(print::PdfCommand::output(words)))
+                          .arg(report.pageCount());
+    };
+    return print::PdfCommand(u"print-invoice"_s, {u"--layout"_s}, printInvoiceCommandUsage())
+        .run(args, out, err, steps, where);
 }
 
 } // namespace
@@ -100,27 +74,15 @@ QString printInvoiceCommandUsage()
 int runPrintInvoiceCommand(const QStringList &args, QTextStream &out, QTextStream &err,
                            const std::function<QString(const QString &homeOption)> &resolveHome)
 {
-    int code = 0;
-    const std::optional<Request> r = parse(args, out, err, &code);
-    if (!r)
-        return code;
-    try {
-        const QString folder = resolveHome(r->home);
-        std::unique_ptr<data::Database> db = data::Database::openExisting(folder);
-        return print(*r, out, err, *db, QDir(folder).filePath(u"templates"_s));
-    } catch (const data::DbError &e) {
-        return core::failureExit(out, err, e.message());
-    }
+    print::PdfCommand::Shop shop(resolveHome);
+    return printInvoice(args, out, err, shop);
 }
 
 int runPrintInvoiceCommand(const QStringList &args, QTextStream &out, QTextStream &err, data::Database &db,
                            const QString &templatesDir)
 {
-    int code = 0;
-    const std::optional<Request> r = parse(args, out, err, &code);
-    if (!r)
-        return code;
-    return print(*r, out, err, db, templatesDir);
+    print::PdfCommand::Shop shop(db, templatesDir);
+    return printInvoice(args, out, err, shop);
 }
 
 } // namespace velmora::invoice

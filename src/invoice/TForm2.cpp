@@ -1,6 +1,7 @@
 #include "invoice/TForm2.h"
 
 #include "core/DateText.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QAbstractItemView>
@@ -75,16 +76,9 @@ void TForm2::buildUi()
     filters->addWidget(td, 2, 2);
     filters->setColumnStretch(1, 1);
 
-    auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(QString(text).remove(u'&').trimmed());
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = button(u"Button1"_s, u"&P 发票汇总打印"_s);
-    Button3 = button(u"Button3"_s, u"&W未收款发票打印"_s);
-    Button2 = button(u"Button2"_s, u"&X 关闭"_s);
+    Button1 = ui::makeButton(u"Button1"_s, u"&P 发票汇总打印"_s, this);
+    Button3 = ui::makeButton(u"Button3"_s, u"&W未收款发票打印"_s, this);
+    Button2 = ui::makeButton(u"Button2"_s, u"&X 关闭"_s, this);
     auto *commands = new QHBoxLayout;
     commands->addWidget(Button1);
     commands->addWidget(Button3);

@@ -3,33 +3,31 @@
 #include "invoice/Invoices.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class QTabWidget;
 
 namespace velmora::data {
 class Database;
 }
 namespace velmora::ui {
-class CalendarPopup;
 class DataGrid;
+class HistoryPanel;
 } // namespace velmora::ui
 
 namespace velmora::invoice {
 
+class InvoiceHeaderPanel;
 class InvoicePrintMenu;
 
 // "发票管理": the invoice list titleqry (searched through lcEdit), the current invoice's
-// header with the buyer and seller pickers, the paid box and the cipher rows, and its lines
-// in detailqry with the totals kept in the header.
+// header (InvoiceHeaderPanel fpHeader: the buyer and seller pickers, the paid box, the cipher
+// rows) and its lines in detailqry with the totals kept in the header.
 //
 // What the user changes stays pending until "&S 保存", another invoice is chosen, or a
 // command that reads or writes the invoice runs (copy, delete, print, a new invoice);
@@ -76,33 +74,15 @@ class TfpForm : public QDialog {
     QPushButton *delbtn = nullptr;
     ui::DataGrid *titleqry = nullptr;
 
-    QLineEdit *fphm = nullptr; // 发票号码
-    QLineEdit *kprq = nullptr; // 开票日期
-    QToolButton *sdt = nullptr;
-    QLineEdit *skr = nullptr; // 收款人
-    QCheckBox *chk = nullptr; // 是否收款
-    QLineEdit *cid = nullptr;
-    QComboBox *DBLookupComboBox1 = nullptr; // buyer units
-    QLineEdit *ghmc = nullptr;              // 购货单位名称
-    QLineEdit *ghsh = nullptr;              // 购货纳税人识别号
-    QLineEdit *ghdz = nullptr;              // 购货单位地址
-    QLineEdit *ghyh = nullptr;              // 购货单位银行
-    QComboBox *DBLookupComboBox2 = nullptr; // seller units
-    QLineEdit *xhmc = nullptr;              // 销货单位名称
-    QLineEdit *xhsh = nullptr;              // 销货纳税人识别号
-    QLineEdit *xhdz = nullptr;              // 销货单位地址
-    QLineEdit *xhyh = nullptr;              // 销货单位银行
-    QLineEdit *mm1 = nullptr;               // 密码1 .. 密码4
-    QLineEdit *mm2 = nullptr;
-    QLineEdit *mm3 = nullptr;
-    QLineEdit *mm4 = nullptr;
-    QLineEdit *bz = nullptr;   // 备注
-    QLineEdit *xxje = nullptr; // 小写金额, read-only
-    QLineEdit *dxje = nullptr; // 大写金额, read-only
+    // The invoice's header: fphm, kprq, sdt, skr, chk, cid, DBLookupComboBox1, ghmc, ghsh, ghdz,
+    // ghyh, DBLookupComboBox2, xhmc, xhsh, xhdz, xhyh, mm1 .. mm4, bz, xxje, dxje.
+    InvoiceHeaderPanel *fpHeader = nullptr;
 
     QPushButton *addlinebtn = nullptr;
     QPushButton *dellinebtn = nullptr;
     ui::DataGrid *detailqry = nullptr;
+    QTabWidget *detailTabs = nullptr;         // 明细 | 历史
+    ui::HistoryPanel *historyPanel = nullptr; // the shown invoice's history
 
     QPushButton *prnbtn = nullptr;
     QPushButton *SpeedButton3 = nullptr;
@@ -116,9 +96,6 @@ class TfpForm : public QDialog {
     void savebtnClick();
     void delbtnClick();
     void lcEditChange(const QString &text);
-    // A unit picked in the drop-down (its index in the list shown).
-    void DBLookupComboBox1Click(int index);
-    void DBLookupComboBox2Click(int index);
     // The lines changed: the header's totals follow.
     void detaildstDataChange();
     // 其它4 of a line changed: its 单价 follows.
@@ -128,49 +105,35 @@ class TfpForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent *event) override;
-    // Enter in a header box moves on to the next box, from the last one to the lines.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
-    QWidget *buildHeader();
-    QPushButton *addCommand(const QString &name, const QString &caption, const QString &accessible);
-    QLineEdit *headerBox(QLineEdit *&box, const QString &name, const QString &field);
+    QPushButton *addCommand(const QString &name, const QString &caption);
 
     void showInvoice(qint64 cid); // 0: none
-    void showHeader();
+    void showHistory();
     void showLines(const QVector<InvoiceLine> &lines);
     void clearPending();
     void updateEnabling();
     void reloadList(qint64 select);
-    void fetchMore();
+    // The invoice of a row of the list, 0 for none; the row of an invoice, -1 when not listed.
+    qint64 listedCid(int row) const;
+    int rowOfCid(qint64 cid) const;
     void selectInList(qint64 cid);
     void titleqryCurrentRowChanged(int row);
     void detailqryCellEdited(int row, const QString &field, const QVariant &oldValue,
                              const QVariant &newValue);
     void detailqryEditRefused(int row, const QString &field, const QString &text);
-    void fillUnits(QComboBox *combo, QVector<QVariantMap> &units, bool buyers);
     QVector<InvoiceLine> gridLines() const;
 
     data::Database &m_db;
     InvoicePrintMenu *m_printMenu = nullptr;
     Invoices m_invoices;
-    ui::CalendarPopup *m_calendar = nullptr;
 
-    bool m_hasInvoice = false;
-    InvoiceHeader m_header;
-    bool m_headerDirty = false;
     bool m_linesDirty = false;
     QVector<qint64> m_removedLines;
 
-    QHash<QLineEdit *, QString> m_fields; // header box -> its field
-    QVector<QLineEdit *> m_chain;         // the header boxes in the order Enter walks them
-    QVector<QVariantMap> m_buyers;
-    QVector<QVariantMap> m_sellers;
-
     QString m_query;
-    QVector<qint64> m_listed;
-    bool m_more = false;
     bool m_listing = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/Money.h"
 #include "core/PriceTax.h"
+#include "invoice/InvoiceTexts.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -17,8 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::invoice {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // Numbers are typed in Latin digits.
 void numberBox(QLineEdit *box)
@@ -92,15 +92,8 @@ void TjsForm::buildUi()
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
-    auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(QString(text).remove(u'&').trimmed());
-        b->setAutoDefault(false);
-        return b;
-    };
-    BitBtn1 = button(u"BitBtn1"_s, u"&T 确定"_s);
-    BitBtn2 = button(u"BitBtn2"_s, u"&X 关闭"_s);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"&T 确定"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"&X 关闭"_s, this);
     BitBtn1->setDefault(true); // Enter in a box computes
     auto *commands = new QHBoxLayout;
     commands->addStretch();
@@ -138,21 +131,23 @@ void TjsForm::BitBtn1Click()
     QLineEdit *input = inclusive ? rb1e1 : rb2e1;
     QLineEdit *output = inclusive ? rb1e2 : rb2e2;
     if (input->text().trimmed().isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, inclusive ? u"请输入含税价"_s : u"请输入不含税价"_s);
+        ui::Dialogs::instance().warning(this, texts::info(),
+                                        inclusive ? u"请输入含税价"_s : u"请输入不含税价"_s);
         input->setFocus();
         return;
     }
     // The result box keeps its text when a box holds no number.
     const std::optional<double> rate = core::parseNumber(slEdit->text());
     if (!rate || !core::isValidTaxRate(*rate)) {
-        ui::Dialogs::instance().warning(this, Caption, u"税率必须是 0 到 100 之间的数字"_s);
+        ui::Dialogs::instance().warning(this, texts::info(), u"税率必须是 0 到 100 之间的数字"_s);
         slEdit->setFocus();
         slEdit->selectAll();
         return;
     }
     const std::optional<double> x = core::parseNumber(input->text());
     if (!x) {
-        ui::Dialogs::instance().warning(this, Caption, u"“%1”不是有效的数字"_s.arg(input->text().trimmed()));
+        ui::Dialogs::instance().warning(this, texts::info(),
+                                        u"“%1”不是有效的数字"_s.arg(input->text().trimmed()));
         input->setFocus();
         input->selectAll();
         return;

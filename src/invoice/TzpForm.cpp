@@ -1,15 +1,20 @@
 #include "invoice/TzpForm.h"
 
+#include "ui/DetachChildren.h"
+
+#include "data/History.h"
+#include "invoice/InvoiceTexts.h"
+#include "ui/HistoryPanel.h"
+
 #include "print/CalibrationDialog.h"
 
 #include "core/Capitals.h"
-#include "core/ChequeDate.h"
 #include "core/Money.h"
 #include "invoice/ChequeAmountEdit.h"
-#include "invoice/ChequeFace.h"
+#include "invoice/ChequeEditPanel.h"
 #include "invoice/Cheques.h"
 #include "print/designer/ReportDesigner.h"
-#include "ui/CalendarPopup.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -19,25 +24,18 @@
 #include <QCursor>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::invoice {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-constexpr double PixelsPerMm = 5.0;
-
-} // namespace
 
 TzpForm::TzpForm(data::Database &db, QWidget *parent)
     : QDialog(parent), m_db(db), m_dir(QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s)),
@@ -51,139 +49,24 @@ TzpForm::TzpForm(data::Database &db, QWidget *parent)
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
 }
 
-TzpForm::~TzpForm() = default;
-
-QLineEdit *TzpForm::makeEdit(const QString &name, const QString &accessible, bool latin)
+TzpForm::~TzpForm()
 {
-    auto *e = new QLineEdit(m_face);
-    e->setObjectName(name);
-    e->setAccessibleName(accessible);
-    e->setFrame(false);
-    if (latin) {
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
-        e->setInputMethodHints(Qt::ImhDigitsOnly);
-    }
-    return e;
+    // The dialog hides as it goes, and the focus leaving the amount box would call back into
+    // this window, which is no longer whole by then.
+    ui::detachChildren(this);
 }
 
 void TzpForm::buildUi()
 {
-    m_face = new ChequeFace(PixelsPerMm, this);
-    QFont small = font();
-    small.setPixelSize(13);
-    m_face->setFont(small);
-
-    yxmc = makeEdit(u"yxmc"_s, u"银行名称"_s);
-    QFont big = small;
-    big.setPixelSize(20);
-    big.setBold(true);
-    yxmc->setFont(big);
-    yxmc->setAlignment(Qt::AlignCenter);
-    yyd = makeEdit(u"yyd"_s, u"出票日期年(大写)"_s);
-    mmd = makeEdit(u"mmd"_s, u"出票日期月(大写)"_s);
-    ddd = makeEdit(u"ddd"_s, u"出票日期日(大写)"_s);
-    zpdate = new QToolButton(m_face);
-    zpdate->setObjectName(u"zpdate"_s);
-    zpdate->setAccessibleName(u"选择出票日期"_s);
-    zpdate->setArrowType(Qt::DownArrow);
-    zpdate->setFocusPolicy(Qt::TabFocus);
-    fkh = makeEdit(u"fkh"_s, u"付款行名称"_s);
-    cprzh = makeEdit(u"cprzh"_s, u"出票人账号"_s, true);
-    skredit = makeEdit(u"skredit"_s, u"收款人"_s);
-    sbb = new QComboBox(m_face);
-    sbb->setObjectName(u"sbb"_s);
-    sbb->setAccessibleName(u"币别"_s);
-    sbb->setEditable(true);
-    sbb->addItems(Cheques::currencies());
-    sbb->setCurrentIndex(-1);
-    jedxedit = makeEdit(u"jedxedit"_s, u"金额大写"_s);
-    jedxedit->setReadOnly(true);
-    jedxedit->setFocusPolicy(Qt::NoFocus);
-    zpje = new ChequeAmountEdit(m_face);
-    zpje->setObjectName(u"zpje"_s);
-    zpje->setAccessibleName(u"金额"_s);
-    zpje->setFrame(false);
-    ytedit = makeEdit(u"ytedit"_s, u"用途"_s);
-    mm = makeEdit(u"mm"_s, u"密码"_s, true);
-
-    cgyx = makeEdit(u"cgyx"_s, u"存根银行"_s);
-    cgyx->setAlignment(Qt::AlignCenter);
-    fjxx1 = makeEdit(u"fjxx1"_s, u"附加信息1"_s);
-    fjxx2 = makeEdit(u"fjxx2"_s, u"附加信息2"_s);
-    fjxx3 = makeEdit(u"fjxx3"_s, u"附加信息3"_s);
-    yyx = makeEdit(u"yyx"_s, u"出票日期年"_s, true);
-    mmx = makeEdit(u"mmx"_s, u"出票日期月"_s, true);
-    ddx = makeEdit(u"ddx"_s, u"出票日期日"_s, true);
-    cskr = makeEdit(u"cskr"_s, u"存根收款人"_s);
-    cje = new ChequeAmountEdit(m_face);
-    cje->setObjectName(u"cje"_s);
-    cje->setAccessibleName(u"存根金额"_s);
-    cje->setFrame(false);
-    cje->setCells(false);
-    cyt = makeEdit(u"cyt"_s, u"存根用途"_s);
-    zg = makeEdit(u"zg"_s, u"单位主管"_s);
-    hj = makeEdit(u"hj"_s, u"会计"_s);
-
-    const QVector<QPair<QString, QWidget *>> places{
-        {u"yxmc"_s, yxmc},     {u"yyd"_s, yyd},       {u"mmd"_s, mmd},     {u"ddd"_s, ddd},
-        {u"zpdate"_s, zpdate}, {u"fkh"_s, fkh},       {u"cprzh"_s, cprzh}, {u"skr"_s, skredit},
-        {u"sbb"_s, sbb},       {u"jedx"_s, jedxedit}, {u"jexx"_s, zpje},   {u"yt"_s, ytedit},
-        {u"mm"_s, mm},         {u"cgyx"_s, cgyx},     {u"fjxx1"_s, fjxx1}, {u"fjxx2"_s, fjxx2},
-        {u"fjxx3"_s, fjxx3},   {u"yyx"_s, yyx},       {u"mmx"_s, mmx},     {u"ddx"_s, ddx},
-        {u"cskr"_s, cskr},     {u"cje"_s, cje},       {u"cyt"_s, cyt},     {u"zg"_s, zg},
-        {u"hj"_s, hj}};
-    for (const auto &[name, w] : places)
-        m_face->lay(w, name);
-
-    m_bound = {
-        {u"银行名称"_s, yxmc},     {u"日期年大"_s, yyd},     {u"日期月大"_s, mmd},    {u"日期日大"_s, ddd},
-        {u"付款行名称"_s, fkh},    {u"出票人帐号"_s, cprzh}, {u"收款人"_s, skredit},  {u"收款人"_s, cskr},
-        {u"金额大写"_s, jedxedit}, {u"金额小写"_s, zpje},    {u"金额小写"_s, cje},    {u"用途"_s, ytedit},
-        {u"用途"_s, cyt},          {u"存根银行"_s, cgyx},    {u"附加信息1"_s, fjxx1}, {u"附加信息2"_s, fjxx2},
-        {u"附加信息3"_s, fjxx3},   {u"日期年小"_s, yyx},     {u"日期月小"_s, mmx},    {u"日期日小"_s, ddx},
-        {u"单位主管"_s, zg},       {u"会计"_s, hj}};
-    for (const auto &[field, w] : m_bound) {
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && Cheques::maxLength(field) > 0)
-            e->setMaxLength(Cheques::maxLength(field));
-    }
-    sbb->lineEdit()->setMaxLength(Cheques::maxLength(Cheques::Currency));
-
-    // Typing into a bound edit puts the record into edit mode; the edits of a shared field follow.
-    for (const auto &[field, w] : m_bound) {
-        auto *e = qobject_cast<QLineEdit *>(w);
-        if (!e || e->isReadOnly())
-            continue;
-        connect(e, &QLineEdit::textEdited, this, [this] { beginEdit(); });
-    }
-    mirror(skredit, cskr);
-    mirror(cskr, skredit);
-    mirror(ytedit, cyt);
-    mirror(cyt, ytedit);
-    mirror(zpje, cje);
-    mirror(cje, zpje);
-    connect(sbb, &QComboBox::currentTextChanged, this, [this] {
-        if (!m_loading)
-            sbbChange();
-    });
-    for (ChequeAmountEdit *e : {zpje, cje})
-        connect(e, &ChequeAmountEdit::refused, this,
-                [this](const QString &message) { jeHint->setText(message); });
-    connect(zpdate, &QToolButton::clicked, this, [this] {
-        if (!m_calendar) {
-            m_calendar = new ui::CalendarPopup(this);
-            m_calendar->setObjectName(u"zpdateCalendar"_s);
-            connect(m_calendar, &ui::CalendarPopup::picked, this, &TzpForm::zpdateChange);
-        }
-        m_calendar->popup(zpdate, QDate::currentDate(), true);
-    });
-
-    m_chain = {yxmc,  yyd,   mmd,   ddd, fkh, skredit, cprzh, sbb, zpje, ytedit, mm, cgyx,
-               fjxx1, fjxx2, fjxx3, yyx, mmx, ddx,     cskr,  cje, cyt,  zg,     hj};
-    for (int i = 0; i + 1 < m_chain.size(); ++i)
-        setTabOrder(m_chain.at(i), m_chain.at(i + 1));
-    for (QWidget *w : m_chain)
-        w->installEventFilter(this);
-    sbb->lineEdit()->installEventFilter(this);
+    chequePanel = new ChequeEditPanel(this);
+    connect(chequePanel, &ChequeEditPanel::edited, this, &TzpForm::beginEdit);
+    connect(chequePanel, &ChequeEditPanel::datePicked, this, &TzpForm::zpdateChange);
+    connect(chequePanel, &ChequeEditPanel::currencyChanged, this, &TzpForm::sbbChange);
+    connect(chequePanel, &ChequeEditPanel::amountLeft, this, &TzpForm::zpjeExit);
+    connect(chequePanel, &ChequeEditPanel::amountRefused, this,
+            [this](const QString &message) { jeHint->setText(message); });
+    // A refusal stays in view while the amount is typed again.
+    connect(chequePanel, &ChequeEditPanel::amountEntered, this, [this] { jeHint->clear(); });
 
     ptype = new QLabel(this);
     ptype->setObjectName(u"ptype"_s);
@@ -218,21 +101,17 @@ void TzpForm::buildUi()
     zpgrid->setRowSelect(true);
     connect(zpgrid, &ui::DataGrid::currentRowChanged, this, &TzpForm::gridRowChanged);
 
-    auto button = [this](const QString &name, const QString &caption, const QString &accessible,
-                         void (TzpForm::*slot)()) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAccessibleName(accessible);
-        b->setAutoDefault(false);
+    auto button = [this](const QString &name, const QString &caption, void (TzpForm::*slot)()) {
+        QPushButton *b = ui::makeButton(name, caption, this);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    BitBtn2 = button(u"BitBtn2"_s, u"增加&A"_s, u"增加"_s, &TzpForm::BitBtn2Click);
-    BitBtn3 = button(u"BitBtn3"_s, u"修改&E"_s, u"修改"_s, &TzpForm::BitBtn3Click);
-    BitBtn4 = button(u"BitBtn4"_s, u"保存&S"_s, u"保存"_s, &TzpForm::BitBtn4Click);
-    BitBtn5 = button(u"BitBtn5"_s, u"删除&D"_s, u"删除"_s, &TzpForm::BitBtn5Click);
-    BitBtn1 = button(u"BitBtn1"_s, u"打印&P"_s, u"打印"_s, &TzpForm::BitBtn1Click);
-    BitBtn6 = button(u"BitBtn6"_s, u"关闭&X"_s, u"关闭"_s, &TzpForm::BitBtn6Click);
+    BitBtn2 = button(u"BitBtn2"_s, u"增加&A"_s, &TzpForm::BitBtn2Click);
+    BitBtn3 = button(u"BitBtn3"_s, u"修改&E"_s, &TzpForm::BitBtn3Click);
+    BitBtn4 = button(u"BitBtn4"_s, u"保存&S"_s, &TzpForm::BitBtn4Click);
+    BitBtn5 = button(u"BitBtn5"_s, u"删除&D"_s, &TzpForm::BitBtn5Click);
+    BitBtn1 = button(u"BitBtn1"_s, u"打印&P"_s, &TzpForm::BitBtn1Click);
+    BitBtn6 = button(u"BitBtn6"_s, u"关闭&X"_s, &TzpForm::BitBtn6Click);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(jeHint, 1);
@@ -240,16 +119,25 @@ void TzpForm::buildUi()
         buttons->addWidget(b);
     auto *faceRow = new QHBoxLayout;
     faceRow->addStretch(1);
-    faceRow->addWidget(m_face);
+    faceRow->addWidget(chequePanel);
     faceRow->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
     layout->addLayout(faceRow);
     layout->addLayout(buttons);
-    layout->addWidget(zpgrid, 1);
+    // The register, and beside it the shown cheque's history.
+    zpTabs = new QTabWidget(this);
+    zpTabs->setObjectName(u"zpTabs"_s);
+    zpTabs->setDocumentMode(true);
+    zpTabs->addTab(zpgrid, u"支票记录"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    zpTabs->addTab(historyPanel, u"历史"_s);
+    ui::nameDocumentTabs(zpTabs, u"支票记录与历史"_s);
+    connect(zpTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
+    layout->addWidget(zpTabs, 1);
     zpgrid->setMinimumHeight(150);
-    resize(m_face->width() + 12, 680);
+    resize(chequePanel->width() + 12, 680);
 }
 
 void TzpForm::buildMenu()
@@ -274,14 +162,6 @@ void TzpForm::buildMenu()
     add(&N9, u"N9"_s, u"无存根支票打印(纵打) 设置"_s, &TzpForm::N9Click);
     PopupMenu1->addSeparator();
     add(&N10, u"N10"_s, u"打印机校准（支票）... &C"_s, &TzpForm::N10Click);
-}
-
-void TzpForm::mirror(QLineEdit *from, QLineEdit *to)
-{
-    connect(from, &QLineEdit::textEdited, this, [to](const QString &text) {
-        if (to->text() != text)
-            to->setText(text);
-    });
 }
 
 void TzpForm::showEvent(QShowEvent *event)
@@ -318,49 +198,31 @@ void TzpForm::load(const QVector<QVariantMap> &rows, const QVariant &keepKey)
     showRecord(at >= 0 ? rows[at] : QVariantMap());
 }
 
-void TzpForm::showRecord(const QVariantMap &record)
+void TzpForm::showHistory()
 {
-    m_loading = true;
-    m_key = record.value(Cheques::Key);
-    for (const auto &[field, w] : m_bound) {
-        auto *e = qobject_cast<QLineEdit *>(w);
-        if (field == Cheques::Amount) {
-            const std::optional<double> n = core::numberOf(record.value(field));
-            e->setText(n ? core::shortestDecimal(*n) : QString());
-        } else {
-            e->setText(record.value(field).toString());
-        }
+    if (zpTabs->currentWidget() != historyPanel)
+        return;
+    if (m_key.isNull() || !m_key.isValid()) {
+        historyPanel->clear();
+        return;
     }
-    sbb->setCurrentText(record.value(Cheques::Currency).toString());
-    // The symbol follows the record's currency; another text keeps the one shown.
-    if (const QString p = Cheques::currencyPrefix(sbb->currentText()); !p.isEmpty())
-        zpje->setSymbol(p);
-    jeHint->clear();
-    m_loading = false;
+    const QString number = m_key.toString();
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(this, [&] { rows = data::History(m_db).rowsOf(data::History::Cheque, number); }))
+        historyPanel->show(u"支票 "_s + number, rows);
 }
 
-QVariantMap TzpForm::collect() const
+void TzpForm::showRecord(const QVariantMap &record)
 {
-    QVariantMap r;
-    r.insert(Cheques::Key, m_key);
-    for (const auto &[field, w] : m_bound) {
-        if (r.contains(field))
-            continue; // the first edit of a shared field (the cheque's) holds the same text
-        const QString text = qobject_cast<QLineEdit *>(w)->text();
-        if (field == Cheques::Amount) {
-            double v = 0;
-            r.insert(field, Cheques::checkAmount(text, &v) == AmountCheck::Ok ? QVariant(v) : QVariant());
-        } else {
-            r.insert(field, text);
-        }
-    }
-    r.insert(Cheques::Currency, sbb->currentText());
-    return r;
+    m_key = record.value(Cheques::Key);
+    showHistory();
+    chequePanel->showRecord(record);
+    jeHint->clear();
 }
 
 void TzpForm::beginEdit()
 {
-    if (m_loading || m_mode != Mode::Browse)
+    if (m_mode != Mode::Browse)
         return;
     if (zpgrid->rowCount() == 0) {
         // On an empty register editing starts a new record.
@@ -379,7 +241,7 @@ void TzpForm::leaveAmount()
 {
     // An accelerator key runs its command without taking the focus: the amount being typed is
     // then taken as if it had been left.
-    if (zpje->hasFocus())
+    if (chequePanel->zpje->hasFocus())
         zpjeExit();
 }
 
@@ -389,7 +251,8 @@ bool TzpForm::storePending()
     if (m_mode == Mode::Browse)
         return true;
     QVariant key;
-    const bool ok = ui::Dialogs::guarded(this, [&] { key = Cheques(m_db).save(collect()); });
+    const bool ok =
+        ui::Dialogs::guarded(this, [&] { key = Cheques(m_db).save(chequePanel->collect(m_key)); });
     if (!ok)
         return false; // the record stays in its mode with what was typed
     m_key = key;
@@ -438,7 +301,7 @@ void TzpForm::BitBtn2Click()
     m_syncing = false;
     showRecord({{Cheques::Currency, u"人民币"_s}});
     m_mode = Mode::Insert;
-    yxmc->setFocus();
+    chequePanel->yxmc->setFocus();
 }
 
 void TzpForm::BitBtn3Click()
@@ -451,14 +314,14 @@ void TzpForm::BitBtn4Click()
     if (m_mode == Mode::Browse && zpgrid->rowCount() == 0)
         return; // nothing to save
     if (storePending())
-        ui::Dialogs::instance().information(this, u"信息"_s, u"资料已经保存"_s);
+        ui::Dialogs::instance().information(this, texts::info(), u"资料已经保存"_s);
 }
 
 void TzpForm::BitBtn5Click()
 {
     if (zpgrid->rowCount() == 0)
         return;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否确定要删除这笔支票记录吗?"_s))
+    if (!ui::Dialogs::instance().question(this, texts::question(), u"您是否确定要删除这笔支票记录吗?"_s))
         return;
     if (m_mode == Mode::Insert) {
         // A record never written: dropping it is the delete.
@@ -498,73 +361,37 @@ void TzpForm::BitBtn6Click()
 void TzpForm::zpdateChange(const QDate &date)
 {
     beginEdit();
-    const core::ChequeDateTexts t = core::chequeDateTexts(date);
-    yyd->setText(t.yearCapitals);
-    mmd->setText(t.monthCapitals);
-    ddd->setText(t.dayCapitals);
-    yyx->setText(t.year);
-    mmx->setText(t.month);
-    ddx->setText(t.day);
+    chequePanel->showDate(date);
 }
 
 void TzpForm::zpjeExit()
 {
     double amount = 0;
-    const bool hasAmount = Cheques::checkAmount(zpje->text(), &amount) == AmountCheck::Ok;
+    const bool hasAmount = Cheques::checkAmount(chequePanel->zpje->text(), &amount) == AmountCheck::Ok;
     // Passing through an empty amount of an empty register starts no record.
     if (!hasAmount && zpgrid->rowCount() == 0)
         return;
     beginEdit();
     if (hasAmount)
-        jedxedit->setText(core::amountToCapitals(amount));
-    if (!sbb->currentText().isEmpty())
-        currencyStep();
+        chequePanel->jedxedit->setText(core::amountToCapitals(amount));
+    if (!chequePanel->sbb->currentText().isEmpty())
+        chequePanel->currencyStep();
     else if (hasAmount)
-        cje->setText(QString::number(core::round2(amount), 'f', 2));
+        chequePanel->cje->setText(QString::number(core::round2(amount), 'f', 2));
 }
 
 void TzpForm::sbbChange()
 {
     beginEdit();
-    currencyStep();
-}
-
-void TzpForm::currencyStep()
-{
-    const QString prefix = Cheques::currencyPrefix(sbb->currentText());
-    if (prefix.isEmpty())
-        return;
-    zpje->setSymbol(prefix);
-    double amount = 0;
-    if (Cheques::checkAmount(zpje->text(), &amount) == AmountCheck::Ok)
-        jedxedit->setText(core::amountToCapitals(amount));
-}
-
-bool TzpForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget *w = watched == sbb->lineEdit() ? sbb : qobject_cast<QWidget *>(watched);
-            const qsizetype at = m_chain.indexOf(w);
-            if (at >= 0) {
-                m_chain.at((at + 1) % m_chain.size())->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-    } else if (event->type() == QEvent::FocusOut && watched == zpje) {
-        zpjeExit();
-    } else if (event->type() == QEvent::FocusIn && (watched == zpje || watched == cje)) {
-        jeHint->clear(); // a refusal stays in view while the amount is typed
-    }
-    return QDialog::eventFilter(watched, event);
+    chequePanel->currencyStep();
 }
 
 void TzpForm::printWith(const QString &layout, const ChequeKind &fillKind, bool design)
 {
     leaveAmount();
     // The edits as they stand, stored or not, are what is printed.
-    const QVector<ObjectText> texts = Cheques::objectTexts(collect(), mm->text(), fillKind);
+    const QVector<ObjectText> texts =
+        Cheques::objectTexts(chequePanel->collect(m_key), chequePanel->mm->text(), fillKind);
     if (!ui::Dialogs::guarded(this, [&] { zpprn = Cheques::report(m_dir, layout, texts); }))
         return;
     if (design)

@@ -8,30 +8,27 @@
 #include <QVector>
 #include <functional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QAction;
+class QLabel;
+class QMenu;
 class QPushButton;
-class QToolButton;
+class QTabWidget;
 
 namespace velmora::data {
 class Database;
 }
 namespace velmora::ui {
-class CalendarPopup;
 class DataGrid;
+class HistoryPanel;
 } // namespace velmora::ui
 
 namespace velmora::invoice {
 
-class ChequeAmountEdit;
-class ChequeFace;
+class ChequeEditPanel;
 struct ChequeKind;
 
 // "支票打印": the cheque register (table zp) with its edits laid over a drawing of a blank
-// cheque and its stub, and the print menu that fills the cheque templates. A record is
+// cheque and its stub (ChequeEditPanel), and the print menu that fills the cheque templates. A record is
 // browsed, edited or new; saving, moving to another record and 增加 write a pending one.
 class TzpForm : public QDialog {
     Q_OBJECT
@@ -58,43 +55,21 @@ class TzpForm : public QDialog {
     void setPreviewer(ReportAction a) { m_previewer = std::move(a); }
     void setDesigner(ReportAction a) { m_designer = std::move(a); }
 
-    // the cheque
-    QLineEdit *yxmc = nullptr;
-    QLineEdit *yyd = nullptr;
-    QLineEdit *mmd = nullptr;
-    QLineEdit *ddd = nullptr;
-    QToolButton *zpdate = nullptr;
-    QLineEdit *fkh = nullptr;
-    QLineEdit *cprzh = nullptr;
-    QLineEdit *skredit = nullptr;
-    QComboBox *sbb = nullptr;
-    QLineEdit *jedxedit = nullptr;
-    ChequeAmountEdit *zpje = nullptr;
-    QLineEdit *ytedit = nullptr;
-    QLineEdit *mm = nullptr;
-    // the stub
-    QLineEdit *cgyx = nullptr;
-    QLineEdit *fjxx1 = nullptr;
-    QLineEdit *fjxx2 = nullptr;
-    QLineEdit *fjxx3 = nullptr;
-    QLineEdit *yyx = nullptr;
-    QLineEdit *mmx = nullptr;
-    QLineEdit *ddx = nullptr;
-    QLineEdit *cskr = nullptr;
-    ChequeAmountEdit *cje = nullptr;
-    QLineEdit *cyt = nullptr;
-    QLineEdit *zg = nullptr;
-    QLineEdit *hj = nullptr;
+    // The cheque and its stub: yxmc, yyd, mmd, ddd, zpdate, fkh, cprzh, skredit, sbb, jedxedit,
+    // zpje, ytedit, mm; cgyx, fjxx1, fjxx2, fjxx3, yyx, mmx, ddx, cskr, cje, cyt, zg, hj.
+    ChequeEditPanel *chequePanel = nullptr;
 
     QLabel *ptype = nullptr;  // the last print kind, hidden
     QLabel *jeHint = nullptr; // why a typed amount was refused
     ui::DataGrid *zpgrid = nullptr;
-    QPushButton *BitBtn2 = nullptr; // 增加&A
-    QPushButton *BitBtn3 = nullptr; // 修改&E
-    QPushButton *BitBtn4 = nullptr; // 保存&S
-    QPushButton *BitBtn5 = nullptr; // 删除&D
-    QPushButton *BitBtn1 = nullptr; // 打印&P
-    QPushButton *BitBtn6 = nullptr; // 关闭&X
+    QTabWidget *zpTabs = nullptr;             // 支票记录 | 历史
+    ui::HistoryPanel *historyPanel = nullptr; // the shown cheque's history
+    QPushButton *BitBtn2 = nullptr;           // 增加&A
+    QPushButton *BitBtn3 = nullptr;           // 修改&E
+    QPushButton *BitBtn4 = nullptr;           // 保存&S
+    QPushButton *BitBtn5 = nullptr;           // 删除&D
+    QPushButton *BitBtn1 = nullptr;           // 打印&P
+    QPushButton *BitBtn6 = nullptr;           // 关闭&X
 
     // The print menu: four prints, a separator (N5), four layout settings. Public so that
     // further entries can be added after it.
@@ -135,34 +110,25 @@ class TzpForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
     void buildMenu();
-    QLineEdit *makeEdit(const QString &name, const QString &accessible, bool latin = false);
     void load(const QVector<QVariantMap> &rows, const QVariant &keepKey);
     void showRecord(const QVariantMap &record);
-    QVariantMap collect() const;
+    void showHistory();
     void beginEdit();
     void leaveAmount();
     void gridRowChanged(int row);
-    void currencyStep();
-    void mirror(QLineEdit *from, QLineEdit *to);
     // Fills the layout of `kind` (or `layout`) with the stub as `fillKind` says, then shows it.
     void printWith(const QString &layout, const ChequeKind &fillKind, bool design);
 
     data::Database &m_db;
     QString m_dir;
     CalibrationOpener m_calibrate;
-    ChequeFace *m_face = nullptr;
-    ui::CalendarPopup *m_calendar = nullptr;
-    QVector<QWidget *> m_chain;
-    QVector<QPair<QString, QWidget *>> m_bound; // field → edit, both edits of a shared field
     Mode m_mode = Mode::Browse;
     QVariant m_key;
     int m_row = -1;
-    bool m_loading = false;
     bool m_syncing = false;
     ReportAction m_previewer;
     ReportAction m_designer;

@@ -1,5 +1,6 @@
 #include "office/WorkbookExport.h"
 
+#include "core/Texts.h"
 #include "office/SheetWriter.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ core::UserError ExportResult::notice() const
     QString text = u"数据已导出到Excel文件:\n"_s + QDir::toNativeSeparators(filePath);
     if (!opened)
         text += u"\n没有找到能打开它的电子表格程序，请自行打开该文件。"_s;
-    return core::UserError(text, u"信息"_s, core::UserError::Icon::Information);
+    return core::UserError(text, core::texts::info(), core::UserError::Icon::Information);
 }
 
 QString WorkbookExport::columnTitle(const QString &title)
@@ -109,17 +110,31 @@ qint64 WorkbookExport::writeFile(const QString &path, const QString &title, cons
 qint64 WorkbookExport::writeCells(const QString &path, const QString &title, const QStringList &columnTitles,
                                   const CellSource &rows, const QString &sheetName)
 {
-    // A failed export, or a row source that throws, leaves no half-written file: the
-    // writer removes it unless it finished.
-    SheetWriter writer(path, title, columnTitles, sheetName);
-    QVariantList row;
-    while (true) {
-        row.clear();
-        if (!rows || !rows(row))
-            break;
-        writer.add(row);
+    // The start and the end go to the log: a large export takes a while.
+    const QString where = QDir::toNativeSeparators(path);
+    qInfo("%s", qUtf8Printable(u"开始导出“%1”到 %2"_s.arg(title, where)));
+    try {
+        // A failed export, or a row source that throws, leaves no half-written file: the
+        // writer removes it unless it finished.
+        SheetWriter writer(path, title, columnTitles, sheetName);
+        QVariantList row;
+        while (true) {
+            row.clear();
+            if (!rows || !rows(row))
+                break;
+            writer.add(row);
+        }
+        const qint64 records = writer.finish();
+        qInfo("%s", qUtf8Printable(u"导出完成：%1，%2 行"_s.arg(where).arg(records)));
+        return records;
+    } catch (const core::UserError &e) {
+        qWarning("%s", qUtf8Printable(u"导出没有完成：%1：%2"_s.arg(where, e.message())));
+        throw;
+    } catch (const std::exception &e) {
+        qWarning("%s",
+                 qUtf8Printable(u"导出没有完成：%1：%2"_s.arg(where, QString::fromLocal8Bit(e.what()))));
+        throw;
     }
-    return writer.finish();
 }
 
 QString WorkbookExport::newFilePath(const QString &folder, const QString &title)

@@ -55,7 +55,8 @@ struct ImportResult {
 // before it stay. Success: "导入操作成功！", caption "操作提示", information icon.
 // Error: "无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致", caption
 // "错误提示", error icon; when a row failed, followed by the worksheet row ("第5行")
-// and, for a refusal (UserError), its text. Never throws.
+// and, for a refusal (UserError), its text; when the file has no sheet named like it,
+// followed by the name looked for and the names found. Never throws.
 ImportResult importWorkbook(const QString &path, const ImportCallbacks &callbacks,
                             const ReadLimits &limits = {});
 

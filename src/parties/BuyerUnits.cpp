@@ -1,8 +1,10 @@
 #include "parties/BuyerUnits.h"
 
 #include "core/TextWidth.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
 
@@ -18,19 +20,7 @@ namespace {
 
 const QString Table = u"购货单位"_s;
 
-QString q(const QString &field)
-{
-    return data::Dialect::quote(field);
-}
-
-// A particular as it is stored: an empty text as null, as everywhere in the store.
-QVariant storedText(const QVariantMap &buyer, const QString &field)
-{
-    const QVariant v = buyer.value(field);
-    if (v.isNull() || !v.isValid() || v.toString().isEmpty())
-        return QVariant(QMetaType(QMetaType::QString));
-    return v.toString();
-}
+using data::q;
 
 bool isBlank(const QVariantMap &buyer)
 {
@@ -100,13 +90,7 @@ void BuyerUnits::checkWidths(const QVariantMap &buyer)
 
 QVariant BuyerUnits::insert(const QVariantMap &buyer)
 {
-    data::SqlText sql(u"insert into "_s + q(Table) + u" ("_s + fields().join(u", "_s) + u")"_s);
-    sql.add(u" values (:n, :t, :a, :b)"_s);
-    sql.bind(u"n"_s, storedText(buyer, Name))
-        .bind(u"t"_s, storedText(buyer, TaxNumber))
-        .bind(u"a"_s, storedText(buyer, AddressPhone))
-        .bind(u"b"_s, storedText(buyer, BankAccount));
-    return m_db.insert(sql, Key);
+    return data::RowWriter(m_db, Table).set(fields(), buyer).insert();
 }
 
 QVariant BuyerUnits::add(const QVariantMap &buyer)
@@ -122,17 +106,11 @@ QVariant BuyerUnits::update(const QVariantMap &buyer)
     if (key.isNull() || !key.isValid())
         return insert(buyer);
     data::Database::Transaction tx(m_db);
-    data::SqlText sql(u"update "_s + q(Table) + u" set "_s + q(Name) + u" = :n, "_s + q(TaxNumber) +
-                      u" = :t, "_s + q(AddressPhone) + u" = :a, "_s + q(BankAccount) + u" = :b"_s);
-    sql.add(u" where rid = :k"_s);
-    sql.bind(u"n"_s, storedText(buyer, Name))
-        .bind(u"t"_s, storedText(buyer, TaxNumber))
-        .bind(u"a"_s, storedText(buyer, AddressPhone))
-        .bind(u"b"_s, storedText(buyer, BankAccount))
-        .bind(u"k"_s, key.toLongLong());
     QVariant result = key;
     // Another workstation deleted it meanwhile: what this one typed is kept as a new buyer.
-    if (m_db.exec(sql).numRowsAffected() == 0)
+    if (data::RowWriter(m_db, Table)
+            .set(fields(), buyer)
+            .update(u"rid = :k"_s, {{u"k"_s, key.toLongLong()}}) == 0)
         result = insert(buyer);
     tx.commit();
     return result;
@@ -191,7 +169,7 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
                 missing << f;
         }
         if (!missing.isEmpty())
-            throw core::UserError(u"缺少列: "_s + missing.join(u", "_s), u"错误提示"_s,
+            throw core::UserError(u"缺少列: "_s + missing.join(u", "_s), core::texts::error(),
                                   core::UserError::Icon::Error);
         return columns;
     };
@@ -217,14 +195,13 @@ office::ImportResult BuyerUnits::importFile(const QString &path,
     } catch (const data::DbError &e) {
         result.ok = false;
         result.message = u"无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致"_s;
-        result.caption = u"错误提示"_s;
+        result.caption = core::texts::error();
         result.icon = core::UserError::Icon::Error;
         result.appended = 0;
         result.detail = e.message();
         return result;
     }
-    if (!result.ok && !missing.isEmpty())
-        result.message += u"\r\r缺少列: "_s + missing.join(u", "_s);
+    // A missing column is said by the import itself (the refusal's text follows its message).
     return result;
 }
 

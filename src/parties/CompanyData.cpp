@@ -3,6 +3,7 @@
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 
 #include <QSqlQuery>
@@ -65,11 +66,6 @@ const QString LogoField = u"公司图标"_s;
 const QString KeyField = u"rid"_s;
 const QString TableName = u"销货单位"_s;
 
-QString quoted(const QString &name)
-{
-    return u'"' + name + u'"';
-}
-
 } // namespace
 
 const QString CompanyData::PerMonth = u"每月从1开始"_s;
@@ -116,46 +112,25 @@ QVariant CompanyData::save(const CompanyRecord &record)
         throw core::UserError(core::tooLongMessage(Custom, prefixWidth, record.customFormat.size()) +
                               u"送货单号由自定格式和4位序号组成。"_s);
 
-    QStringList columns;
-    QVariantMap params;
-    int i = 0;
-    auto add = [&](const QString &column, const QVariant &value) {
-        columns << column;
-        params.insert(u":f"_s + QString::number(i++), value);
-    };
+    // Texts as typed: an emptied box stays an empty text.
+    data::RowWriter row(m_db, TableName);
     for (const TextField &f : textFields())
-        add(f.name, record.*f.member);
+        row.setAsIs(f.name, record.*f.member);
     for (const BoolField &f : boolFields())
-        add(f.name, m_db.dialect().boolValue(record.*f.member));
-    add(LogoField,
-        record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(record.logoPng));
+        row.setAsIs(f.name, m_db.dialect().boolValue(record.*f.member));
+    row.setAsIs(LogoField, record.logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                                    : QVariant(record.logoPng));
 
     data::Database::Transaction transaction(m_db);
     if (record.key.isValid() && !record.key.isNull()) {
-        QStringList sets;
-        for (int c = 0; c < columns.size(); ++c)
-            sets << quoted(columns[c]) + u"=:f"_s + QString::number(c);
-        QVariantMap update = params;
-        update.insert(u":key"_s, record.key);
-        const QSqlQuery q = m_db.exec(u"update \"销货单位\" set "_s + sets.join(u", "_s) + u" where "_s +
-                                          quoted(KeyField) + u"=:key"_s,
-                                      update);
-        if (q.numRowsAffected() > 0) {
+        if (row.update(KeyField + u"=:key"_s, {{u"key"_s, record.key}}) > 0) {
             transaction.commit();
             return record.key;
         }
         // The row went away under us (another workstation, a hand edit): write it anew
         // rather than report a save that stored nothing.
     }
-    QStringList names, values;
-    for (int c = 0; c < columns.size(); ++c) {
-        names << quoted(columns[c]);
-        values << u":f"_s + QString::number(c);
-    }
-    m_db.exec(u"insert into \"销货单位\" ("_s + names.join(u", "_s) + u") values ("_s + values.join(u", "_s) +
-                  u')',
-              params);
-    const QVariant key = m_db.scalar(data::SqlText(u"select max("_s + KeyField + u") from \"销货单位\""_s));
+    const QVariant key = row.insert();
     transaction.commit();
     return key;
 }

@@ -1,5 +1,7 @@
 #include "parties/Tghdwform.h"
+#include "ui/AccessibleNames.h"
 
+#include "core/Texts.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -48,18 +50,11 @@ void Tghdwform::buildUi()
     ghgrid->setColumns(columns);
     ghgrid->setEvenRowColour(QColor(0xf4, 0xf8, 0xff));
 
-    auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(QString(text).remove(u'&'));
-        b->setAutoDefault(false);
-        return b;
-    };
-    addbtn = button(u"addbtn"_s, u"&A增加"_s);
-    savebtn = button(u"savebtn"_s, u"&S保存"_s);
-    delbtn = button(u"delbtn"_s, u"&D删除"_s);
-    inbtn = button(u"inbtn"_s, u"&I导入购货单位"_s);
-    closebtn = button(u"closebtn"_s, u"&X关闭"_s);
+    addbtn = ui::makeButton(u"addbtn"_s, u"&A增加"_s, this);
+    savebtn = ui::makeButton(u"savebtn"_s, u"&S保存"_s, this);
+    delbtn = ui::makeButton(u"delbtn"_s, u"&D删除"_s, this);
+    inbtn = ui::makeButton(u"inbtn"_s, u"&I导入购货单位"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"&X关闭"_s, this);
     auto *commands = new QHBoxLayout;
     for (QPushButton *b : {addbtn, savebtn, delbtn, inbtn})
         commands->addWidget(b);
@@ -181,7 +176,7 @@ void Tghdwform::delbtnClick()
     const int row = ghgrid->currentRow();
     if (row < 0 || !ghgrid->commitEdit())
         return;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s, u"您是否真的要删除这笔记录吗?"_s))
+    if (!ui::Dialogs::instance().question(this, core::texts::question(), core::texts::deleteRecord()))
         return;
     const QVariant key = ghgrid->value(row, BuyerUnits::Key);
     if (!ui::Dialogs::guarded(this, [&] { m_buyers.remove(key); }))
@@ -222,7 +217,7 @@ bool Tghdwform::confirmClose()
         return false;
     if (!hasPendingEdits())
         return true;
-    if (ui::Dialogs::instance().question(this, u"信息"_s, u"您修改了这笔记录,要保存吗?"_s))
+    if (ui::Dialogs::instance().question(this, core::texts::info(), core::texts::saveChanges()))
         return writePending();
     return true; // the edit stays pending for the next showing
 }

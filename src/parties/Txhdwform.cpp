@@ -1,9 +1,11 @@
 #include "parties/Txhdwform.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "data/Session.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
 #include "ui/LookupButton.h"
@@ -32,8 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::parties {
 
 namespace {
-
-const QString InfoCaption = u"信息"_s;
 
 } // namespace
 
@@ -112,12 +112,8 @@ void Txhdwform::buildUi()
     gsbz->setFixedSize(220, 90);
     gsbz->setFrameShape(QFrame::StyledPanel);
     gsbz->setAlignment(Qt::AlignCenter);
-    jrtb = new QPushButton(u"加入图标"_s, this);
-    jrtb->setObjectName(u"jrtb"_s);
-    jrtb->setAccessibleName(u"加入图标"_s);
-    sctb = new QPushButton(u"删除图标"_s, this);
-    sctb->setObjectName(u"sctb"_s);
-    sctb->setAccessibleName(u"删除图标"_s);
+    jrtb = ui::makeButton(u"jrtb"_s, u"加入图标"_s, this);
+    sctb = ui::makeButton(u"sctb"_s, u"删除图标"_s, this);
     auto *logoButtons = new QVBoxLayout;
     logoButtons->addWidget(jrtb);
     logoButtons->addWidget(sctb);
@@ -205,17 +201,9 @@ void Txhdwform::buildUi()
     settings->addWidget(sfzj);
 
     // Commands.
-    bjzl = new QPushButton(u"编辑资料"_s, this);
-    bjzl->setObjectName(u"bjzl"_s);
-    bjzl->setAccessibleName(u"编辑资料"_s);
-    savebtn = new QPushButton(u"&S保存"_s, this);
-    savebtn->setObjectName(u"savebtn"_s);
-    savebtn->setAccessibleName(u"保存"_s);
-    closebtn = new QPushButton(u"&X关闭"_s, this);
-    closebtn->setObjectName(u"closebtn"_s);
-    closebtn->setAccessibleName(u"关闭"_s);
-    for (QPushButton *b : {jrtb, sctb, bjzl, savebtn, closebtn})
-        b->setAutoDefault(false);
+    bjzl = ui::makeButton(u"bjzl"_s, u"编辑资料"_s, this);
+    savebtn = ui::makeButton(u"savebtn"_s, u"&S保存"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"&X关闭"_s, this);
     auto *commands = new QHBoxLayout;
     commands->addWidget(bjzl);
     commands->addStretch();
@@ -407,7 +395,7 @@ void Txhdwform::savebtnClick()
 {
     if (m_editing && !write())
         return;
-    ui::Dialogs::instance().information(this, InfoCaption, u"资料已经保存!"_s);
+    ui::Dialogs::instance().information(this, core::texts::info(), u"资料已经保存!"_s);
 }
 
 void Txhdwform::closebtnClick()
@@ -419,7 +407,7 @@ bool Txhdwform::confirmClose()
 {
     if (!m_editing)
         return true;
-    if (ui::Dialogs::instance().question(this, InfoCaption, u"您修改了这笔记录,要保存吗?"_s))
+    if (ui::Dialogs::instance().question(this, core::texts::info(), core::texts::saveChanges()))
         return write();
     return true; // "否": the changes stay pending in the window
 }

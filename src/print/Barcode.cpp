@@ -3,6 +3,7 @@
 #include "print/Renderer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <zint.h>
@@ -98,12 +99,70 @@ BarcodeSymbol Barcode::encode(BarcodeType type, const QString &data)
     }
     const zint_vector *v = symbol->vector;
     out.size = QSizeF(v->width, v->height);
+    double narrowest = 0;
     for (const zint_vector_rect *r = v->rectangles; r; r = r->next)
-        if (r->colour <= 0 || r->colour == 7) // foreground or black
+        if (r->colour <= 0 || r->colour == 7) { // foreground or black
             out.bars.append(QRectF(r->x, r->y, r->width, r->height));
+            if (r->width > 0 && (narrowest == 0 || r->width < narrowest))
+                narrowest = r->width;
+        }
+    // The narrowest bar of a 1D symbol is one module wide.
+    if (!out.isMatrix && narrowest > 0)
+        out.modules = v->width / narrowest;
     if (out.bars.isEmpty() || out.size.isEmpty())
         out.error = u"条码生成失败"_s;
     return out;
+}
+
+QString Barcode::refusedCharacter(BarcodeType type, const QString &data)
+{
+    static const QString code39 = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%"_s;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const QChar c = data.at(i);
+        bool ok = true;
+        switch (type) {
+        case BarcodeType::Code128:
+            ok = c.unicode() <= 0xff;
+            break;
+        case BarcodeType::Code39:
+            ok = code39.contains(c.toUpper()) && c.unicode() < 0x80;
+            break;
+        case BarcodeType::Ean13:
+            ok = c >= u'0' && c <= u'9';
+            break;
+        case BarcodeType::QrCode:
+            break;
+        }
+        if (!ok)
+            return data.mid(i, c.isHighSurrogate() && i + 1 < data.size() ? 2 : 1);
+    }
+    return {};
+}
+
+double Barcode::moduleWidthMm(BarcodeType type, const QString &data, double widthMm)
+{
+    const BarcodeSymbol symbol = encode(type, data);
+    return symbol.ok() && symbol.modules > 0 ? widthMm / symbol.modules : 0.0;
+}
+
+double Barcode::minimumModuleMm(int dpi)
+{
+    return std::max(0.15, 1.4 * 25.4 / std::max(dpi, 1));
+}
+
+QString Barcode::sampleData(BarcodeType type)
+{
+    switch (type) {
+    case BarcodeType::Ean13:
+        return u"690123456789"_s;
+    case BarcodeType::QrCode:
+        return u"示例条码"_s;
+    case BarcodeType::Code39:
+        return u"SAMPLE01"_s;
+    case BarcodeType::Code128:
+        break;
+    }
+    return u"SAMPLE001"_s;
 }
 
 bool Barcode::paint(QPainter &painter, const ReportObject &object, const QRectF &rectMm)
@@ -148,11 +207,22 @@ bool Barcode::paint(QPainter &painter, const ReportObject &object, const QRectF 
         const QRectF textRect(rectMm.left(), area.bottom(), rectMm.width(), textHeight);
         painter.translate(textRect.topLeft());
         painter.scale(1.0 / Renderer::FontUnitsPerMm, 1.0 / Renderer::FontUnitsPerMm);
-        painter.setFont(Renderer::resolveFont(object.font));
+        const double width = textRect.width() * Renderer::FontUnitsPerMm;
+        // A long code's line shrinks to the symbol's width rather than lose its ends; past the
+        // smallest size it ends in "…".
+        FontSpec spec = object.font;
+        QFont font = Renderer::resolveFont(spec);
+        const double natural = QFontMetricsF(font).horizontalAdvance(symbol.humanText);
+        QString line = symbol.humanText;
+        if (natural > width) {
+            spec.size = std::max(MinTextSize, std::floor(spec.size * width / natural * 10) / 10);
+            font = Renderer::resolveFont(spec);
+            line = QFontMetricsF(font).elidedText(line, Qt::ElideRight, width);
+        }
+        painter.setFont(font);
         painter.setPen(object.color.isValid() ? object.color : QColor(Qt::black));
-        painter.drawText(QRectF(0, 0, textRect.width() * Renderer::FontUnitsPerMm,
-                                textRect.height() * Renderer::FontUnitsPerMm),
-                         Qt::AlignHCenter | Qt::AlignTop, symbol.humanText);
+        painter.drawText(QRectF(0, 0, width, textRect.height() * Renderer::FontUnitsPerMm),
+                         Qt::AlignHCenter | Qt::AlignTop, line);
     }
     painter.restore();
     return true;

@@ -1,9 +1,11 @@
 #include "print/CalibrationDialog.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
 #include "print/TemplateXml.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
@@ -26,20 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::print {
 
 namespace {
-
-const QString Caption = u"信息"_s;
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    QString plain = caption;
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, 2);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Wide ranges on purpose: a value typed beyond the limits is refused with a message that
 // says the limits, rather than silently cut by the box.
@@ -145,10 +133,10 @@ CalibrationDialog::CalibrationDialog(const QString &templatePath, QWidget *paren
     statusLabel->setObjectName(u"statusLabel"_s);
     statusLabel->setWordWrap(true);
 
-    testbtn = makeButton(u"testbtn"_s, u"测试打印 &T"_s, this);
-    exportbtn = makeButton(u"exportbtn"_s, u"导出网格 PDF &E"_s, this);
-    savebtn = makeButton(u"savebtn"_s, u"保存 &S"_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+    testbtn = ui::makeButton(u"testbtn"_s, u"测试打印 &T"_s, this);
+    exportbtn = ui::makeButton(u"exportbtn"_s, u"导出网格 PDF &E"_s, this);
+    savebtn = ui::makeButton(u"savebtn"_s, u"保存 &S"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(testbtn);
     buttons->addWidget(exportbtn);
@@ -222,7 +210,7 @@ bool CalibrationDialog::settlePending()
     if (m_printer.isEmpty() || (same(stored.dxMm, shown.dxMm) && same(stored.dyMm, shown.dyMm) &&
                                 same(stored.scalePercent, shown.scalePercent)))
         return true;
-    if (!ui::Dialogs::instance().question(this, u"提示信息"_s,
+    if (!ui::Dialogs::instance().question(this, core::texts::question(),
                                           u"打印机“%1”的校准已修改，是否保存？"_s.arg(m_printer)))
         return true;
     return save();
@@ -247,14 +235,14 @@ void CalibrationDialog::testbtnClick()
 {
     const Calibration c = values();
     if (const QString problem = PrinterCalibration::check(c); !problem.isEmpty()) {
-        ui::Dialogs::instance().warning(this, Caption, problem);
+        ui::Dialogs::instance().warning(this, core::texts::info(), problem);
         return;
     }
     Report grid;
     grid.setTemplate(alignmentGrid(m_size, m_feed));
     QString error;
     if (!m_gridPrinter(grid, m_printer, c, &error)) {
-        ui::Dialogs::instance().error(this, Caption, error);
+        ui::Dialogs::instance().error(this, core::texts::info(), error);
         return;
     }
     statusLabel->setText(u"校准网格已送到打印机“%1”。"_s.arg(m_printer));
@@ -270,7 +258,7 @@ void CalibrationDialog::exportbtnClick()
     Report grid;
     grid.setTemplate(alignmentGrid(m_size, m_feed));
     if (!grid.exportPdf(path)) {
-        ui::Dialogs::instance().error(this, Caption, grid.errorString());
+        ui::Dialogs::instance().error(this, core::texts::info(), grid.errorString());
         return;
     }
     statusLabel->setText(u"校准网格已导出到“%1”。"_s.arg(QDir::toNativeSeparators(path)));

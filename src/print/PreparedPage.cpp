@@ -10,6 +10,8 @@ ReportObject PlacedObject::object() const
     o.rect = pageRect;
     o.text = value;
     o.image = picture;
+    if (fontSize > 0)
+        o.font.size = fontSize;
     return o;
 }
 

@@ -13,22 +13,29 @@
 // The result of preparing a report: pages of placed objects, ready to paint and to inspect.
 namespace velmora::print {
 
+// How a text came to stand in its box: as it is, in a smaller font, or marked as too long
+// (a text ending in "…", a number replaced by "###").
+enum class TextFit : quint8 { Fits, Shrunk, Marked };
+
 struct PlacedObject {
     // The template object as it stood when the report was prepared, shared by all its printings.
     std::shared_ptr<const ReportObject> source;
-    QRectF pageRect;           // mm, from the sheet's top-left corner
-    QString value;             // texts and barcodes: the evaluated text
-    QImage picture;            // pictures: the image shown (set by the program, embedded or from its file)
-    QString band;              // name of the band it came from
-    int bandInstance = 0;      // which printing of a band on the page it belongs to (0, 1, ...)
-    bool barcodeError = false; // barcode data the symbology refused (painted as an error note)
+    QRectF pageRect;             // mm, from the sheet's top-left corner
+    QString value;               // texts and barcodes: the evaluated text
+    QImage picture;              // pictures: the image shown (set by the program, embedded or from its file)
+    QString band;                // name of the band it came from
+    int bandInstance = 0;        // which printing of a band on the page it belongs to (0, 1, ...)
+    bool barcodeError = false;   // barcode data the symbology refused (painted as an error note)
+    TextFit fit = TextFit::Fits; // texts: Shrunk paints at fontSize, Marked shows the marked `value`
+    float fontSize = 0;          // texts: the size painted, points; 0: the object's own
 
     ObjectKind kind() const { return source->kind; }
     const QString &name() const { return source->name; }
     const QRectF &rect() const { return pageRect; }
     const QString &text() const { return value; }
     const QImage &image() const { return picture; }
-    // The object as painted: the template object with the placed rectangle, text and picture.
+    // The object as painted: the template object with the placed rectangle, text, font size and
+    // picture.
     ReportObject object() const;
 };
 

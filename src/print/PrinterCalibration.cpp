@@ -101,6 +101,9 @@ PreparedPage calibrated(const PreparedPage &page, const Calibration &c)
         scaled->lineWidth *= s;
         scaled->padding *= s;
         scaled->charSpacing *= s;
+        scaled->pitch *= s;
+        scaled->minFontSize *= s;
+        o.fontSize *= float(s);
         o.source = std::move(scaled);
     }
     return out;

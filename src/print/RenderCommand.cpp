@@ -216,11 +216,17 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
 
     if (!report.prepare())
         return fail(report.errorString());
+    // What had to be shrunk or marked to fit its box, for whoever checks a layout.
+    for (const QString &line : report.fitReport().describe())
+        err << u"提示："_s << line << '\n';
 
     if (dumpTexts) {
-        for (const PreparedPage &page : report.pages()) {
-            out << "--- page " << page.number << '\n';
-            for (const QString &line : page.textLines())
+        for (int i = 0; i < report.pageCount(); ++i) {
+            const PreparedPage *page = report.page(i);
+            if (!page)
+                return fail(report.errorString());
+            out << "--- page " << page->number << '\n';
+            for (const QString &line : page->textLines())
                 out << line << '\n';
         }
         out.flush();
@@ -230,7 +236,7 @@ int runRenderCommand(const QStringList &argsIn, QTextStream &out, QTextStream &e
     if (!pngDir.isEmpty()) {
         if (!QDir().mkpath(pngDir))
             return fail(u"无法创建目录“%1”"_s.arg(QDir::toNativeSeparators(pngDir)));
-        for (int i = 0; i < report.pages().size(); ++i) {
+        for (int i = 0; i < report.pageCount(); ++i) {
             const QString file = QDir(pngDir).filePath(u"page-%1.png"_s.arg(i + 1));
             const QImage image = report.renderPage(i, dpi, background);
             if (image.isNull())

@@ -3,7 +3,9 @@
 #include "core/InputFile.h"
 
 #include "print/Barcode.h"
+#include "print/Expression.h"
 #include "print/TemplateXml.h"
+#include "print/TextFitter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <optional>
@@ -77,21 +80,23 @@ int textFlags(const ReportObject &o, bool wrap)
 
 QFont objectFont(const ReportObject &o)
 {
-    QFont font = Renderer::resolveFont(o.font);
-    // Only wrapped text takes the spacing from the font; unwrapped text is laid out a character
-    // at a time (below), because the font's spacing is scaled by the device's resolution and
-    // would throw an amount out of its digit boxes in a PDF or on a printer.
-    if (o.charSpacing != 0 && o.wordWrap)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, o.charSpacing * Renderer::FontUnitsPerMm);
-    return font;
+    return Renderer::objectFont(o);
 }
 
-// Unwrapped text with spacing after every character, in font units inside `box`: the same
-// places on screen, in a PDF and on paper. The spacing after the last character is left out
-// when aligning, so a right-aligned amount ends at the box's right edge.
+// Text set a character at a time: spacing after each character, or a cell for each.
+bool spacedText(const ReportObject &o)
+{
+    return o.pitch > 0 || (o.charSpacing != 0 && !o.wordWrap);
+}
+
+// Unwrapped text with spacing after every character, or each character centred in a cell of the
+// object's pitch, in font units inside `box`: the same places on screen, in a PDF and on paper.
+// The spacing after the last character is left out when aligning, so a right-aligned amount ends
+// at the box's right edge; with a pitch, the last cell ends there.
 void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box, const QString &text)
 {
     const QFontMetricsF fm(painter.font());
+    const double pitch = o.pitch * Renderer::FontUnitsPerMm;
     const double spacing = o.charSpacing * Renderer::FontUnitsPerMm;
     const QStringList lines = text.split(u'\n');
     const double lineHeight = fm.lineSpacing();
@@ -112,9 +117,9 @@ void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box,
         QVector<double> advances;
         for (const QString &g : glyphs) {
             advances << fm.horizontalAdvance(g);
-            width += advances.last();
+            width += pitch > 0 ? pitch : advances.last();
         }
-        if (!glyphs.isEmpty())
+        if (!glyphs.isEmpty() && pitch <= 0)
             width += spacing * double(glyphs.size() - 1);
         double x = 0;
         if (o.hAlign == HAlign::Right)
@@ -122,8 +127,9 @@ void drawSpacedText(QPainter &painter, const ReportObject &o, const QRectF &box,
         else if (o.hAlign == HAlign::Center)
             x = (box.width() - width) / 2;
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            painter.drawText(QPointF(box.left() + x, box.top() + y + fm.ascent()), glyphs[i]);
-            x += advances[i] + spacing;
+            const double inCell = pitch > 0 ? (pitch - advances[i]) / 2 : 0.0;
+            painter.drawText(QPointF(box.left() + x + inCell, box.top() + y + fm.ascent()), glyphs[i]);
+            x += pitch > 0 ? pitch : advances[i] + spacing;
         }
         y += lineHeight;
     }
@@ -183,9 +189,9 @@ QRectF textBox(const ReportObject &o, const QRectF &r)
 // underline.
 bool canLayOut(const ReportObject &o, const QString &text, const QPainter &painter)
 {
-    if (o.charSpacing != 0 || o.hAlign == HAlign::Justify || o.font.underline || text.isEmpty() ||
-        painter.layoutDirection() == Qt::RightToLeft || text.front().isSpace() || text.back().isSpace() ||
-        text.isRightToLeft())
+    if (o.charSpacing != 0 || o.pitch > 0 || o.hAlign == HAlign::Justify || o.font.underline ||
+        text.isEmpty() || painter.layoutDirection() == Qt::RightToLeft || text.front().isSpace() ||
+        text.back().isSpace() || text.isRightToLeft())
         return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -298,7 +304,7 @@ void paintTextInFontUnits(QPainter &painter, const ReportObject &o, const QRectF
         } else {
             painter.save();
             painter.setClipRect(r, Qt::IntersectClip);
-            if (o.charSpacing != 0 && !o.wordWrap) {
+            if (spacedText(o)) {
                 drawSpacedText(painter, o, box, text);
             } else {
                 // Letter spacing also follows the last character; without this a right-aligned
@@ -347,7 +353,42 @@ void paintPicture(QPainter &painter, const ReportObject &o, const QRectF &r, boo
     paintFrame(painter, o.frame, r);
 }
 
+// The designer's corner mark on a box too narrow for the numbers it shows at their widest:
+// orange when they will shrink, red when even at the minimum size they show the overflow mark.
+void markNumberOverflow(QPainter &painter, const ReportObject &o, const QRectF &r)
+{
+    TextFitter::Spans spans;
+    const QString widest = TextFitter::widestNumbers(o, &spans);
+    if (widest.isEmpty())
+        return;
+    static TextFitter fitter; // the designer paints in the GUI thread only
+    const TextFitter::Result fit = fitter.fit(o, widest, r.size(), spans);
+    if (fit.fit == TextFit::Fits)
+        return;
+    const double side = std::min({2.0, r.width() / 2, r.height() / 2});
+    QPainterPath corner;
+    corner.moveTo(r.topRight());
+    corner.lineTo(r.topRight() - QPointF(side, 0));
+    corner.lineTo(r.topRight() + QPointF(0, side));
+    corner.closeSubpath();
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.fillPath(corner, fit.fit == TextFit::Shrunk ? QColor(240, 150, 0) : QColor(220, 0, 0));
+    painter.restore();
+}
+
 } // namespace
+
+QFont Renderer::objectFont(const ReportObject &o)
+{
+    QFont font = resolveFont(o.font);
+    // Only wrapped text takes the spacing from the font; unwrapped text is laid out a character
+    // at a time (drawSpacedText), because the font's spacing is scaled by the device's resolution
+    // and would throw an amount out of its digit boxes in a PDF or on a printer.
+    if (o.charSpacing != 0 && o.wordWrap && o.pitch <= 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, o.charSpacing * FontUnitsPerMm);
+    return font;
+}
 
 QFont Renderer::resolveFont(const FontSpec &spec)
 {
@@ -418,8 +459,16 @@ void Renderer::paintObject(QPainter &painter, const ReportObject &object, QPoint
     case ObjectKind::Barcode:
         if (object.fill.isValid())
             painter.fillRect(r, object.fill);
-        if (r.width() > 0 && r.height() > 0)
-            Barcode::paint(painter, object, r);
+        if (r.width() > 0 && r.height() > 0) {
+            // Data that comes from the report is not known yet: the designer shows a sample symbol.
+            if (options.designMode && !Expression::compile(object.text).isLiteral()) {
+                ReportObject sample = object;
+                sample.text = Barcode::sampleData(object.barcodeType);
+                Barcode::paint(painter, sample, r);
+            } else {
+                Barcode::paint(painter, object, r);
+            }
+        }
         paintFrame(painter, object.frame, r);
         break;
     case ObjectKind::Line: {
@@ -444,6 +493,8 @@ void Renderer::paintObject(QPainter &painter, const ReportObject &object, QPoint
         break;
     }
     }
+    if (options.designMode && object.kind == ObjectKind::Text)
+        markNumberOverflow(painter, object, r);
     if (options.designMode && !object.frame.any() && object.kind != ObjectKind::Line &&
         object.kind != ObjectKind::Rect) {
         QPen pen(QColor(150, 150, 150), 0.1, Qt::DotLine);
@@ -487,11 +538,15 @@ ObjectPainter::~ObjectPainter()
     m_painter.restore();
 }
 
-void ObjectPainter::useFont(const ReportObject &object)
+void ObjectPainter::useFont(const ReportObject &object, double fontSize)
 {
-    const double spacing = object.wordWrap ? object.charSpacing * Renderer::FontUnitsPerMm : 0.0;
+    const double spacing =
+        object.wordWrap && object.pitch <= 0 ? object.charSpacing * Renderer::FontUnitsPerMm : 0.0;
+    FontSpec spec = object.font;
+    if (fontSize > 0)
+        spec.size = fontSize;
     auto &fonts = m_cache->m_fonts;
-    auto same = [&](const TextCache::KnownFont &f) { return f.spacing == spacing && f.spec == object.font; };
+    auto same = [&](const TextCache::KnownFont &f) { return f.spacing == spacing && f.spec == spec; };
     if (m_font >= 0 && same(fonts[m_font]))
         return;
     int found = -1;
@@ -499,21 +554,30 @@ void ObjectPainter::useFont(const ReportObject &object)
         if (same(fonts[i]))
             found = i;
     if (found < 0) {
-        fonts.append({object.font, spacing, objectFont(object)});
+        // Shrunk texts bring sizes of their own: start over before the search grows long (the
+        // layouts are kept by font, so they go too).
+        if (fonts.size() >= 256) {
+            fonts.clear();
+            m_cache->m_blocks.clear();
+        }
+        ReportObject sized = object;
+        sized.font = spec;
+        fonts.append({spec, spacing, objectFont(sized)});
         found = int(fonts.size()) - 1;
     }
     m_font = found;
     m_painter.setFont(fonts[found].font);
 }
 
-void ObjectPainter::paintText(const ReportObject &object, const QRectF &rect, const QString &text)
+void ObjectPainter::paintText(const ReportObject &object, const QRectF &rect, const QString &text,
+                              double fontSize)
 {
     if (!object.visible)
         return;
     const QRectF r = inFontUnits(rect);
     const TextCache::Block *block = nullptr;
     if (!text.isEmpty()) {
-        useFont(object);
+        useFont(object, fontSize);
         if (canLayOut(object, text, m_painter)) {
             auto &blocks = m_cache->m_blocks;
             if (blocks.size() >= TextCache::MaxLayouts)

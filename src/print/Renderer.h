@@ -49,6 +49,8 @@ class Renderer {
     // whose PDF text extracts exactly (WenQuanYi Zen Hei), with that as glyph fallback.
     // Pixel size is in hundredths of a millimetre; painting scales by 1/100.
     static QFont resolveFont(const FontSpec &spec);
+    // The font a text object is painted in: resolveFont, with the spacing of wrapped text.
+    static QFont objectFont(const ReportObject &object);
 
     // Height (mm) a text needs in an object of the given width when word-wrapped with the
     // object's font, padding and spacing. Used by band stretching.
@@ -115,8 +117,9 @@ class ObjectPainter {
     ObjectPainter &operator=(const ObjectPainter &) = delete;
 
     // A text object standing at `rect` (mm, page coordinates) showing `text`; `object` gives
-    // its style. Invisible objects are skipped.
-    void paintText(const ReportObject &object, const QRectF &rect, const QString &text);
+    // its style, `fontSize` (points, when above 0) the size a text shrunk to fit is painted at.
+    // Invisible objects are skipped.
+    void paintText(const ReportObject &object, const QRectF &rect, const QString &text, double fontSize = 0);
     // Any object, through Renderer::paintObject.
     void paintObject(const ReportObject &object);
 
@@ -127,7 +130,7 @@ class ObjectPainter {
     TextCache *m_cache;
     int m_font = -1; // index into the cache's fonts of the font the painter holds; -1 none yet
 
-    void useFont(const ReportObject &object);
+    void useFont(const ReportObject &object, double fontSize);
 };
 
 } // namespace velmora::print

@@ -1,6 +1,7 @@
 #include "print/Report.h"
 
 #include "core/OutputFile.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 
 #include "print/PrinterCalibration.h"
@@ -80,7 +81,8 @@ void Report::clear()
     m_template = {};
     m_path.clear();
     m_error.clear();
-    m_pages.clear();
+    m_window = {};
+    m_fits.clear();
     m_prepared = false;
 }
 
@@ -116,7 +118,7 @@ bool Report::setVisible(const QString &name, bool visible)
 
 void Report::bindDataset(const QString &name, const QVector<QVariantMap> &rows, const QStringList &columns)
 {
-    bindDataset(name, DataSet{columns, rows});
+    bindDataset(name, DataSet{columns, rows, {}});
 }
 
 void Report::bindDataset(const QString &name, const DataSet &data)
@@ -151,9 +153,38 @@ QVariant Report::variable(const QString &name) const
 bool Report::prepare()
 {
     m_error.clear();
-    const bool ok = ReportLayout::run(layoutInput(), &m_pages, &m_error);
+    const bool ok = ReportLayout::layOut(layoutInput(), 0, MaxKeptPages, &m_window, &m_error);
     m_prepared = ok;
     return ok;
+}
+
+const PreparedPage *Report::page(int index) const
+{
+    if (!m_prepared || index < 0 || index >= m_window.total)
+        return nullptr;
+    const int kept = int(m_window.pages.size());
+    if (index < m_window.first || index >= m_window.first + kept) {
+        // A window ahead of the page asked for, with a few before it: the preview pages on.
+        constexpr int Window = 60;
+        const int from = std::max(0, index - Window / 6);
+        ReportLayout::Input in = layoutInput();
+        in.fits = nullptr;
+        ReportLayout::Window fresh;
+        QString error;
+        // Called from painting: a data source that fails (the database gone) shows no page
+        // rather than throwing through the event loop.
+        try {
+            if (!ReportLayout::layOut(in, from, Window, &fresh, &error, m_window.total))
+                return nullptr;
+        } catch (const std::exception &e) {
+            m_error = QString::fromUtf8(e.what());
+            return nullptr;
+        }
+        m_window = std::move(fresh);
+        if (index < m_window.first || index >= m_window.first + int(m_window.pages.size()))
+            return nullptr;
+    }
+    return &m_window.pages[index - m_window.first];
 }
 
 ReportLayout::Input Report::layoutInput() const
@@ -165,16 +196,28 @@ ReportLayout::Input Report::layoutInput() const
     in.now = m_now.isValid() ? m_now : QDateTime::currentDateTime();
     in.maxPages = MaxPreparedPages;
     in.maxBytes = MaxPreparedBytes;
+    in.fits = &m_fits;
     return in;
 }
 
 bool Report::forEachPage(const std::function<void(const PreparedPage &)> &output)
 {
     m_error.clear();
-    if (m_prepared) {
-        for (const PreparedPage &page : std::as_const(m_pages))
+    if (m_prepared && m_window.complete) {
+        for (const PreparedPage &page : std::as_const(m_window.pages))
             output(page);
         return true;
+    }
+    // Prepared but not kept whole: one pass, the page count known. Printing from the preview
+    // reads the rows again; a source that fails ends the output with its message.
+    if (m_prepared) {
+        try {
+            return ReportLayout::stream(
+                layoutInput(), m_window.total, [&output](PreparedPage &&page) { output(page); }, &m_error);
+        } catch (const std::exception &e) {
+            m_error = QString::fromUtf8(e.what());
+            return false;
+        }
     }
     // Not prepared: page by page, so a long statement prints in the memory of one page.
     return ReportLayout::stream(
@@ -193,7 +236,7 @@ void Report::paintPage(QPainter &painter, const PreparedPage &page, bool drawBac
     ObjectPainter objects(painter, cache);
     for (const PlacedObject &o : page.objects) {
         if (o.kind() == ObjectKind::Text)
-            objects.paintText(*o.source, o.rect(), o.text());
+            objects.paintText(*o.source, o.rect(), o.text(), o.fontSize);
         else
             objects.paintObject(o.object());
     }
@@ -364,9 +407,10 @@ bool Report::exportPdf(const QString &path)
 
 QImage Report::renderPage(int index, int dpi, bool drawBackground) const
 {
-    if (index < 0 || index >= m_pages.size() || dpi <= 0 || dpi > 1200)
+    const PreparedPage *shown = dpi > 0 && dpi <= 1200 ? this->page(index) : nullptr;
+    if (!shown)
         return {};
-    const PreparedPage &page = m_pages[index];
+    const PreparedPage &page = *shown;
     const double scale = dpi / 25.4;
     const double w = std::max(1.0, std::round(page.size.width() * scale));
     const double h = std::max(1.0, std::round(page.size.height() * scale));
@@ -389,7 +433,7 @@ QImage Report::renderPage(int index, int dpi, bool drawBackground) const
 void Report::preview(QWidget *parent)
 {
     if (!ensurePrepared())
-        ui::Dialogs::instance().warning(parent, u"信息"_s, m_error);
+        ui::Dialogs::instance().warning(parent, core::texts::info(), m_error);
     ReportPreview dialog(*this, parent);
     dialog.exec();
 }

@@ -25,9 +25,19 @@ class TextCache;
 
 // Rows handed to a report under a data set name. `columns` gives the field order (for the
 // designer's field lists); rows may hold more or fewer keys.
+//
+// A long data set need not be held: `source`, when set, reads its rows afresh, in order, for
+// every pass the layout makes over them (a count, the sums, the pages), handing each to the sink
+// until it returns false, and returns how many it read. `rows` is then ignored. Such a data set
+// is read a row at a time, so a report of any length prepares and prints in the memory of a
+// few pages (fields of such a data set printed outside its own band read its first row before
+// the band, its last one after).
 struct DataSet {
+    using RowSink = std::function<bool(const QVariantMap &row)>;
+    using RowSource = std::function<qint64(const RowSink &sink)>;
     QStringList columns;
     QVector<QVariantMap> rows;
+    RowSource source;
 };
 
 // A report: a loaded template, the data and variables bound to it, and its prepared pages.
@@ -77,8 +87,20 @@ class Report {
 
     // Lays the bound rows out into pages. Returns false (with errorString()) only when a limit
     // is reached (see MaxPreparedPages, MaxPreparedBytes); an empty template prepares zero pages.
+    // A report of up to MaxKeptPages pages keeps them all; a longer one keeps a window of them
+    // and lays the others out again when they are asked for (page()), so its memory is that of
+    // a few pages whatever its length.
     bool prepare();
-    const QVector<PreparedPage> &pages() const { return m_pages; }
+    static constexpr int MaxKeptPages = 200;
+    // The pages kept: every page when pageCount() is at most MaxKeptPages, else the window around
+    // the last page asked for. pageCount() and page() reach every page.
+    const QVector<PreparedPage> &pages() const { return m_window.pages; }
+    int pageCount() const { return m_prepared ? m_window.total : 0; }
+    // Page `index` (0-based) of the prepared report, laid out again when it is not kept; nullptr
+    // out of range. Valid until the next call of page() or prepare().
+    const PreparedPage *page(int index) const;
+    // The texts the last preparation or output had to shrink or mark to fit their boxes.
+    const FitReport &fitReport() const { return m_fits; }
     static constexpr int MaxPreparedPages = 20000;
     static constexpr qint64 MaxPreparedBytes = qint64(400) * 1024 * 1024;
 
@@ -119,13 +141,14 @@ class Report {
   private:
     ReportTemplate m_template;
     QString m_path;
-    QString m_error;
+    mutable QString m_error; // page() may fail while painting
     QString m_notice;
     QHash<QString, DataSet> m_datasets;
     QVariantMap m_variables;
-    QVector<PreparedPage> m_pages;
+    mutable ReportLayout::Window m_window;
     QDateTime m_now;
     bool m_prepared = false;
+    mutable FitReport m_fits;
 
     bool ensurePrepared();
     bool printPages(QPrinter &printer, const Calibration *calibration);

@@ -4,6 +4,7 @@
 #include "print/Expression.h"
 #include "print/Renderer.h"
 #include "print/Report.h"
+#include "print/TextFitter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +21,16 @@ const QString &totalPagesMark()
 
 struct PageLimit {};
 struct MemoryLimit {};
+struct Stop {}; // the pages asked for are laid out
+
+// What a pass over a source data set learns before the pages need it: its first row, how many
+// rows it has and the sums of the fields the template adds up.
+struct SourceTotals {
+    bool read = false;
+    QVariantMap first;
+    qint64 count = 0;
+    QHash<QString, double> sums;
+};
 
 // What one placed object costs in memory, roughly: the object, its text and the allocator's share.
 qint64 costOf(const PlacedObject &p)
@@ -36,6 +47,7 @@ struct BandContext {
 struct PlacedBand {
     QVector<PlacedObject> objects; // rectangles relative to the band's top-left
     double height = 0;
+    QVector<FitNote> fits; // its texts shrunk or marked; the page is set when the band is put
 };
 
 class Engine {
@@ -43,8 +55,10 @@ class Engine {
     // With a sink, each finished page is handed to it and not kept; totalPages is then the
     // count of a first pass (or empty in that first pass).
     Engine(const ReportLayout::Input &in, QVector<PreparedPage> *pages,
-           const ReportLayout::PageSink *sink = nullptr, QString totalPages = {})
-        : m_in(in), m_pages(pages), m_sink(sink), m_total(std::move(totalPages))
+           const ReportLayout::PageSink *sink = nullptr, QString totalPages = {}, FitReport *fits = nullptr,
+           bool fitTexts = true)
+        : m_in(in), m_pages(pages), m_sink(sink), m_total(std::move(totalPages)), m_fits(fits),
+          m_fitTexts(fitTexts)
     {
         for (const DatasetDecl &d : in.tmpl->datasets) {
             if (d.alias.isEmpty())
@@ -67,8 +81,11 @@ class Engine {
         const QString total = QString::number(m_pages->size());
         for (PreparedPage &p : *m_pages)
             for (PlacedObject &o : p.objects)
-                if (o.value.contains(totalPagesMark()))
+                if (o.value.contains(totalPagesMark())) {
                     o.value.replace(totalPagesMark(), total);
+                    if (o.kind() == ObjectKind::Text)
+                        fit(o, {{0, o.value.size(), true}}, nullptr);
+                }
     }
 
   private:
@@ -115,10 +132,77 @@ class Engine {
 
     int currentRow(const DataSet *ds) const { return m_currentRow.value(ds, 0); }
 
+    static bool streamed(const DataSet *ds) { return ds && bool(ds->source); }
+
+    // The fields the template adds up ([SUM(ds."f")]), by the data set's name as written.
+    const QVector<std::pair<QString, QString>> &summedFields()
+    {
+        if (!m_summedKnown) {
+            m_summedKnown = true;
+            for (const ReportPage &page : m_in.tmpl->pages)
+                for (const Band &band : page.bands)
+                    for (const ReportObject &o : band.objects)
+                        for (const ExprPart &p : std::as_const(compiled(o).text.parts))
+                            if (p.kind == ExprPart::Kind::Sum && !m_summed.contains({p.dataset, p.field}))
+                                m_summed.append({p.dataset, p.field});
+        }
+        return m_summed;
+    }
+
+    // A source data set's first row, count and sums, from one pass over it.
+    const SourceTotals &totals(const DataSet *ds)
+    {
+        SourceTotals &t = m_sourceTotals[ds];
+        if (t.read)
+            return t;
+        t.read = true;
+        QVector<QString> fields;
+        for (const auto &[name, field] : summedFields())
+            if (dataset(name) == ds && !fields.contains(field))
+                fields << field;
+        t.count = 0;
+        ds->source([&](const QVariantMap &row) {
+            if (t.count++ == 0)
+                t.first = row;
+            for (const QString &f : std::as_const(fields))
+                t.sums[f] += Expression::toNumber(fieldOf(row, f));
+            return true;
+        });
+        return t;
+    }
+
+    // The row an expression of `ds` reads now: the one printed, before its band the first, after
+    // it the last; nullptr when there is none.
+    const QVariantMap *rowOf(const DataSet *ds)
+    {
+        if (!ds)
+            return nullptr;
+        if (streamed(ds)) {
+            auto it = m_current.constFind(ds);
+            if (it != m_current.constEnd())
+                return &it.value();
+            const SourceTotals &t = totals(ds);
+            return t.count > 0 ? &t.first : nullptr;
+        }
+        const int row = currentRow(ds);
+        return row >= 0 && row < ds->rows.size() ? &ds->rows[row] : nullptr;
+    }
+
+    // A source data set's rows are not held: what the page footers add up is added as they are placed.
+    void addToPage(const DataSet *ds, const QVariantMap &row, double sign)
+    {
+        for (const auto &[name, field] : summedFields())
+            if (dataset(name) == ds)
+                m_pageSums[{ds, field}] += sign * Expression::toNumber(fieldOf(row, field));
+        m_pageRows[ds] += int(sign);
+    }
+
     double sum(const DataSet *ds, const QString &field, bool pageOnly)
     {
         if (!ds)
             return 0;
+        if (streamed(ds))
+            return pageOnly ? m_pageSums.value({ds, field}) : totals(ds).sums.value(field);
         if (pageOnly) {
             const auto range = m_pageRange.value(ds, {0, -1});
             double s = 0;
@@ -156,24 +240,30 @@ class Engine {
         return it.value();
     }
 
-    QString evaluate(const ReportObject &o, const BandContext &ctx)
+    // The object's text with its expressions replaced. *spans, when given, gets where the values
+    // stand in it and which of them are numbers (never cut); a text set by the program is one
+    // value.
+    QString evaluate(const ReportObject &o, const BandContext &ctx, TextFitter::Spans *spans = nullptr)
     {
         const Compiled &c = compiled(o);
-        if (c.text.isLiteral())
+        if (c.text.isLiteral()) {
+            if (spans && !o.text.isEmpty())
+                spans->append({0, o.text.size(), TextFitter::isNumberText(o.text)});
             return o.text;
+        }
+        bool anyValue = false;
         QString out;
         for (qsizetype i = 0; i < c.text.parts.size(); ++i) {
             const ExprPart &p = c.text.parts[i];
             const DataSet *named = c.datasets[i];
+            const qsizetype before = out.size();
             switch (p.kind) {
             case ExprPart::Kind::Literal:
                 out += p.text;
                 break;
             case ExprPart::Kind::Field: {
-                const DataSet *ds = named;
-                const int row = currentRow(ds);
-                if (ds && row >= 0 && row < ds->rows.size())
-                    out += Expression::formatValue(fieldOf(ds->rows[row], p.field), o.format);
+                if (const QVariantMap *row = rowOf(named))
+                    out += Expression::formatValue(fieldOf(*row, p.field), o.format);
                 break;
             }
             case ExprPart::Kind::Sum: {
@@ -184,7 +274,9 @@ class Engine {
             case ExprPart::Kind::Count: {
                 const DataSet *ds = named;
                 qsizetype n = 0;
-                if (ds && ctx.pageFooter) {
+                if (streamed(ds)) {
+                    n = ctx.pageFooter ? m_pageRows.value(ds) : totals(ds).count;
+                } else if (ds && ctx.pageFooter) {
                     const auto range = m_pageRange.value(ds, {0, -1});
                     n = range.second - range.first + 1;
                 } else if (ds) {
@@ -221,6 +313,18 @@ class Engine {
                 break;
             }
             }
+            if (p.kind != ExprPart::Kind::Literal && out.size() > before) {
+                anyValue = true;
+                if (spans)
+                    spans->append({before, out.size(),
+                                   p.kind == ExprPart::Kind::TotalPages ||
+                                       TextFitter::isNumberText(QStringView(out).mid(before))});
+            }
+        }
+        if (o.blankWhenEmpty && !anyValue) {
+            if (spans)
+                spans->clear();
+            return {};
         }
         return out;
     }
@@ -249,6 +353,7 @@ class Engine {
         PlacedBand out;
         out.height = band.height;
         out.objects.reserve(band.objects.size());
+        m_spans.clear();
         for (const ReportObject &o : band.objects) {
             if (!o.visible)
                 continue;
@@ -256,8 +361,10 @@ class Engine {
             p.source = shared(o);
             p.pageRect = o.rect;
             p.band = band.name;
+            TextFitter::Spans spans;
             if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
-                p.value = evaluate(o, ctx);
+                p.value = evaluate(o, ctx, o.kind == ObjectKind::Text ? &spans : nullptr);
+            m_spans.append(std::move(spans));
             if (o.kind == ObjectKind::Picture)
                 p.picture = o.image.isNull() && !o.pictureFile.isEmpty() ? picture(o.pictureFile) : o.image;
             if (o.kind == ObjectKind::Barcode)
@@ -278,7 +385,45 @@ class Engine {
         for (PlacedObject &p : out.objects)
             if (p.source->stretch == StretchMode::ToBand && p.source->kind != ObjectKind::Line)
                 p.pageRect.setHeight(std::max(0.0, out.height - p.pageRect.top()));
+        for (qsizetype i = 0; i < out.objects.size(); ++i) {
+            const PlacedObject &p = out.objects[i];
+            // A text that stretches its band has grown to its lines already.
+            if (p.kind() != ObjectKind::Text || (band.stretch && p.source->stretch == StretchMode::Fit &&
+                                                 p.pageRect.height() < 10 * pageBodyHeight()))
+                continue;
+            fit(out.objects[i], m_spans[i], m_fits ? &out.fits : nullptr);
+        }
         return out;
+    }
+
+    // Shrinks or marks a text too long for its box, once per text and box: a statement repeats
+    // its dates, customers and amounts down thousands of rows.
+    void fit(PlacedObject &p, const TextFitter::Spans &spans, QVector<FitNote> *notes)
+    {
+        // The counting pass of a stream places nothing; a page count still to come is fitted
+        // when it is known.
+        if (!m_fitTexts || p.value.isEmpty() || p.value.contains(totalPagesMark()))
+            return;
+        const ReportObject &o = *p.source;
+        if (m_fitter.plainlyFits(o, p.value, p.pageRect.size()))
+            return;
+        QHash<QString, TextFitter::Result> &known =
+            m_fitted[FitKey{&o, p.pageRect.width(), p.pageRect.height(), TextFitter::holdsNumber(spans)}];
+        auto it = known.constFind(p.value);
+        if (it == known.constEnd()) {
+            if (known.size() >= MaxKnownHeights)
+                known.clear();
+            it = known.insert(p.value, m_fitter.fit(o, p.value, p.pageRect.size(), spans));
+        }
+        const TextFitter::Result &r = it.value();
+        if (r.fit == TextFit::Fits)
+            return;
+        p.fit = r.fit;
+        p.fontSize = float(r.fontSize);
+        if (notes)
+            notes->append({0, o.name, p.value, r.fit, r.fontSize});
+        if (r.fit == TextFit::Marked)
+            p.value = r.text;
     }
 
     // The height a stretching text needs, measured once per text: a statement repeats its
@@ -315,6 +460,15 @@ class Engine {
         if (m_bytes > m_in.maxBytes)
             throw MemoryLimit{};
         m_cursor += b.height;
+        if (m_fits) {
+            for (FitNote &note : b.fits) {
+                ++(note.fit == TextFit::Shrunk ? m_fits->shrunk : m_fits->marked);
+                if (m_fits->notes.size() < FitReport::MaxNotes) {
+                    note.page = m_pageCount;
+                    m_fits->notes.append(std::move(note));
+                }
+            }
+        }
         return first;
     }
 
@@ -337,6 +491,8 @@ class Engine {
         m_bandInstance = 0;
         m_cursor = m_contentTop;
         m_pageRange.clear();
+        m_pageSums.clear();
+        m_pageRows.clear();
         m_lastData = {};
         m_hasBody = false;
         if (m_pageInSection == 1)
@@ -356,7 +512,7 @@ class Engine {
         double y = m_bodyBottom;
         for (const Band *b : m_footers) {
             const bool skip = (last && !b->printOnLastPage) || (m_pageInSection == 1 && !b->printOnFirstPage);
-            PlacedBand built = skip ? PlacedBand{{}, b->height} : build(*b, {b, nullptr, true});
+            PlacedBand built = skip ? PlacedBand{{}, b->height, {}} : build(*b, {b, nullptr, true});
             const double saved = m_cursor;
             m_cursor = y;
             built.height = b->height; // footers keep their place; a stretched one may overflow downward
@@ -396,7 +552,10 @@ class Engine {
             m_lastData = {first,       m_pages->last().objects.size(),
                           y,           m_cursor - y,
                           ctx.dataset, ctx.dataset ? currentRow(ctx.dataset) : -1};
-            if (ctx.dataset) {
+            if (streamed(ctx.dataset)) {
+                m_lastRow = m_current.value(ctx.dataset);
+                addToPage(ctx.dataset, m_lastRow, 1);
+            } else if (ctx.dataset) {
                 auto range = m_pageRange.value(ctx.dataset, {m_lastData.row, m_lastData.row - 1});
                 range.second = m_lastData.row;
                 if (range.first > range.second)
@@ -418,7 +577,10 @@ class Engine {
             page.objects.remove(m_lastData.from, m_lastData.to - m_lastData.from);
             m_cursor = m_lastData.y;
             const LastData moved = m_lastData;
-            if (moved.dataset) {
+            const QVariantMap movedRow = m_lastRow;
+            if (streamed(moved.dataset)) {
+                addToPage(moved.dataset, movedRow, -1);
+            } else if (moved.dataset) {
                 auto range = m_pageRange.value(moved.dataset);
                 range.second = moved.row - 1;
                 m_pageRange.insert(moved.dataset, range);
@@ -433,7 +595,9 @@ class Engine {
             }
             m_cursor += moved.height;
             m_hasBody = true;
-            if (moved.dataset)
+            if (streamed(moved.dataset))
+                addToPage(moved.dataset, movedRow, 1);
+            else if (moved.dataset)
                 m_pageRange.insert(moved.dataset, {moved.row, moved.row});
         }
         placeBody(band, {&band, nullptr, false});
@@ -488,6 +652,16 @@ class Engine {
             }
             if (!ds)
                 continue;
+            if (streamed(ds)) {
+                int i = 0;
+                ds->source([&](const QVariantMap &row) {
+                    m_currentRow.insert(ds, i++);
+                    m_current.insert(ds, row);
+                    placeBody(*b, {b, ds, false});
+                    return true;
+                });
+                continue;
+            }
             for (int i = 0; i < ds->rows.size(); ++i) {
                 m_currentRow.insert(ds, i);
                 placeBody(*b, {b, ds, false});
@@ -530,11 +704,34 @@ class Engine {
     QHash<QString, const DataSet *> m_datasetCache;
     QHash<const DataSet *, int> m_currentRow;
     QHash<const DataSet *, std::pair<int, int>> m_pageRange;
+    // Source data sets: the row being printed, what the page adds up, what the whole adds up.
+    QHash<const DataSet *, QVariantMap> m_current;
+    QVariantMap m_lastRow;
+    QHash<std::pair<const DataSet *, QString>, double> m_pageSums;
+    QHash<const DataSet *, int> m_pageRows;
+    QHash<const DataSet *, SourceTotals> m_sourceTotals;
+    QVector<std::pair<QString, QString>> m_summed;
+    bool m_summedKnown = false;
     QHash<std::pair<const DataSet *, QString>, double> m_reportSums;
     QHash<const ReportObject *, Compiled> m_compiled;
     QHash<QString, QImage> m_pictures;
     QHash<const ReportObject *, std::shared_ptr<const ReportObject>> m_shared;
     QHash<std::pair<const ReportObject *, double>, QHash<QString, double>> m_textHeights;
+    struct FitKey {
+        const ReportObject *object;
+        double width, height;
+        bool number;
+        bool operator==(const FitKey &) const = default;
+        friend size_t qHash(const FitKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.object, k.width, k.height, k.number);
+        }
+    };
+    QHash<FitKey, QHash<QString, TextFitter::Result>> m_fitted;
+    TextFitter m_fitter;
+    FitReport *m_fits = nullptr;
+    bool m_fitTexts = true;
+    QVector<TextFitter::Spans> m_spans; // per object of the band being built
 
     const ReportPage *m_page = nullptr;
     QImage m_background;
@@ -585,12 +782,33 @@ bool withinLimits(const ReportLayout::Input &input, QString *error, Layout &&lay
 
 } // namespace
 
+QStringList FitReport::describe() const
+{
+    QStringList out;
+    for (const FitNote &n : notes) {
+        const QString where =
+            n.object.isEmpty() ? u"第 %1 页"_s.arg(n.page) : u"第 %1 页“%2”"_s.arg(n.page).arg(n.object);
+        const QString text = n.text.size() > 40 ? n.text.left(40) + QChar(TextFitter::Ellipsis) : n.text;
+        if (n.fit == TextFit::Shrunk)
+            out << u"%1：“%2”缩小到 %3 磅打印"_s.arg(where, text).arg(n.fontSize);
+        else
+            out << u"%1：“%2”放不下，超出部分已标出"_s.arg(where, text);
+    }
+    const int more = shrunk + marked - int(notes.size());
+    if (more > 0)
+        out << u"另有 %1 处文字缩小或标出"_s.arg(more);
+    return out;
+}
+
 bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString *error)
 {
     pages->clear();
+    if (input.fits)
+        input.fits->clear();
     if (!input.tmpl || input.tmpl->isEmpty())
         return true;
-    if (withinLimits(input, error, [pages](const Input &in) { Engine(in, pages).run(); }))
+    if (withinLimits(input, error,
+                     [pages](const Input &in) { Engine(in, pages, nullptr, {}, in.fits).run(); }))
         return true;
     // No half report, and the memory of the pages laid out so far back.
     pages->clear();
@@ -600,6 +818,8 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
 
 bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *error)
 {
+    if (input.fits)
+        input.fits->clear();
     if (!input.tmpl || input.tmpl->isEmpty())
         return true;
     return withinLimits(input, error, [&sink](const Input &in) {
@@ -607,10 +827,77 @@ bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *err
         QVector<PreparedPage> kept;
         int total = 0;
         const PageSink count = [&total](PreparedPage &&) { ++total; };
-        Engine(in, &kept, &count, {}).run();
+        Engine(in, &kept, &count, {}, nullptr, false).run();
         kept.clear();
-        Engine(in, &kept, &sink, QString::number(total)).run();
+        Engine(in, &kept, &sink, QString::number(total), in.fits).run();
     });
+}
+
+bool ReportLayout::stream(const Input &input, int totalPages, const PageSink &sink, QString *error)
+{
+    if (!input.tmpl || input.tmpl->isEmpty())
+        return true;
+    return withinLimits(input, error, [&](const Input &in) {
+        QVector<PreparedPage> kept;
+        Engine(in, &kept, &sink, QString::number(totalPages), nullptr).run();
+    });
+}
+
+bool ReportLayout::layOut(const Input &input, int from, int keep, Window *window, QString *error,
+                          int totalPages)
+{
+    *window = {};
+    window->first = from;
+    if (input.fits && totalPages < 0)
+        input.fits->clear();
+    if (!input.tmpl || input.tmpl->isEmpty()) {
+        window->complete = true;
+        return true;
+    }
+    int seen = 0;
+    const PageSink sink = [&](PreparedPage &&page) {
+        if (seen >= from && seen < from + keep)
+            window->pages.append(std::move(page));
+        ++seen;
+        // With the count known, nothing after the window is needed.
+        if (totalPages >= 0 && seen >= from + keep)
+            throw Stop{};
+    };
+    const bool ok = withinLimits(input, error, [&](const Input &in) {
+        QVector<PreparedPage> kept;
+        try {
+            Engine(in, &kept, &sink, totalPages >= 0 ? QString::number(totalPages) : QString(),
+                   totalPages >= 0 ? nullptr : in.fits)
+                .run();
+        } catch (const Stop &) {
+        }
+    });
+    if (!ok) {
+        *window = {};
+        return false;
+    }
+    window->total = totalPages >= 0 ? totalPages : seen;
+    window->complete = from == 0 && window->pages.size() == window->total;
+    if (totalPages < 0) {
+        // The page count the kept pages show, now that it is known.
+        const QString total = QString::number(window->total);
+        TextFitter fitter;
+        for (PreparedPage &page : window->pages)
+            for (PlacedObject &o : page.objects) {
+                if (!o.value.contains(totalPagesMark()))
+                    continue;
+                o.value.replace(totalPagesMark(), total);
+                if (o.kind() != ObjectKind::Text)
+                    continue;
+                const TextFitter::Result r =
+                    fitter.fit(*o.source, o.value, o.pageRect.size(), {{0, o.value.size(), true}});
+                o.fit = r.fit;
+                o.fontSize = float(r.fontSize);
+                if (r.fit == TextFit::Marked)
+                    o.value = r.text;
+            }
+    }
+    return true;
 }
 
 } // namespace velmora::print

@@ -1,5 +1,6 @@
 #include "print/ReportPreview.h"
 
+#include "core/Texts.h"
 #include "print/PrinterMemory.h"
 
 #include "print/Report.h"
@@ -8,14 +9,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
@@ -47,9 +52,8 @@ class PreviewPageView : public QWidget {
     double pixelsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
     QSizeF sheet() const
     {
-        const auto &pages = m_report.pages();
-        if (m_page >= 0 && m_page < pages.size())
-            return pages[m_page].size;
+        if (const PreparedPage *page = m_report.page(m_page))
+            return page->size;
         return {210, 297};
     }
 
@@ -58,20 +62,21 @@ class PreviewPageView : public QWidget {
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128));
-        const auto &pages = m_report.pages();
         const double s = pixelsPerMm();
         const QSizeF mm = sheet();
         const QRectF paper(Margin, Margin, mm.width() * s, mm.height() * s);
         painter.fillRect(paper.translated(3, 3), QColor(60, 60, 60));
         painter.fillRect(paper, Qt::white);
-        if (m_page < 0 || m_page >= pages.size())
+        // A long report lays the page out again when it is not among those kept.
+        const PreparedPage *page = m_report.page(m_page);
+        if (!page)
             return;
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                QPainter::SmoothPixmapTransform);
         painter.setClipRect(paper);
         painter.translate(paper.topLeft());
         painter.scale(s, s);
-        Report::paintPage(painter, pages[m_page], true);
+        Report::paintPage(painter, *page, true);
     }
 
   private:
@@ -108,7 +113,11 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent) : QDialog(parent),
     setObjectName(u"ReportPreview"_s);
     setWindowTitle(u"打印预览"_s);
     setModal(true);
-    resize(1000, 760);
+    // No larger than the screen leaves room for: a 1024 × 768 screen shows it whole.
+    QSize size(1000, 760);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 
     auto *bar = new QHBoxLayout;
     m_print = new QPushButton(u"打印(&P)"_s, this);
@@ -183,7 +192,7 @@ ReportPreview::~ReportPreview() = default;
 
 int ReportPreview::pageCount() const
 {
-    return int(m_report.pages().size());
+    return m_report.pageCount();
 }
 
 void ReportPreview::setPage(int index)
@@ -205,19 +214,42 @@ void ReportPreview::setZoom(double zoom)
     updateControls();
 }
 
-void ReportPreview::zoomChosen(int index)
+void ReportPreview::showEvent(QShowEvent *event)
 {
-    const double z = m_zoomBox->itemData(index).toDouble();
-    if (z > 0)
-        return setZoom(z);
+    if (!event->spontaneous() && !m_opened) {
+        m_opened = true;
+        // A page wider than the window (A4 landscape at 100 %) opens at page width, whole across.
+        if (QLayout *l = layout())
+            l->activate();
+        const double fit = fitZoom(0.0);
+        if (fit < m_zoom) {
+            m_zoomBox->setCurrentIndex(m_zoomBox->findData(0.0));
+            setZoom(fit);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+double ReportPreview::fitZoom(double choice) const
+{
     const QSizeF mm = m_view->sheet();
+    if (mm.isEmpty())
+        return m_zoom;
     const double perMm = logicalDpiX() / 25.4;
     // Leave room for the scroll bars that a tall page brings, and for the grey margin.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize room = m_scroll->size() - QSize(bar + 34, bar + 34);
     const double fitWidth = room.width() / (mm.width() * perMm);
     const double fitPage = std::min(fitWidth, room.height() / (mm.height() * perMm));
-    setZoom(z == 0 ? fitWidth : fitPage);
+    return choice == 0 ? fitWidth : fitPage;
+}
+
+void ReportPreview::zoomChosen(int index)
+{
+    const double z = m_zoomBox->itemData(index).toDouble();
+    if (z > 0)
+        return setZoom(z);
+    setZoom(fitZoom(z));
 }
 
 void ReportPreview::updateControls()
@@ -243,7 +275,7 @@ void ReportPreview::printClick()
     if (!ui::Dialogs::instance().printSetup(this, printer))
         return;
     if (!m_report.print(printer))
-        ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
+        ui::Dialogs::instance().warning(this, core::texts::info(), m_report.errorString());
 }
 
 void ReportPreview::pdfClick()
@@ -257,9 +289,9 @@ void ReportPreview::pdfClick()
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
         path += u".pdf"_s;
     if (!m_report.exportPdf(path))
-        ui::Dialogs::instance().warning(this, u"信息"_s, m_report.errorString());
+        ui::Dialogs::instance().warning(this, core::texts::info(), m_report.errorString());
     else
-        ui::Dialogs::instance().information(this, u"信息"_s,
+        ui::Dialogs::instance().information(this, core::texts::info(),
                                             u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
 }
 

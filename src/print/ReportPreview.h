@@ -37,14 +37,18 @@ class ReportPreview : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
   private:
     void updateControls();
     void zoomChosen(int index);
+    // The zoom that shows the page's whole width (choice 0) or the whole page (-1) in the view.
+    double fitZoom(double choice) const;
 
     Report &m_report;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_opened = false;
 
     QToolButton *m_first = nullptr;
     QToolButton *m_prev = nullptr;

@@ -30,6 +30,13 @@ enum class StretchMode {
     ToBand // reaches the bottom of its band after the band has stretched
 };
 
+// What a text object does with a text too long for its box. Whatever the setting, a number is
+// never cut: it shrinks down to the minimum size and past that shows the overflow mark "###".
+enum class TextOverflow {
+    Shrink,  // the font shrinks to fit, down to the minimum size; past that as Ellipsis
+    Ellipsis // keeps its size; the text stops at the box's edge with "…"
+};
+
 // Which sides of an object's rectangle get a frame line.
 struct Frame {
     bool left = false;
@@ -83,11 +90,15 @@ struct ReportObject {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = false;
-    double charSpacing = 0.0; // mm added after each character (digit boxes of pre-printed forms)
+    double charSpacing = 0.0; // mm added after each character
+    double pitch = 0.0;       // mm: each character centred in a cell this wide (digit boxes); 0: none
     double padding = 0.5;     // mm between frame and text on each side
     StretchMode stretch = StretchMode::None;
     DisplayFormat format;
     Frame frame;
+    TextOverflow overflow = TextOverflow::Shrink;
+    double minFontSize = 5.0;    // points: the smallest a text shrinks to
+    bool blankWhenEmpty = false; // the whole text prints nothing when none of its expressions has a value
 
     // Picture
     QString pictureFile; // relative paths resolve against the template's folder

@@ -309,6 +309,8 @@ class Reader {
             {"ean13"_L1, BarcodeType::Ean13},
             {"qr"_L1, BarcodeType::QrCode},
             {"code39"_L1, BarcodeType::Code39}};
+        static constexpr std::pair<QLatin1StringView, TextOverflow> overflows[] = {
+            {"shrink"_L1, TextOverflow::Shrink}, {"ellipsis"_L1, TextOverflow::Ellipsis}};
         static constexpr std::pair<QLatin1StringView, DisplayFormat::Kind> formats[] = {
             {"none"_L1, DisplayFormat::Kind::None},
             {"number"_L1, DisplayFormat::Kind::Number},
@@ -341,7 +343,11 @@ class Reader {
         o.vAlign = choice("valign"_L1, VAlign::Top, vAligns);
         o.wordWrap = boolean("wrap"_L1, false);
         o.charSpacing = number("spacing"_L1, 0, -50, 100);
+        o.pitch = number("pitch"_L1, 0, 0, 100);
         o.padding = number("padding"_L1, o.padding, 0, 100);
+        o.overflow = choice("overflow"_L1, TextOverflow::Shrink, overflows);
+        o.minFontSize = number("minSize"_L1, o.minFontSize, 1, 500);
+        o.blankWhenEmpty = boolean("blankWhenEmpty"_L1, false);
         o.stretch = choice("stretch"_L1, StretchMode::None, stretches);
         o.format.kind = choice("format"_L1, DisplayFormat::Kind::None, formats);
         o.format.decimals = int(number("decimals"_L1, 2, 0, 10));
@@ -426,6 +432,11 @@ QString stretchName(StretchMode s)
         return u"band"_s;
     }
     return u"none"_s;
+}
+
+QString overflowName(TextOverflow o)
+{
+    return o == TextOverflow::Ellipsis ? u"ellipsis"_s : u"shrink"_s;
 }
 
 QString formatName(DisplayFormat::Kind k)
@@ -571,6 +582,8 @@ class Writer {
         flag(u"wrap"_s, o.wordWrap, false);
         if (o.charSpacing != 0)
             attr(u"spacing"_s, o.charSpacing);
+        if (o.pitch != 0)
+            attr(u"pitch"_s, o.pitch);
         if (o.padding != def.padding)
             attr(u"padding"_s, o.padding);
     }
@@ -607,6 +620,11 @@ class Writer {
             if (!o.format.pattern.isEmpty())
                 attr(u"pattern"_s, o.format.pattern);
             flag(u"hideZeros"_s, o.format.hideZeros, false);
+            if (o.overflow != def.overflow)
+                attr(u"overflow"_s, overflowName(o.overflow));
+            if (o.minFontSize != def.minFontSize)
+                attr(u"minSize"_s, o.minFontSize);
+            flag(u"blankWhenEmpty"_s, o.blankWhenEmpty, false);
             writeFrame(o.frame);
             m_xml.writeCharacters(o.text);
             break;

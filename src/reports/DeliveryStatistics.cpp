@@ -1,6 +1,7 @@
 #include "reports/DeliveryStatistics.h"
 
 #include "core/Money.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/NoteSums.h"
@@ -18,7 +19,6 @@ using detail::OrderKey;
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString NameField = u"客户名称"_s;
 const QString MonthField = u"月份"_s;
 const QString AmountField = u"金额"_s;
@@ -511,7 +511,7 @@ void DeliveryStatistics::check(StatKind kind, const StatFilters &filters)
     // Required boxes first, in the order of the window; then the dates they hold.
     const bool datesMissing = g->byMonth && (filters.dateFrom.isEmpty() || filters.dateTo.isEmpty());
     if (datesMissing || (g->text && (filters.*(g->text)).isEmpty()))
-        throw core::UserError(g->required, Caption);
+        throw core::UserError(g->required);
     if (g->byMonth)
         datesOf(filters);
 }

@@ -155,4 +155,23 @@ qint64 PurchaseReconciliation::countUpTo(const PurchaseFilters &filters, bool or
     return detail::countUpTo(m_db, reportQuery(m_db.dialect(), filters, ordered), limit);
 }
 
+QVector<QPair<QString, double>> PurchaseReconciliation::amountBySupplier(const PurchaseFilters &filters,
+                                                                         bool ordered)
+{
+    if (ordered)
+        check(filters);
+    const QString supplier = col(u"purM"_s, SupplierField);
+    data::SqlText sql(u"SELECT "_s + supplier + u", Sum(purD.\"金额\") AS je"_s);
+    addConditions(sql, m_db.dialect(), filters, ordered);
+    sql.add(u"GROUP BY "_s + supplier);
+    sql.add(u"HAVING Sum(purD.\"金额\") IS NOT NULL"_s);
+    sql.add(u"ORDER BY je DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(supplier)));
+    QSqlQuery result = m_db.exec(sql);
+    QVector<QPair<QString, double>> out;
+    while (result.next())
+        out.append({result.value(0).isNull() ? QString() : result.value(0).toString(),
+                    detail::plainValue(u"金额"_s, result.value(1)).toDouble()});
+    return out;
+}
+
 } // namespace velmora::reports

@@ -39,6 +39,9 @@ class PurchaseReconciliation {
                          const ValuesSink &sink);
     // The number of rows, or limit + 1 when there are more (counts no further).
     qint64 countUpTo(const PurchaseFilters &filters, bool ordered, qint64 limit);
+    // 金额 per supplier over the whole result (for the chart), the largest first; notes
+    // without lines add nothing, a note without a supplier counts under an empty name.
+    QVector<QPair<QString, double>> amountBySupplier(const PurchaseFilters &filters, bool ordered);
 
   private:
     data::Database &m_db;

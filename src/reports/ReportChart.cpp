@@ -1,6 +1,8 @@
 #include "reports/ReportChart.h"
 
+#include "core/Texts.h"
 #include "office/WorkbookExport.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
 
@@ -27,10 +29,7 @@ namespace {
 
 QPushButton *chartButton(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
+    QPushButton *b = ui::makeButton(name, caption, parent);
     b->setEnabled(false);
     return b;
 }
@@ -172,8 +171,9 @@ void ReportChart::saveClick()
     try {
         ui::writePngFile(image(), path);
     } catch (const core::UserError &e) {
-        ui::Dialogs::instance().warning(
-            this, u"信息"_s, u"图表无法保存到 "_s + QDir::toNativeSeparators(path) + u"\n"_s + e.message());
+        ui::Dialogs::instance().warning(this, core::texts::info(),
+                                        u"图表无法保存到 "_s + QDir::toNativeSeparators(path) + u"\n"_s +
+                                            e.message());
     }
 }
 

@@ -146,16 +146,6 @@ std::optional<Request> parse(const QStringList &args, QString *problem, bool *he
 }
 
 // Every row of a stream, for the printed forms.
-QVector<QVariantMap> collect(const std::function<qint64(const RowSink &)> &forEach)
-{
-    QVector<QVariantMap> rows;
-    forEach([&rows](const QVariantMap &row) {
-        rows << row;
-        return true;
-    });
-    return rows;
-}
-
 int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db, const QString &templatesDir)
 {
     // Refusals of the filters come first and are the report's own messages.
@@ -248,22 +238,24 @@ int run(const Request &r, QTextStream &out, QTextStream &err, data::Database &db
         return 0;
     }
 
-    const QVector<QVariantMap> rows = collect(forEach);
+    // The rows are read from the database at each pass and laid out page by page straight into
+    // the file: memory of a few pages, whatever the rows.
     print::Report report;
+    qint64 rows = 0;
     if (layout) {
         const QString path = statementTemplatePath(templatesDir, layout->templateName);
         // In the window a missing layout opens an empty preview; here it would be an empty file.
         if (!QFileInfo(path).isFile())
             return core::failureExit(out, err,
                                      u"找不到报表模板文件：%1"_s.arg(QDir::toNativeSeparators(path)));
-        report = statementReport(templatesDir, *layout, rows);
+        report = statementReport(templatesDir, *layout, forEach, &rows);
     } else {
-        report = listReport(title, columns, rows);
+        report = listReport(title, columns, forEach);
+        rows = forEach({});
     }
-    // Laid out page by page straight into the file: memory of one page, whatever the rows.
     if (!report.exportPdf(r.path))
         return core::failureExit(out, err, report.errorString());
-    out << u"%1：%2 行已打印到 %3"_s.arg(title).arg(rows.size()).arg(shownPath) << '\n';
+    out << u"%1：%2 行已打印到 %3"_s.arg(title).arg(rows).arg(shownPath) << '\n';
     out.flush();
     return 0;
 }

@@ -5,12 +5,15 @@
 #include "ui/FilterField.h"
 #include "ui/NumberFormat.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,19 +34,66 @@ int widthOf(const ReportColumn &c)
     return widths.value(c.field, c.number ? 70 : 90);
 }
 
+// Turns a window's result splitter with the window's width.
+class ChartPlacer : public QObject {
+  public:
+    ChartPlacer(QWidget *window, QSplitter *split)
+        : QObject(window), m_window(window), m_split(split), m_chart(split->widget(1))
+    {
+        window->installEventFilter(this);
+        if (m_chart)
+            m_chart->installEventFilter(this);
+        place();
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only a resize or a showing asks for a look at the splitter: while the window is being
+        // taken down (other events), the splitter may be half gone already.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Show) {
+            if ((watched == m_window && m_window) || (watched == m_chart && m_chart && type == QEvent::Show))
+                place();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void place()
+    {
+        if (!m_split || !m_window)
+            return;
+        const Qt::Orientation wanted = m_window->width() >= WideWindow ? Qt::Horizontal : Qt::Vertical;
+        if (m_split->orientation() != wanted)
+            m_split->setOrientation(wanted);
+        // A chart shown again, or turned, gets its share back: a splitter leaves a widget that
+        // was hidden at nothing.
+        QWidget *chart = m_split->widget(1);
+        if (!chart || chart->isHidden())
+            return;
+        const QList<int> sizes = m_split->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        const int least = wanted == Qt::Horizontal ? chart->minimumSizeHint().width() : 160;
+        if (total > 0 && sizes.value(1) < least)
+            m_split->setSizes({total * 3 / 5, total - total * 3 / 5});
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QSplitter> m_split;
+    QPointer<QWidget> m_chart;
+};
+
 } // namespace
 
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+void fitToWindow(ui::DataGrid *grid)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // "确定 &T" reads "确定"; a mark inside a word keeps its letter ("导出 &Excel" reads "导出 Excel").
-    QString plain = caption.trimmed();
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, amp == plain.size() - 2 ? 2 : 1);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
+    grid->setColumnsFitView(true);
+}
+
+void placeChart(QWidget *window, QSplitter *split)
+{
+    new ChartPlacer(window, split);
 }
 
 void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWidget *> &commands,

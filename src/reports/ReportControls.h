@@ -9,6 +9,7 @@
 #include <functional>
 
 class QGridLayout;
+class QSplitter;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -23,15 +24,19 @@ class FilterField;
 // grid columns and footer sums.
 namespace velmora::reports::controls {
 
-// A command button named and captioned as given; its accessible name is the caption
-// without the accelerator mark.
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent);
-
 // The layout every report window shares: the filter widgets stacked at the top, then a row of
 // the commands with the close button at its right end, then the body (grid, or grid and
 // chart) taking the rest of the height.
 void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWidget *> &commands,
                   QWidget *close, QWidget *body);
+
+// The grid of a report window: its columns fit the window's width, the text columns giving way,
+// so the money columns and their sums are in view at 1024 × 768.
+void fitToWindow(ui::DataGrid *grid);
+// The chart of a report window stands beside the grid when the window is wide, and below it
+// when it is narrower than WideWindow, so that the grid keeps the window's whole width.
+void placeChart(QWidget *window, QSplitter *split);
+inline constexpr int WideWindow = 1400;
 
 // A filter box with its drop-down button: the box is named editName (and returned in edit),
 // the button buttonName (returned in button). A date box is typed with the input method

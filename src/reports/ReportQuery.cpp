@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Money.h"
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/NoteSums.h"
@@ -165,13 +166,13 @@ std::optional<std::pair<QDate, QDate>> dateRange(const QString &from, const QStr
     const auto read = [](const QString &text, const QString &name) {
         const std::optional<QDate> date = core::parseDateText(text);
         if (!date)
-            throw core::UserError(u"日期格式不正确（"_s + name + u"）: "_s + text, u"信息"_s);
+            throw core::UserError(u"日期格式不正确（"_s + name + u"）: "_s + text);
         return *date;
     };
     const QDate start = read(from, fromName);
     const QDate end = read(to, toName);
     if (end < start)
-        throw core::UserError(u"结束日期不能早于开始日期!"_s, u"信息"_s);
+        throw core::UserError(u"结束日期不能早于开始日期!"_s);
     return std::pair(start, end);
 }
 

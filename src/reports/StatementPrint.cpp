@@ -1,5 +1,6 @@
 #include "reports/StatementPrint.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::reports {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 // The one name every row holds in `field`; empty when the rows name none or several.
 QString commonName(const QVector<QVariantMap> &rows, const QString &field)
@@ -26,58 +25,8 @@ QString commonName(const QVector<QVariantMap> &rows, const QString &field)
     return name;
 }
 
-} // namespace
-
-const StatementLayout &deliveryStatement()
-{
-    static const StatementLayout l{u"dzd"_s, u"dzdbdst"_s, u"客户名称"_s, u"khmc"_s, u"客户名称："_s};
-    return l;
-}
-
-const StatementLayout &supplierStatement()
-{
-    static const StatementLayout l{u"jhdzd"_s, u"jhbdst"_s, u"供应商"_s, u"gysmc"_s, u"供应商："_s};
-    return l;
-}
-
-QString statementTemplatePath(const QString &templatesDir, const QString &templateName)
-{
-    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
-    static const QString forbidden = u"\\/:*?\"<>|"_s;
-    bool bad = templateName.trimmed().isEmpty() || templateName.startsWith(u'.');
-    for (const QChar c : templateName)
-        if (forbidden.contains(c) || c.unicode() < 0x20)
-            bad = true;
-    if (bad)
-        throw core::UserError(u"报表名称“%1”不能用作文件名!"_s.arg(templateName), Caption);
-    return QDir(templatesDir).filePath(templateName + u".fr3"_s);
-}
-
-print::Report statementReport(const QString &templatesDir, const QString &templateName,
-                              const QString &datasetName, const QVector<QVariantMap> &rows)
-{
-    print::Report report;
-    if (!report.load(statementTemplatePath(templatesDir, templateName)))
-        throw core::UserError(report.errorString(), Caption, core::UserError::Icon::Error);
-    QStringList columns;
-    for (const print::DatasetDecl &d : report.templ().datasets)
-        if (d.name.compare(datasetName, Qt::CaseInsensitive) == 0)
-            columns = d.columns;
-    report.bindDataset(datasetName, rows, columns);
-    return report;
-}
-
-print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
-                              const QVector<QVariantMap> &rows)
-{
-    print::Report report = statementReport(templatesDir, layout.templateName, layout.dataset, rows);
-    if (const QString name = commonName(rows, layout.partyField); !name.isEmpty())
-        report.setText(layout.partyObject, layout.partyLabel + name);
-    return report;
-}
-
-print::Report listReport(const QString &title, const QVector<ReportColumn> &columns,
-                         const QVector<QVariantMap> &rows)
+// A plain list of the report's columns over `data` (see listReport).
+print::Report buildList(const QString &title, const QVector<ReportColumn> &columns, print::DataSet rows)
 {
     using print::Band;
     using print::BandKind;
@@ -174,22 +123,101 @@ print::Report listReport(const QString &title, const QVector<ReportColumn> &colu
     tmpl.pages << page;
     print::Report report;
     report.setTemplate(std::move(tmpl));
-    report.bindDataset(Dataset, rows, fields);
+    rows.columns = fields;
+    report.bindDataset(Dataset, rows);
     return report;
 }
 
-const QString TooManyRowsMessage = u"对账单超过 %1 行，请缩小查询范围后再打印!"_s.arg(MaxPrintRows);
+} // namespace
 
-QVector<QVariantMap> printRows(const std::function<qint64(const RowSink &)> &forEach)
+const StatementLayout &deliveryStatement()
 {
-    QVector<QVariantMap> rows;
-    forEach([&rows](const QVariantMap &row) {
-        rows.append(row);
-        return rows.size() <= MaxPrintRows;
+    static const StatementLayout l{u"dzd"_s, u"dzdbdst"_s, u"客户名称"_s, u"khmc"_s, u"客户名称："_s};
+    return l;
+}
+
+const StatementLayout &supplierStatement()
+{
+    static const StatementLayout l{u"jhdzd"_s, u"jhbdst"_s, u"供应商"_s, u"gysmc"_s, u"供应商："_s};
+    return l;
+}
+
+QString statementTemplatePath(const QString &templatesDir, const QString &templateName)
+{
+    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
+    static const QString forbidden = u"\\/:*?\"<>|"_s;
+    bool bad = templateName.trimmed().isEmpty() || templateName.startsWith(u'.');
+    for (const QChar c : templateName)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            bad = true;
+    if (bad)
+        throw core::UserError(u"报表名称“%1”不能用作文件名!"_s.arg(templateName));
+    return QDir(templatesDir).filePath(templateName + u".fr3"_s);
+}
+
+// The template loaded with the data bound under the data set's name, its columns as the
+// template declares them.
+static print::Report loadedStatement(const QString &templatesDir, const QString &templateName,
+                                     const QString &datasetName, print::DataSet data)
+{
+    print::Report report;
+    if (!report.load(statementTemplatePath(templatesDir, templateName)))
+        throw core::UserError(report.errorString(), core::texts::info(), core::UserError::Icon::Error);
+    for (const print::DatasetDecl &d : report.templ().datasets)
+        if (d.name.compare(datasetName, Qt::CaseInsensitive) == 0)
+            data.columns = d.columns;
+    report.bindDataset(datasetName, data);
+    return report;
+}
+
+print::Report statementReport(const QString &templatesDir, const QString &templateName,
+                              const QString &datasetName, const QVector<QVariantMap> &rows)
+{
+    return loadedStatement(templatesDir, templateName, datasetName, print::DataSet{{}, rows, {}});
+}
+
+print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
+                              const QVector<QVariantMap> &rows)
+{
+    print::Report report = statementReport(templatesDir, layout.templateName, layout.dataset, rows);
+    if (const QString name = commonName(rows, layout.partyField); !name.isEmpty())
+        report.setText(layout.partyObject, layout.partyLabel + name);
+    return report;
+}
+
+print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
+                              const RowSource &rows, qint64 *rowCount)
+{
+    print::Report report =
+        loadedStatement(templatesDir, layout.templateName, layout.dataset, print::DataSet{{}, {}, rows});
+    // The party the header names: the one every row holds, found in a pass that also counts.
+    QString name;
+    bool common = true;
+    qint64 count = 0;
+    rows([&](const QVariantMap &row) {
+        ++count;
+        const QString v = row.value(layout.partyField).toString();
+        if (v.isEmpty() || (!name.isEmpty() && v != name))
+            common = false;
+        name = v;
+        return true;
     });
-    if (rows.size() > MaxPrintRows)
-        throw core::UserError(TooManyRowsMessage, u"信息"_s);
-    return rows;
+    if (common && count > 0 && !name.isEmpty())
+        report.setText(layout.partyObject, layout.partyLabel + name);
+    if (rowCount)
+        *rowCount = count;
+    return report;
+}
+
+print::Report listReport(const QString &title, const QVector<ReportColumn> &columns,
+                         const QVector<QVariantMap> &rows)
+{
+    return buildList(title, columns, print::DataSet{{}, rows, {}});
+}
+
+print::Report listReport(const QString &title, const QVector<ReportColumn> &columns, const RowSource &rows)
+{
+    return buildList(title, columns, print::DataSet{{}, {}, rows});
 }
 
 } // namespace velmora::reports

@@ -24,15 +24,10 @@ struct StatementLayout {
 const StatementLayout &deliveryStatement(); // dzd, dzdbdst, 客户名称 in "khmc"
 const StatementLayout &supplierStatement(); // jhdzd, jhbdst, 供应商 in "gysmc"
 
-// A statement is printed whole from the preview: past this many rows its pages would fill
-// the memory and the printer for nothing anyone reads, so a narrower range is asked for.
-constexpr int MaxPrintRows = 20000;
-extern const QString TooManyRowsMessage; // "对账单超过 20000 行，请缩小查询范围后再打印!"
-
-// The rows of a statement to print, read through `forEach` (a service's forEachRow with
-// its filters). Refuses more than MaxPrintRows with TooManyRowsMessage (core::UserError,
-// caption "信息"), having read no more than one row past the limit.
-QVector<QVariantMap> printRows(const std::function<qint64(const RowSink &)> &forEach);
+// Rows read afresh at every pass the report makes over them (a service's forEachRow with its
+// filters): a statement of any length prepares, previews and prints in the memory of a few
+// pages, and only the database holds its rows.
+using RowSource = std::function<qint64(const RowSink &)>;
 
 // templatesDir/NAME.fr3; refuses (core::UserError) a name that is not a plain file name.
 QString statementTemplatePath(const QString &templatesDir, const QString &templateName);
@@ -48,6 +43,10 @@ print::Report statementReport(const QString &templatesDir, const QString &templa
 // supplier), the header shows that name.
 print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
                               const QVector<QVariantMap> &rows);
+// The same with the rows read through `rows` when the report needs them, never held. One pass
+// here finds the party and counts the rows (*rowCount, when given).
+print::Report statementReport(const QString &templatesDir, const StatementLayout &layout,
+                              const RowSource &rows, qint64 *rowCount = nullptr);
 
 // A plain list of a report's shown columns, built in code for the results that have no
 // shipped layout: the title, print date, "第 x 页 共 y 页" and the column titles on every page,
@@ -56,5 +55,6 @@ print::Report statementReport(const QString &templatesDir, const StatementLayout
 // columns need it. The rows are bound as data set "list".
 print::Report listReport(const QString &title, const QVector<ReportColumn> &columns,
                          const QVector<QVariantMap> &rows);
+print::Report listReport(const QString &title, const QVector<ReportColumn> &columns, const RowSource &rows);
 
 } // namespace velmora::reports

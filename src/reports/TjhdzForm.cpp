@@ -3,14 +3,17 @@
 #include "core/UserError.h"
 #include "data/DbError.h"
 #include "reports/PagedRows.h"
+#include "reports/ReportChart.h"
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterField.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QEvent>
 #include <QGridLayout>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,10 +44,10 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent)
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildFilters(panel);
 
-    tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
-    BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
-    BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
-    BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
+    tbtn = ui::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
+    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
     connect(tbtn, &QPushButton::clicked, this, &TjhdzForm::tbtnClick);
     connect(BitBtn5, &QPushButton::clicked, this, &TjhdzForm::BitBtn5Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TjhdzForm::BitBtn2Click);
@@ -56,9 +60,26 @@ TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent)
     tjgrid->setReadOnly(true);
     tjgrid->setRowSelect(true);
     tjgrid->setRowHeight(20);
+    controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
-    controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2}, BitBtn4, tjgrid);
+    chartChk = new QCheckBox(u"显示图表"_s, this);
+    chartChk->setObjectName(u"chartChk"_s);
+    chartChk->setAccessibleName(u"显示图表"_s);
+    chartChk->setChecked(true);
+    connect(chartChk, &QCheckBox::toggled, this, &TjhdzForm::updateChart);
+    m_chart = new ReportChart(this);
+    m_chart->hide();
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(u"resultSplit"_s);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tjgrid);
+    split->addWidget(m_chart);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    controls::placeChart(this, split);
+
+    controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, split);
 }
 
 TjhdzForm::~TjhdzForm()
@@ -145,6 +166,8 @@ bool TjhdzForm::showList(const Result &result)
         m_result = Result{result.filters, result.ordered, true};
         m_pages->clear();
         controls::showSums(tjgrid, PurchaseReconciliation::columns(), {});
+        m_chart->clear(); // not read again: the failure has been said
+        m_chartStale = false;
         return false;
     }
     m_result = result;
@@ -159,7 +182,31 @@ bool TjhdzForm::showList(const Result &result)
         return next;
     });
     controls::showSums(tjgrid, PurchaseReconciliation::columns(), sums);
+    m_chartStale = true;
+    updateChart();
     return true;
+}
+
+void TjhdzForm::updateChart()
+{
+    m_chart->setVisible(chartChk->isChecked() && m_result.read);
+    // Worked out only while it is shown.
+    if (!m_chart->isVisibleTo(this) || !m_chartStale)
+        return;
+    m_chartStale = false;
+    const Result result = m_result;
+    QVector<QPair<QString, double>> amounts;
+    bool read = false;
+    ui::Dialogs::guarded(this, [&] {
+        read = m_work.run(u"正在统计……"_s, [&](data::Database &db) {
+            amounts = PurchaseReconciliation(db).amountBySupplier(result.filters, result.ordered);
+        });
+    });
+    if (!read) {
+        m_chart->clear();
+        return;
+    }
+    m_chart->setData(ChartData::bars(u"各供应商进货金额"_s, u"金额"_s, amounts));
 }
 
 bool TjhdzForm::RunReconciliation()
@@ -176,22 +223,15 @@ void TjhdzForm::BitBtn5Click()
 {
     if (!RunReconciliation())
         return;
-    // The print shows every line of the run, not the page the grid has read; the rows and the
-    // pages are made on the window's connection.
+    // The print shows every line of the run, not the page the grid has read.
     const Result result = m_result;
-    const QString templates = m_templatesDir;
     ui::Dialogs::guarded(this, [&] {
-        std::optional<print::Report> report;
-        if (!m_work.run(u"正在准备打印……"_s, [&](data::Database &db) {
-                PurchaseReconciliation purchases(db);
-                report =
-                    statementReport(templates, supplierStatement(), printRows([&](const RowSink &sink) {
-                                        return purchases.forEachRow(result.filters, result.ordered, sink);
-                                    }));
-                report->prepare();
-            }))
-            return;
-        report->preview(this);
+        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
+        print::Report report =
+            statementReport(m_templatesDir, supplierStatement(), [this, result](const RowSink &sink) {
+                return m_report.forEachRow(result.filters, result.ordered, sink);
+            });
+        report.preview(this);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -22,10 +23,11 @@ class FilterField;
 namespace velmora::reports {
 
 class PagedRows;
+class ReportChart;
 
 // "进货对账报表": the lines of the purchase notes, posted or not, filtered by date, supplier
-// and product, with the quantity and amount totals; the supplier statement print and the
-// export, both of a fresh run.
+// and product, with the quantity and amount totals and a chart of the amount per supplier;
+// the supplier statement print and the export, both of a fresh run.
 //
 // Created once and kept: the filter texts and the last result survive closing. Until the
 // first run it lists every purchase line in the store's own order, read when the window
@@ -45,6 +47,7 @@ class TjhdzForm : public QDialog {
     void setExportOptions(const office::ExportOptions &options) { m_exportOptions = options; }
 
     PagedRows *pages() const { return m_pages; }
+    ReportChart *chart() const { return m_chart; }
     ui::FilterField *filterField(const QString &editName) const;
 
     QLineEdit *fedit = nullptr;
@@ -59,6 +62,7 @@ class TjhdzForm : public QDialog {
     QPushButton *BitBtn5 = nullptr; // 打印对账单&P
     QPushButton *BitBtn2 = nullptr; // 导出Excel
     QPushButton *BitBtn4 = nullptr; // 关闭 &X
+    QCheckBox *chartChk = nullptr;  // 显示图表
     ui::DataGrid *tjgrid = nullptr;
 
   public Q_SLOTS:
@@ -83,6 +87,7 @@ class TjhdzForm : public QDialog {
 
     void buildFilters(QWidget *panel);
     bool showList(const Result &result);
+    void updateChart();
 
     data::Database &m_db;
     PurchaseReconciliation m_report;
@@ -92,6 +97,8 @@ class TjhdzForm : public QDialog {
     office::ExportOptions m_exportOptions;
     controls::FilterPanel m_filters;
     PagedRows *m_pages = nullptr;
+    ReportChart *m_chart = nullptr;
+    bool m_chartStale = false;
 };
 
 } // namespace velmora::reports

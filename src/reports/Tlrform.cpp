@@ -6,6 +6,7 @@
 #include "reports/ReportChart.h"
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -47,9 +48,9 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent)
     hintLabel->setStyleSheet(u"color: red;"_s);
     hintLabel->setWordWrap(true);
 
-    BitBtn1 = controls::makeButton(u"BitBtn1"_s, u"确定 &T"_s, this);
-    BitBtn6 = controls::makeButton(u"BitBtn6"_s, u"导出 &Excel"_s, this);
-    BitBtn7 = controls::makeButton(u"BitBtn7"_s, u"关闭 &X"_s, this);
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"确定 &T"_s, this);
+    BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"导出 &Excel"_s, this);
+    BitBtn7 = ui::makeButton(u"BitBtn7"_s, u"关闭 &X"_s, this);
     connect(BitBtn1, &QPushButton::clicked, this, &Tlrform::BitBtn1Click);
     connect(BitBtn6, &QPushButton::clicked, this, &Tlrform::BitBtn6Click);
     connect(BitBtn7, &QPushButton::clicked, this, &Tlrform::BitBtn7Click);
@@ -66,6 +67,7 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent)
     lrgrid->setReadOnly(true);
     lrgrid->setRowSelect(true);
     lrgrid->setRowHeight(20);
+    controls::fitToWindow(lrgrid);
     lrgrid->setEvenRowColour(QColor(0xC0, 0xDC, 0xC0)); // money green
     m_pages = new PagedRows(lrgrid, this);
 
@@ -78,6 +80,7 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent)
     split->addWidget(m_chart);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    controls::placeChart(this, split);
 
     controls::layOutWindow(this, {panel, hintLabel}, {BitBtn1, BitBtn6, chartChk}, BitBtn7, split);
 }

@@ -7,7 +7,7 @@
 #include "reports/ReportControls.h"
 #include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
-#include "ui/AcceleratorArbiter.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -60,14 +60,13 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent)
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildFilters(panel);
 
-    // The kind menu's button comes first: with the focus outside the filters, Alt+T
-    // chooses a kind; inside them, it runs the kind with the texts just typed.
-    BitBtn1 = controls::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
-    tbtn = controls::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
-    BitBtn5 = controls::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
-    BitBtn2 = controls::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
-    BitBtn4 = controls::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
-    ui::AcceleratorArbiter::setScope(tbtn, panel);
+    // "选择报表&T" and "确定 &T" share Alt+T: the key moves the focus from one to the other
+    // and Enter runs the one it is on.
+    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
+    tbtn = ui::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
+    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
+    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
+    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
     connect(BitBtn1, &QPushButton::clicked, this, &Ttj_Form::BitBtn1Click);
     connect(tbtn, &QPushButton::clicked, this, &Ttj_Form::tbtnClick);
     connect(BitBtn5, &QPushButton::clicked, this, &Ttj_Form::BitBtn5Click);
@@ -95,6 +94,10 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent)
     Ptype->setObjectName(u"Ptype"_s);
     Ptype->setAccessibleName(u"报表类型"_s);
     Ptype->hide();
+    kindLabel = new QLabel(this);
+    kindLabel->setObjectName(u"kindLabel"_s);
+    kindLabel->setStyleSheet(u"color: #0000c0;"_s);
+    setKind(QString());
 
     tjgrid = new ui::DataGrid(this);
     tjgrid->setObjectName(u"tjgrid"_s);
@@ -103,6 +106,7 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent)
     tjgrid->setReadOnly(true);
     tjgrid->setRowSelect(true);
     tjgrid->setRowHeight(20);
+    controls::fitToWindow(tjgrid);
     m_pages = new PagedRows(tjgrid, this);
 
     m_chart = new ReportChart(this);
@@ -114,8 +118,10 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent)
     m_split->addWidget(m_chart);
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
+    controls::placeChart(this, m_split);
 
-    controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, m_split);
+    controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, kindLabel, BitBtn5, BitBtn2, chartChk}, BitBtn4,
+                           m_split);
 }
 
 Ttj_Form::~Ttj_Form()
@@ -158,6 +164,10 @@ QString Ttj_Form::kind() const
 void Ttj_Form::setKind(const QString &kind)
 {
     Ptype->setText(kind);
+    // Which report "确定 &T" runs; after a statement print it runs none until one is chosen.
+    const bool runnable = DeliveryStatistics::kindNames().contains(kind);
+    kindLabel->setText(u"当前报表："_s + (runnable ? kind : u"未选择，请按“选择报表”"_s));
+    kindLabel->setAccessibleName(kindLabel->text());
 }
 
 StatFilters Ttj_Form::filters() const
@@ -375,21 +385,15 @@ void Ttj_Form::BitBtn5Click()
 {
     if (!QueryStatementForPrint())
         return;
-    // The print shows every row of the statement, not the page the grid has read; the rows and
-    // the pages are made on the window's connection.
+    // The print shows every row of the statement, not the page the grid has read.
     const Result result = m_result;
-    const QString templates = m_templatesDir;
     ui::Dialogs::guarded(this, [&] {
-        std::optional<print::Report> report;
-        if (!m_work.run(u"正在准备打印……"_s, [&](data::Database &db) {
-                DeliveryStatistics stats(db);
-                report = statementReport(templates, deliveryStatement(), printRows([&](const RowSink &sink) {
-                                             return stats.forEachRow(result.kind, result.filters, sink);
-                                         }));
-                report->prepare();
-            }))
-            return;
-        report->preview(this);
+        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
+        print::Report report =
+            statementReport(m_templatesDir, deliveryStatement(), [this, result](const RowSink &sink) {
+                return m_stats.forEachRow(result.kind, result.filters, sink);
+            });
+        report.preview(this);
     });
 }
 

@@ -85,6 +85,7 @@ class Ttj_Form : public QDialog {
     QCheckBox *chartChk = nullptr;  // 显示图表
     QMenu *kindMenu = nullptr;      // the eight kinds
     QLabel *Ptype = nullptr;        // the current kind, hidden
+    QLabel *kindLabel = nullptr;    // the kind "确定 &T" runs, shown beside it
     ui::DataGrid *tjgrid = nullptr;
 
     ui::FilterField *filterField(const QString &editName) const;

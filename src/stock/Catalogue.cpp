@@ -6,10 +6,12 @@
 #include "data/Database.h"
 #include "data/Keyset.h"
 #include "data/Retry.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/Search.h"
 #include "delivery/DeliveryList.h"
 #include "office/CellText.h"
+#include "stock/StockTexts.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -45,30 +47,16 @@ const QString Table = u"sp"_s;
 // Values from 10^15 on no longer fit the money column (19 digits, 4 of them decimals).
 constexpr double NumberLimit = 1e15;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 const data::Schema::Table &spTable()
 {
-    for (const data::Schema::Table &t : data::Schema::tables())
-        if (t.name == Table)
-            return t;
-    static const data::Schema::Table none;
-    return none;
+    return *data::Schema::table(Table);
 }
 
 const data::Schema::Column *spColumn(const QString &field)
 {
     return data::Schema::column(Table, field);
-}
-
-// A parsed value as it is bound: money rounded as every money column is stored.
-QVariant boundValue(const QString &field, const QVariant &v)
-{
-    const data::Schema::Column *c = spColumn(field);
-    return c && c->type == data::Dialect::Type::Currency ? data::Schema::storedValue(*c, v) : v;
 }
 
 QVariant nullNumber()
@@ -85,6 +73,22 @@ QVariant nullText()
 bool isWritable(const QString &field)
 {
     return field != Catalogue::Key && spColumn(field) != nullptr;
+}
+
+// The writable fields of a parsed product, as parsed (an emptied text stays an empty text) but for
+// money, rounded as every money column is stored.
+data::RowWriter writerOf(data::Database &db, const Product &parsed)
+{
+    data::RowWriter row(db, Table);
+    for (auto it = parsed.cbegin(); it != parsed.cend(); ++it) {
+        if (!isWritable(it.key()))
+            continue;
+        if (spColumn(it.key())->type == data::Dialect::Type::Currency)
+            row.set(it.key(), it.value());
+        else
+            row.setAsIs(it.key(), it.value());
+    }
+    return row;
 }
 
 // The eight fields the smart find looks in, with their parameter names.
@@ -374,7 +378,7 @@ Product Catalogue::parseProduct(const Product &product)
             if (!d)
                 throw core::UserError(titleOf(field) + u"必须输入数字,“"_s + v.toString() + u"”不是数字!"_s);
             if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)
-                throw core::UserError(titleOf(field) + u":输入的数值超出范围!"_s);
+                throw core::UserError(texts::outOfRangeIn(titleOf(field)));
             out.insert(field, *d);
         } else if (isWritable(field)) {
             const QString text = v.isNull() ? QString() : v.toString();
@@ -435,43 +439,12 @@ QVector<qint64> Catalogue::save(const QVector<Product> &products)
 
 qint64 Catalogue::insert(const Product &parsed)
 {
-    QStringList columns;
-    QStringList params;
-    data::SqlText sql;
-    int i = 0;
-    for (auto it = parsed.cbegin(); it != parsed.cend(); ++it) {
-        if (!isWritable(it.key()))
-            continue;
-        const QString param = u"p"_s + QString::number(i++);
-        columns << q(it.key());
-        params << u":"_s + param;
-        sql.bind(param, boundValue(it.key(), it.value()));
-    }
-    if (columns.isEmpty())
-        sql.add(u"INSERT INTO sp DEFAULT VALUES"_s);
-    else
-        sql.add(u"INSERT INTO sp ("_s + columns.join(u", "_s) + u") VALUES ("_s + params.join(u", "_s) +
-                u")"_s);
-    return m_db.insert(sql, Key).toLongLong();
+    return writerOf(m_db, parsed).insert().toLongLong();
 }
 
 void Catalogue::update(qint64 key, const Product &parsed)
 {
-    QStringList sets;
-    data::SqlText sql;
-    int i = 0;
-    for (auto it = parsed.cbegin(); it != parsed.cend(); ++it) {
-        if (!isWritable(it.key()))
-            continue;
-        const QString param = u"p"_s + QString::number(i++);
-        sets << q(it.key()) + u" = :"_s + param;
-        sql.bind(param, boundValue(it.key(), it.value()));
-    }
-    if (sets.isEmpty())
-        return;
-    sql.add(u"UPDATE sp SET "_s + sets.join(u", "_s) + u" WHERE "_s + q(Key) + u" = :k"_s);
-    sql.bind(u"k"_s, key);
-    m_db.exec(sql);
+    writerOf(m_db, parsed).update(q(Key) + u" = :k"_s, {{u"k"_s, key}});
 }
 
 void Catalogue::remove(qint64 key)

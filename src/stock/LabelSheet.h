@@ -20,6 +20,7 @@ namespace velmora::stock {
 struct LabelLayout {
     QString name;
     QString title;
+    QString note; // the label dialog's note for it: how many labels it prints, and how
 };
 
 // Barcode labels of a product through a label template (templatesDir/NAME.fr3). The
@@ -62,6 +63,19 @@ class LabelSheet {
     static int hideSlotsAbove(print::Report &report, int count);
     // The highest slot number the loaded template holds (0 when it holds none).
     static int slotCount(const print::Report &report);
+
+    // Refuses labels whose barcodes cannot be printed, naming the product and what is wrong: an
+    // empty code, or the first character the symbology cannot carry. Call after prepare().
+    static void checkBarcodes(const print::Report &prepared, const Product &product);
+    // Codes too long to scan on the label at a printer of `dpi`: their bars are narrower than
+    // Barcode::minimumModuleMm. The text to show (one paragraph a code); empty when all scan.
+    static QString scanWarning(const print::Report &prepared, const Product &product, int dpi);
+    // The resolution labels are checked for when the printer is not known: a label roll goes to a
+    // thermal printer (203 dpi), a sheet to a laser printer (300 dpi).
+    static int defaultDpi(const print::Report &report);
+    // The resolution of the printer the layout was last printed on, or of the default printer;
+    // 0 when there is none.
+    static int printerDpi(const QString &templatePath);
 
     // The first product (by key) whose 商品编号 is exactly code; refuses an unknown code.
     static Product productByCode(data::Database &db, const QString &code);

@@ -1,11 +1,15 @@
 #include "stock/Purchases.h"
 
+#include "data/History.h"
+#include "stock/StockTexts.h"
+
 #include "core/Money.h"
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Numbering.h"
 #include "data/Retry.h"
+#include "data/RowWriter.h"
 #include "data/Schema.h"
 #include "data/UsedValues.h"
 #include "stock/Catalogue.h"
@@ -20,8 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::stock {
 
 const QString Purchases::Posted = u"已过账"_s;
-const QString Purchases::Caption = u"信息"_s;
-const QString Purchases::QuestionCaption = u"提示信息"_s;
 const QString Purchases::SavedMessage = u"进货资料已经保存！"_s;
 const QString Purchases::CopiedMessage = u"进货单资料已复制"_s;
 const QString Purchases::PostedMessage = u"进货单货品已经过账!"_s;
@@ -53,41 +55,27 @@ const QString Warehouse = u"仓库名称"_s;
 const QString Operator = u"工号"_s;
 const QString Stock = u"库存"_s;
 
-QString q(const QString &name)
+using data::q;
+
+// How a line is named in the history: by its product code (its name when it has none).
+QString lineLabel(const QVariantMap &line)
 {
-    return data::Schema::sqlName(name);
+    const QString code = line.value(u"商品编号"_s).toString().trimmed();
+    return u"商品 "_s + (code.isEmpty() ? line.value(u"名称"_s).toString().trimmed() : code);
 }
 
-QVariant nullNumber()
+QString lineDescription(const QVariantMap &line)
 {
-    return QVariant(QMetaType::fromType<double>());
-}
-
-QVariant nullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
+    QStringList parts{lineLabel(line).mid(3)};
+    if (const QString name = line.value(u"名称"_s).toString().trimmed(); !name.isEmpty())
+        parts << name;
+    parts << u"数量 "_s + data::History::shown(line.value(u"数量"_s));
+    return parts.join(u' ');
 }
 
 double numberOr0(const PurchaseLine &line, const QString &field)
 {
     return core::numberOf(line.value(field)).value_or(0.0);
-}
-
-QVariant textOrNull(const QString &text)
-{
-    return text.isEmpty() ? nullText() : QVariant(text);
-}
-
-int columnWidth(const QString &table, const QString &field)
-{
-    for (const data::Schema::Table &t : data::Schema::tables()) {
-        if (t.name != table)
-            continue;
-        for (const data::Schema::Column &c : t.columns)
-            if (c.name == field && c.type == data::Dialect::Type::Text)
-                return c.width;
-    }
-    return 0;
 }
 
 const QString HeaderColumns = u"rid, \"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\""_s;
@@ -107,17 +95,12 @@ PurchaseHeader headerFrom(const QSqlQuery &query)
     return h;
 }
 
-// The value bound for a stored field of a line.
-QVariant storedValue(const QString &field, const QVariant &v)
+// A line's field into the row written: the amount is held as money, as the price is, though its
+// column is a plain number.
+void setLineField(data::RowWriter &row, const QString &field, const QVariant &v)
 {
-    if (Purchases::isNumberField(field)) {
-        const std::optional<double> d = core::numberOf(v);
-        if (!d)
-            return nullNumber();
-        // Amounts are held as money; quantities and discounts as typed.
-        return field == Amount || field == Price ? QVariant(core::round4(*d)) : QVariant(*d);
-    }
-    return textOrNull(v.isNull() ? QString() : v.toString());
+    const std::optional<double> d = field == Amount ? core::numberOf(v) : std::nullopt;
+    row.set(field, d ? QVariant(core::round4(*d)) : v);
 }
 
 void checkLineTexts(const PurchaseLine &line)
@@ -166,9 +149,9 @@ bool Purchases::isNumberField(const QString &field)
 
 int Purchases::maxLength(const QString &field)
 {
-    if (const int w = columnWidth(u"purD"_s, field))
+    if (const int w = data::Schema::textWidth(u"purD"_s, field))
         return w;
-    return columnWidth(u"purM"_s, field);
+    return data::Schema::textWidth(u"purM"_s, field);
 }
 
 // ---- rules ---------------------------------------------------------------------------------
@@ -188,14 +171,14 @@ PurchaseLine Purchases::edited(PurchaseLine line, const QString &field)
             value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
         const std::optional<double> d = core::numberOf(value);
         if (!empty && !d)
-            throw core::UserError(field + u"必须是数字!"_s, Caption);
+            throw core::UserError(texts::notANumber(field));
         if (d && (!std::isfinite(*d) || std::abs(*d) >= core::AmountLimit))
-            throw core::UserError(u"输入的数值超出范围!"_s, Caption);
+            throw core::UserError(texts::outOfRange());
         line.insert(field, d ? QVariant(*d) : QVariant());
         if (field != Amount) {
             const double amount = lineAmount(line);
             if (!std::isfinite(amount) || std::abs(amount) >= core::AmountLimit)
-                throw core::UserError(u"输入的数值超出范围!"_s, Caption);
+                throw core::UserError(texts::outOfRange());
             line.insert(Amount, amount);
         }
     } else {
@@ -285,13 +268,28 @@ QVector<PurchaseLine> Purchases::lines(const QString &number)
     return result;
 }
 
+PurchaseLine Purchases::storedLine(qint64 lineId)
+{
+    QStringList cols;
+    for (const QString &f : lineFields())
+        cols << q(f);
+    QSqlQuery query = m_db.exec(
+        data::SqlText(u"SELECT "_s + cols.join(u", "_s) + u" FROM purD WHERE "_s + q(Id) + u" = :id"_s)
+            .bind(u"id"_s, lineId));
+    PurchaseLine line;
+    if (query.next())
+        for (int i = 0; i < lineFields().size(); ++i)
+            line.insert(lineFields().at(i), query.value(i));
+    return line;
+}
+
 PurchaseHeader Purchases::lockHeader(qint64 rid)
 {
     QSqlQuery query = m_db.exec(data::SqlText(u"SELECT "_s + HeaderColumns +
                                               u" FROM purM WHERE rid = :rid"_s + m_db.dialect().forUpdate())
                                     .bind(u"rid"_s, rid));
     if (!query.next())
-        throw core::UserError(GoneMessage, Caption);
+        throw core::UserError(GoneMessage);
     return headerFrom(query);
 }
 
@@ -304,17 +302,15 @@ PurchaseHeader Purchases::insertHeader(const QDate &today, const QString &operat
     h.operatorName = operatorName.left(maxLength(Operator));
     h.warehouse = warehouse;
     h.supplier = supplier;
-    const data::SqlText sql =
-        data::SqlText(
-            u"INSERT INTO purM (\"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\")"_s)
-            .add(u" VALUES (:bh, :rq, :gys, :ck, :gh, :zt)"_s)
-            .bind(u"bh"_s, h.number)
-            .bind(u"rq"_s, m_db.dialect().dateValue(today))
-            .bind(u"gys"_s, textOrNull(h.supplier))
-            .bind(u"ck"_s, textOrNull(h.warehouse))
-            .bind(u"gh"_s, textOrNull(h.operatorName))
-            .bind(u"zt"_s, nullText());
-    h.rid = m_db.insert(sql, u"rid"_s).toLongLong();
+    h.rid = data::RowWriter(m_db, u"purM"_s)
+                .setAsIs(Number, h.number)
+                .setAsIs(Date, m_db.dialect().dateValue(today))
+                .set(Supplier, h.supplier)
+                .set(Warehouse, h.warehouse)
+                .set(Operator, h.operatorName)
+                .set(State, QVariant())
+                .insert()
+                .toLongLong();
     return h;
 }
 
@@ -358,19 +354,19 @@ void Purchases::saveHeader(const PurchaseHeader &header)
         core::checkWidth(field, maxLength(field), *value);
     const QString number = header.number.trimmed();
     if (number.isEmpty())
-        throw core::UserError(EmptyNumber, Caption);
+        throw core::UserError(EmptyNumber);
 
     data::Database::Transaction tx(m_db);
     const PurchaseHeader stored = lockHeader(header.rid);
     if (stored.isPosted())
-        throw core::UserError(PostedNoChange, Caption);
+        throw core::UserError(PostedNoChange);
     if (number != stored.number) {
         const QVariant other = m_db.scalar(
             data::SqlText(u"SELECT rid FROM purM WHERE "_s + q(Number) + u" = :bh AND rid <> :rid"_s)
                 .bind(u"bh"_s, number)
                 .bind(u"rid"_s, header.rid));
         if (other.isValid())
-            throw core::UserError(NumberTaken, Caption);
+            throw core::UserError(NumberTaken);
         // The lines belong to the document, whatever it is numbered.
         m_db.exec(
             data::SqlText(u"UPDATE purD SET "_s + q(Number) + u" = :nbh WHERE "_s + q(Number) + u" = :obh"_s)
@@ -378,21 +374,30 @@ void Purchases::saveHeader(const PurchaseHeader &header)
                 .bind(u"obh"_s, stored.number));
     }
     try {
-        m_db.exec(data::SqlText(u"UPDATE purM SET \"单据编号\" = :bh, \"日期\" = :rq, \"供应商\" = :gys,"_s)
-                      .add(u" \"仓库名称\" = :ck, \"工号\" = :gh WHERE rid = :rid"_s)
-                      .bind(u"bh"_s, number)
-                      .bind(u"rq"_s, m_db.dialect().dateValue(header.date))
-                      .bind(u"gys"_s, textOrNull(header.supplier))
-                      .bind(u"ck"_s, textOrNull(header.warehouse))
-                      .bind(u"gh"_s, textOrNull(header.operatorName))
-                      .bind(u"rid"_s, header.rid));
+        data::RowWriter(m_db, u"purM"_s)
+            .setAsIs(Number, number)
+            .setAsIs(Date, m_db.dialect().dateValue(header.date))
+            .set(Supplier, header.supplier)
+            .set(Warehouse, header.warehouse)
+            .set(Operator, header.operatorName)
+            .update(u"rid = :rid"_s, {{u"rid"_s, header.rid}});
     } catch (const data::DbError &e) {
         // Another workstation stored the number after the check above; its lines moved back
         // with the rollback.
         if (e.isDuplicate())
-            throw core::UserError(NumberTaken, Caption);
+            throw core::UserError(NumberTaken);
         throw;
     }
+    const auto fieldsOf = [](const PurchaseHeader &h) {
+        return QVariantMap{{u"单据编号"_s, h.number.trimmed()},
+                           {u"日期"_s, h.date.toString(u"yyyy-MM-dd"_s)},
+                           {u"供应商"_s, h.supplier},
+                           {u"仓库名称"_s, h.warehouse},
+                           {u"工号"_s, h.operatorName}};
+    };
+    data::History(m_db).recordChanges(data::History::Purchase, number, QString(), fieldsOf(stored),
+                                      fieldsOf(header),
+                                      {u"单据编号"_s, u"日期"_s, u"供应商"_s, u"仓库名称"_s, u"工号"_s});
     tx.commit();
 }
 
@@ -402,30 +407,16 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(line.value(Id).isNull() ? PostedNoEntry : PostedNoChange, Caption);
-    const QStringList &fields = lineFields();
-    data::SqlText sql;
+        throw core::UserError(line.value(Id).isNull() ? PostedNoEntry : PostedNoChange);
     const bool isNew = line.value(Id).isNull();
+    const PurchaseLine before = isNew ? PurchaseLine() : storedLine(line.value(Id).toLongLong());
+    data::RowWriter row(m_db, u"purD"_s);
+    row.setAsIs(Number, h.number);
+    for (const QString &f : lineFields())
+        setLineField(row, f, line.value(f));
     if (isNew) {
-        QStringList cols{q(Number)}, marks{u":bh"_s};
-        for (int i = 0; i < fields.size(); ++i) {
-            cols << q(fields.at(i));
-            marks << u":f"_s + QString::number(i);
-        }
-        sql.add(u"INSERT INTO purD ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    } else {
-        QStringList sets{q(Number) + u" = :bh"_s};
-        for (int i = 0; i < fields.size(); ++i)
-            sets << q(fields.at(i)) + u" = :f"_s + QString::number(i);
-        sql.add(u"UPDATE purD SET "_s + sets.join(u", "_s) + u" WHERE "_s + q(Id) + u" = :id"_s);
-        sql.bind(u"id"_s, line.value(Id).toLongLong());
-    }
-    sql.bind(u"bh"_s, h.number);
-    for (int i = 0; i < fields.size(); ++i)
-        sql.bind(u"f"_s + QString::number(i), storedValue(fields.at(i), line.value(fields.at(i))));
-    if (isNew) {
-        line.insert(Id, m_db.insert(sql, Id).toLongLong());
-    } else if (m_db.exec(sql).numRowsAffected() < 1) {
+        line.insert(Id, row.insert().toLongLong());
+    } else if (row.update(q(Id) + u" = :id"_s, {{u"id"_s, line.value(Id).toLongLong()}}) < 1) {
         // Deleted elsewhere meanwhile: what the user typed is kept as a new line.
         line.remove(Id);
         tx.commit();
@@ -433,15 +424,30 @@ void Purchases::storeLine(qint64 rid, PurchaseLine &line)
         return;
     }
     line.insert(Number, h.number);
+    {
+        const PurchaseLine after = storedLine(line.value(Id).toLongLong());
+        data::History history(m_db);
+        if (isNew || before.isEmpty())
+            history.record(data::History::Purchase, h.number, u"增加商品"_s, QString(),
+                           lineDescription(after));
+        else
+            history.recordChanges(data::History::Purchase, h.number, lineLabel(after) + u"："_s, before,
+                                  after, lineFields());
+    }
     tx.commit();
 }
 
 void Purchases::removeLine(qint64 rid, qint64 lineId)
 {
     data::Database::Transaction tx(m_db);
-    if (lockHeader(rid).isPosted())
-        throw core::UserError(PostedNoLineDelete, Caption);
+    const PurchaseHeader h = lockHeader(rid);
+    if (h.isPosted())
+        throw core::UserError(PostedNoLineDelete);
+    const PurchaseLine before = storedLine(lineId);
     m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Id) + u" = :id"_s).bind(u"id"_s, lineId));
+    if (!before.isEmpty())
+        data::History(m_db).record(data::History::Purchase, h.number, u"删除商品"_s, lineDescription(before),
+                                   QString());
     tx.commit();
 }
 
@@ -455,7 +461,7 @@ Purchases::Entry Purchases::enterProduct(qint64 rid, const QString &text)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(PostedNoEntry, Caption);
+        throw core::UserError(PostedNoEntry);
 
     QStringList cols;
     for (const QString &f : {Code, Name, u"规格型号"_s, u"单位"_s, Price, u"类别"_s, u"产地"_s, Discount})
@@ -503,7 +509,7 @@ Purchases::Entry Purchases::addProduct(qint64 rid, const QVariantMap &product)
     data::Database::Transaction tx(m_db);
     const PurchaseHeader h = lockHeader(rid);
     if (h.isPosted())
-        throw core::UserError(PostedNoEntry, Caption);
+        throw core::UserError(PostedNoEntry);
     const Entry entry = enter(h, product, product.value(Code).toString());
     tx.commit();
     return entry;
@@ -546,17 +552,11 @@ Purchases::Entry Purchases::enter(const PurchaseHeader &header, const QVariantMa
         line.insert(Amount, lineAmount(line));
     }
     checkLineTexts(line);
-    QStringList cols{q(Number)}, marks{u":bh"_s};
-    data::SqlText sql;
-    sql.bind(u"bh"_s, header.number);
-    int i = 0;
-    for (auto it = line.constBegin(); it != line.constEnd(); ++it, ++i) {
-        cols << q(it.key());
-        marks << u":f"_s + QString::number(i);
-        sql.bind(u"f"_s + QString::number(i), storedValue(it.key(), it.value()));
-    }
-    sql.add(u"INSERT INTO purD ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')');
-    return {Entry::Kind::Added, m_db.insert(sql, Id).toLongLong()};
+    data::RowWriter row(m_db, u"purD"_s);
+    row.setAsIs(Number, header.number);
+    for (auto it = line.constBegin(); it != line.constEnd(); ++it)
+        setLineField(row, it.key(), it.value());
+    return {Entry::Kind::Added, row.insert().toLongLong()};
 }
 
 // ---- posting and deleting ------------------------------------------------------------------
@@ -565,9 +565,9 @@ void Purchases::checkPostable(qint64 rid)
 {
     const std::optional<PurchaseHeader> h = header(rid);
     if (!h)
-        throw core::UserError(GoneMessage, Caption);
+        throw core::UserError(GoneMessage);
     if (h->isPosted())
-        throw core::UserError(AlreadyPosted, Caption);
+        throw core::UserError(AlreadyPosted);
 }
 
 void Purchases::post(qint64 rid)
@@ -578,10 +578,12 @@ void Purchases::post(qint64 rid)
         data::Database::Transaction tx(m_db);
         const PurchaseHeader h = lockHeader(rid);
         if (h.isPosted())
-            throw core::UserError(AlreadyPosted, Caption);
+            throw core::UserError(AlreadyPosted);
         m_db.exec(data::SqlText(u"UPDATE purM SET "_s + q(State) + u" = :zt WHERE rid = :rid"_s)
                       .bind(u"zt"_s, Posted)
                       .bind(u"rid"_s, rid));
+        data::History(m_db).record(data::History::Purchase, h.number, u"过账"_s,
+                                   h.state.isEmpty() ? u"未过账"_s : h.state, Posted);
 
         // One change per product, whatever the order of the lines, and the products' rows locked
         // first in the order of their key: two documents posted at once that share products in
@@ -614,7 +616,7 @@ void Purchases::checkRemovable(qint64 rid)
 {
     const std::optional<PurchaseHeader> h = header(rid);
     if (h && h->isPosted())
-        throw core::UserError(PostedNoDelete, Caption);
+        throw core::UserError(PostedNoDelete);
 }
 
 void Purchases::remove(qint64 rid)
@@ -628,7 +630,7 @@ void Purchases::remove(qint64 rid)
     const PurchaseHeader h = headerFrom(query);
     query.finish();
     if (h.isPosted())
-        throw core::UserError(PostedNoDelete, Caption);
+        throw core::UserError(PostedNoDelete);
     // Lines go with the last document of that number only: a number two documents share
     // keeps the other one's lines.
     const QVariant others = m_db.scalar(
@@ -639,6 +641,8 @@ void Purchases::remove(qint64 rid)
         m_db.exec(data::SqlText(u"DELETE FROM purD WHERE "_s + q(Number) + u" = :djno"_s)
                       .bind(u"djno"_s, h.number));
     m_db.exec(data::SqlText(u"DELETE FROM purM WHERE rid = :rid"_s).bind(u"rid"_s, rid));
+    data::History(m_db).record(data::History::Purchase, h.number, u"删除进货单"_s,
+                               QString(h.number + u' ' + h.supplier).trimmed(), QString());
     tx.commit();
 }
 

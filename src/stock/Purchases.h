@@ -43,8 +43,6 @@ struct PurchaseHeader {
 class Purchases {
   public:
     static const QString Posted;             // "已过账"
-    static const QString Caption;            // "信息"
-    static const QString QuestionCaption;    // "提示信息"
     static const QString SavedMessage;       // "进货资料已经保存！"
     static const QString CopiedMessage;      // "进货单资料已复制"
     static const QString PostedMessage;      // "进货单货品已经过账!"
@@ -152,6 +150,8 @@ class Purchases {
     // The header of rid, read for a change inside the caller's transaction (row locked on
     // PostgreSQL); throws GoneMessage when it is gone.
     PurchaseHeader lockHeader(qint64 rid);
+    // A line as stored (empty when there is none), by its ID.
+    PurchaseLine storedLine(qint64 lineId);
     PurchaseHeader insertHeader(const QDate &today, const QString &operatorName, const QString &warehouse,
                                 const QString &supplier);
     Entry enter(const PurchaseHeader &header, const QVariantMap &product, const QString &code);

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "office/CellText.h"
+#include "stock/StockTexts.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,10 +29,7 @@ const QString Upper = u"库存上限"_s;
 // Values from 10^15 on no longer fit the money column (19 digits, 4 of them decimals).
 constexpr double NumberLimit = 1e15;
 
-QString q(const QString &name)
-{
-    return data::Schema::sqlName(name);
-}
+using data::q;
 
 const CatalogueColumn *columnOf(const QString &field)
 {
@@ -146,9 +144,9 @@ void StockAlarm::store(qint64 key, const QVariantMap &changes)
             }
             const std::optional<double> d = core::numberOf(v);
             if (!d)
-                throw core::UserError(column->title + u"必须是数字!"_s);
+                throw core::UserError(texts::notANumber(column->title));
             if (!std::isfinite(*d) || std::fabs(*d) >= NumberLimit)
-                throw core::UserError(column->title + u":输入的数值超出范围!"_s);
+                throw core::UserError(texts::outOfRangeIn(column->title));
             parsed.insert(column->field, *d);
         } else {
             const QString text = v.isNull() ? QString() : v.toString();

@@ -1,32 +1,30 @@
 #include "stock/TJhForm.h"
 
-#include "core/DateText.h"
+#include "data/History.h"
+#include "stock/StockTexts.h"
+#include "ui/HistoryPanel.h"
+
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "stock/PurchaseBrowsePanel.h"
+#include "stock/PurchaseEntryPanel.h"
+#include "stock/PurchaseHeaderPanel.h"
 #include "stock/TSpForm.h"
-#include "ui/CalendarPopup.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
-#include "ui/GridDelegate.h"
-#include "ui/GridHeader.h"
 #include "ui/GridView.h"
-#include "ui/LookupButton.h"
-#include "ui/WidthValidator.h"
 
-#include <QFocusEvent>
-#include <QGridLayout>
+#include <QAction>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,31 +37,10 @@ const QString TJhForm::Title =
 
 namespace {
 
-const QString Caption = u"信息"_s;
 const QString Hint = u"鼠标右键选择弹出菜单功能进行增加进货货品"_s;
 const QString Id = u"ID"_s;
 const QString Code = u"商品编号"_s;
-const QString Rid = u"rid"_s;
 const QString NoDocument = u"请先增加进货单!"_s;
-// Headers read per page of the browse list.
-constexpr int PageSize = 200;
-
-bool leavesForAnotherControl(const QEvent *event)
-{
-    const auto reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-QVariantMap headerRow(const PurchaseHeader &h)
-{
-    return {{Rid, h.rid},
-            {u"日期"_s, core::shortDate(h.date)},
-            {u"单据编号"_s, h.number},
-            {u"供应商"_s, h.supplier},
-            {u"仓库名称"_s, h.warehouse},
-            {u"工号"_s, h.operatorName},
-            {u"状态"_s, h.state}};
-}
 
 } // namespace
 
@@ -89,12 +66,7 @@ TJhForm::~TJhForm()
 
 QPushButton *TJhForm::addCommand(const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    QString accessible = caption;
-    accessible.remove(u'&');
-    b->setAccessibleName(accessible.section(u' ', 0, 0));
-    b->setAutoDefault(false);
+    QPushButton *b = ui::makeButton(name, caption, this);
     b->setFocusPolicy(Qt::TabFocus);
     b->setStatusTip(Hint);
     return b;
@@ -131,10 +103,35 @@ void TJhForm::buildUi()
     PageControl1->setObjectName(u"PageControl1"_s);
     PageControl1->setAccessibleName(u"进货入库"_s);
     PageControl1->tabBar()->setAccessibleName(u"录入与浏览"_s);
-    TabSheet1 = buildEntryTab();
-    TabSheet2 = buildBrowseTab();
+    TabSheet2 = new PurchaseBrowsePanel(m_purchases, this);
+    connect(TabSheet2, &PurchaseBrowsePanel::queryTyped, this, &TJhForm::jhlocChange);
+    connect(TabSheet2, &PurchaseBrowsePanel::documentChosen, this, &TJhForm::purMgridCurrentRowChanged);
+    connect(TabSheet2, &PurchaseBrowsePanel::documentOpened, this,
+            [this] { PageControl1->setCurrentWidget(TabSheet1); });
+    TabSheet1 = new PurchaseEntryPanel(m_purchases, this);
+    connect(TabSheet1, &PurchaseEntryPanel::codeLeft, this, &TJhForm::spExit);
+    connect(TabSheet1, &PurchaseEntryPanel::headerLeft, this, [this] { storeHeader(); });
+    connect(TabSheet1->tpan, &PurchaseHeaderPanel::storeWanted, this, [this] { storeHeader(); });
+    connect(TabSheet1, &PurchaseEntryPanel::lineStored, TabSheet2, &PurchaseBrowsePanel::showStoredLine);
+    connect(TabSheet1, &PurchaseEntryPanel::lineRefused, this, [this](const QString &message) {
+        if (message == Purchases::GoneMessage)
+            forgetIfGone();
+        else if (message == Purchases::PostedNoChange || message == Purchases::PostedNoEntry)
+            showDocument(m_current.rid); // posted on another workstation meanwhile: show it so
+    });
+    connect(TabSheet1->N1, &QAction::triggered, this, &TJhForm::N1Click);
+    connect(TabSheet1->N2, &QAction::triggered, this, &TJhForm::N2Click);
+    connect(TabSheet1->N3, &QAction::triggered, this, &TJhForm::N3Click);
+    connect(TabSheet1->jhgrid, &ui::DataGrid::ellipsisClicked, this,
+            [this](int row, const QString &) { jhgridEditButtonClick(row); });
     PageControl1->addTab(TabSheet1, u"录入进货"_s);
     PageControl1->addTab(TabSheet2, u"进货浏览"_s);
+    historyPanel = new ui::HistoryPanel(this);
+    PageControl1->addTab(historyPanel, u"历史"_s);
+    for (QToolButton *b : PageControl1->tabBar()->findChildren<QToolButton *>())
+        b->setAccessibleName(b->arrowType() == Qt::LeftArrow ? u"向左滚动"_s : u"向右滚动"_s);
+    // Read when it is looked at, for the document shown.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
     layout->addWidget(PageControl1, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -144,260 +141,6 @@ void TJhForm::buildUi()
     auto *hint = new QLabel(Hint, StatusBar1);
     StatusBar1->addWidget(hint, 1);
     layout->addWidget(StatusBar1);
-}
-
-QWidget *TJhForm::buildEntryTab()
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(u"TabSheet1"_s);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(4);
-
-    // Top strip: the product entry box, the title and the state.
-    auto *strip = new QHBoxLayout;
-    auto *spLabel = new QLabel(u"编号/条码/名称/\n拼音码/五笔码  输入："_s, page);
-    spLabel->setObjectName(u"Label1"_s);
-    QFont bold = spLabel->font();
-    bold.setBold(true);
-    spLabel->setFont(bold);
-    sp = new QLineEdit(page);
-    sp->setObjectName(u"sp"_s);
-    sp->setAccessibleName(u"编号/条码/名称/拼音码/五笔码 输入"_s);
-    QFont large = sp->font();
-    large.setPixelSize(24);
-    large.setBold(true);
-    sp->setFont(large);
-    sp->setMinimumWidth(260);
-    sp->setMaxLength(100);
-    ui::GridDelegate::setLatinInput(sp); // a scanner types Latin codes
-    sp->installEventFilter(this);
-    spLabel->setBuddy(sp);
-    tempedit = new QLineEdit(page);
-    tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"编号/条码 已输入"_s);
-    tempedit->setFixedSize(3, 3);
-    tempedit->setFrame(false);
-    tempedit->setReadOnly(true);
-    auto *title = new QLabel(u"进货入库"_s, page);
-    title->setObjectName(u"Label2"_s);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(26);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    ztedit = new QLineEdit(page);
-    ztedit->setObjectName(u"ztedit"_s);
-    ztedit->setAccessibleName(u"状态"_s);
-    ztedit->setReadOnly(true);
-    ztedit->setFocusPolicy(Qt::NoFocus);
-    ztedit->setFixedWidth(90);
-    ztedit->setFont(large);
-    ztedit->setStyleSheet(u"color: red;"_s);
-    strip->addWidget(spLabel);
-    strip->addWidget(sp);
-    strip->addWidget(tempedit, 0, Qt::AlignBottom);
-    strip->addStretch(1);
-    strip->addWidget(title);
-    strip->addStretch(1);
-    strip->addWidget(ztedit);
-    layout->addLayout(strip);
-
-    // Header panel.
-    tpan = new QWidget(page);
-    tpan->setObjectName(u"tpan"_s);
-    tpan->setAccessibleName(u"进货单表头"_s);
-    auto *grid = new QGridLayout(tpan);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(4);
-    auto box = [&](QLineEdit *&edit, const QString &name, const QString &label, const QString &field, int row,
-                   int column) {
-        edit = new QLineEdit(tpan);
-        edit->setObjectName(name);
-        QString accessible = label;
-        accessible.remove(u'：');
-        edit->setAccessibleName(accessible);
-        edit->installEventFilter(this);
-        ui::WidthValidator::install(edit, field, Purchases::maxLength(field));
-        connect(edit, &QLineEdit::textEdited, this, [this] { m_headerDirty = true; });
-        auto *l = new QLabel(label, tpan);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(edit);
-        grid->addWidget(l, row, column);
-        grid->addWidget(edit, row, column + 1);
-    };
-    box(jcdno, u"jcdno"_s, u"进货编号："_s, u"单据编号"_s, 0, 0);
-    box(ckedit, u"ckedit"_s, u"仓库："_s, u"仓库名称"_s, 0, 2);
-    box(gysedit, u"gysedit"_s, u"供应商："_s, u"供应商"_s, 0, 4);
-    box(dtedit, u"dtedit"_s, u"日期："_s, QString(), 1, 0);
-    box(czedit, u"czedit"_s, u"操作员："_s, u"工号"_s, 1, 2);
-    ui::GridDelegate::setLatinInput(jcdno);
-    ui::GridDelegate::setLatinInput(dtedit);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(3, 2);
-    grid->setColumnStretch(5, 3);
-
-    auto lookup = [&](ui::LookupButton *&button, const QString &name, const QString &label, QLineEdit *edit) {
-        button = new ui::LookupButton(edit);
-        button->setObjectName(name);
-        button->setAccessibleName(label + u" 列表"_s);
-        button->attachTo(edit);
-        button->installEventFilter(this);
-        connect(button, &ui::LookupButton::picked, this, [this] {
-            m_headerDirty = true;
-            storeHeader();
-        });
-    };
-    lookup(sck, u"sck"_s, u"仓库"_s, ckedit);
-    lookup(sgys, u"sgys"_s, u"供应商"_s, gysedit);
-
-    sdt = new QToolButton(dtedit);
-    sdt->setObjectName(u"sdt"_s);
-    sdt->setAccessibleName(u"日期 日历"_s);
-    sdt->setArrowType(Qt::DownArrow);
-    sdt->setCursor(Qt::ArrowCursor);
-    sdt->setFocusPolicy(Qt::TabFocus);
-    sdt->installEventFilter(this);
-    auto *dateRow = new QHBoxLayout(dtedit);
-    dateRow->setContentsMargins(0, 0, 1, 0);
-    dateRow->addStretch(1);
-    dateRow->addWidget(sdt);
-    connect(sdt, &QToolButton::clicked, this, [this] {
-        if (!m_calendar) {
-            m_calendar = new ui::CalendarPopup(this);
-            m_calendar->setObjectName(u"sdtCalendar"_s);
-            connect(m_calendar, &ui::CalendarPopup::picked, this, &TJhForm::sdtChange);
-        }
-        const std::optional<QDate> shown = core::parseDateText(dtedit->text());
-        m_calendar->popup(sdt, shown.value_or(QDate::currentDate()), false);
-    });
-    layout->addWidget(tpan);
-
-    jhgrid = new ui::DataGrid(page);
-    jhgrid->setObjectName(u"jhgrid"_s);
-    jhgrid->setAccessibleName(u"进货货品"_s);
-    jhgrid->setToolTip(Hint);
-    buildLineGrid(jhgrid);
-    jhgrid->setEvenRowColour(QColor(0xcc, 0xff, 0xcc));
-    layout->addWidget(jhgrid, 1);
-
-    PopupMenu1 = new QMenu(jhgrid);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
-    N1 = PopupMenu1->addAction(u"增加 &A"_s);
-    N1->setObjectName(u"N1"_s);
-    N2 = PopupMenu1->addAction(u"修改 &E"_s);
-    N2->setObjectName(u"N2"_s);
-    N3 = PopupMenu1->addAction(u"删除 &D"_s);
-    N3->setObjectName(u"N3"_s);
-    jhgrid->setContextMenu(PopupMenu1);
-    connect(N1, &QAction::triggered, this, &TJhForm::N1Click);
-    connect(N2, &QAction::triggered, this, &TJhForm::N2Click);
-    connect(N3, &QAction::triggered, this, &TJhForm::N3Click);
-
-    connect(jhgrid, &ui::DataGrid::cellEdited, this, &TJhForm::jhgridCellEdited);
-    connect(jhgrid, &ui::DataGrid::editRefused, this, &TJhForm::jhgridEditRefused);
-    connect(jhgrid, &ui::DataGrid::ellipsisClicked, this,
-            [this](int row, const QString &) { jhgridEditButtonClick(row); });
-    connect(jhgrid, &ui::DataGrid::currentRowChanged, this, [this](int row) {
-        if (m_pendingLine >= 0 && m_pendingLine != row)
-            storeLine();
-    });
-    connect(jhgrid, &ui::DataGrid::focusEntered, this, [this] { storeHeader(); });
-    connect(jhgrid, &ui::DataGrid::focusLeft, this, [this] { storeLine(); });
-    return page;
-}
-
-void TJhForm::buildLineGrid(ui::DataGrid *grid)
-{
-    using ui::ColumnSpec;
-    const QColor red(Qt::red);
-    const QColor green(0xc0, 0xdc, 0xc0); // "money green", set apart from the green rows
-    const bool entry = grid == jhgrid;
-    grid->setColumns({
-        {.field = Code, .title = Code, .width = 90, .ellipsis = entry, .code = true},
-        {.field = u"名称"_s, .title = u"名称"_s, .width = 200},
-        {.field = u"单位"_s,
-         .title = u"单位"_s,
-         .width = 60,
-         .footer = ColumnSpec::Footer::Text,
-         .footerText = u"合计："_s,
-         .footerColor = red,
-         .footerAlign = Qt::AlignRight},
-        {.field = u"数量"_s,
-         .title = u"数量"_s,
-         .width = 80,
-         .footer = ColumnSpec::Footer::Sum,
-         .numeric = true,
-         .footerColor = red,
-         .background = green},
-        {.field = u"进价"_s, .title = u"进价"_s, .width = 80, .numeric = true, .background = green},
-        {.field = u"折扣"_s, .title = u"折扣(%)"_s, .width = 60, .numeric = true, .background = green},
-        {.field = u"金额"_s,
-         .title = u"金额"_s,
-         .width = 80,
-         .footer = ColumnSpec::Footer::Sum,
-         .numeric = true,
-         .footerColor = red,
-         .background = green},
-        {.field = u"规格型号"_s, .title = u"规格型号"_s, .width = 100},
-        {.field = u"类别"_s, .title = u"类别"_s, .width = 100},
-        {.field = u"产地"_s, .title = u"产地"_s, .width = 100},
-        {.field = u"备注"_s, .title = u"备注"_s, .width = 120},
-    });
-    grid->setRowHeight(20);
-}
-
-QWidget *TJhForm::buildBrowseTab()
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(u"TabSheet2"_s);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(2, 2, 2, 2);
-
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(u"智能查询："_s, page);
-    jhloc = new QLineEdit(page);
-    jhloc->setObjectName(u"jhloc"_s);
-    jhloc->setAccessibleName(u"智能查询"_s);
-    jhloc->setMinimumWidth(240);
-    label->setBuddy(jhloc);
-    connect(jhloc, &QLineEdit::textChanged, this, &TJhForm::jhlocChange);
-    row->addWidget(label);
-    row->addWidget(jhloc);
-    row->addStretch(1);
-    layout->addLayout(row);
-
-    purMgrid = new ui::DataGrid(page);
-    purMgrid->setObjectName(u"purMgrid"_s);
-    purMgrid->setAccessibleName(u"进货单"_s);
-    purMgrid->setColumns({
-        {.field = u"日期"_s, .title = u"日期"_s, .width = 100},
-        {.field = u"单据编号"_s, .title = u"单据编号"_s, .width = 120},
-        {.field = u"供应商"_s, .title = u"供应商"_s, .width = 200},
-        {.field = u"仓库名称"_s, .title = u"仓库名称"_s, .width = 120},
-        {.field = u"工号"_s, .title = u"工号"_s, .width = 60},
-        {.field = u"状态"_s, .title = u"状态"_s, .width = 60},
-    });
-    purMgrid->setReadOnly(true);
-    purMgrid->setRowSelect(true);
-    purMgrid->setRowHeight(20);
-    layout->addWidget(purMgrid, 3);
-    connect(purMgrid, &ui::DataGrid::currentRowChanged, this, &TJhForm::purMgridCurrentRowChanged);
-    connect(purMgrid, &ui::DataGrid::rowDoubleClicked, this,
-            [this](int) { PageControl1->setCurrentWidget(TabSheet1); });
-    // The next page is read when the list is scrolled to its end.
-    QScrollBar *bar = purMgrid->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMoreHeaders();
-    });
-
-    purDgrid = new ui::DataGrid(page);
-    purDgrid->setObjectName(u"purDgrid"_s);
-    purDgrid->setAccessibleName(u"进货单货品"_s);
-    buildLineGrid(purDgrid);
-    purDgrid->setReadOnly(true);
-    layout->addWidget(purDgrid, 2);
-    return page;
 }
 
 // ---- showing -------------------------------------------------------------------------------------
@@ -411,76 +154,40 @@ void TJhForm::showEvent(QShowEvent *event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         reloadHeaders();
-        if (m_current.rid == 0 && !m_listed.isEmpty())
-            showDocument(m_listed.first().rid);
-    } else if (m_current.rid != 0) {
-        showDocument(m_current.rid); // another window may have changed it meanwhile
+        if (const qint64 first = TabSheet2->listedRid(0); m_current.rid == 0 && first != 0)
+            showDocument(first);
+    } else {
+        // Kept from the last showing: the query and the document, read again as they now
+        // stand (another workstation may have changed them meanwhile).
+        const qint64 rid = m_current.rid;
+        reloadHeaders();
+        if (rid != 0)
+            showDocument(rid);
+        TabSheet2->select(m_current.rid);
     }
 }
 
 void TJhForm::reloadPickLists()
 {
-    ui::Dialogs::guarded(this, [&] {
-        sck->setItems(m_purchases.warehouses());
-        sgys->setItems(m_purchases.suppliers());
-    });
+    ui::Dialogs::guarded(
+        this, [&] { TabSheet1->tpan->setPickLists(m_purchases.warehouses(), m_purchases.suppliers()); });
 }
 
 void TJhForm::reloadHeaders()
 {
-    QVector<PurchaseHeader> page;
-    if (!ui::Dialogs::guarded(this, [&] { page = m_purchases.headers(m_query, nullptr, PageSize); }))
-        page.clear();
-    m_more = page.size() == PageSize;
-    m_listed = page;
-    QVector<QVariantMap> rows;
-    rows.reserve(page.size());
-    for (const PurchaseHeader &h : page)
-        rows.append(headerRow(h));
-    m_listing = true;
-    purMgrid->setRows(std::move(rows));
-    selectCurrentInList();
-    m_listing = false;
+    TabSheet2->reload(m_current.rid);
 }
 
-void TJhForm::fetchMoreHeaders()
+void TJhForm::purMgridCurrentRowChanged(qint64 rid)
 {
-    if (!m_more || m_listed.isEmpty())
-        return;
-    QVector<PurchaseHeader> page;
-    if (!ui::Dialogs::guarded(this, [&] { page = m_purchases.headers(m_query, &m_listed.last(), PageSize); }))
-        return;
-    m_more = page.size() == PageSize;
-    m_listing = true;
-    for (const PurchaseHeader &h : page) {
-        m_listed.append(h);
-        purMgrid->appendRow(headerRow(h));
-    }
-    m_listing = false;
-}
-
-void TJhForm::selectCurrentInList()
-{
-    for (int r = 0; r < m_listed.size(); ++r)
-        if (m_listed.at(r).rid == m_current.rid) {
-            const bool listing = m_listing;
-            m_listing = true;
-            purMgrid->setCurrent(r);
-            m_listing = listing;
-            return;
-        }
-}
-
-void TJhForm::purMgridCurrentRowChanged(int row)
-{
-    if (m_listing || row < 0 || row >= m_listed.size() || m_listed.at(row).rid == m_current.rid)
+    if (rid == m_current.rid)
         return;
     // What is pending belongs to the document shown so far; a refusal keeps it shown.
     if (!storePending()) {
-        selectCurrentInList();
+        TabSheet2->select(m_current.rid);
         return;
     }
-    showDocument(m_listed.at(row).rid);
+    showDocument(rid);
 }
 
 void TJhForm::showDocument(qint64 rid)
@@ -489,21 +196,30 @@ void TJhForm::showDocument(qint64 rid)
     if (rid != 0 && !ui::Dialogs::guarded(this, [&] { h = m_purchases.header(rid); }))
         return;
     m_current = h.value_or(PurchaseHeader{});
-    m_headerDirty = false;
-    m_pendingLine = -1;
     showHeader();
     reloadLines();
     updateEnabling();
+    showHistory();
+}
+
+void TJhForm::showHistory()
+{
+    if (PageControl1->currentWidget() != historyPanel)
+        return;
+    if (m_current.rid == 0) {
+        historyPanel->clear();
+        return;
+    }
+    QVector<QVariantMap> rows;
+    if (ui::Dialogs::guarded(
+            this, [&] { rows = data::History(m_db).rowsOf(data::History::Purchase, m_current.number); }))
+        historyPanel->show(u"进货单 "_s + m_current.number, rows);
 }
 
 void TJhForm::showHeader()
 {
-    jcdno->setText(m_current.number);
-    ckedit->setText(m_current.warehouse);
-    gysedit->setText(m_current.supplier);
-    dtedit->setText(core::shortDate(m_current.date));
-    czedit->setText(m_current.operatorName);
-    ztedit->setText(m_current.state);
+    TabSheet1->tpan->showHeader(m_current);
+    TabSheet1->ztedit->setText(m_current.state);
 }
 
 void TJhForm::reloadLines(qint64 currentLineId)
@@ -511,23 +227,16 @@ void TJhForm::reloadLines(qint64 currentLineId)
     QVector<PurchaseLine> lines;
     if (m_current.rid != 0)
         ui::Dialogs::guarded(this, [&] { lines = m_purchases.lines(m_current.number); });
-    m_pendingLine = -1;
-    jhgrid->setRows(lines);
-    purDgrid->setRows(std::move(lines));
-    if (currentLineId != 0)
-        for (int r = 0; r < jhgrid->rowCount(); ++r)
-            if (jhgrid->value(r, Id).toLongLong() == currentLineId) {
-                jhgrid->setCurrent(r, u"数量"_s);
-                break;
-            }
+    TabSheet1->showLines(m_current.rid, lines, currentLineId);
+    TabSheet2->showLines(std::move(lines));
 }
 
 void TJhForm::updateEnabling()
 {
     const bool any = m_current.rid != 0;
     const bool open = any && !m_current.isPosted();
-    tpan->setEnabled(open);
-    jhgrid->setReadOnly(!open);
+    TabSheet1->tpan->setEnabled(open);
+    TabSheet1->jhgrid->setReadOnly(!open);
     for (QPushButton *b : {copybtn, editbtn, savebtn, postbtn, delbtn})
         b->setEnabled(any);
 }
@@ -536,20 +245,20 @@ bool TJhForm::requireDocument()
 {
     if (m_current.rid != 0)
         return true;
-    ui::Dialogs::instance().warning(this, Caption, NoDocument);
+    ui::Dialogs::instance().warning(this, texts::info(), NoDocument);
     return false;
 }
 
 template <typename Fn> bool TJhForm::guarded(Fn &&fn)
 {
-    return ui::Dialogs::guarded(this, std::forward<Fn>(fn),
-                                [this](const core::UserError &e) { forgetIfGone(e); });
+    return ui::Dialogs::guarded(this, std::forward<Fn>(fn), [this](const core::UserError &e) {
+        if (e.message() == Purchases::GoneMessage)
+            forgetIfGone();
+    });
 }
 
-void TJhForm::forgetIfGone(const core::UserError &e)
+void TJhForm::forgetIfGone()
 {
-    if (e.message() != Purchases::GoneMessage)
-        return;
     showDocument(0);
     reloadHeaders();
 }
@@ -558,134 +267,36 @@ void TJhForm::forgetIfGone(const core::UserError &e)
 
 bool TJhForm::storePending()
 {
-    if (!jhgrid->commitEdit())
+    // A code typed but not entered belongs to the document the command works on.
+    if (!TabSheet1->sp->text().trimmed().isEmpty() && !enterCode(false))
+        return false;
+    return storeEdits();
+}
+
+bool TJhForm::storeEdits()
+{
+    if (!TabSheet1->jhgrid->commitEdit())
         return false;
     const bool header = storeHeader();
-    return storeLine() && header;
+    return TabSheet1->storeLine() && header;
 }
 
 bool TJhForm::storeHeader()
 {
-    if (m_current.rid == 0 || !m_headerDirty || m_storingHeader)
+    if (m_current.rid == 0 || !TabSheet1->tpan->isDirty() || m_storingHeader)
         return true;
     m_storingHeader = true;
-    PurchaseHeader h = m_current;
-    h.number = jcdno->text().trimmed();
-    h.warehouse = ckedit->text();
-    h.supplier = gysedit->text();
-    h.operatorName = czedit->text();
     const bool stored = guarded([&] {
-        if (dtedit->text().trimmed().isEmpty()) {
-            h.date = QDate();
-        } else {
-            const std::optional<QDate> date = core::parseDateText(dtedit->text());
-            if (!date)
-                throw core::UserError(u"日期格式不正确: "_s + dtedit->text(), Caption);
-            h.date = *date;
-        }
+        PurchaseHeader h = TabSheet1->tpan->edited(m_current);
         m_purchases.saveHeader(h);
-        const bool renumbered = h.number != m_current.number;
+        if (h.number != m_current.number)
+            TabSheet1->renumberLines(h.number);
         m_current = h;
-        m_headerDirty = false;
-        jcdno->setText(h.number);
-        dtedit->setText(core::shortDate(h.date));
-        if (renumbered)
-            for (int r = 0; r < jhgrid->rowCount(); ++r)
-                jhgrid->setValue(r, u"单据编号"_s, h.number);
-        // The browse list shows the stored header.
-        for (int r = 0; r < m_listed.size(); ++r)
-            if (m_listed.at(r).rid == h.rid) {
-                m_listed[r] = h;
-                const QVariantMap row = headerRow(h);
-                for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-                    purMgrid->setValue(r, it.key(), it.value());
-            }
+        TabSheet1->tpan->showStored(h);
+        TabSheet2->showStoredHeader(h);
     });
     m_storingHeader = false;
     return stored;
-}
-
-bool TJhForm::storeLine()
-{
-    if (m_pendingLine < 0)
-        return true;
-    if (m_pendingLine >= jhgrid->rowCount() || m_current.rid == 0) {
-        m_pendingLine = -1;
-        return true;
-    }
-    const int at = m_pendingLine;
-    PurchaseLine line = jhgrid->row(at);
-    return ui::Dialogs::guarded(
-        this,
-        [&] {
-            m_purchases.storeLine(m_current.rid, line);
-            m_pendingLine = -1;
-            jhgrid->setValue(at, Id, line.value(Id));
-            jhgrid->setValue(at, u"单据编号"_s, line.value(u"单据编号"_s));
-        },
-        [this](const core::UserError &e) {
-            if (e.message() == Purchases::GoneMessage)
-                forgetIfGone(e);
-            else if (e.message() == Purchases::PostedNoChange || e.message() == Purchases::PostedNoEntry)
-                showDocument(m_current.rid); // posted on another workstation meanwhile: show it so
-        });
-}
-
-void TJhForm::markLinePending(int row)
-{
-    if (m_pendingLine >= 0 && m_pendingLine != row)
-        storeLine();
-    m_pendingLine = row;
-}
-
-void TJhForm::jhgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &)
-{
-    try {
-        jhgrid->setChangedValues(row, Purchases::edited(jhgrid->row(row), field));
-        markLinePending(row);
-    } catch (const core::UserError &e) {
-        // Shown after the editor has closed: a box while it commits would take Qt down.
-        jhgrid->refuseEdit(row, field, oldValue);
-        ui::Dialogs::instance().show(this, e);
-    }
-}
-
-void TJhForm::jhgridEditRefused(int, const QString &field, const QString &)
-{
-    const ui::ColumnSpec *column = jhgrid->column(field);
-    const QString title = column ? column->shownTitle() : field;
-    ui::Dialogs::instance().warning(this, Caption, title + u"必须是数字!"_s);
-}
-
-// ---- header panel --------------------------------------------------------------------------------
-
-void TJhForm::sdtChange(const QDate &date)
-{
-    dtedit->setText(core::shortDate(date));
-    m_headerDirty = true;
-}
-
-bool TJhForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == sp) {
-            tempedit->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        if (watched == sp)
-            storeHeader();
-    } else if (event->type() == QEvent::FocusOut && leavesForAnotherControl(event)) {
-        if (watched == sp) {
-            // Taken after the focus has settled: the entry moves it again.
-            if (!sp->text().trimmed().isEmpty())
-                QTimer::singleShot(0, this, &TJhForm::spExit);
-        } else if (watched == jcdno) {
-            storeHeader();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---- product entry -------------------------------------------------------------------------------
@@ -715,63 +326,64 @@ void TJhForm::enterProduct(const QVariantMap &product)
 
 void TJhForm::spExit()
 {
-    const QString text = sp->text().trimmed();
+    enterCode(true);
+}
+
+bool TJhForm::enterCode(bool backToSp)
+{
+    const QString text = TabSheet1->sp->text().trimmed();
     if (text.isEmpty())
-        return;
-    auto backToSp = [this] {
-        sp->clear();
-        sp->setFocus(Qt::OtherFocusReason);
+        return true;
+    TabSheet1->sp->clear();
+    const auto done = [&](bool entered) {
+        if (backToSp)
+            TabSheet1->sp->setFocus(Qt::OtherFocusReason);
+        return entered;
     };
-    if (!requireDocument()) {
-        backToSp();
-        return;
-    }
+    if (!requireDocument())
+        return done(false);
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoEntry);
-        backToSp();
-        return;
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoEntry);
+        return done(false);
     }
-    if (!storePending()) {
-        backToSp();
-        return;
-    }
+    if (!storeEdits())
+        return done(false);
     Purchases::Entry entry;
-    if (!guarded([&] { entry = m_purchases.enterProduct(m_current.rid, text); })) {
-        backToSp();
-        return;
-    }
-    sp->clear();
-    if (entry.kind == Purchases::Entry::Kind::Several) {
-        // Several products: the catalogue, filtered by the text, lets the user choose.
-        if (const std::optional<QVariantMap> product = openCatalogue(text))
-            enterProduct(*product);
-    } else {
+    if (!guarded([&] { entry = m_purchases.enterProduct(m_current.rid, text); }))
+        return done(false);
+    if (entry.kind != Purchases::Entry::Kind::Several) {
         reloadLines(entry.lineId);
+        return done(true);
     }
-    sp->setFocus(Qt::OtherFocusReason);
+    // Several products: the catalogue, filtered by the text, lets the user choose.
+    const std::optional<QVariantMap> product = openCatalogue(text);
+    if (product)
+        enterProduct(*product);
+    return done(product.has_value());
 }
 
 void TJhForm::jhgridEditButtonClick(int row)
 {
     if (m_current.rid == 0 || m_current.isPosted())
         return;
-    if (row < 0 || row >= jhgrid->rowCount()) {
+    ui::DataGrid *lines = TabSheet1->jhgrid;
+    if (row < 0 || row >= lines->rowCount()) {
         if (!storePending())
             return;
         if (const std::optional<QVariantMap> product = openCatalogue(QString()))
             enterProduct(*product);
         return;
     }
-    const QVariant id = jhgrid->value(row, Id);
+    const QVariant id = lines->value(row, Id);
     const std::optional<QVariantMap> product = openCatalogue(QString());
     if (!product)
         return;
     // The catalogue is modal, but keep to the same row if the lines moved meanwhile.
-    if (row >= jhgrid->rowCount() || !ui::DataGrid::sameValue(jhgrid->value(row, Id), id))
+    if (row >= lines->rowCount() || !ui::DataGrid::sameValue(lines->value(row, Id), id))
         return;
-    jhgrid->setChangedValues(row, Purchases::withProduct(jhgrid->row(row), *product));
-    markLinePending(row);
-    storeLine();
+    lines->setChangedValues(row, Purchases::withProduct(lines->row(row), *product));
+    TabSheet1->markLinePending(row);
+    TabSheet1->storeLine();
 }
 
 // ---- lines popup menu ----------------------------------------------------------------------------
@@ -781,7 +393,7 @@ void TJhForm::N1Click()
     if (!requireDocument())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoEntry);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoEntry);
         return;
     }
     if (!storePending())
@@ -789,39 +401,42 @@ void TJhForm::N1Click()
     PurchaseLine line;
     if (!guarded([&] { m_purchases.storeLine(m_current.rid, line); }))
         return;
-    const int at = jhgrid->appendRow(line);
-    purDgrid->appendRow(line);
-    jhgrid->setCurrent(at, Code);
-    jhgrid->setFocus(Qt::OtherFocusReason);
+    ui::DataGrid *lines = TabSheet1->jhgrid;
+    const int at = lines->appendRow(line);
+    TabSheet2->showStoredLine(line);
+    lines->setCurrent(at, Code);
+    lines->setFocus(Qt::OtherFocusReason);
 }
 
 void TJhForm::N2Click()
 {
     if (m_current.rid == 0 || m_current.isPosted())
         return;
-    if (jhgrid->currentRow() < 0) {
+    ui::DataGrid *lines = TabSheet1->jhgrid;
+    if (lines->currentRow() < 0) {
         N1Click();
         return;
     }
-    jhgrid->setFocus(Qt::OtherFocusReason);
-    jhgrid->view()->edit(jhgrid->view()->currentIndex());
+    lines->setFocus(Qt::OtherFocusReason);
+    lines->view()->edit(lines->view()->currentIndex());
 }
 
 void TJhForm::N3Click()
 {
-    const int row = jhgrid->currentRow();
-    if (m_current.rid == 0 || row < 0 || !jhgrid->commitEdit())
+    ui::DataGrid *lines = TabSheet1->jhgrid;
+    const int row = lines->currentRow();
+    if (m_current.rid == 0 || row < 0 || !lines->commitEdit())
         return;
     if (m_current.isPosted()) {
-        ui::Dialogs::instance().information(this, Caption, Purchases::PostedNoLineDelete);
+        ui::Dialogs::instance().warning(this, texts::info(), Purchases::PostedNoLineDelete);
         return;
     }
-    if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::LineDeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), Purchases::LineDeleteQuestion))
         return;
-    if (m_pendingLine != row)
-        storeLine();
-    m_pendingLine = -1;
-    const QVariant id = jhgrid->value(row, Id);
+    if (TabSheet1->pendingLine() != row)
+        TabSheet1->storeLine();
+    TabSheet1->dropPendingLine();
+    const QVariant id = lines->value(row, Id);
     if (!id.isNull() && !guarded([&] { m_purchases.removeLine(m_current.rid, id.toLongLong()); }))
         return;
     reloadLines();
@@ -841,8 +456,8 @@ void TJhForm::addbtnClick()
     showDocument(h.rid);
     reloadHeaders();
     reloadPickLists();
-    jcdno->setFocus(Qt::OtherFocusReason);
-    jcdno->selectAll();
+    TabSheet1->tpan->jcdno->setFocus(Qt::OtherFocusReason);
+    TabSheet1->tpan->jcdno->selectAll();
 }
 
 void TJhForm::copybtnClick()
@@ -855,7 +470,7 @@ void TJhForm::copybtnClick()
         return;
     showDocument(h.rid);
     reloadHeaders();
-    ui::Dialogs::instance().information(this, Caption, Purchases::CopiedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::CopiedMessage);
 }
 
 void TJhForm::editbtnClick()
@@ -865,19 +480,19 @@ void TJhForm::editbtnClick()
     PageControl1->setCurrentWidget(TabSheet1);
     if (m_current.isPosted())
         return;
-    if (jhgrid->rowCount() == 0) {
-        jcdno->setFocus(Qt::OtherFocusReason);
+    if (TabSheet1->jhgrid->rowCount() == 0) {
+        TabSheet1->tpan->jcdno->setFocus(Qt::OtherFocusReason);
         return;
     }
-    jhgrid->setFocus(Qt::OtherFocusReason);
-    jhgrid->view()->edit(jhgrid->view()->currentIndex());
+    TabSheet1->jhgrid->setFocus(Qt::OtherFocusReason);
+    TabSheet1->jhgrid->view()->edit(TabSheet1->jhgrid->view()->currentIndex());
 }
 
 void TJhForm::savebtnClick()
 {
     if (!storePending())
         return;
-    ui::Dialogs::instance().information(this, Caption, Purchases::SavedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::SavedMessage);
 }
 
 void TJhForm::postbtnClick()
@@ -891,36 +506,36 @@ void TJhForm::postbtnClick()
             this, [&] { m_purchases.post(m_current.rid); },
             [this](const core::UserError &e) {
                 if (e.message() == Purchases::GoneMessage)
-                    forgetIfGone(e);
+                    forgetIfGone();
                 else
                     showDocument(m_current.rid); // posted elsewhere: show it so
             }))
         return;
     showDocument(m_current.rid);
     reloadHeaders();
-    ui::Dialogs::instance().information(this, Caption, Purchases::PostedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Purchases::PostedMessage);
 }
 
 void TJhForm::delbtnClick()
 {
-    if (!requireDocument() || !jhgrid->commitEdit())
+    if (!requireDocument() || !TabSheet1->jhgrid->commitEdit())
         return;
     const auto showAsStored = [this](const core::UserError &) { showDocument(m_current.rid); };
     if (!ui::Dialogs::guarded(
             this, [&] { m_purchases.checkRemovable(m_current.rid); }, showAsStored))
         return;
-    if (!ui::Dialogs::instance().question(this, Purchases::QuestionCaption, Purchases::DeleteQuestion))
+    if (!ui::Dialogs::instance().question(this, texts::question(), Purchases::DeleteQuestion))
         return;
-    m_headerDirty = false;
-    m_pendingLine = -1;
+    TabSheet1->tpan->setDirty(false);
+    TabSheet1->dropPendingLine();
     if (!ui::Dialogs::guarded(
             this, [&] { m_purchases.remove(m_current.rid); }, showAsStored))
         return;
     showDocument(0);
     reloadHeaders();
-    if (!m_listed.isEmpty()) {
-        showDocument(m_listed.first().rid);
-        selectCurrentInList();
+    if (const qint64 first = TabSheet2->listedRid(0); first != 0) {
+        showDocument(first);
+        TabSheet2->select(first);
     }
 }
 
@@ -943,15 +558,14 @@ void TJhForm::jhlocChange(const QString &text)
     // The query may choose another document: what is pending is stored first.
     if (!storePending())
         return;
-    m_query = text;
+    TabSheet2->setQuery(text);
     reloadHeaders();
     // Both tabs show the query's documents: the entry tab follows to the first one when
     // its document is filtered out.
-    for (const PurchaseHeader &h : m_listed)
-        if (h.rid == m_current.rid)
-            return;
-    showDocument(m_listed.isEmpty() ? 0 : m_listed.first().rid);
-    selectCurrentInList();
+    if (m_current.rid != 0 && TabSheet2->rowOfRid(m_current.rid) >= 0)
+        return;
+    showDocument(TabSheet2->listedRid(0));
+    TabSheet2->select(m_current.rid);
 }
 
 } // namespace velmora::stock

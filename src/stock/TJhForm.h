@@ -16,7 +16,6 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
-class QToolButton;
 class QWidget;
 
 namespace velmora::core {
@@ -26,19 +25,20 @@ namespace velmora::data {
 class Database;
 }
 namespace velmora::ui {
-class CalendarPopup;
 class DataGrid;
-class LookupButton;
+class HistoryPanel;
 } // namespace velmora::ui
 
 namespace velmora::stock {
 
+class PurchaseBrowsePanel;
+class PurchaseEntryPanel;
 class TSpForm;
 
-// "进货入库": purchase documents, their lines and posting into stock. Tab "录入进货" edits
-// the current document (header panel tpan, lines grid jhgrid, product entry box sp); tab
-// "进货浏览" lists the documents the smart query jhloc selects, with the lines of the
-// current one. A posted document is read-only.
+// "进货入库": purchase documents, their lines and posting into stock. Tab "录入进货"
+// (PurchaseEntryPanel) edits the current document (header panel tpan, lines grid jhgrid,
+// product entry box sp); tab "进货浏览" (PurchaseBrowsePanel) lists the documents the smart
+// query jhloc selects, with the lines of the current one. A posted document is read-only.
 //
 // Header edits are stored when jcdno is left, sp or jhgrid entered, before every command
 // and before another document is chosen; a line when the grid leaves it. Every refusal
@@ -59,39 +59,25 @@ class TJhForm : public QDialog {
     ~TJhForm() override;
 
     void setCatalogueOpener(CatalogueOpener opener) { m_opener = std::move(opener); }
+    // The user new documents are made by (the window is kept across logins).
+    void setSession(const data::Session &session) { m_session = session; }
 
     // The document shown on the entry tab; rid 0 when there is none.
     const PurchaseHeader &current() const { return m_current; }
-    // Stores the pending header and line (an open cell edit included). False when
-    // something was refused (the message has been shown).
+    // Enters a code typed into sp without Enter, then stores the pending header and line
+    // (an open cell edit included). False when something was refused (the message has
+    // been shown): the command that asked stops.
     bool storePending();
 
     // Closing stores what is pending first; a refusal keeps the window open.
     void done(int result) override;
 
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr; // 录入进货
-    QWidget *TabSheet2 = nullptr; // 进货浏览
-    QLineEdit *sp = nullptr;
-    QLineEdit *tempedit = nullptr;
-    QLineEdit *ztedit = nullptr; // 状态
-    QWidget *tpan = nullptr;
-    QLineEdit *jcdno = nullptr;
-    QLineEdit *ckedit = nullptr;
-    ui::LookupButton *sck = nullptr;
-    QLineEdit *gysedit = nullptr;
-    ui::LookupButton *sgys = nullptr;
-    QLineEdit *dtedit = nullptr;
-    QToolButton *sdt = nullptr;
-    QLineEdit *czedit = nullptr;
-    ui::DataGrid *jhgrid = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr; // 增加 &A
-    QAction *N2 = nullptr; // 修改 &E
-    QAction *N3 = nullptr; // 删除 &D
-    QLineEdit *jhloc = nullptr;
-    ui::DataGrid *purMgrid = nullptr;
-    ui::DataGrid *purDgrid = nullptr;
+    ui::HistoryPanel *historyPanel = nullptr; // 历史: the shown document's changes
+    // 录入进货: sp, tempedit, ztedit, the header tpan (jcdno, ckedit, sck, gysedit, sgys, dtedit,
+    // sdt, czedit), jhgrid and its menu PopupMenu1 (N1, N2, N3).
+    PurchaseEntryPanel *TabSheet1 = nullptr;
+    PurchaseBrowsePanel *TabSheet2 = nullptr; // 进货浏览: jhloc, purMgrid, purDgrid
     QPushButton *addbtn = nullptr;
     QPushButton *copybtn = nullptr;
     QPushButton *editbtn = nullptr;
@@ -114,60 +100,49 @@ class TJhForm : public QDialog {
     void N3Click();
     void jhlocChange(const QString &text);
     void spExit();
-    void sdtChange(const QDate &date);
     void jhgridEditButtonClick(int row);
 
   protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
-    QWidget *buildEntryTab();
-    QWidget *buildBrowseTab();
-    void buildLineGrid(ui::DataGrid *grid);
     QPushButton *addCommand(const QString &name, const QString &caption);
 
     // Shows a document (rid 0: none) on the entry tab and its lines in both grids.
     void showDocument(qint64 rid);
+    void showHistory();
     void showHeader();
     void reloadLines(qint64 currentLineId = 0);
     void updateEnabling();
     void reloadHeaders();
-    void fetchMoreHeaders();
-    void selectCurrentInList();
     void reloadPickLists();
     bool requireDocument();
-    // A refusal saying the document is gone: the window lets go of it.
-    void forgetIfGone(const core::UserError &e);
+    // The document is gone (deleted on another workstation): the window lets go of it.
+    void forgetIfGone();
     // Runs fn through the one failure path; a document deleted elsewhere is then forgotten.
     template <typename Fn> bool guarded(Fn &&fn);
 
+    // The code in sp entered into the current document; false when nothing was entered.
+    // backToSp: the focus returns to sp (an entry from the box).
+    bool enterCode(bool backToSp);
+    // The open cell edit, the header and the pending line.
+    bool storeEdits();
     bool storeHeader();
-    bool storeLine();
-    void markLinePending(int row);
     void enterProduct(const QVariantMap &product);
     std::optional<QVariantMap> openCatalogue(const QString &filter);
 
-    void jhgridCellEdited(int row, const QString &field, const QVariant &oldValue, const QVariant &newValue);
-    void jhgridEditRefused(int row, const QString &field, const QString &text);
-    void purMgridCurrentRowChanged(int row);
+    // A document chosen in the browse list.
+    void purMgridCurrentRowChanged(qint64 rid);
 
     data::Database &m_db;
     data::Session m_session;
     Purchases m_purchases;
     CatalogueOpener m_opener;
     TSpForm *m_catalogue = nullptr;
-    ui::CalendarPopup *m_calendar = nullptr;
 
     PurchaseHeader m_current;
-    bool m_headerDirty = false;
     bool m_storingHeader = false;
-    int m_pendingLine = -1;
-    bool m_listing = false; // the headers list is being filled: its row changes choose nothing
-    bool m_more = false;    // the headers list has more pages to read
-    QVector<PurchaseHeader> m_listed;
-    QString m_query;
     bool m_shownOnce = false;
 };
 

@@ -1,28 +1,26 @@
 #include "stock/TSpForm.h"
 
+#include "ui/DetachChildren.h"
+
 #include "data/Database.h"
+#include "stock/CatalogueEntryBar.h"
+#include "stock/ProductDetailPanel.h"
+#include "stock/StockTexts.h"
 #include "stock/TtmForm.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
-#include "ui/GridDelegate.h"
 #include "ui/GridView.h"
-#include "ui/ImageFile.h"
 
+#include <QCheckBox>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollBar>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -37,15 +35,9 @@ const QString TSpForm::ModeBrowse = u"xg"_s;
 
 namespace {
 
-const QString InfoCaption = u"信息"_s;
 const QString PendingQuestion = u"商品资料已修改,是否保存?"_s;
-
-// Texts carry "\r" as their line break; a label only breaks on "\n".
-QString labelText(QString text)
-{
-    text.replace(u'\r', u'\n');
-    return text;
-}
+const QString StockKey = u"catalogue/showStock"_s;
+const QStringList StockFields{u"库存"_s, u"库存下限"_s, u"库存上限"_s};
 
 } // namespace
 
@@ -62,19 +54,10 @@ TSpForm::TSpForm(data::Database &db, QWidget *parent)
     setWindowState(Qt::WindowMaximized);
 }
 
-TSpForm::~TSpForm() = default;
-
-QPushButton *TSpForm::addButton(const QString &objectName, const QString &text)
+TSpForm::~TSpForm()
 {
-    auto *b = new QPushButton(text, this);
-    b->setObjectName(objectName);
-    QString name = text;
-    // The accessible name is the caption without its accelerator ("&A增加" reads 增加).
-    if (name.startsWith(u'&') && name.size() > 2)
-        name = name.mid(2);
-    b->setAccessibleName(name);
-    b->setAutoDefault(false);
-    return b;
+    // Its panels must not call back into a window half taken down (see detachChildren).
+    ui::detachChildren(this);
 }
 
 void TSpForm::buildUi()
@@ -84,80 +67,27 @@ void TSpForm::buildUi()
     cz->setAccessibleName(u"选择方式"_s);
     cz->hide();
 
-    // Code entry: a scanned or typed code ended with Enter is taken at once, because
-    // Enter moves the focus to the narrow sink next to it.
-    sp = new QLineEdit(this);
-    sp->setObjectName(u"sp"_s);
-    sp->setAccessibleName(u"编号/条码 输入"_s);
-    QFont big = sp->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    sp->setFont(big);
-    sp->setMinimumWidth(220);
-    ui::GridDelegate::setLatinInput(sp);
-    sp->installEventFilter(this);
-    auto *spLabel = new QLabel(u"编号/条码 输入："_s, this);
-    spLabel->setFont(big);
-    spLabel->setBuddy(sp);
-    tempedit = new QLineEdit(this);
-    tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
-    tempedit->setFixedWidth(3);
-    tempedit->setFrame(false);
+    m_bar = new CatalogueEntryBar(this);
+    connect(m_bar->locedit, &QLineEdit::textChanged, this, &TSpForm::loceditChange);
+    connect(m_bar, &CatalogueEntryBar::codeLeft, this, &TSpForm::spExit);
+    connect(m_bar->tmbtn, &QPushButton::clicked, this, &TSpForm::tmbtnClick);
+    connect(m_bar->addbtn, &QPushButton::clicked, this, &TSpForm::addbtnClick);
+    connect(m_bar->editbtn, &QPushButton::clicked, this, &TSpForm::editbtnClick);
+    connect(m_bar->savebtn, &QPushButton::clicked, this, &TSpForm::savebtnClick);
+    connect(m_bar->delbtn, &QPushButton::clicked, this, &TSpForm::delbtnClick);
+    connect(m_bar->inbtn, &QPushButton::clicked, this, &TSpForm::inbtnClick);
+    connect(m_bar->outbtn, &QPushButton::clicked, this, &TSpForm::outbtnClick);
+    connect(m_bar->closebtn, &QPushButton::clicked, this, &TSpForm::closebtnClick);
 
-    locedit = new QLineEdit(this);
-    locedit->setObjectName(u"locedit"_s);
-    locedit->setAccessibleName(u"智能查找产品"_s);
-    locedit->setMinimumWidth(200);
-    auto *locLabel = new QLabel(u"智能查找产品："_s, this);
-    locLabel->setBuddy(locedit);
-    connect(locedit, &QLineEdit::textChanged, this, &TSpForm::loceditChange);
-
-    note = new QLabel(
-        labelText(
-            u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s),
-        this);
-    note->setObjectName(u"note"_s);
-    // No accessible name of its own: a screen reader reads the hint itself.
-    QPalette red = note->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    note->setPalette(red);
-
-    addbtn = addButton(u"addbtn"_s, u"&A增加"_s);
-    editbtn = addButton(u"editbtn"_s, u"&E修改"_s);
-    savebtn = addButton(u"savebtn"_s, u"&S保存"_s);
-    delbtn = addButton(u"delbtn"_s, u"&D删除"_s);
-    inbtn = addButton(u"inbtn"_s, u"&I导入产品"_s);
-    outbtn = addButton(u"outbtn"_s, u"&I导出Excel"_s);
-    closebtn = addButton(u"closebtn"_s, u"&X关闭"_s);
-    tmbtn = addButton(u"tmbtn"_s, u"&B打印条码"_s);
-    connect(tmbtn, &QPushButton::clicked, this, &TSpForm::tmbtnClick);
-    connect(addbtn, &QPushButton::clicked, this, &TSpForm::addbtnClick);
-    connect(editbtn, &QPushButton::clicked, this, &TSpForm::editbtnClick);
-    connect(savebtn, &QPushButton::clicked, this, &TSpForm::savebtnClick);
-    connect(delbtn, &QPushButton::clicked, this, &TSpForm::delbtnClick);
-    connect(inbtn, &QPushButton::clicked, this, &TSpForm::inbtnClick);
-    connect(outbtn, &QPushButton::clicked, this, &TSpForm::outbtnClick);
-    connect(closebtn, &QPushButton::clicked, this, &TSpForm::closebtnClick);
-
-    auto *entryRow = new QHBoxLayout;
-    entryRow->addWidget(spLabel);
-    entryRow->addWidget(sp);
-    entryRow->addWidget(tempedit);
-    entryRow->addSpacing(24);
-    entryRow->addWidget(locLabel);
-    entryRow->addWidget(locedit);
-    entryRow->addStretch();
-    auto *commandRow = new QHBoxLayout;
-    for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, tmbtn, closebtn})
-        commandRow->addWidget(b);
-    commandRow->addStretch();
-    auto *topLeft = new QVBoxLayout;
-    topLeft->addLayout(entryRow);
-    topLeft->addLayout(commandRow);
-    auto *top = new QHBoxLayout;
-    top->addLayout(topLeft, 1);
-    top->addWidget(note);
+    // The stock at hand and its limits, hidden in the list unless asked for.
+    kcchk = new QCheckBox(u"显示库存"_s, this);
+    kcchk->setObjectName(u"kcchk"_s);
+    kcchk->setAccessibleName(u"显示库存"_s);
+    connect(kcchk, &QCheckBox::toggled, this, [this](bool on) {
+        setShowStock(on);
+        if (!m_memoryFile.isEmpty())
+            QSettings(m_memoryFile, QSettings::IniFormat).setValue(StockKey, on);
+    });
 
     // The list: read-only until 增加 or 修改.
     spgrid = new ui::DataGrid(this);
@@ -178,59 +108,43 @@ void TSpForm::buildUi()
             s.align = Qt::AlignRight | Qt::AlignVCenter;
         // Figures and codes are typed with the input method off.
         s.code = Catalogue::isNumberField(c.field) || c.field == u"商品编号"_s;
+        // Stock moves by postings only; its limits are the shop's to set.
+        s.readOnly = c.field == u"库存"_s;
         specs.append(s);
     }
     spgrid->setColumns(specs);
     spgrid->setReadOnly(true);
     // 导入产品 and 导出Excel share Alt+I: in the list it exports what the list shows,
     // elsewhere in the window it imports.
-    ui::AcceleratorArbiter::setScope(outbtn, spgrid);
+    ui::AcceleratorArbiter::setScope(m_bar->outbtn, spgrid);
     connect(spgrid, &ui::DataGrid::cellEdited, this,
             [this](int row, const QString &field, const QVariant &, const QVariant &value) {
                 m_buffer.recordEdit(row, field, value);
             });
     connect(spgrid, &ui::DataGrid::currentRowChanged, this, &TSpForm::showCurrent);
-    // The next page is read when the list is scrolled to its end or its last product
-    // becomes current (the new rows below it are not read from the store).
-    connect(spgrid, &ui::DataGrid::currentRowChanged, this, [this](int row) {
-        if (m_more && row >= 0 && row == m_buffer.storedCount() - 1)
-            fetchMore();
-    });
-    QScrollBar *bar = spgrid->view()->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (m_more && value >= bar->maximum())
-            fetchMore();
+    // The stored products are shown with their pending edits; a page goes in after them,
+    // before the unsaved new rows, and none is read while one of those is current (or is
+    // being made current): the page would push it out of view.
+    spgrid->model()->setPlacement({
+        .shown =
+            [this](QVector<QVariantMap> read, bool first) {
+                return first ? m_buffer.rowsFor(std::move(read)) : m_buffer.appendStored(std::move(read));
+            },
+        .end = [this] { return m_buffer.storedCount(); },
+        .held = [this] { return m_loading || spgrid->currentRow() >= m_buffer.storedCount(); },
     });
     connect(spgrid, &ui::DataGrid::rowDoubleClicked, this, &TSpForm::spgridDblClick);
+    // In a picking mode Enter on the read-only list picks, as a double-click does.
+    spgrid->view()->installEventFilter(this);
     connect(spgrid, &ui::DataGrid::sortRequested, this, &TSpForm::spgridTitleClick);
 
     // Below the list: the description, editable at any time, and the picture.
-    spsm = new QPlainTextEdit(this);
-    spsm->setObjectName(u"spsm"_s);
-    spsm->setAccessibleName(u"商品说明"_s);
-    spsm->setFixedHeight(110);
-    connect(spsm, &QPlainTextEdit::textChanged, this, &TSpForm::memoChanged);
-    auto *memoLabel = new QLabel(labelText(u"商品\r说明："_s), this);
-    memoLabel->setBuddy(spsm);
-    sptp = new QLabel(this);
-    sptp->setObjectName(u"sptp"_s);
-    sptp->setAccessibleName(u"商品图片"_s);
-    sptp->setFixedSize(160, 110);
-    sptp->setFrameShape(QFrame::StyledPanel);
-    sptp->setAlignment(Qt::AlignCenter);
-    tpbtn = addButton(u"tpbtn"_s, u"商品图片"_s);
-    sctpbtn = addButton(u"sctpbtn"_s, u"删除图片"_s);
-    connect(tpbtn, &QPushButton::clicked, this, &TSpForm::tpbtnClick);
-    connect(sctpbtn, &QPushButton::clicked, this, &TSpForm::sctpbtnClick);
-    auto *pictureButtons = new QVBoxLayout;
-    pictureButtons->addWidget(tpbtn);
-    pictureButtons->addWidget(sctpbtn);
-    pictureButtons->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(memoLabel, 0, Qt::AlignTop);
-    bottom->addWidget(spsm, 1);
-    bottom->addWidget(sptp);
-    bottom->addLayout(pictureButtons);
+    m_detail = new ProductDetailPanel(this);
+    m_detail->addCommand(kcchk);
+    connect(m_detail, &ProductDetailPanel::descriptionEdited, this,
+            [this](const QString &text) { setCurrentValue(Catalogue::Description, text); });
+    connect(m_detail, &ProductDetailPanel::pictureChanged, this,
+            [this](const QVariant &png) { setCurrentValue(Catalogue::Picture, png); });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(u"StatusBar1"_s);
@@ -249,9 +163,9 @@ void TSpForm::buildUi()
     StatusBar1->addPermanentWidget(pgb);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_bar);
     layout->addWidget(spgrid, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(m_detail);
     layout->addWidget(StatusBar1);
 
     showCurrent();
@@ -272,13 +186,49 @@ QString TSpForm::mode() const
 void TSpForm::setPickContext(const QString &customerName, const QString &filterText)
 {
     m_customerName = customerName;
-    if (!filterText.isNull() && filterText != locedit->text())
-        locedit->setText(filterText);
+    if (!filterText.isNull() && filterText != m_bar->locedit->text())
+        m_bar->locedit->setText(filterText);
+}
+
+void TSpForm::setMemoryFile(const QString &path)
+{
+    m_memoryFile = path;
+    if (!path.isEmpty())
+        kcchk->setChecked(QSettings(path, QSettings::IniFormat).value(StockKey, false).toBool());
+}
+
+void TSpForm::setShowStock(bool show)
+{
+    if (kcchk->isChecked() != show) {
+        kcchk->setChecked(show); // comes back here through toggled
+        return;
+    }
+    for (const QString &field : StockFields)
+        spgrid->setColumnVisible(field, show);
+}
+
+bool TSpForm::showsStock() const
+{
+    return kcchk->isChecked();
+}
+
+void TSpForm::startNewProduct(const QString &code, const QString &customerName)
+{
+    m_newCode = code.trimmed();
+    m_newOwner = customerName;
+    // The list finds the code, so the product stays in it once saved, to be picked.
+    if (m_bar->locedit->text() != m_newCode)
+        m_bar->locedit->setText(m_newCode);
 }
 
 // ---- list ----------------------------------------------------------------------------------
 
 void TSpForm::reload()
+{
+    readList(spgrid->model()->readCount());
+}
+
+void TSpForm::readList(int atLeast)
 {
     if (!spgrid->commitEdit())
         return;
@@ -287,17 +237,16 @@ void TSpForm::reload()
     const int currentNewRow = currentRow - m_buffer.storedCount(); // among the unsaved rows
     const QString currentField = spgrid->currentField();
 
-    // As many products as were read before, so the list stays where the user left it.
-    CatalogueQuery query = m_query;
-    query.limit = std::max(PageSize, m_readCount);
-    QVector<Product> products;
-    ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(query); });
-    m_more = products.size() == query.limit;
-    m_readCount = int(products.size());
-    m_lastRead = products.isEmpty() ? std::nullopt : std::optional<Product>(products.constLast());
-
     m_loading = true; // the current row moving meanwhile reads no page
-    spgrid->setRows(m_buffer.rowsFor(std::move(products)));
+    const auto reader = [this, query = m_query](const std::optional<QVariantMap> &after, int limit) {
+        CatalogueQuery page = query;
+        page.after = after;
+        page.limit = limit;
+        return m_catalogue.list(page);
+    };
+    // A failed read shows the unsaved rows alone.
+    if (!ui::Dialogs::guarded(this, [&] { spgrid->setPages(reader, atLeast); }))
+        spgrid->setRows(m_buffer.rowsFor({}));
     if (currentKey >= 0) {
         if (const int r = m_buffer.rowOfKey(currentKey); r >= 0)
             spgrid->setCurrent(r, currentField);
@@ -309,48 +258,28 @@ void TSpForm::reload()
     showCurrent();
 }
 
+bool TSpForm::hasMore() const
+{
+    return !spgrid->model()->allLoaded();
+}
+
 bool TSpForm::fetchMore()
 {
-    if (!m_more || m_loading || !m_lastRead)
-        return false;
-    // The page goes in after the stored rows, before the unsaved new ones: an edit open in
-    // one of those is stored first, while its row is still where it was typed.
-    const int at = m_buffer.storedCount();
-    if (spgrid->currentRow() >= at && !spgrid->commitEdit())
-        return false;
-    CatalogueQuery next = m_query;
-    next.after = m_lastRead;
-    next.limit = PageSize;
-    QVector<Product> products;
-    m_more = false; // no second read while a failure is being shown
-    if (!ui::Dialogs::guarded(this, [&] { products = m_catalogue.list(next); }))
-        return false;
-    m_more = products.size() == PageSize;
-    if (products.isEmpty())
-        return false;
-    m_readCount += int(products.size());
-    m_lastRead = products.constLast();
-
-    m_loading = true;
-    spgrid->insertRows(at, m_buffer.appendStored(std::move(products)));
-    m_loading = false;
-    return true;
+    return spgrid->model()->readPage();
 }
 
 void TSpForm::loceditChange(const QString &text)
 {
     m_query = CatalogueQuery::find(text);
-    m_readCount = 0; // a new query starts from its first page
     spgrid->clearSortMarkers();
-    reload();
+    readList(0); // a new query starts from its first page
 }
 
 void TSpForm::spgridTitleClick(const QString &field, Qt::SortOrder order)
 {
     m_query.sortField = field;
     m_query.sortOrder = order;
-    m_readCount = 0; // a new order starts from its first page
-    reload();
+    readList(0); // a new order starts from its first page
 }
 
 // ---- pending edits -------------------------------------------------------------------------
@@ -384,7 +313,7 @@ void TSpForm::done(int result)
     if (!spgrid->commitEdit())
         return;
     if (hasPendingChanges()) {
-        if (ui::Dialogs::instance().question(this, InfoCaption, PendingQuestion)) {
+        if (ui::Dialogs::instance().question(this, texts::info(), PendingQuestion)) {
             if (!saveChanges())
                 return;
         } else {
@@ -400,69 +329,16 @@ void TSpForm::done(int result)
 void TSpForm::showCurrent()
 {
     const int row = spgrid->currentRow();
-    m_loadingMemo = true;
-    spsm->setPlainText(row >= 0 ? spgrid->value(row, Catalogue::Description).toString() : QString());
-    m_loadingMemo = false;
-    spsm->setReadOnly(row < 0);
-
-    m_picturePng.clear();
+    QByteArray png;
     if (row >= 0) {
-        const QVariant pending = spgrid->value(row, Catalogue::Picture);
         if (spgrid->row(row).contains(Catalogue::Picture)) {
-            m_picturePng = pending.toByteArray();
+            png = spgrid->value(row, Catalogue::Picture).toByteArray();
         } else if (const qint64 key = m_buffer.keyOf(row); key >= 0) {
-            ui::Dialogs::guarded(this, [&] { m_picturePng = m_catalogue.picture(key); });
+            ui::Dialogs::guarded(this, [&] { png = m_catalogue.picture(key); });
         }
     }
-    showPicture();
-}
-
-void TSpForm::showPicture()
-{
-    QImage image;
-    if (!m_picturePng.isEmpty())
-        image.loadFromData(m_picturePng);
-    if (image.isNull()) {
-        sptp->setPixmap(QPixmap());
-        return;
-    }
-    // Fitted to its box, never enlarged.
-    const QSize box = sptp->contentsRect().size();
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    sptp->setPixmap(QPixmap::fromImage(image));
-}
-
-void TSpForm::memoChanged()
-{
-    if (m_loadingMemo)
-        return;
-    setCurrentValue(Catalogue::Description, spsm->toPlainText());
-}
-
-void TSpForm::tpbtnClick()
-{
-    if (spgrid->currentRow() < 0)
-        return;
-    const QString path = ui::Dialogs::instance().openFileName(
-        this, u"商品图片"_s, QString(), u"图片文件 (*.png *.jpg *.jpeg *.bmp *.gif);;所有文件 (*)"_s);
-    if (path.isEmpty())
-        return;
-    ui::Dialogs::guarded(this, [&] {
-        const QByteArray png = ui::pngFromImageFile(path, Catalogue::MaxPictureSide);
-        setCurrentValue(Catalogue::Picture, png);
-        m_picturePng = png;
-        showPicture();
-    });
-}
-
-void TSpForm::sctpbtnClick()
-{
-    if (spgrid->currentRow() < 0)
-        return;
-    setCurrentValue(Catalogue::Picture, QVariant(QMetaType::fromType<QByteArray>()));
-    m_picturePng.clear();
-    showPicture();
+    m_detail->showProduct(row >= 0,
+                          row >= 0 ? spgrid->value(row, Catalogue::Description).toString() : QString(), png);
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -491,7 +367,7 @@ void TSpForm::savebtnClick()
     if (!saveChanges())
         return;
     spgrid->setReadOnly(true);
-    ui::Dialogs::instance().information(this, InfoCaption, Catalogue::SavedMessage);
+    ui::Dialogs::instance().information(this, texts::info(), Catalogue::SavedMessage);
 }
 
 void TSpForm::delbtnClick()
@@ -500,7 +376,7 @@ void TSpForm::delbtnClick()
     if (row < 0)
         return;
     if (!spgrid->commitEdit() ||
-        !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DeleteQuestion))
+        !ui::Dialogs::instance().question(this, texts::info(), Catalogue::DeleteQuestion))
         return;
     if (!ui::Dialogs::guarded(this, [&] { m_buffer.remove(row); }))
         return;
@@ -579,7 +455,7 @@ void TSpForm::tmbtnClick()
 
 void TSpForm::spExit()
 {
-    if (m_inSpExit || sp->text().trimmed().isEmpty())
+    if (m_inSpExit || m_bar->sp->text().trimmed().isEmpty())
         return;
     m_inSpExit = true;
     // An open edit is recorded first: the new product shifts the rows after the stored ones.
@@ -587,8 +463,8 @@ void TSpForm::spExit()
         m_inSpExit = false;
         return;
     }
-    const QString text = sp->text();
-    sp->clear();
+    const QString text = m_bar->sp->text();
+    m_bar->sp->clear();
     ui::Dialogs::guarded(this, [&] {
         if (const auto added = m_buffer.addByCode(text)) {
             m_loading = true; // as for 增加: the product stays in view
@@ -598,7 +474,7 @@ void TSpForm::spExit()
             showCurrent();
         }
     });
-    sp->setFocus();
+    m_bar->sp->setFocus();
     m_inSpExit = false;
 }
 
@@ -618,7 +494,7 @@ void TSpForm::spgridDblClick(int row)
                      m_catalogue.onDeliveryList(product.value(Catalogue::Code).toString(), m_customerName);
         }))
         return;
-    if (onList && !ui::Dialogs::instance().question(this, InfoCaption, Catalogue::DuplicateQuestion))
+    if (onList && !ui::Dialogs::instance().question(this, texts::info(), Catalogue::DuplicateQuestion))
         return;
     m_picked = product;
     Q_EMIT productPicked(product);
@@ -634,31 +510,33 @@ void TSpForm::showEvent(QShowEvent *event)
         return;
     // Every showing reads the list again with the query kept from the last one.
     m_picked.clear();
-    m_readCount = 0;
-    reload();
-}
-
-void TSpForm::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    showPicture();
+    readList(0);
+    if (!m_newCode.isEmpty()) {
+        const QString code = m_newCode;
+        m_newCode.clear();
+        addbtnClick();
+        setCurrentValue(Catalogue::Code, code);
+        if (!m_newOwner.isEmpty())
+            setCurrentValue(u"名称"_s, m_newOwner);
+        m_newOwner.clear();
+        // The code is there; the fees come next.
+        spgrid->setCurrent(spgrid->currentRow(), u"规格型号"_s);
+    } else if (mode() == ModePick || mode() == ModePurchasePick) {
+        // Picking: the list takes the keys, arrows to choose and Enter to pick.
+        spgrid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TSpForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sp) {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                tempedit->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            // Leaving the box for another control takes the code; the window losing the
-            // focus to another window or a popup does not.
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                spExit();
+    if (watched == spgrid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString m = mode();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (m == ModePick || m == ModePurchasePick) && spgrid->isReadOnly() && !spgrid->isEditing()) {
+            spgridDblClick(spgrid->currentRow());
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

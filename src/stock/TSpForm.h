@@ -3,15 +3,15 @@
 #include "stock/Catalogue.h"
 #include "stock/CatalogueEditBuffer.h"
 #include "stock/CatalogueQuery.h"
+#include "ui/PagedRowModel.h"
 
-#include <QByteArray>
 #include <QDialog>
 #include <QVariantMap>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -25,6 +25,8 @@ class DataGrid;
 
 namespace velmora::stock {
 
+class CatalogueEntryBar;
+class ProductDetailPanel;
 class TtmForm;
 
 // "制作产品资料": maintains the product catalogue and doubles as the product picker of
@@ -54,6 +56,11 @@ class TSpForm : public QDialog {
     // For a pick from the delivery list: the customer whose working list is checked for
     // the product, and a smart-find text to open with (a null text keeps the current one).
     void setPickContext(const QString &customerName, const QString &filterText = QString());
+    // The next showing opens on a new product carrying the code (a code the delivery list
+    // did not find), ready to be filled in, with the smart find set to the code; saved, it
+    // stays in the list and is picked like any other. A customer name given is its 名称
+    // (the customer it is priced for).
+    void startNewProduct(const QString &code, const QString &customerName = QString());
 
     // The product picked by the last double-click in ModePick or ModePurchasePick (the filled
     // fields of its sp row by name, numbers as doubles, without the picture; an empty
@@ -61,6 +68,13 @@ class TSpForm : public QDialog {
     QVariantMap pickedProduct() const { return m_picked; }
     const CatalogueQuery &query() const { return m_query; }
     bool hasPendingChanges() const { return m_buffer.hasPending(); }
+
+    // Where the window remembers "显示库存" (the program's memory file); empty: nowhere.
+    void setMemoryFile(const QString &path);
+    // "显示库存": 库存 (read-only) and its limits (edited and saved like the other fields)
+    // shown in the list; off unless the user turned it on.
+    void setShowStock(bool show);
+    bool showsStock() const;
 
     // The folder of the label templates "&B打印条码" prints with (sptm.fr3, ...).
     void setTemplatesDir(const QString &dir);
@@ -84,8 +98,6 @@ class TSpForm : public QDialog {
     void outbtnClick();
     void closebtnClick();
     void tmbtnClick();
-    void tpbtnClick();
-    void sctpbtnClick();
     void loceditChange(const QString &text);
     void spExit();
     void spgridDblClick(int row);
@@ -101,22 +113,20 @@ class TSpForm : public QDialog {
 
   public:
     // True while the list holds only part of what the query selects.
-    bool hasMore() const { return m_more; }
+    bool hasMore() const;
     // Products read per page.
-    static constexpr int PageSize = 200;
+    static constexpr int PageSize = ui::PagedRowModel::DefaultPageSize;
 
   protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
-    QPushButton *addButton(const QString &objectName, const QString &text);
     void setCurrentValue(const QString &field, const QVariant &value);
+    // Reads the list with the current query, at least atLeast products (0: one page).
+    void readList(int atLeast);
     void showCurrent();
-    void showPicture();
-    void memoChanged();
     bool saveChanges();
 
     Catalogue m_catalogue;
@@ -124,36 +134,19 @@ class TSpForm : public QDialog {
     QString m_customerName;
     QVariantMap m_picked;
     CatalogueEditBuffer m_buffer; // what the list holds until saved
-    // Paging: the last product read by the query (the next page starts after it), how many
-    // products it read, and whether more may follow.
-    std::optional<Product> m_lastRead;
-    int m_readCount = 0;
-    bool m_more = false;
-    bool m_loading = false;
-    QByteArray m_picturePng;
-    bool m_loadingMemo = false;
+    bool m_loading = false;       // the list is being read or a row added: no page is read meanwhile
     bool m_inSpExit = false;
+    QString m_newCode; // startNewProduct's code and customer, for the next showing
+    QString m_newOwner;
 
     QLabel *cz = nullptr;
-    QLineEdit *sp = nullptr;
-    QLineEdit *tempedit = nullptr;
-    QLineEdit *locedit = nullptr;
-    QLabel *note = nullptr;
-    QPushButton *addbtn = nullptr;
-    QPushButton *editbtn = nullptr;
-    QPushButton *savebtn = nullptr;
-    QPushButton *delbtn = nullptr;
-    QPushButton *inbtn = nullptr;
-    QPushButton *outbtn = nullptr;
-    QPushButton *closebtn = nullptr;
-    QPushButton *tmbtn = nullptr;
+    CatalogueEntryBar *m_bar = nullptr; // sp, tempedit, locedit, note and the commands
+    QCheckBox *kcchk = nullptr;         // 显示库存
+    QString m_memoryFile;
     QString m_templatesDir;
     TtmForm *m_tmForm = nullptr;
     ui::DataGrid *spgrid = nullptr;
-    QPlainTextEdit *spsm = nullptr;
-    QLabel *sptp = nullptr;
-    QPushButton *tpbtn = nullptr;
-    QPushButton *sctpbtn = nullptr;
+    ProductDetailPanel *m_detail = nullptr; // spsm, sptp, tpbtn, sctpbtn
     QStatusBar *StatusBar1 = nullptr;
     QProgressBar *pgb = nullptr;
 };

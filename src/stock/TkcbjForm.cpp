@@ -2,6 +2,8 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "stock/StockTexts.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -17,26 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::stock {
-
-namespace {
-
-const QString Caption = u"信息"_s;
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // The caption without a trailing shortcut letter ("低于下限&D" reads "低于下限"); one
-    // inside a word keeps its letter ("导出&Excel" reads "导出Excel").
-    QString plain = caption.trimmed();
-    if (const qsizetype amp = plain.indexOf(u'&'); amp >= 0)
-        plain.remove(amp, amp == plain.size() - 2 ? 2 : 1);
-    b->setAccessibleName(plain.trimmed());
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TkcbjForm::TkcbjForm(data::Database &db, QWidget *parent) : QDialog(parent), m_alarm(db)
 {
@@ -76,10 +58,10 @@ TkcbjForm::TkcbjForm(data::Database &db, QWidget *parent) : QDialog(parent), m_a
     ptype->setAccessibleName(u"报警类型"_s);
     ptype->hide();
 
-    dxbtn = makeButton(u"dxbtn"_s, u"低于下限&D"_s, this);
-    gsbtn = makeButton(u"gsbtn"_s, u"高于上限&C"_s, this);
-    outbtn = makeButton(u"outbtn"_s, u"导出&Excel "_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
+    dxbtn = ui::makeButton(u"dxbtn"_s, u"低于下限&D"_s, this);
+    gsbtn = ui::makeButton(u"gsbtn"_s, u"高于上限&C"_s, this);
+    outbtn = ui::makeButton(u"outbtn"_s, u"导出&Excel "_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 &X"_s, this);
     connect(dxbtn, &QPushButton::clicked, this, &TkcbjForm::dxbtnClick);
     connect(gsbtn, &QPushButton::clicked, this, &TkcbjForm::gsbtnClick);
     connect(outbtn, &QPushButton::clicked, this, &TkcbjForm::outbtnClick);
@@ -105,6 +87,9 @@ void TkcbjForm::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     QDialog::showEvent(event);
+    // The list chosen last time stays chosen; its products are read again as stock now stands.
+    if (!event->spontaneous() && m_kind != StockAlarm::Kind::None)
+        openList(m_kind);
 }
 
 bool TkcbjForm::storePending()
@@ -131,8 +116,8 @@ void TkcbjForm::bjgridEditRefused(int, const QString &field)
 {
     // Shown once the editor is closed (the grid holds the signal until then).
     const ui::ColumnSpec *column = bjgrid->column(field);
-    ui::Dialogs::instance().warning(this, Caption,
-                                    (column ? column->shownTitle() : field) + u"必须是数字!"_s);
+    ui::Dialogs::instance().warning(this, texts::info(),
+                                    texts::notANumber(column ? column->shownTitle() : field));
 }
 
 void TkcbjForm::openList(StockAlarm::Kind kind)

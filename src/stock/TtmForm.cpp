@@ -3,6 +3,8 @@
 #include "core/UserError.h"
 #include "print/designer/ReportDesigner.h"
 #include "stock/LabelSheet.h"
+#include "stock/StockTexts.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
 
@@ -21,25 +23,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::stock {
 
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption, const QString &accessible,
-                        QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent), m_dir(templatesDir)
 {
     setObjectName(u"tmForm"_s);
     setWindowTitle(u"打印条码"_s);
     setModal(true);
+
+    spname = new QLabel(this);
+    spname->setObjectName(u"spname"_s);
+    spname->setTextFormat(Qt::PlainText); // a product's texts are the shop's, never markup
+    QFont bold = spname->font();
+    bold.setBold(true);
+    spname->setFont(bold);
 
     auto *countLabel = new QLabel(u"打印条码数量："_s, this);
     fsedit = new QLineEdit(this);
@@ -57,20 +52,16 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
         layoutbox->addItem(l.title, l.name);
     layoutLabel->setBuddy(layoutbox);
 
-    // The note's "\r" line breaks read as "\n" in a label.
-    note = new QLabel(
-        QString(
-            u"   先选择要打印的商品，每页最多打印 60 个条码,\r\r 根据需要输入 1~60 数字打印条码。\r\r   "_s)
-            .replace(u'\r', u'\n'),
-        this);
+    note = new QLabel(this);
     note->setObjectName(u"note"_s);
     QPalette red = note->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     note->setPalette(red);
 
-    prnbtn = makeButton(u"prnbtn"_s, u"打印条码&P"_s, u"打印条码"_s, this);
-    setbtn = makeButton(u"setbtn"_s, u"条码设置&S"_s, u"条码设置"_s, this);
-    closebtn = makeButton(u"closebtn"_s, u"关闭 Esc"_s, u"关闭"_s, this);
+    prnbtn = ui::makeButton(u"prnbtn"_s, u"打印条码&P"_s, this);
+    setbtn = ui::makeButton(u"setbtn"_s, u"条码设置&S"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"关闭 Esc"_s, this);
+    closebtn->setAccessibleName(u"关闭"_s); // the caption names its key, which Esc is anyway
     connect(prnbtn, &QPushButton::clicked, this, &TtmForm::prnbtnClick);
     connect(setbtn, &QPushButton::clicked, this, &TtmForm::setbtnClick);
     connect(closebtn, &QPushButton::clicked, this, &TtmForm::closebtnClick);
@@ -84,15 +75,51 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {prnbtn, setbtn, closebtn})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(spname);
     layout->addLayout(fields);
     layout->addWidget(note);
     layout->addLayout(buttons);
 
+    // The note says what the chosen paper prints.
+    connect(layoutbox, &QComboBox::currentIndexChanged, this, &TtmForm::showNote);
+    showNote();
+    setProduct({});
+
     m_previewer = [](print::Report &report, QWidget *owner) { report.preview(owner); };
     m_designer = [](print::Report &report, QWidget *owner) { print::ReportDesigner::design(report, owner); };
+    m_printerDpi = [](const QString &templatePath) { return LabelSheet::printerDpi(templatePath); };
 }
 
 TtmForm::~TtmForm() = default;
+
+void TtmForm::setProduct(const Product &product)
+{
+    m_product = product;
+    QStringList parts;
+    for (const QString &field : {u"商品编号"_s, u"规格型号"_s, u"出片尺寸"_s}) {
+        const QString text = product.value(field).toString().trimmed();
+        if (!text.isEmpty())
+            parts << text;
+    }
+    const QString customer = product.value(u"名称"_s).toString().trimmed();
+    QString shown = parts.isEmpty() ? u"（未选择商品）"_s : parts.join(u"  "_s);
+    if (!customer.isEmpty())
+        shown += u"（"_s + customer + u"）"_s;
+    spname->setText(u"商品："_s + shown);
+    spname->setAccessibleName(spname->text());
+}
+
+void TtmForm::showNote()
+{
+    const QString name = layoutName();
+    for (const LabelLayout &l : LabelSheet::layouts())
+        if (l.name == name) {
+            // The note's "\r" line breaks read as "\n" in a label.
+            note->setText(QString(l.note).replace(u'\r', u'\n'));
+            return;
+        }
+    note->clear();
+}
 
 QString TtmForm::layoutName() const
 {
@@ -115,16 +142,34 @@ void TtmForm::showEvent(QShowEvent *event)
 void TtmForm::prnbtnClick()
 {
     int count = 0;
+    QString path;
     try {
         count = LabelSheet::parseCount(fsedit->text());
+        path = LabelSheet::templatePath(m_dir, layoutName());
         // A new preview never shows the pages of the last one: the report is loaded anew.
-        LabelSheet::fill(m_report, LabelSheet::templatePath(m_dir, layoutName()), m_product, count);
+        LabelSheet::fill(m_report, path, m_product, count);
     } catch (const core::UserError &e) {
         ui::Dialogs::instance().show(this, e);
         fsedit->setFocus();
         fsedit->selectAll();
         return;
     }
+    // A code the labels cannot carry is refused, not printed as error notes in every slot.
+    try {
+        if (!m_report.prepare())
+            throw core::UserError(m_report.errorString());
+        LabelSheet::checkBarcodes(m_report, m_product);
+    } catch (const core::UserError &e) {
+        ui::Dialogs::instance().show(this, e);
+        return;
+    }
+    int dpi = m_printerDpi ? m_printerDpi(path) : 0;
+    if (dpi <= 0)
+        dpi = LabelSheet::defaultDpi(m_report);
+    const QString warning = LabelSheet::scanWarning(m_report, m_product, dpi);
+    if (!warning.isEmpty() &&
+        !ui::Dialogs::instance().question(this, u"提示"_s, warning + u"\n\n仍要打印吗？"_s))
+        return;
     m_previewer(m_report, this);
 }
 

@@ -16,7 +16,8 @@ namespace velmora::stock {
 // "打印条码": prints barcode labels of one product. The count box fsedit says how many
 // labels; the layout box chooses the label paper (an A4 sheet of 60, or a roll of
 // 40 × 30 mm thermal labels); "打印条码&P" shows the labels in the preview, where they are
-// printed; "条码设置&S" opens the designer on the chosen layout's template.
+// printed; "条码设置&S" opens the designer on the chosen layout's template. A code the barcode
+// cannot carry is refused before the preview; one too long to scan on the label is warned of.
 //
 // Created once and shown modally as often as needed; the count and the layout stay
 // between showings.
@@ -27,13 +28,16 @@ class TtmForm : public QDialog {
     using Previewer = std::function<void(print::Report &report, QWidget *parent)>;
     // Opens the designer on the loaded report; ReportDesigner::design by default.
     using Designer = std::function<void(print::Report &report, QWidget *parent)>;
+    // The resolution of the printer the labels will go to, for the scan check; the remembered or
+    // default printer's by default (the layout's usual printer when there is none).
+    using PrinterDpi = std::function<int(const QString &templatePath)>;
 
     // templatesDir: the folder of the label templates (sptm.fr3, ...).
     explicit TtmForm(const QString &templatesDir, QWidget *parent = nullptr);
     ~TtmForm() override;
 
-    // The product the labels are printed for.
-    void setProduct(const Product &product) { m_product = product; }
+    // The product the labels are printed for, named in the dialog.
+    void setProduct(const Product &product);
     const Product &product() const { return m_product; }
     void setTemplatesDir(const QString &dir) { m_dir = dir; }
     // The name of the chosen layout (sptm, sptm40x30).
@@ -41,9 +45,11 @@ class TtmForm : public QDialog {
 
     void setPreviewer(Previewer previewer) { m_previewer = std::move(previewer); }
     void setDesigner(Designer designer) { m_designer = std::move(designer); }
+    void setPrinterDpi(PrinterDpi dpi) { m_printerDpi = std::move(dpi); }
     // The report as last filled (for tests).
     print::Report &report() { return m_report; }
 
+    QLabel *spname = nullptr; // which product the labels are of
     QLineEdit *fsedit = nullptr;
     QComboBox *layoutbox = nullptr;
     QLabel *note = nullptr;
@@ -60,11 +66,14 @@ class TtmForm : public QDialog {
     void showEvent(QShowEvent *event) override;
 
   private:
+    void showNote();
+
     QString m_dir;
     Product m_product;
     print::Report m_report;
     Previewer m_previewer;
     Designer m_designer;
+    PrinterDpi m_printerDpi;
 };
 
 } // namespace velmora::stock

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcutEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -99,19 +101,60 @@ QAbstractButton *AcceleratorArbiter::choose(QWidget *window, const QKeySequence 
     return found.first();
 }
 
+AcceleratorArbiter::Press AcceleratorArbiter::resolve(QWidget *window, const QKeySequence &key)
+{
+    QAbstractButton *chosen = choose(window, key);
+    if (!chosen)
+        return {};
+    QList<QAbstractButton *> group;
+    QWidget *scope = scopeOf(chosen);
+    bool focusable = true;
+    for (QAbstractButton *b : candidates(window, key))
+        if (scopeOf(b) == scope) {
+            group << b;
+            focusable = focusable && b->focusPolicy() != Qt::NoFocus;
+        }
+    if (group.size() < 2 || !focusable)
+        return {chosen, true};
+    const qsizetype at = group.indexOf(QApplication::focusWidget());
+    return {group.at(at < 0 ? 0 : (at + 1) % group.size()), false};
+}
+
 bool AcceleratorArbiter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *press = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = press->modifiers() & ~Qt::KeypadModifier;
+        // An Alt chord that reached a widget is no command: it must not type its letter
+        // over what the box holds. (AltGr on Windows comes as Ctrl+Alt and types.)
+        if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !press->text().isEmpty() &&
+            press->text().at(0).isPrint())
+            return true;
+        // Enter on a focused command runs it, as Space does.
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && mods == Qt::NoModifier &&
+            (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) && button->hasFocus() &&
+            !button->autoDefault() && !button->isDefault() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::Shortcut)
         return false;
     auto *shortcut = static_cast<QShortcutEvent *>(event);
     auto *button = qobject_cast<QAbstractButton *>(watched);
     if (!button || !shortcut->isAmbiguous())
         return false;
-    QAbstractButton *chosen = choose(button->window(), shortcut->key());
-    if (!chosen)
+    const Press press = resolve(button->window(), shortcut->key());
+    if (!press.button)
         return false;
+    if (!press.runs) {
+        press.button->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     // A command button runs at once; the focus stays where the user works.
-    chosen->animateClick();
+    press.button->animateClick();
     return true;
 }
 

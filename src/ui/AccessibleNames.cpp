@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +63,42 @@ QAccessibleInterface *comboFactory(const QString &, QObject *object)
 }
 
 } // namespace
+
+QString accessibleCaption(const QString &caption)
+{
+    const auto latinLetter = [](QChar c) { return c.isLetter() && c.unicode() < 0x80; };
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c != u'&') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= caption.size())
+            break;
+        const QChar marked = caption.at(i + 1);
+        if (marked == u'&') {
+            out += u'&';
+            ++i;
+        } else if (out.endsWith(u'(') && i + 2 < caption.size() && caption.at(i + 2) == u')') {
+            out.chop(1); // "打印(&P)": the bracketed letter goes, brackets and all
+            i += 2;
+        } else if (!(latinLetter(marked) && i + 2 < caption.size() && latinLetter(caption.at(i + 2)))) {
+            ++i; // the letter stands alone: it goes with its mark
+        }
+    }
+    return out.trimmed();
+}
+
+QPushButton *makeButton(const QString &objectName, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    b->setAccessibleName(accessibleCaption(caption));
+    b->setAutoDefault(false);
+    return b;
+}
 
 void installAccessibleNames()
 {

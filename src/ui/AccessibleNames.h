@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
 namespace velmora::ui {
 
 // Accessibility the widgets lack out of the box. On Linux Qt reports a non-editable
@@ -9,5 +14,15 @@ namespace velmora::ui {
 // item as its value, its list as its child, and opens the list on request.
 // Call once, after the QApplication exists; calling again does nothing.
 void installAccessibleNames();
+
+// The name a screen reader reads for a control with this caption: the caption without its
+// accelerator mark. A marked letter that stands alone goes with the mark ("增加 &A", "&A增加"
+// and "增加(&A)" read 增加); one that begins a word stays ("导出 &Excel" reads 导出 Excel);
+// "&&" is an ampersand.
+QString accessibleCaption(const QString &caption);
+
+// A window's push button: its objectName, its caption, the accessible name the caption reads
+// as (accessibleCaption), and never pressed by Enter in another control (no auto-default).
+QPushButton *makeButton(const QString &objectName, const QString &caption, QWidget *parent);
 
 } // namespace velmora::ui

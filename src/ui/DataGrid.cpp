@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -55,7 +56,7 @@ class ClickSwallower : public QObject {
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), m_model(new RowTableModel(this)), m_view(new GridView(this)),
+    : QWidget(parent), m_model(new PagedRowModel(this)), m_view(new GridView(this)),
       m_header(new GridHeader(m_view))
 {
     m_view->setHorizontalHeader(m_header);
@@ -100,6 +101,7 @@ DataGrid::DataGrid(QWidget *parent)
                     align = col.footer == ColumnSpec::Footer::Text ? Qt::AlignLeft : Qt::AlignRight;
             }
             cell.align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            cell.number = col.isNumeric();
             return cell;
         },
         this);
@@ -120,6 +122,16 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsInserted, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::rowsRemoved, m_footer, footerUpdate);
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, footerUpdate);
+    // Figures are never cut: number columns grow to what they are given to show.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitNumberColumns(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitNumberColumns(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.isValid() && to.isValid())
+                    for (int c = from.column(); c <= to.column(); ++c)
+                        fitNumberColumns(from.row(), to.row(), c);
+            });
     // Held while an editor is being committed: a window's message for the value must come
     // once the editor is closed (see GridView).
     connect(m_model, &RowTableModel::cellEdited, this,
@@ -136,7 +148,13 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_delegate, &GridDelegate::picked, m_view, &GridView::commitKeepingOpen);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &now) { Q_EMIT currentRowChanged(now.isValid() ? now.row() : -1); });
+            [this](const QModelIndex &now) {
+                const int row = now.isValid() ? now.row() : -1;
+                Q_EMIT currentRowChanged(row);
+                // Moving onto the last row read reads on, as scrolling to the end does.
+                if (row >= 0 && row == m_model->end() - 1)
+                    m_model->readPage();
+            });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex &now) {
                 Q_EMIT currentFieldChanged(now.isValid() ? m_model->column(now.column()).field : QString());
@@ -215,6 +233,7 @@ void DataGrid::applyColumnsToView()
     m_header->updateGeometry();
     m_view->updateGeometry();
     updateNames();
+    fitNumberColumns();
 }
 
 void DataGrid::setColumnVisible(const QString &field, bool visible)
@@ -226,8 +245,12 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     spec.visible = visible;
     m_model->updateColumn(i, spec);
     m_view->setColumnHidden(i, !visible);
-    if (visible)
+    if (visible) {
         m_view->setColumnWidth(i, spec.width);
+        fitNumberColumns(0, -1, i);
+    }
+    if (!visible)
+        fitColumnsToView();
     // The current cell must stay on a shown column.
     const QModelIndex current = m_view->currentIndex();
     if (!visible && current.isValid() && current.column() == i)
@@ -273,6 +296,7 @@ void DataGrid::setFooterText(const QString &field, const QString &text)
         spec.footer = ColumnSpec::Footer::Text;
     m_model->updateColumn(i, spec);
     m_footer->setVisible(true);
+    fitNumberColumns(0, -1, i);
     m_footer->update();
 }
 
@@ -282,7 +306,15 @@ void DataGrid::setRows(QVector<QVariantMap> rows)
 {
     // A pending cell edit belongs to the rows being replaced: store it, don't drop it.
     storeOpenEdit();
+    m_model->stop();
     m_model->setRows(std::move(rows));
+    resetCurrent();
+}
+
+void DataGrid::setPages(PagedRowModel::Reader reader, int atLeast)
+{
+    storeOpenEdit();
+    m_model->start(std::move(reader), atLeast);
     resetCurrent();
 }
 
@@ -650,6 +682,139 @@ bool DataGrid::findNext(const QString &text)
         }
     }
     return false;
+}
+
+// ---- sizing ----------------------------------------------------------------------------------
+
+void DataGrid::fitNumberColumns(int first, int last, int onlyColumn)
+{
+    const int rows = m_model->rowCount();
+    if (last < 0 || last >= rows)
+        last = rows - 1;
+    const QFontMetrics cells = m_view->fontMetrics();
+    const QFontMetrics totals = m_footer->fontMetrics();
+    // The room a cell's text leaves around it: the item view's text margins, the footer's inset.
+    const int cellMargins =
+        2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    constexpr int FooterMargins = GridFooter::TextMargins + 2;
+    for (int c = onlyColumn < 0 ? 0 : onlyColumn;
+         c < m_model->columnCount() && (onlyColumn < 0 || c == onlyColumn); ++c) {
+        const ColumnSpec &col = m_model->column(c);
+        if (m_view->isColumnHidden(c))
+            continue;
+        int needed = 0;
+        if (col.isNumeric())
+            if (const QString total = footerDisplayText(col.field); !total.isEmpty())
+                needed = totals.horizontalAdvance(total) + FooterMargins;
+        // Figures of one length are about as wide: measure the longest few only. A column of
+        // texts still shows whole the numbers it holds.
+        qsizetype longest = 0;
+        QStringList widest;
+        const QVector<QVariantMap> &held = m_model->rows();
+        for (int r = first; r <= last; ++r) {
+            if (!col.isNumeric() && !NumberFormat::isNumber(held[r].value(col.field)))
+                continue;
+            const QString shown = m_model->index(r, c).data(Qt::DisplayRole).toString();
+            if (shown.size() + 1 < longest)
+                continue;
+            if (shown.size() > longest + 1)
+                widest.clear();
+            longest = std::max(longest, shown.size());
+            if (widest.size() < 64)
+                widest << shown;
+        }
+        for (const QString &shown : std::as_const(widest))
+            needed = std::max(needed, cells.horizontalAdvance(shown) + cellMargins);
+        if (needed > m_view->columnWidth(c))
+            m_view->setColumnWidth(c, needed);
+    }
+    fitColumnsToView();
+}
+
+void DataGrid::setColumnsFitView(bool fit)
+{
+    if (fit == m_fitView)
+        return;
+    m_fitView = fit;
+    if (fit)
+        m_view->viewport()->installEventFilter(this);
+    else
+        m_view->viewport()->removeEventFilter(this);
+    fitColumnsToView();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumnsToView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::fitColumnsToView()
+{
+    const int available = m_view->viewport()->width();
+    if (!m_fitView || available <= 0)
+        return;
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int margins =
+        2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    // The narrowest a text column gets: a few characters and the start of its title; one whose
+    // texts are all short (dates, plates, months) keeps them whole while the others give way.
+    const int narrowest = fm.horizontalAdvance(u"0000"_s) + margins;
+    constexpr qsizetype Short = 10;
+    struct Text {
+        int column, wanted, least;
+    };
+    QVector<Text> texts;
+    int numbers = 0;
+    const QVector<QVariantMap> &held = m_model->rows();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const ColumnSpec &col = m_model->column(c);
+        if (col.isNumeric()) {
+            numbers += m_view->columnWidth(c);
+            continue;
+        }
+        int least = narrowest;
+        QString widest;
+        bool allShort = !held.isEmpty();
+        for (int r = 0; r < held.size() && r < 2000 && allShort; ++r) {
+            const QString shown = m_model->index(r, c).data(Qt::DisplayRole).toString();
+            allShort = shown.size() <= Short;
+            if (shown.size() > widest.size())
+                widest = shown;
+        }
+        if (allShort)
+            least = std::max(least, fm.horizontalAdvance(widest) + margins);
+        texts.append({c, col.width, std::min(col.width, least)});
+    }
+    if (texts.isEmpty())
+        return;
+    // The widest columns give way first: every text column at most `cap` wide, never below its
+    // least, the largest cap whose widths fit the room the figures leave.
+    const int room = available - numbers;
+    auto total = [&](int cap) {
+        int sum = 0;
+        for (const Text &t : std::as_const(texts))
+            sum += std::clamp(cap, t.least, t.wanted);
+        return sum;
+    };
+    int lo = 0, hi = 0;
+    for (const Text &t : std::as_const(texts))
+        hi = std::max(hi, t.wanted);
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (total(mid) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    for (const Text &t : std::as_const(texts)) {
+        const int width = std::clamp(lo, t.least, t.wanted);
+        if (m_view->columnWidth(t.column) != width)
+            m_view->setColumnWidth(t.column, width);
+    }
 }
 
 // ---- names and focus -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ColumnSpec.h"
+#include "ui/PagedRowModel.h"
 
 #include <QVariantMap>
 #include <QVector>
@@ -17,7 +18,6 @@ class GridDelegate;
 class GridFooter;
 class GridHeader;
 class GridView;
-class RowTableModel;
 
 // The one grid of the program: rows of named values under column specs, with
 // titles of one or two lines, sort markers, a footer row of sums and texts,
@@ -75,6 +75,13 @@ class DataGrid : public QWidget {
     void removeRow(int row);
     void clear();
 
+    // A long list read a page at a time by key (PagedRowModel): the open cell edit is stored,
+    // the list's first rows replace every row (a page, or atLeast rows when more) and the
+    // current cell goes to the first row, as setRows does; the next pages are read as the
+    // list is scrolled to its end or the last row read becomes current. Throws what the
+    // reader throws, the rows shown staying as they were. setRows ends the paging.
+    void setPages(PagedRowModel::Reader reader, int atLeast = 0);
+
     // Footer. A Sum footer is the column's sum held with four decimals
     // (0 when the grid is empty, where the footer shows nothing).
     double footerSum(const QString &field) const;
@@ -101,6 +108,10 @@ class DataGrid : public QWidget {
     bool isReadOnly() const;
     void setRowSelect(bool wholeRows); // highlight whole rows (read-only lists)
     void setRowHeight(int pixels);
+    // Fits the shown columns into the grid's width when they would run past it: text columns
+    // give way (down to a narrow minimum; their texts elide), number columns keep the width of
+    // their figures, so every figure and its sum stays in view. Off by default.
+    void setColumnsFitView(bool fit);
     void setRowBackground(RowColour colour); // invalid colour: the normal one
     void setRowForeground(RowColour colour);
     // Background of the even rows (the 2nd, 4th... row) where the row colour gives none.
@@ -122,7 +133,7 @@ class DataGrid : public QWidget {
     bool findNext(const QString &text);
 
     GridView *view() const { return m_view; }
-    RowTableModel *model() const { return m_model; }
+    PagedRowModel *model() const { return m_model; }
     GridHeader *header() const { return m_header; }
     GridFooter *footer() const { return m_footer; }
 
@@ -145,7 +156,14 @@ class DataGrid : public QWidget {
     void focusEntered();
     void focusLeft();
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
+    void fitColumnsToView();
+    // Widens the shown number columns to their widest value in rows first..last (all rows when
+    // last < 0) and to their footer, so that no figure is cut or elided; never narrows one.
+    void fitNumberColumns(int first = 0, int last = -1, int onlyColumn = -1);
     void applyColumnsToView();
     void titleClicked(int section);
     void updateNames();
@@ -159,7 +177,7 @@ class DataGrid : public QWidget {
     void recordRefusal(int row, const QString &field);
     void takeFocusBack();
 
-    RowTableModel *m_model;
+    PagedRowModel *m_model;
     GridView *m_view;
     GridHeader *m_header;
     GridDelegate *m_delegate;
@@ -170,6 +188,7 @@ class DataGrid : public QWidget {
     QString m_lastFind;
     bool m_focusInside = false;
     QVector<std::function<void()>> m_held; // edit signals of the commit under way
+    bool m_fitView = false;
 
     struct Cell {
         int row = -1;

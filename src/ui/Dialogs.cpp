@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include "core/Texts.h"
 #include "core/UserError.h"
 #include "ui/QtDialogs.h"
 
@@ -24,11 +25,9 @@ void Dialogs::show(QWidget *parent, const core::UserError &e)
     }
 }
 
-const QString Dialogs::DbErrorCaption = QStringLiteral("错误提示");
-
 void Dialogs::show(QWidget *parent, const data::DbError &e)
 {
-    error(parent, DbErrorCaption, e.message());
+    error(parent, core::texts::error(), e.message());
 }
 
 Dialogs &Dialogs::instance()

@@ -42,9 +42,8 @@ class Dialogs {
 
     // Shows a UserError with its own caption and icon.
     void show(QWidget *parent, const core::UserError &e);
-    // Shows a database failure: an error box captioned DbErrorCaption.
+    // Shows a database failure: an error box captioned core::texts::error().
     void show(QWidget *parent, const data::DbError &e);
-    static const QString DbErrorCaption; // "错误提示"
 
     // Runs fn; a UserError or DbError it throws is shown (the one failure path of the
     // windows). Returns whether fn finished.

@@ -1,6 +1,7 @@
 #include "ui/GridDelegate.h"
 
 #include "ui/EllipsisEditor.h"
+#include "ui/NumberFormat.h"
 #include "ui/PickListEditor.h"
 #include "ui/RowTableModel.h"
 #include "ui/WidthValidator.h"
@@ -165,14 +166,21 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const bool ellipsis = showsEllipsis(index);
     if (ellipsis)
         opt.rect.setRight(ellipsisRect(option.rect).left() - 1);
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // Texts may be elided; a figure shows whole or as "###", never with digits missing.
+    if (!opt.text.isEmpty() && m_model->isNumericColumn(index.column(), index.data(Qt::EditRole))) {
+        opt.textElideMode = Qt::ElideNone;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        opt.text = NumberFormat::fitted(opt.text, opt.fontMetrics, text.width() - 2 * margin);
+    }
 
     // A coloured row keeps its colour when selected; a frame marks the selection.
     if (selected && rowColour.isValid()) {
         opt.state &= ~QStyle::State_Selected;
         opt.backgroundBrush = rowColour;
     }
-    const QWidget *widget = opt.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
     if (ellipsis)
         painter->fillRect(option.rect, opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush
                                                                                   : option.palette.base());

@@ -1,5 +1,7 @@
 #include "ui/GridFooter.h"
 
+#include "ui/NumberFormat.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -52,7 +54,9 @@ void GridFooter::paintEvent(QPaintEvent *)
         if (c.text.isEmpty())
             continue;
         p.setPen(c.colour.isValid() ? c.colour : pal.color(QPalette::ButtonText));
-        p.drawText(cell.adjusted(3, 0, -4, 0), int(c.align), c.text);
+        const QRect inner = cell.adjusted(3, 0, -(TextMargins - 3), 0);
+        p.drawText(inner, int(c.align),
+                   c.number ? NumberFormat::fitted(c.text, fontMetrics(), inner.width()) : c.text);
     }
     p.setClipping(false);
     p.setPen(grid);

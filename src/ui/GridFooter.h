@@ -16,7 +16,10 @@ class GridFooter : public QWidget {
         QString text;
         QColor colour;
         Qt::Alignment align;
+        bool number = false; // never cut: shown as "###" when the column is too narrow
     };
+    // Pixels between a cell's edges and its text, left and right together.
+    static constexpr int TextMargins = 7;
     using CellProvider = std::function<Cell(int column)>;
 
     GridFooter(QTableView *view, CellProvider cells, QWidget *parent = nullptr);

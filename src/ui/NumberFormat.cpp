@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,14 @@ QString NumberFormat::display(const QVariant &value, const ColumnSpec &column)
     default:
         return value.toString();
     }
+}
+
+QString NumberFormat::fitted(const QString &figure, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(figure) <= width)
+        return figure;
+    const int mark = std::max(1, metrics.horizontalAdvance(u'#'));
+    return QString(std::clamp(width / mark, 1, 40), u'#');
 }
 
 } // namespace velmora::ui

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+class QFontMetrics;
+
 namespace velmora::ui {
 
 struct ColumnSpec;
@@ -27,6 +29,10 @@ class NumberFormat {
 
     // A cell value as the column shows it. Null and empty values give "".
     static QString display(const QVariant &value, const ColumnSpec &column);
+
+    // A figure as a cell `width` pixels wide shows it: whole, or, when it does not fit, a row of
+    // "#" that is plainly not a figure. A number is never cut or elided.
+    static QString fitted(const QString &figure, const QFontMetrics &metrics, int width);
 
     // True for the variant types a grid treats as numbers.
     static bool isNumber(const QVariant &value);

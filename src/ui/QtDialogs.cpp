@@ -40,11 +40,14 @@ void QtDialogs::information(QWidget *parent, const QString &caption, const QStri
 
 void QtDialogs::warning(QWidget *parent, const QString &caption, const QString &text)
 {
+    // What the user was told goes to the log too, whole: for whoever supports the shop.
+    qWarning("%s", qUtf8Printable(u"消息框“%1”：%2"_s.arg(caption, text)));
     showBox(parent, QMessageBox::Warning, caption, text);
 }
 
 void QtDialogs::error(QWidget *parent, const QString &caption, const QString &text)
 {
+    qCritical("%s", qUtf8Printable(u"消息框“%1”：%2"_s.arg(caption, text)));
     showBox(parent, QMessageBox::Critical, caption, text);
 }
 

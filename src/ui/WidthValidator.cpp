@@ -1,6 +1,7 @@
 #include "ui/WidthValidator.h"
 
 #include "core/TextWidth.h"
+#include "core/Texts.h"
 #include "ui/Dialogs.h"
 
 #include <QLineEdit>
@@ -33,7 +34,7 @@ void WidthValidator::tellRefused(qsizetype refusedLength) const
     const QString message = core::tooLongMessage(m_field, m_width, refusedLength);
     QTimer::singleShot(0, m_box, [box, message, refusedLength] {
         if (box && box->text().size() < refusedLength)
-            Dialogs::instance().warning(box->window(), u"信息"_s, message);
+            Dialogs::instance().warning(box->window(), core::texts::info(), message);
     });
 }
 

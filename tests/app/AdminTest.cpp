@@ -3,7 +3,15 @@
 #include "app/AdminCommands.h"
 #include "app/AppHome.h"
 #include "app/BenchDb.h"
+#include "core/Money.h"
 #include "data/DemoData.h"
+#include "data/Schema.h"
+#include "legacy/ExactSum.h"
+#include "legacy/JetDate.h"
+#include "legacy/MdbFile.h"
+#include "office/ZipArchive.h"
+#include "office/ZipEntryDevice.h"
+#include "reports/ReportCommand.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -51,6 +59,18 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A part of a zip file as text; empty when it is missing.
+QString zipPart(const QString &zipPath, const QString &name)
+{
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    velmora::office::ZipArchive zip(&file, velmora::office::ReadLimits{});
+    if (!zip.contains(name))
+        return {};
+    return QString::fromUtf8(zip.open(name)->readAll());
+}
+
 } // namespace
 
 TEST(Admin, Capitals)
@@ -92,6 +112,10 @@ TEST(Admin, UsageErrors)
         {{u"bench-db"_s, u"--runs"_s}, u"bench-db --runs 后面应为"_s},
         {{u"bench-db"_s, u"--runs"_s, u"0"_s}, u"bench-db --runs 后面应为"_s},
         {{u"bench-db"_s, u"--quick"_s}, u"bench-db 不认识的参数：--quick"_s},
+        {{u"import-mdb"_s}, u"import-mdb 需要旧版的数据库文件"_s},
+        {{u"import-mdb"_s, u"trfp.mdb"_s, u"--charset"_s, u"utf8"_s}, u"不认识的文字编码：utf8"_s},
+        {{u"import-mdb"_s, u"trfp.mdb"_s, u"--charset"_s}, u"import-mdb --charset 后面缺少文字编码"_s},
+        {{u"import-mdb"_s, u"trfp.mdb"_s, u"old.mdb"_s}, u"import-mdb 不认识的参数：old.mdb"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -104,7 +128,7 @@ TEST(Admin, UsageErrors)
     const AdminRun help = admin({u"--help"_s});
     EXPECT_EQ(help.code, 0);
     for (const QString &name : {u"init"_s, u"capitals"_s, u"backup"_s, u"print-labels"_s, u"report"_s,
-                                u"print-invoice"_s, u"bench-db"_s})
+                                u"print-invoice"_s, u"bench-db"_s, u"import-mdb"_s})
         EXPECT_TRUE(help.out.contains(u"  "_s + name)) << name.toStdString();
 }
 
@@ -171,6 +195,100 @@ TEST(Admin, InitAndBackupInTheHomeFolder)
     EXPECT_FALSE(QFile::exists(empty.filePath(u"trfp.db"_s)));
 }
 
+namespace {
+
+// The amount of the delivery statistics as the old file gives it: the lines of the notes
+// saved in [from, to] (and of one customer), joined by number as the statistics join them.
+QString oldDeliveredAmount(const QDate &from, const QDate &to, const QString &customer)
+{
+    using velmora::legacy::LegacyTable;
+    velmora::legacy::MdbFile file(QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-a.mdb"),
+                                  u"auto"_s, {});
+    QMultiHash<QString, bool> headers; // number → whether the note is counted
+    {
+        std::unique_ptr<LegacyTable> shd = file.table(u"shd"_s);
+        QVariantList row;
+        while (shd->next(row)) {
+            const QDate saved = velmora::legacy::jetDateTime(row.at(2).toDouble())->date;
+            headers.insert(row.at(0).toString(),
+                           saved >= from && saved <= to &&
+                               (customer.isEmpty() || row.at(3).toString() == customer));
+        }
+    }
+    velmora::legacy::ExactSum sum;
+    std::unique_ptr<LegacyTable> lines = file.table(u"shdsp"_s);
+    int number = -1;
+    int amount = -1;
+    for (int i = 0; i < lines->columns().size(); ++i) {
+        if (lines->columns().at(i).name == u"送货单号"_s)
+            number = i;
+        if (lines->columns().at(i).name == u"金额"_s)
+            amount = i;
+    }
+    QVariantList row;
+    while (lines->next(row))
+        for (const bool counted : headers.values(row.at(number).toString()))
+            if (counted && !row.at(amount).isNull())
+                sum.add(row.at(amount).toDouble());
+    return QString::number(velmora::core::round2(sum.shown().toDouble()), 'f', 2);
+}
+
+QString reportedAmount(const QString &home, const QStringList &args)
+{
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    const QString csv = home + u"/report.csv"_s;
+    const int code =
+        velmora::reports::runReportCommand(QStringList{u"report"_s} + args + QStringList{u"--csv"_s, csv},
+                                           out, err, [&](const QString &) { return home; });
+    EXPECT_EQ(code, 0) << errText.toStdString();
+    const QStringList lines = QString::fromUtf8(readFile(csv)).split(u'\n', Qt::SkipEmptyParts);
+    const QString value = lines.isEmpty() ? QString() : lines.last().section(u',', -1).trimmed();
+    return QString::number(velmora::core::round2(value.toDouble()), 'f', 2);
+}
+
+} // namespace
+
+// An old shop's Access file brought in from the command line: the report printed and kept
+// beside the store, the shop's figures as the old file's, a second import refused.
+TEST(Admin, ImportMdbAndTheFiguresOfTheOldFile)
+{
+    QTemporaryDir home;
+    const QString old = QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-a.mdb");
+    const AdminRun r = admin({u"--home"_s, home.path(), u"import-mdb"_s, old});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(u"正在导入 shdsp（15248 行）……"_s));
+    EXPECT_TRUE(r.out.contains(u"结果：导入成功"_s));
+    const QStringList reports = QDir(home.path()).entryList({u"旧版数据导入报告-*.txt"_s}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(
+        r.out.contains(u"报告已保存到："_s + QDir::toNativeSeparators(home.filePath(reports.first()))));
+    QString kept = QString::fromUtf8(readFile(home.filePath(reports.first())));
+    kept.remove(0, 1); // the byte order mark
+    kept.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_TRUE(r.out.contains(kept));
+
+    EXPECT_EQ(reportedAmount(home.path(), {u"送货统计报表(月份)"_s, u"--from"_s, u"2007-03-01"_s, u"--to"_s,
+                                           u"2007-03-31"_s}),
+              oldDeliveredAmount(QDate(2007, 3, 1), QDate(2007, 3, 31), {}));
+    EXPECT_EQ(reportedAmount(home.path(), {u"送货统计报表(客户)"_s, u"--customer"_s, u"市口腔医院"_s}),
+              oldDeliveredAmount(QDate(1, 1, 1), QDate(9999, 12, 31), u"市口腔医院"_s));
+    // The month with the two notes of one number: their lines count under both, as before.
+    EXPECT_EQ(reportedAmount(home.path(), {u"送货统计报表(月份)"_s, u"--from"_s, u"2007-09-01"_s, u"--to"_s,
+                                           u"2007-09-30"_s}),
+              oldDeliveredAmount(QDate(2007, 9, 1), QDate(2007, 9, 30), {}));
+
+    const AdminRun again = admin({u"--home"_s, home.path(), u"import-mdb"_s, old});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains(u"已经有送货单"_s)) << again.err.toStdString();
+    const AdminRun text =
+        admin({u"--home"_s, home.path(), u"import-mdb"_s,
+               QStringLiteral(VELMORA_SOURCE_DIR "/tests/legacy/fixtures/shop-c-text.mdb")});
+    EXPECT_EQ(text.code, 1);
+}
+
 TEST(AppHomeTest, ChoiceAndSeeding)
 {
     QTemporaryDir root;
@@ -198,6 +316,30 @@ TEST(AppHomeTest, ChoiceAndSeeding)
     AppHome::seedTemplates(exe + u"/templates"_s, env);
     EXPECT_EQ(readFile(env + u"/templates/a.fr3"_s), "edited");
     EXPECT_EQ(readFile(env + u"/templates/sub/b.fr3"_s), "shipped b");
+}
+
+TEST(AppHomeTest, AnInstalledProgramSeedsTheUsersShopFromTheDataFolder)
+{
+    // The standard layout: prefix/bin and prefix/share/velmora/templates. The bin folder is
+    // writable here, as /usr/bin is for root: still never the shop.
+    QTemporaryDir root;
+    const QString bin = root.filePath(u"usr/bin"_s);
+    QDir().mkpath(bin);
+    writeFile(root.filePath(u"usr/share/velmora/templates/三联送货单.fr3"_s), "installed");
+    const QString data = root.filePath(u"home/.local/share/Velmora"_s);
+
+    EXPECT_TRUE(AppHome::isInstalled(bin));
+    EXPECT_EQ(AppHome::resolve(QString(), QString(), bin, data), data);
+    EXPECT_EQ(readFile(data + u"/templates/三联送货单.fr3"_s), "installed");
+    EXPECT_FALSE(QFile::exists(bin + u"/trfp.db"_s));
+    const QString option = root.filePath(u"shop"_s);
+    EXPECT_EQ(AppHome::resolve(option, QString(), bin, data), option);
+    EXPECT_EQ(readFile(option + u"/templates/三联送货单.fr3"_s), "installed");
+
+    // Templates beside the executable make it a portable copy, whatever else is installed.
+    writeFile(bin + u"/templates/三联送货单.fr3"_s, "portable");
+    EXPECT_FALSE(AppHome::isInstalled(bin));
+    EXPECT_EQ(AppHome::resolve(QString(), QString(), bin, data), QDir::cleanPath(bin));
 }
 
 TEST(Admin, SyntheticYearsScaleTheTenYearShop)
@@ -362,4 +504,56 @@ TEST(Admin, BenchCreatesNoDatabase)
     EXPECT_EQ(bench.code, 1);
     EXPECT_TRUE(bench.err.contains(u"找不到数据库文件"_s)) << bench.err.toStdString();
     EXPECT_FALSE(QFile::exists(empty.filePath(u"trfp.db"_s)));
+}
+
+TEST_P(AdminShopTest, SupportBundleGathersWhatSupportNeeds)
+{
+    const QString shop = home();
+    ASSERT_EQ(admin({u"--home"_s, shop, u"init"_s, u"--demo"_s}).code, 0);
+
+    const QString zip = QDir(shop).filePath(u"support.zip"_s);
+    const AdminRun run = admin({u"--home"_s, shop, u"support-bundle"_s, zip});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(u"支持资料已写入"_s));
+    EXPECT_EQ(QFileInfo(zip).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    const QString versions = zipPart(zip, u"versions.txt"_s);
+    EXPECT_TRUE(versions.contains(u"Qt：运行 "_s)) << versions.toStdString();
+    EXPECT_TRUE(versions.contains(u"数据库结构版本：%1"_s.arg(velmora::data::Schema::currentVersion)));
+    EXPECT_TRUE(versions.contains(GetParam() == velmora::test::Engine::Sqlite ? u"数据库软件：SQLite 3."_s
+                                                                              : u"数据库软件：PostgreSQL "_s))
+        << versions.toStdString();
+    const QString settings = zipPart(zip, u"settings.txt"_s);
+    EXPECT_TRUE(settings.contains(u"velmora.ini"_s) && settings.contains(u"velmora-memory.ini"_s))
+        << settings.toStdString();
+    if (GetParam() == velmora::test::Engine::Postgres) {
+        EXPECT_TRUE(settings.contains(u"driver=postgres"_s)) << settings.toStdString();
+    }
+    const QString tables = zipPart(zip, u"tables.txt"_s);
+    EXPECT_TRUE(QRegularExpression(u"\nshd\t[1-9]\\d*\\n"_s).match(tables).hasMatch())
+        << tables.toStdString();
+    EXPECT_TRUE(zipPart(zip, u"printers.txt"_s).contains(u"默认打印机："_s));
+    EXPECT_TRUE(zipPart(zip, u"logs/velmora.log"_s).contains(u"velmora-admin init 结束"_s));
+}
+
+TEST(Admin, SupportBundleOfAShopThatWillNotOpen)
+{
+    QTemporaryDir home;
+    writeFile(home.filePath(u"velmora.ini"_s),
+              "[database]\ndriver=postgres\nhost=db1\ndatabase=v\npassword=geheim\n");
+    const QString zip = home.filePath(u"support.zip"_s);
+    const AdminRun run = admin({u"--home"_s, home.path(), u"support-bundle"_s, zip});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(zipPart(zip, u"versions.txt"_s).contains(u"数据库：不能打开：数据库连接设置中不能写密码"_s));
+    EXPECT_TRUE(zipPart(zip, u"settings.txt"_s).contains(u"password=***"_s));
+    EXPECT_FALSE(readFile(zip).contains("geheim"));
+
+    // A target that is no regular file is refused and nothing is left behind.
+    const QString folder = home.filePath(u"folder.zip"_s);
+    QDir().mkpath(folder);
+    const AdminRun refused = admin({u"--home"_s, home.path(), u"support-bundle"_s, folder});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(u"是文件夹，不能用作输出文件"_s)) << refused.err.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter(u"folder.zip"_s), QStringList());
+    EXPECT_EQ(admin({u"--home"_s, home.path(), u"support-bundle"_s}).code, 2);
 }

@@ -356,6 +356,36 @@ TEST_F(WindowsTest, StockMenuOpensPurchasesAndTheAlarm)
         }
     }
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
+
+    // Like the other windows, both keep what the user chose between showings: the purchase
+    // window its smart query, the alarm its list.
+    const auto openAndThen = [](QAction *action, const std::function<void(QWidget *)> &inside) {
+        QWidget *shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = QApplication::activeModalWidget();
+            if (shown) {
+                inside(shown);
+                shown->close();
+            }
+        });
+        action->trigger();
+        return shown;
+    };
+    QWidget *firstPurchases =
+        openAndThen(w.jhAct, [](QWidget *jh) { jh->findChild<QLineEdit *>(u"jhloc"_s)->setText(u"JH"_s); });
+    QWidget *firstAlarm =
+        openAndThen(w.kcbjAct, [](QWidget *alarm) { alarm->findChild<QPushButton *>(u"dxbtn"_s)->click(); });
+    QString query;
+    QString list;
+    EXPECT_EQ(
+        openAndThen(w.jhAct, [&](QWidget *jh) { query = jh->findChild<QLineEdit *>(u"jhloc"_s)->text(); }),
+        firstPurchases);
+    EXPECT_EQ(openAndThen(w.kcbjAct,
+                          [&](QWidget *alarm) { list = alarm->findChild<QLabel *>(u"ptype"_s)->text(); }),
+              firstAlarm);
+    EXPECT_EQ(query, u"JH"_s);
+    EXPECT_EQ(list, u"低于库存下限产品"_s);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u" | "_s).toStdString();
 }
 
 // The reports menu holds every report, the once hidden ones shown; each entry opens its kept
@@ -452,6 +482,13 @@ TEST_F(WindowsTest, StartUpWithoutCustomers)
     EXPECT_EQ(window().trvPanel->selectedPsid(), 0);
     EXPECT_TRUE(window().dlPage->noteNumber().endsWith(u"0001"_s));
     EXPECT_EQ(window().dlPage->pickerDate(), QDate::currentDate());
+    // The page says how to begin, until the first customer is added with "F同级客户".
+    EXPECT_FALSE(window().dlPage->beginHint->isHidden());
+    dialogs.answerInput(u"第一家客户"_s);
+    window().trvPanel->SpeedButton7->click();
+    EXPECT_GT(window().trvPanel->selectedPsid(), 0);
+    EXPECT_TRUE(window().dlPage->beginHint->isHidden());
+    EXPECT_EQ(window().dlPage->hpan->custname->text(), u"第一家客户"_s);
 }
 
 // The day's first start writes the automatic backup on a thread of its own, with notes in the
@@ -501,8 +538,9 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
     QStringList menu;
     for (QAction *a : w.systemMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
-    EXPECT_EQ(menu, (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s,
-                                 u"发票管理"_s, u"购货单位"_s, u"-"_s, u"计算器"_s, u"价税计算"_s}));
+    EXPECT_EQ(menu,
+              (QStringList{u"帮助"_s, u"-"_s, u"用户管理"_s, u"公司资料"_s, u"产品资料"_s, u"发票管理"_s,
+                           u"购货单位"_s, u"从旧版数据库导入..."_s, u"-"_s, u"计算器"_s, u"价税计算"_s}));
 
     w.show();
     EXPECT_TRUE(w.xskh->isChecked());

@@ -33,8 +33,27 @@ TEST_P(DemoDataTest, DemoShopIsConsistent)
                     u"WHERE shdsp.\"送货单号\" = shd.\"送货单号\")) > 0.005"_s),
               0);
     EXPECT_EQ(count(u"SELECT count(*) FROM shd WHERE \"大写金额\" NOT LIKE '人民币%'"_s), 0);
-    EXPECT_EQ(count(u"SELECT count(*) FROM purM WHERE \"状态\" = '已过账'"_s), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM purM WHERE \"状态\" = '已过账'"_s), 2);
     EXPECT_GT(count(u"SELECT count(*) FROM detail"_s), 0);
+
+    // A shop's month: every delivered line earns against its purchase price, notes fall on
+    // most days of a month, each invoice's total is its lines with their tax, a cheque pays
+    // each posted purchase, and the stock alarm has products below and above their limits.
+    EXPECT_EQ(count(u"SELECT count(*) FROM shdsp l JOIN sp ON sp.\"商品编号\" = l.\"商品编号\" "
+                    u"WHERE l.\"售价\" <= sp.\"进价\""_s),
+              0);
+    EXPECT_GE(count(u"SELECT count(DISTINCT \"日期2\") FROM shd"_s), 12);
+    EXPECT_EQ(count(u"SELECT count(*) FROM title t WHERE abs(t.\"小写金额\" - (SELECT sum(\"金额\" + "
+                    u"\"税额\") FROM detail WHERE detail.cid = t.cid)) > 0.005"_s),
+              0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM title"_s), 2);
+    EXPECT_EQ(
+        count(
+            u"SELECT count(*) FROM zp z WHERE abs(z.\"金额小写\" - (SELECT sum(d.\"金额\") FROM purD d "
+            u"JOIN purM m ON m.\"单据编号\" = d.\"单据编号\" WHERE m.\"供应商\" = z.\"收款人\" AND m.\"状态\" = '已过账')) < 0.005"_s),
+        2);
+    EXPECT_GT(count(u"SELECT count(*) FROM sp WHERE \"库存\" < \"库存下限\""_s), 0);
+    EXPECT_GT(count(u"SELECT count(*) FROM sp WHERE \"库存\" > \"库存上限\""_s), 0);
     EXPECT_FALSE(db().scalar(SqlText(u"SELECT \"中文名称\" FROM \"销货单位\""_s)).toString().isEmpty());
 
     // The counters continue after the demo documents.

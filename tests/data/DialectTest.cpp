@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
 
+#include <QSqlQuery>
+
 using namespace Qt::Literals::StringLiterals;
 using velmora::data::Dialect;
 using velmora::data::SqlText;
@@ -35,6 +37,55 @@ TEST_P(DialectTest, LikeIgnoresCaseOfLatinLetters)
     for (const QString &pattern : {u"%alpha%"_s, u"%ALPHA影%"_s, u"%影像"_s}) {
         SqlText sql(u"SELECT count(*) FROM shd WHERE "_s + d.like(u"\"客户名称\""_s, u"kh"_s));
         EXPECT_EQ(count(sql.bind(u"kh"_s, pattern)), 1) << pattern.toStdString();
+    }
+}
+
+// Case is folded for every letter on both engines, not only for ASCII: full-width, accented
+// and Greek names are found by their other case, and one "_" is one character.
+TEST_P(DialectTest, LikeFoldsTheCaseOfEveryLetterAlikeOnBothEngines)
+{
+    const QStringList names{u"ａｂｃ广告"_s, u"浙ｄ12345"_s, u"élodie"_s, u"ÀB Studio"_s,
+                            u"Ωmega"_s,      u"ab"_s,        u"𠀀号"_s};
+    for (int i = 0; i < names.size(); ++i)
+        addNote(u"N%1"_s.arg(i), names.at(i), QDate(2024, 5, 3), 10);
+    const Dialect &d = db().dialect();
+    const auto found = [&](const QString &condition, const QString &value) {
+        SqlText sql(u"SELECT \"客户名称\" FROM shd WHERE "_s + condition + u" ORDER BY \"送货单号\""_s);
+        QSqlQuery q = db().exec(sql.bind(u"kh"_s, value));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QString column = u"\"客户名称\""_s;
+    struct Case {
+        QString typed;
+        bool contains; // a search box's text; else a pattern the user typed
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"ＡＢＣ"_s, true, {u"ａｂｃ广告"_s}},
+        {u"浙Ｄ"_s, true, {u"浙ｄ12345"_s}},
+        {u"ÉLO"_s, true, {u"élodie"_s}},
+        {u"àb"_s, true, {u"ÀB Studio"_s}},
+        {u"ωMEGA"_s, true, {u"Ωmega"_s}},
+        {u"AB"_s, true, {u"ab"_s}}, // full-width and accented letters are other letters
+        {u"ＡＢＣ广告"_s, false, {u"ａｂｃ广告"_s}},
+        {u"浙Ｄ%"_s, false, {u"浙ｄ12345"_s}},
+        {u"_LODIE"_s, false, {u"élodie"_s}},
+        {u"ＡＢＣ__"_s, false, {u"ａｂｃ广告"_s}},
+        {u"ÉLODIE"_s, false, {u"élodie"_s}},
+        {u"élodi"_s, false, {}},
+        {u"_号"_s, false, {u"𠀀号"_s}}, // a character beyond the 16-bit plane is one character
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (c.contains) {
+            EXPECT_EQ(found(d.likeContains(column, u"kh"_s), Dialect::containsPattern(c.typed)), c.expected);
+            EXPECT_EQ(found(d.like(column, u"kh"_s), u"%"_s + c.typed + u"%"_s), c.expected);
+        } else {
+            EXPECT_EQ(found(d.likePattern(column, u"kh"_s), c.typed), c.expected);
+        }
     }
 }
 
@@ -100,6 +151,31 @@ TEST_P(DialectTest, MoneyKeepsFourDecimals)
     addNote(u"2024050001"_s, u"甲"_s, QDate(2024, 5, 3), 1234567.8912);
     EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"总金额\" FROM shd"_s)).toDouble(), 1234567.8912);
     EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT sum(\"总金额\") FROM shd"_s)).toDouble(), 1234567.8912);
+}
+
+// A copied database's counter stands past its deleted rows: the next key comes after it, or
+// after the highest key stored when that is higher.
+TEST_P(DialectTest, AutoNumberFloorMovesTheCounter)
+{
+    const auto floorTo = [&](const QString &table, const QString &column, qint64 floor) {
+        for (const QString &sql : db().dialect().autoNumberFloorSql(table, column))
+            db().exec(SqlText(sql).bind(u"t"_s, table).bind(u"n"_s, floor));
+    };
+    const auto addLayout = [&] {
+        return db()
+            .insert(SqlText(u"INSERT INTO bbmc (\"报表名称\") VALUES ('x')"_s), u"编号"_s)
+            .toLongLong();
+    };
+    db().exec(u"DELETE FROM bbmc"_s);
+    db().exec(u"INSERT INTO bbmc (\"编号\", \"报表名称\") VALUES (7, 'a')"_s);
+    floorTo(u"bbmc"_s, u"编号"_s, 20);
+    EXPECT_EQ(addLayout(), 21);
+    floorTo(u"bbmc"_s, u"编号"_s, 5);
+    EXPECT_EQ(addLayout(), 22);
+    // A table that never had a row.
+    floorTo(u"zp"_s, u"编号"_s, 30);
+    EXPECT_EQ(db().insert(SqlText(u"INSERT INTO zp (\"收款人\") VALUES ('x')"_s), u"编号"_s).toLongLong(),
+              31);
 }
 
 TEST_P(DialectTest, BooleansBindAndCompare)

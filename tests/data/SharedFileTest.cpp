@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_NE(errorOf([&] { Database::open(sqliteAt(other.fileName())); }), QString());
                           Q_UNUSED(s)
                       }}),
-    [](const ::testing::TestParamInfo<FileOperation> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FileOperation> &op) { return std::string(op.param.name); });
 
 // A file damaged beyond use is replaced as a whole only when no other program has it open: a
 // workstation still connected would go on saving into the old, unlinked file.

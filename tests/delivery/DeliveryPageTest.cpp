@@ -4,6 +4,7 @@
 #include "delivery/DeliveryPage.h"
 #include "core/QStringPrinter.h"
 #include "data/Database.h"
+#include "delivery/DeliveryListPanel.h"
 #include "delivery/Tsetlm_Form.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowTest.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -114,7 +116,7 @@ class DeliveryPageTest : public velmora::test::WindowTest {
         }
         return *m_page;
     }
-    velmora::ui::DataGrid &grid() { return *page().hgrid; }
+    velmora::ui::DataGrid &grid() { return *page().listPanel->hgrid; }
 
     // Opens the pick list editor of a cell and picks a value from it.
     void pick(int row, const QString &field, const QString &value)
@@ -155,19 +157,21 @@ TEST_F(DeliveryPageTest, HeaderShowsTheCustomerAndEnterWalksTheChain)
 {
     page().setNoteNumber(u"2024050001"_s);
     page().resetDate(QDate(2024, 5, 3));
-    EXPECT_EQ(page().kpdate->text(), u"2024年05月03日"_s);
+    EXPECT_EQ(page().hpan->kpdate->text(), u"2024年05月03日"_s);
     page().setDatePickerOnly(QDate(2024, 6, 1));
-    EXPECT_EQ(page().kpdate->text(), u"2024年05月03日"_s) << "the activation step keeps the text";
+    EXPECT_EQ(page().hpan->kpdate->text(), u"2024年05月03日"_s) << "the activation step keeps the text";
     page().kpChange(QDate(2024, 6, 1));
-    EXPECT_EQ(page().kpdate->text(), u"2024年06月01日"_s);
+    EXPECT_EQ(page().hpan->kpdate->text(), u"2024年06月01日"_s);
 
-    EXPECT_EQ(page().custname->text(), u"甲影楼"_s);
-    EXPECT_EQ(page().shdz->text(), u"人民路8号"_s);
-    EXPECT_EQ(page().ycje->text(), u"200"_s);
+    EXPECT_EQ(page().hpan->custname->text(), u"甲影楼"_s);
+    EXPECT_EQ(page().hpan->shdz->text(), u"人民路8号"_s);
+    EXPECT_EQ(page().hpan->ycje->text(), u"200"_s);
 
-    const QList<QLineEdit *> chain{page().shdno,  page().khno, page().custname, page().shdz,   page().lxdh,
-                                   page().kpdate, page().shcp, page().kdr,      page().fhedit, page().skfs,
-                                   page().ywy,    page().bz,   page().sp};
+    const QList<QLineEdit *> chain{page().hpan->shdno, page().hpan->khno, page().hpan->custname,
+                                   page().hpan->shdz,  page().hpan->lxdh, page().hpan->kpdate,
+                                   page().hpan->shcp,  page().hpan->kdr,  page().hpan->fhedit,
+                                   page().hpan->skfs,  page().hpan->ywy,  page().hpan->bz,
+                                   page().sp};
     chain.first()->setFocus();
     for (int i = 1; i < chain.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -175,9 +179,9 @@ TEST_F(DeliveryPageTest, HeaderShowsTheCustomerAndEnterWalksTheChain)
     }
 
     // Typed boxes are stored when left; the header values are what the boxes hold.
-    page().khno->setFocus();
-    QTest::keyClicks(page().khno, u"K-01"_s);
-    QTest::keyClick(page().khno, Qt::Key_Return);
+    page().hpan->khno->setFocus();
+    QTest::keyClicks(page().hpan->khno, u"K-01"_s);
+    QTest::keyClick(page().hpan->khno, Qt::Key_Return);
     EXPECT_EQ(custField(u"客户编号"_s), u"K-01"_s);
     EXPECT_EQ(page().headerValues().code, u"K-01"_s);
     EXPECT_EQ(page().headerValues().noteNumber, u"2024050001"_s);
@@ -189,22 +193,22 @@ TEST_F(DeliveryPageTest, DropDownOffersValuesOfSavedNotesAndStoresThePick)
 {
     page();
     db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('1', '粤B1'), ('2', '京A9')"_s));
-    QTest::mouseClick(page().cpno, Qt::LeftButton);
-    EXPECT_EQ(page().cpno->items(), (QStringList{u"京A9"_s, u"粤B1"_s}));
-    Q_EMIT page().cpno->listPopup()->picked(u"粤B1"_s);
-    page().cpno->listPopup()->hide();
-    EXPECT_EQ(page().shcp->text(), u"粤B1"_s);
+    QTest::mouseClick(page().hpan->cpno, Qt::LeftButton);
+    EXPECT_EQ(page().hpan->cpno->items(), (QStringList{u"京A9"_s, u"粤B1"_s}));
+    Q_EMIT page().hpan->cpno->listPopup()->picked(u"粤B1"_s);
+    page().hpan->cpno->listPopup()->hide();
+    EXPECT_EQ(page().hpan->shcp->text(), u"粤B1"_s);
     EXPECT_EQ(custField(u"送货车牌"_s), u"粤B1"_s);
 
     // Read once; a saved note makes the owner ask for them again.
     db().exec(SqlText(u"INSERT INTO shd (\"送货单号\", \"送货车牌\") VALUES ('3', '沪C3')"_s));
-    QTest::mouseClick(page().cpno, Qt::LeftButton);
-    page().cpno->listPopup()->hide();
-    EXPECT_EQ(page().cpno->items().size(), 2);
+    QTest::mouseClick(page().hpan->cpno, Qt::LeftButton);
+    page().hpan->cpno->listPopup()->hide();
+    EXPECT_EQ(page().hpan->cpno->items().size(), 2);
     page().reloadUsedValues();
-    QTest::mouseClick(page().cpno, Qt::LeftButton);
-    page().cpno->listPopup()->hide();
-    EXPECT_EQ(page().cpno->items().size(), 3);
+    QTest::mouseClick(page().hpan->cpno, Qt::LeftButton);
+    page().hpan->cpno->listPopup()->hide();
+    EXPECT_EQ(page().hpan->cpno->items().size(), 3);
 }
 
 TEST_F(DeliveryPageTest, PrepaidBoxRefusesABadTextWhenLeftAndKeepsTheOtherEdits)
@@ -217,47 +221,48 @@ TEST_F(DeliveryPageTest, PrepaidBoxRefusesABadTextWhenLeftAndKeepsTheOtherEdits)
     };
     for (const auto &[text, message] : bad) {
         SCOPED_TRACE(text.toStdString());
-        page().ycje->setFocus();
-        page().ycje->selectAll();
-        QTest::keyClicks(page().ycje, text);
-        page().bz->setFocus(); // leaving the box refuses the text and puts the last good value back
+        page().hpan->ycje->setFocus();
+        page().hpan->ycje->selectAll();
+        QTest::keyClicks(page().hpan->ycje, text);
+        page().hpan->bz->setFocus(); // leaving the box refuses the text and puts the last good value back
         EXPECT_EQ(m_dialogs->lastText(), message);
-        EXPECT_EQ(page().ycje->text(), u"200"_s);
+        EXPECT_EQ(page().hpan->ycje->text(), u"200"_s);
     }
-    page().bz->insert(u"急件"_s); // typed: counts as an edit
+    page().hpan->bz->insert(u"急件"_s); // typed: counts as an edit
     page().sp->setFocus();
     EXPECT_EQ(custField(u"备注"_s), u"急件"_s);
     EXPECT_EQ(custField(u"预存金额"_s), u"200"_s);
 
     // A bad text still in the box when the row is stored (a click into the list) costs
     // no other edit either.
-    page().bz->setFocus();
-    page().bz->selectAll();
-    page().bz->insert(u"加急"_s);
-    page().ycje->setText(u"abc"_s);
+    page().hpan->bz->setFocus();
+    page().hpan->bz->selectAll();
+    page().hpan->bz->insert(u"加急"_s);
+    page().hpan->ycje->setText(u"abc"_s);
     EXPECT_TRUE(page().storePending());
     EXPECT_EQ(custField(u"备注"_s), u"加急"_s);
-    EXPECT_EQ(page().ycje->text(), u"200"_s);
+    EXPECT_EQ(page().hpan->ycje->text(), u"200"_s);
 
-    page().ycje->setFocus();
-    page().ycje->selectAll();
-    QTest::keyClicks(page().ycje, u"350.5"_s);
+    page().hpan->ycje->setFocus();
+    page().hpan->ycje->selectAll();
+    QTest::keyClicks(page().hpan->ycje, u"350.5"_s);
     page().sp->setFocus();
     EXPECT_DOUBLE_EQ(custField(u"预存金额"_s).toDouble(), 350.5);
 }
 
-TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProduct)
+TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProductAndKeepsTheFocus)
 {
     page().sp->setFocus();
     QTest::keyClicks(page().sp, u"690001"_s);
     QTest::keyClick(page().sp, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), page().tempedit);
-    QTRY_COMPARE(grid().rowCount(), 1);
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), page().sp) << "ready for the next scan";
 
     EXPECT_TRUE(page().sp->text().isEmpty());
     EXPECT_EQ(grid().value(0, u"规格型号"_s), QVariant(u"水晶"_s));
     EXPECT_EQ(grid().value(0, u"类别"_s), QVariant(u"10寸"_s));
-    EXPECT_EQ(grid().currentField(), u"数量"_s) << "ready for the quantity";
+    EXPECT_EQ(grid().currentRow(), 0);
+    EXPECT_EQ(grid().currentField(), u"数量"_s) << "its count is the cell a Tab goes to";
     const QVector<QVariantMap> rows = stored();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(u"客户名称"_s).toString(), u"甲影楼"_s);
@@ -265,35 +270,46 @@ TEST_F(DeliveryPageTest, CodeBoxWithOneMatchAddsTheProduct)
     EXPECT_DOUBLE_EQ(rows[0].value(u"散数"_s).toDouble(), 1.5);
     EXPECT_TRUE(m_filters.isEmpty()) << "one product needs no catalogue";
 
-    // The same product again is taken only when the user says so.
-    m_dialogs->answerNo();
-    page().sp->setText(u"690001"_s);
-    page().spExit();
-    EXPECT_EQ(m_dialogs->lastText(), u"送货清单已存在此商品,是否确定输入重复商品?"_s);
-    EXPECT_EQ(grid().rowCount(), 1);
-
-    // Nothing found.
+    // Nothing found, and no catalogue to add it in: said so, and nothing added.
     page().sp->setText(u"无此货"_s);
     page().spExit();
     EXPECT_EQ(m_dialogs->last().kind, Kind::Warning);
     EXPECT_EQ(m_dialogs->lastText(), u"没有找到此商品!"_s);
     EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), page().sp);
 }
 
-TEST_F(DeliveryPageTest, ScanTypeTheCountEnter)
+// A scanner types a code and Enter, three codes a second: every code is taken, a product
+// already on the list counts one more on its line without a question, and the focus never
+// leaves the code box. Tab then goes to the count of the line last scanned.
+TEST_F(DeliveryPageTest, ThreeScansASecondAreEachTaken)
 {
-    // A scanner types the code and Enter; the line counts one, and the count typed over it
-    // is taken with Enter, which moves exactly one column on.
     page().sp->setFocus();
-    QTest::keyClicks(page().sp, u"690001"_s);
-    QTest::keyClick(page().sp, Qt::Key_Return);
-    QTRY_COMPARE(grid().rowCount(), 1);
-    EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 3.75);
-    EXPECT_DOUBLE_EQ(stored().at(0).value(u"数量"_s).toDouble(), 1.0);
-    EXPECT_EQ(grid().currentField(), u"数量"_s);
-    ASSERT_TRUE(grid().isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &grid());
+    const QStringList scans{u"690001"_s, u"770001"_s, u"690001"_s, u"690002"_s, u"690001"_s};
+    for (const QString &code : scans) {
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(330);
+    }
+    EXPECT_TRUE(m_dialogs->isEmpty()) << m_dialogs->texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), page().sp);
+    ASSERT_EQ(grid().rowCount(), 3);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"690001"_s));
+    EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 11.25);
+    EXPECT_DOUBLE_EQ(grid().value(1, u"数量"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(grid().value(2, u"数量"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(page().listTotal(), 11.25 + 3 + 5.5);
+    const QVector<QVariantMap> rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(u"数量"_s).toDouble(), 3.0) << "every count is stored as scanned";
+    EXPECT_DOUBLE_EQ(rows[0].value(u"金额"_s).toDouble(), 11.25);
 
+    // The count of the last line scanned (690001, the first row) is typed after a Tab.
+    EXPECT_EQ(grid().currentRow(), 0);
+    QTest::keyClick(page().sp, Qt::Key_Tab);
+    ASSERT_TRUE(grid().isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(grid().currentField(), u"数量"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
     QWidget *editor = grid().cellEditor();
     ASSERT_NE(editor, nullptr) << "typing starts the edit";
@@ -303,9 +319,100 @@ TEST_F(DeliveryPageTest, ScanTypeTheCountEnter)
     EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 18.75);
     EXPECT_EQ(grid().currentField(), u"散数"_s);
+
+    // A code typed without Tab's help: Tab takes it first, then goes to its count.
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"770001"_s);
+    QTest::keyClick(page().sp, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(grid().value(1, u"数量"_s).toDouble(), 2.0);
+    EXPECT_EQ(grid().currentRow(), 1);
+    EXPECT_EQ(grid().currentField(), u"数量"_s);
+    EXPECT_TRUE(grid().isAncestorOf(QApplication::focusWidget()));
     EXPECT_FALSE(page().sp->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_FALSE(page().shdno->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_TRUE(page().bz->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(page().hpan->shdno->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(page().hpan->bz->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// A code typed and not entered is entered by the command that follows; one that is not
+// entered stops it.
+TEST_F(DeliveryPageTest, ATypedCodeIsEnteredBeforeACommand)
+{
+    page().sp->setFocus();
+    QTest::keyClicks(page().sp, u"770001"_s);
+    page().addActClick(); // 增加 of the right-click menu
+    ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"770001"_s));
+    EXPECT_TRUE(grid().value(1, u"商品编号"_s).isNull());
+
+    page().sp->setText(u"无此货"_s);
+    EXPECT_FALSE(page().storePending());
+    EXPECT_EQ(m_dialogs->lastText(), u"没有找到此商品!"_s);
+    page().sp->setText(u"无此货"_s);
+    m_dialogs->clear();
+    page().addActClick();
+    EXPECT_EQ(m_dialogs->texts(), QStringList{u"没有找到此商品!"_s});
+    EXPECT_EQ(grid().rowCount(), 2) << "the command stopped";
+}
+
+// An unknown code offers the catalogue on a new product with that code; what is picked
+// there is added.
+TEST_F(DeliveryPageTest, AnUnknownCodeOffersANewProduct)
+{
+    QStringList offered;
+    QStringList owners;
+    page().setNewProductOpener([&](const QString &code, const QString &owner) -> std::optional<QVariantMap> {
+        offered << code;
+        owners << owner;
+        addProduct(code, u"写真"_s, u"A3"_s, 4, 6, 0);
+        return product(code);
+    });
+    m_dialogs->answerNo();
+    page().sp->setText(u"880001"_s);
+    page().spExit();
+    EXPECT_EQ(m_dialogs->last().kind, Kind::Question);
+    EXPECT_EQ(m_dialogs->lastText(), u"没有找到此商品!\r是否打开产品资料，以此编号增加新商品?"_s);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(grid().rowCount(), 0);
+
+    m_dialogs->answerYes();
+    page().sp->setText(u" 880001 "_s);
+    page().spExit();
+    EXPECT_EQ(offered, QStringList{u"880001"_s});
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().value(0, u"商品编号"_s), QVariant(u"880001"_s));
+    EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 10.0);
+    EXPECT_EQ(QApplication::focusWidget(), page().sp);
+
+    // Products chosen per customer: the new one is priced for this customer, or the next
+    // scan of its code would not find it.
+    db().exec(SqlText(u"UPDATE \"销货单位\" SET \"是否按客户选择\" = :on"_s).bind(u"on"_s, true));
+    m_dialogs->answerYes();
+    page().sp->setText(u"880002"_s);
+    page().spExit();
+    EXPECT_EQ(owners, (QStringList{QString(), u"甲影楼"_s}));
+}
+
+// A shop without customers is told how to begin.
+TEST_F(DeliveryPageTest, AStoreWithoutCustomersSaysHowToBegin)
+{
+    // With a customer in the store, none selected: the short message, no hint.
+    page().loadCustomer(0, {});
+    EXPECT_FALSE(page().beginHint->isVisible());
+    page().sp->setText(u"690001"_s);
+    page().spExit();
+    EXPECT_EQ(m_dialogs->lastText(), u"请先选择客户!"_s);
+
+    db().exec(SqlText(u"DELETE FROM cust"_s));
+    page().loadCustomer(0, {});
+    ASSERT_TRUE(page().beginHint->isVisible());
+    EXPECT_TRUE(page().beginHint->text().contains(u"F同级客户"_s));
+    EXPECT_TRUE(page().beginHint->text().contains(u"公司资料"_s));
+    page().sp->setText(u"690001"_s);
+    page().spExit();
+    EXPECT_EQ(m_dialogs->last().kind, Kind::Warning);
+    EXPECT_TRUE(m_dialogs->lastText().startsWith(u"请先选择客户!\r还没有客户"_s))
+        << m_dialogs->lastText().toStdString();
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 TEST_F(DeliveryPageTest, CataloguePickOnAnEmptyListAddsTheFirstRow)
@@ -386,7 +493,7 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
     EXPECT_DOUBLE_EQ(grid().value(0, u"散数单价"_s).toDouble(), 0.5);
     EXPECT_DOUBLE_EQ(grid().value(0, u"金额"_s).toDouble(), 11);
     EXPECT_DOUBLE_EQ(page().listTotal(), 11);
-    EXPECT_EQ(page().jedx->text(), u"人民币壹拾壹圆整"_s);
+    EXPECT_EQ(page().listPanel->jedx->text(), u"人民币壹拾壹圆整"_s);
     EXPECT_EQ(grid().footerDisplayText(u"金额"_s), u"11"_s);
 
     // A quantity typed as text is refused with a message; a negative one counts.
@@ -395,7 +502,7 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
     EXPECT_DOUBLE_EQ(grid().value(0, u"数量"_s).toDouble(), 2);
     typeInto(0, u"数量"_s, u"-1"_s);
     EXPECT_DOUBLE_EQ(page().listTotal(), -5.5);
-    EXPECT_EQ(page().jedx->text(), u"人民币负伍圆伍角整"_s);
+    EXPECT_EQ(page().listPanel->jedx->text(), u"人民币负伍圆伍角整"_s);
 
     ASSERT_TRUE(page().storePending());
     EXPECT_DOUBLE_EQ(stored().at(0).value(u"金额"_s).toDouble(), -5.5);
@@ -404,9 +511,9 @@ TEST_F(DeliveryPageTest, SpecificationThenSizeFillTheFeesAndTheTotal)
 
 TEST_F(DeliveryPageTest, PendingEditsAreKeptWhenThePageCloses)
 {
-    page().bz->setFocus();
-    page().bz->insert(u"带走"_s);
-    page().bz->setFocus(); // still in the box: the row is not stored yet
+    page().hpan->bz->setFocus();
+    page().hpan->bz->insert(u"带走"_s);
+    page().hpan->bz->setFocus(); // still in the box: the row is not stored yet
     EXPECT_EQ(custField(u"备注"_s), u""_s);
     page().addActClick(); // the grid is entered: the header row is stored
     EXPECT_EQ(custField(u"备注"_s), u"带走"_s);
@@ -440,7 +547,7 @@ TEST_F(DeliveryPageTest, RightClickMenuAddsDeletesAndDeletesAll)
     EXPECT_EQ(m_dialogs->lastText(), u"是否删除全部送货商品?"_s);
     EXPECT_EQ(grid().rowCount(), 0);
     EXPECT_TRUE(stored().isEmpty());
-    EXPECT_EQ(page().jedx->text(), u"人民币零圆整"_s);
+    EXPECT_EQ(page().listPanel->jedx->text(), u"人民币零圆整"_s);
 }
 
 TEST_F(DeliveryPageTest, ColumnSettingsHideTheQuantityAndSayStored)
@@ -469,7 +576,7 @@ TEST_F(DeliveryPageTest, ColumnSettingsHideTheQuantityAndSayStored)
 
     // A new page (the next start) shows its designed columns whatever is stored.
     DeliveryPage again(db());
-    EXPECT_TRUE(again.hgrid->isColumnVisible(u"数量"_s));
+    EXPECT_TRUE(again.listPanel->hgrid->isColumnVisible(u"数量"_s));
 }
 
 } // namespace

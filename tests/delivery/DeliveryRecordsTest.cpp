@@ -369,7 +369,7 @@ TEST_P(DeliveryRecordsTest, ANoteDeletedMeanwhileIsReportedNotChanged)
     const qint64 rid = note(u"G"_s);
     db().exec(velmora::data::SqlText(u"DELETE FROM shd"_s));
     EXPECT_THROW(records().applyState(sessionFor(u"管理"_s), StateCommand::Paid, rid), UserError);
-    EXPECT_THROW(records().prepareReprint(rid, true), UserError);
+    EXPECT_THROW(records().prepareReprint(sessionFor(u"管理"_s), rid, true), UserError);
     EXPECT_EQ(rec::countOf(db(), u"SELECT count(*) FROM shd"_s), 0);
 }
 
@@ -531,7 +531,7 @@ TEST_P(DeliveryRecordsTest, ReprintDrawsOnTheBalanceOnlyForAnUnprintedNote)
         rec::addLine(db(), number, 1, 2, 10);   // 20
         rec::addLine(db(), number, 2, 3, 3.75); // 11.25
         EXPECT_EQ(records().asksDeduction(rid), c.asks) << number.toStdString();
-        const auto reprint = records().prepareReprint(rid, c.deduct);
+        const auto reprint = records().prepareReprint(sessionFor(u"管理"_s), rid, c.deduct);
         EXPECT_EQ(reprint.note.value(u"状态"_s).toString(), u"已打印"_s);
         EXPECT_EQ(stateOf(rid), u"已打印"_s);
         EXPECT_EQ(reprint.lines.size(), 2);
@@ -543,7 +543,7 @@ TEST_P(DeliveryRecordsTest, ReprintDrawsOnTheBalanceOnlyForAnUnprintedNote)
         }
         // Printed now: a second reprint never draws again.
         EXPECT_FALSE(records().asksDeduction(rid));
-        records().prepareReprint(rid, true);
+        records().prepareReprint(sessionFor(u"管理"_s), rid, true);
         EXPECT_EQ(rec::valueOf(db(), u"cust"_s, u"预存金额"_s, psid, u"psid"_s), balance);
     }
 }
@@ -554,7 +554,7 @@ TEST_P(DeliveryRecordsTest, ReprintGivesEveryCustomerOfTheNameTheFirstBalanceLes
     const qint64 second = rec::addCustomer(db(), u"同名"_s, 7.0);
     const qint64 rid = note(u"D1"_s, u"同名"_s);
     rec::addLine(db(), u"D1"_s, 1, 1, 20);
-    const auto reprint = records().prepareReprint(rid, true);
+    const auto reprint = records().prepareReprint(sessionFor(u"管理"_s), rid, true);
     EXPECT_TRUE(reprint.deducted);
     const double firstAfter = rec::valueOf(db(), u"cust"_s, u"预存金额"_s, first, u"psid"_s).toDouble();
     EXPECT_TRUE(firstAfter == 30.0 || firstAfter == -13.0); // whichever row the database returns first
@@ -562,7 +562,7 @@ TEST_P(DeliveryRecordsTest, ReprintGivesEveryCustomerOfTheNameTheFirstBalanceLes
 
     // No customer of that name: nothing to change, the note is printed all the same.
     const qint64 orphan = note(u"D2"_s, u"无此客户"_s);
-    EXPECT_NO_THROW(records().prepareReprint(orphan, true));
+    EXPECT_NO_THROW(records().prepareReprint(sessionFor(u"管理"_s), orphan, true));
     EXPECT_EQ(stateOf(orphan), u"已打印"_s);
 }
 

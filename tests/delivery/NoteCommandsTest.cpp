@@ -3,6 +3,7 @@
 
 #include "NoteFixture.h"
 #include "data/Numbering.h"
+#include "delivery/DeliveryListPanel.h"
 #include "delivery/DeliveryNotes.h"
 #include "delivery/DeliveryPage.h"
 #include "delivery/NotePrinter.h"
@@ -110,7 +111,7 @@ TEST_F(NoteCommandsTest, PrintLaterSavesUnprintedAndOffersTheNextNumber)
 {
     addRow(customer, u"A"_s, u"10寸"_s, 2);
     openPage();
-    ASSERT_EQ(m_page->shdno->text(), u"2024050001"_s);
+    ASSERT_EQ(m_page->hpan->shdno->text(), u"2024050001"_s);
     QSignalSpy saved(m_commands.get(), &NoteCommands::noteSaved);
     click(m_commands->SpeedButton2);
     ASSERT_EQ(m_dialogs.count(), 1);
@@ -119,7 +120,7 @@ TEST_F(NoteCommandsTest, PrintLaterSavesUnprintedAndOffersTheNextNumber)
     EXPECT_EQ(m_dialogs.last().text, u"送货单已经保存!"_s);
     EXPECT_EQ(state(), u"未打印"_s);
     EXPECT_EQ(value(u"SELECT \"日期\" FROM shd"_s).toString(), u"2024年05月03日"_s);
-    EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
+    EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050002"_s);
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.first().first().toString(), u"2024050001"_s);
 }
@@ -131,7 +132,7 @@ TEST_F(NoteCommandsTest, NothingToDeliverSavesNothing)
     click(m_commands->SpeedButton2);
     EXPECT_EQ(m_dialogs.lastText(), u"送货数量不能为零!"_s);
     EXPECT_EQ(count(u"shd"_s), 0);
-    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+    EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050001"_s);
 }
 
 TEST_F(NoteCommandsTest, PreviewPrintSavesAsPrintedWhenTheChooserCloses)
@@ -148,7 +149,7 @@ TEST_F(NoteCommandsTest, PreviewPrintSavesAsPrintedWhenTheChooserCloses)
         addRow(customer, u"A"_s, u"10寸"_s, 3); // 12
         addRow(customer, u"B"_s, u"12寸"_s, 0);
         openPage();
-        const QString number = m_page->shdno->text();
+        const QString number = m_page->hpan->shdno->text();
         m_chooserRuns = 0;
         c.deduct ? m_dialogs.answerYes() : m_dialogs.answerNo();
         click(m_commands->SpeedButton1);
@@ -161,8 +162,9 @@ TEST_F(NoteCommandsTest, PreviewPrintSavesAsPrintedWhenTheChooserCloses)
         // Closed without printing: the note is saved as printed all the same.
         EXPECT_EQ(state(), u"已打印"_s);
         EXPECT_DOUBLE_EQ(prepaidOf(customer), c.balance);
-        EXPECT_EQ(m_page->ycje->text(), QString::number(c.balance)) << "the header shows the new balance";
-        EXPECT_NE(m_page->shdno->text(), number);
+        EXPECT_EQ(m_page->hpan->ycje->text(), QString::number(c.balance))
+            << "the header shows the new balance";
+        EXPECT_NE(m_page->hpan->shdno->text(), number);
         m_dialogs.clear();
     }
 }
@@ -182,7 +184,7 @@ TEST_F(NoteCommandsTest, PreviewPrintOfAnUnreadableLayoutSavesNothing)
     EXPECT_EQ(m_dialogs.lastText(), u"送货单没有打印，也没有保存。"_s);
     EXPECT_EQ(count(u"shd"_s), 0);
     EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
-    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s) << "the number stays on offer";
+    EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050001"_s) << "the number stays on offer";
 }
 
 TEST_F(NoteCommandsTest, DeductionNeedsSomethingToDeliver)
@@ -207,7 +209,7 @@ TEST_F(NoteCommandsTest, UsedNumberIsRefusedBeforeAnythingIsPrinted)
         click(button); // refused before the prepaid question is asked
         EXPECT_EQ(m_dialogs.count(ScriptedDialogs::Kind::Question), 0);
         EXPECT_EQ(m_dialogs.lastText(), u"送货单号已存在，请使用新的送货单号: 2024050002"_s);
-        EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
+        EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050002"_s);
     }
     EXPECT_EQ(m_chooserRuns + m_prints, 0);
     EXPECT_EQ(count(u"shd"_s), 1);
@@ -223,7 +225,7 @@ TEST_F(NoteCommandsTest, DirectPrintPrintsTheDefaultFormatThenSaves)
     EXPECT_EQ(m_prints, 1);
     EXPECT_EQ(m_printedNumber, u"2024050001"_s);
     EXPECT_EQ(state(), u"已打印"_s);
-    EXPECT_EQ(m_page->shdno->text(), u"2024050002"_s);
+    EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050002"_s);
     EXPECT_EQ(m_dialogs.count(), 1) << "no message after a direct print";
 }
 
@@ -252,7 +254,7 @@ TEST_F(NoteCommandsTest, DirectPrintThatCannotPrintSavesNothing)
     EXPECT_EQ(count(u"shd"_s), 0);
     EXPECT_EQ(counter(), before);
     EXPECT_DOUBLE_EQ(prepaidOf(customer), 500.0);
-    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+    EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050001"_s);
 }
 
 TEST_F(NoteCommandsTest, ARefusedQuantityStopsSavingAndPrinting)
@@ -262,7 +264,7 @@ TEST_F(NoteCommandsTest, ARefusedQuantityStopsSavingAndPrinting)
     QApplication::setActiveWindow(m_page.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
     setCompany(u"默认格式"_s, u"三联送货单"_s);
-    velmora::ui::DataGrid *grid = m_page->hgrid;
+    velmora::ui::DataGrid *grid = m_page->listPanel->hgrid;
     ASSERT_EQ(grid->rowCount(), 1);
     // The buttons take the focus: a click leaves the editor, a shortcut does not.
     struct Case {
@@ -275,7 +277,7 @@ TEST_F(NoteCommandsTest, ARefusedQuantityStopsSavingAndPrinting)
         {"以后打印 by Alt+L", [](QWidget *e) { QTest::keyClick(e, Qt::Key_L, Qt::AltModifier); }, 200},
         {"预览打印 clicked", [&](QWidget *) { click(m_commands->SpeedButton1); }, 20},
         {"直接打印 by Alt+P", [](QWidget *e) { QTest::keyClick(e, Qt::Key_P, Qt::AltModifier); }, 200},
-        {"删除 from the menu", [&](QWidget *) { m_page->deleteAct->trigger(); }, 20},
+        {"删除 from the menu", [&](QWidget *) { m_page->listPanel->deleteAct->trigger(); }, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +298,7 @@ TEST_F(NoteCommandsTest, ARefusedQuantityStopsSavingAndPrinting)
         EXPECT_EQ(m_prints, 0);
         EXPECT_EQ(count(u"shd"_s), 0);
         EXPECT_EQ(count(u"cust_sp"_s, u"\"数量\" = 2"_s), 1);
-        EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+        EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050001"_s);
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->value(0, u"数量"_s).toDouble(), 2.0);
         EXPECT_EQ(QApplication::focusWidget(), grid->view());
@@ -460,7 +462,7 @@ TEST_F(NoteQueueTest, AStoppedPrinterLeavesTheNoteUnsaved)
               u"送货单没有打印，也没有保存: 打印机“%1”已停止，无法打印。"
               u"请在系统的打印机设置中恢复它后再打印。"_s.arg(PrintQueue::stoppedPrinter()));
     EXPECT_EQ(count(u"shd"_s), 0);
-    EXPECT_EQ(m_page->shdno->text(), u"2024050001"_s);
+    EXPECT_EQ(m_page->hpan->shdno->text(), u"2024050001"_s);
 }
 
 } // namespace

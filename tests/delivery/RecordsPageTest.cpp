@@ -3,6 +3,8 @@
 #include "delivery/RecordsPage.h"
 #include "core/QStringPrinter.h"
 #include "data/Database.h"
+#include "delivery/RecordsFilterPanel.h"
+#include "delivery/RecordsLinesPanel.h"
 #include "delivery/RecordsTestData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowTest.h"
@@ -10,7 +12,9 @@
 #include "ui/FilterField.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
+#include "ui/HistoryPanel.h"
 #include "ui/RowTableModel.h"
+#include <QPushButton>
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +95,7 @@ class RecordsPageTest : public velmora::test::WindowTest {
     // Types into a line cell as the user does: the grid stores it as a user edit.
     void typeInto(int row, const QString &field, const QVariant &value)
     {
-        DataGrid *grid = page().cpgrid;
+        DataGrid *grid = page().linesPanel()->cpgrid;
         const QModelIndex index = grid->model()->index(row, grid->columnIndex(field));
         ASSERT_TRUE(grid->model()->setData(index, value, Qt::EditRole)) << field.toStdString();
     }
@@ -117,8 +121,8 @@ TEST_F(RecordsPageTest, ControlsCarryTheirNamesCaptionsAndAccessibleNames)
     for (const QString &name :
          {u"sfd"_s, u"std"_s, u"skloc"_s, u"skh"_s, u"scp"_s, u"syw"_s, u"szt"_s, u"sqh"_s, u"skd"_s})
         EXPECT_NE(page().findChild<QToolButton *>(name), nullptr) << name.toStdString();
-    EXPECT_EQ(page().BitBtn6->text(), u"送货单操作 &E"_s);
-    EXPECT_EQ(page().BitBtn7->text(), u"送货单打印&P"_s);
+    EXPECT_EQ(page().Panel9->BitBtn6->text(), u"送货单操作 &E"_s);
+    EXPECT_EQ(page().Panel9->BitBtn7->text(), u"送货单打印&P"_s);
     EXPECT_EQ(page().shdgrid->toolTip(), u"按 每栏标题 可以排序"_s);
     QStringList menu;
     for (QAction *a : page().editztMENU->actions())
@@ -127,14 +131,14 @@ TEST_F(RecordsPageTest, ControlsCarryTheirNamesCaptionsAndAccessibleNames)
               (QStringList{u"MenuItem1=未打印 &W"_s, u"MenuItem2=已打印 &Y"_s, u"MenuItem3=已签回 &Q"_s,
                            u"N17=已过账 &G"_s, u"YI1=已收款 &S"_s, u"N18=已作废 &F"_s, u"N19=删除   &D"_s}));
     QStringList lines;
-    for (QAction *a : page().mxxgpop->actions())
+    for (QAction *a : page().linesPanel()->mxxgpop->actions())
         lines << a->objectName() + u'=' + a->text();
     EXPECT_EQ(lines, (QStringList{u"N27=增加"_s, u"N25=修改"_s, u"N26=删除"_s}));
 
     // The note list: nineteen columns titled with their field names; the line grid's layout.
     EXPECT_EQ(page().shdgrid->columns().size(), 19);
     EXPECT_EQ(page().shdgrid->column(u"总金额"_s)->shownTitle(), u"总金额"_s);
-    DataGrid *cp = page().cpgrid;
+    DataGrid *cp = page().linesPanel()->cpgrid;
     EXPECT_EQ(cp->columns().size(), 19);
     EXPECT_EQ(cp->column(u"类别"_s)->shownTitle(), u"出片尺寸"_s);
     EXPECT_FALSE(cp->isColumnVisible(u"税率"_s));
@@ -149,41 +153,41 @@ TEST_F(RecordsPageTest, TypingInAnyBoxRunsTheQueryAndDatesWaitUntilTheyRead)
     note(u"0003"_s, u"Gamma"_s, u"已收款"_s, {{u"日期2"_s, QDate(2024, 5, 4)}});
     EXPECT_EQ(shown(), (QStringList{u"0003"_s, u"0002"_s, u"0001"_s}));
 
-    page().khedit->setText(u"a"_s); // every name holds an "a", whatever its case
+    page().Panel9->khedit->setText(u"a"_s); // every name holds an "a", whatever its case
     EXPECT_EQ(shown().size(), 3);
-    page().khedit->setText(u"AL"_s);
+    page().Panel9->khedit->setText(u"AL"_s);
     EXPECT_EQ(shown(), QStringList{u"0001"_s});
-    page().khedit->clear();
+    page().Panel9->khedit->clear();
 
     // One end alone: no range.
-    QTest::keyClicks(page().rqedit, u"2024-05-03"_s);
+    QTest::keyClicks(page().Panel9->rqedit, u"2024-05-03"_s);
     EXPECT_EQ(shown().size(), 3);
     // Enter moves on to the other end.
-    page().rqedit->setFocus();
-    QTest::keyClick(page().rqedit, Qt::Key_Return);
-    EXPECT_TRUE(page().TqEdit->hasFocus());
+    page().Panel9->rqedit->setFocus();
+    QTest::keyClick(page().Panel9->rqedit, Qt::Key_Return);
+    EXPECT_TRUE(page().Panel9->TqEdit->hasFocus());
     // A date being typed does not yet count; once it reads, the range applies.
-    QTest::keyClicks(page().TqEdit, u"2024-05-0"_s);
+    QTest::keyClicks(page().Panel9->TqEdit, u"2024-05-0"_s);
     EXPECT_EQ(shown().size(), 3);
     EXPECT_TRUE(dialogs().isEmpty());
-    QTest::keyClicks(page().TqEdit, u"4"_s);
+    QTest::keyClicks(page().Panel9->TqEdit, u"4"_s);
     EXPECT_EQ(shown(), (QStringList{u"0003"_s, u"0002"_s}));
 
     // An unreadable date is warned about when its box is left; the list stays as it was.
-    page().TqEdit->setText(u"2024-13-01"_s);
+    page().Panel9->TqEdit->setText(u"2024-13-01"_s);
     EXPECT_TRUE(dialogs().isEmpty());
-    Q_EMIT page().TqEdit->editingFinished();
+    Q_EMIT page().Panel9->TqEdit->editingFinished();
     ASSERT_EQ(dialogs().count(), 1);
     EXPECT_EQ(dialogs().last().kind, Kind::Warning);
     EXPECT_EQ(dialogs().last().caption, u"信息"_s);
     EXPECT_EQ(dialogs().lastText(), u"日期格式不正确: 2024-13-01"_s);
     EXPECT_EQ(shown(), (QStringList{u"0003"_s, u"0002"_s}));
-    page().locedit->setText(u"x"_s); // once per unreadable text
+    page().Panel9->locedit->setText(u"x"_s); // once per unreadable text
     EXPECT_EQ(dialogs().count(), 1);
 
-    page().TqEdit->clear();
+    page().Panel9->TqEdit->clear();
     EXPECT_EQ(shown(), QStringList{});
-    page().locedit->clear();
+    page().Panel9->locedit->clear();
     EXPECT_EQ(shown().size(), 3);
 }
 
@@ -191,7 +195,7 @@ TEST_F(RecordsPageTest, DropDownsOfferTheUsedValuesAndPickingFillsTheBox)
 {
     note(u"0001"_s, u"乙"_s, u"已打印"_s, {{u"业务员"_s, u"王"_s}});
     note(u"0002"_s, u"甲"_s, u"未打印"_s, {{u"业务员"_s, u"李"_s}});
-    velmora::ui::FilterField *field = page().filterField(u"ywedit"_s);
+    velmora::ui::FilterField *field = page().Panel9->filterField(u"ywedit"_s);
     EXPECT_EQ(field->items(), (QStringList{u"李"_s, u"王"_s}));
     // Read when wanted, and again only once the lists are marked out of date (a note saved).
     note(u"0003"_s, u"丙"_s, u"作废"_s, {{u"业务员"_s, u"张"_s}});
@@ -200,15 +204,15 @@ TEST_F(RecordsPageTest, DropDownsOfferTheUsedValuesAndPickingFillsTheBox)
     EXPECT_TRUE(field->isStale());
     EXPECT_EQ(field->items(), (QStringList{u"李"_s, u"王"_s, u"张"_s}));
     page().setDefaultDateRange(QDate(2024, 5, 31));
-    EXPECT_EQ(page().filterField(u"rqedit"_s)->calendarDate(), QDate(2024, 5, 1));
-    EXPECT_EQ(page().filterField(u"TqEdit"_s)->calendarDate(), QDate(2024, 5, 31));
-    EXPECT_TRUE(page().rqedit->text().isEmpty());
+    EXPECT_EQ(page().Panel9->filterField(u"rqedit"_s)->calendarDate(), QDate(2024, 5, 1));
+    EXPECT_EQ(page().Panel9->filterField(u"TqEdit"_s)->calendarDate(), QDate(2024, 5, 31));
+    EXPECT_TRUE(page().Panel9->rqedit->text().isEmpty());
 
     field->setText(u"王"_s);
     EXPECT_EQ(shown(), QStringList{u"0001"_s});
     page().showCustomerNotes(u"甲"_s); // the tree: exactly that name, boxes untouched
     EXPECT_EQ(shown(), QStringList{u"0002"_s});
-    EXPECT_EQ(page().ywedit->text(), u"王"_s);
+    EXPECT_EQ(page().Panel9->ywedit->text(), u"王"_s);
 }
 
 TEST_F(RecordsPageTest, ClickingATitleTwiceSortsAscendingThenDescending)
@@ -228,7 +232,7 @@ TEST_F(RecordsPageTest, ClickingATitleTwiceSortsAscendingThenDescending)
     // 总金额 is no sort button; the next query loads in its own order again.
     clickTitle(page().shdgrid, u"总金额"_s);
     EXPECT_EQ(page().shdgrid->sortMarker(u"客户名称"_s), Qt::DescendingOrder);
-    page().locedit->setText(u"0"_s);
+    page().Panel9->locedit->setText(u"0"_s);
     EXPECT_EQ(shown(), (QStringList{u"0004"_s, u"0003"_s, u"0002"_s, u"0001"_s}));
     EXPECT_EQ(page().shdgrid->sortMarker(u"客户名称"_s), std::nullopt);
 }
@@ -329,7 +333,7 @@ TEST_F(RecordsPageTest, DeletingAsksFirstAndOnlyForAnUnprintedNote)
     EXPECT_EQ(dialogs().lastText(), u"送货单不是未打印状态，不能删除送货单!"_s);
 
     selectNote(u"0002"_s);
-    EXPECT_EQ(page().cpgrid->rowCount(), 1);
+    EXPECT_EQ(page().linesPanel()->cpgrid->rowCount(), 1);
     dialogs().answerNo();
     page().N19->trigger();
     EXPECT_EQ(shown().size(), 2);
@@ -339,7 +343,7 @@ TEST_F(RecordsPageTest, DeletingAsksFirstAndOnlyForAnUnprintedNote)
     EXPECT_EQ(dialogs().lastText(), u"您是否真的要删除这笔送货单记录吗?"_s);
     EXPECT_EQ(shown(), QStringList{u"0001"_s});
     EXPECT_EQ(footerTotal(), u"5"_s);
-    EXPECT_EQ(page().cpgrid->rowCount(), 0);
+    EXPECT_EQ(page().linesPanel()->cpgrid->rowCount(), 0);
     EXPECT_EQ(rec::countOf(db(), u"SELECT count(*) FROM shd WHERE rid = :r"_s, {{u"r"_s, open}}), 0);
 }
 
@@ -350,19 +354,19 @@ TEST_F(RecordsPageTest, LinesOfAnUnprintedNoteAreAddedAndTheTotalFollows)
     rec::addLine(db(), u"0002"_s, 1, 2, 10);
 
     selectNote(u"0001"_s);
-    page().N27->trigger();
+    page().linesPanel()->N27->trigger();
     EXPECT_EQ(dialogs().lastText(), u"送货单不是未打印状态，不能增加商品!"_s);
-    EXPECT_TRUE(page().cpgrid->isReadOnly());
+    EXPECT_TRUE(page().linesPanel()->cpgrid->isReadOnly());
 
     selectNote(u"0002"_s);
-    page().N27->trigger();
-    EXPECT_FALSE(page().cpgrid->isReadOnly());
-    ASSERT_EQ(page().cpgrid->rowCount(), 2);
+    page().linesPanel()->N27->trigger();
+    EXPECT_FALSE(page().linesPanel()->cpgrid->isReadOnly());
+    ASSERT_EQ(page().linesPanel()->cpgrid->rowCount(), 2);
     typeInto(1, u"售价"_s, 2.0);
     typeInto(1, u"散数"_s, 1.5);
     typeInto(1, u"数量"_s, 3.0);
-    EXPECT_DOUBLE_EQ(page().cpgrid->value(1, u"金额"_s).toDouble(), 10.5);
-    EXPECT_EQ(page().cpgrid->footerDisplayText(u"金额"_s), u"30.5"_s);
+    EXPECT_DOUBLE_EQ(page().linesPanel()->cpgrid->value(1, u"金额"_s).toDouble(), 10.5);
+    EXPECT_EQ(page().linesPanel()->cpgrid->footerDisplayText(u"金额"_s), u"30.5"_s);
 
     // Leaving the grid asks; Yes writes the line, and the note's total follows.
     dialogs().answerYes();
@@ -374,22 +378,22 @@ TEST_F(RecordsPageTest, LinesOfAnUnprintedNoteAreAddedAndTheTotalFollows)
     EXPECT_EQ(rec::countOf(db(), u"SELECT count(*) FROM shdsp WHERE \"送货单号\" = '0002'"_s), 2);
 
     // A change declined is not written and the grid shows what is stored.
-    page().N25->trigger();
+    page().linesPanel()->N25->trigger();
     typeInto(0, u"数量"_s, 9.0);
     dialogs().answerNo();
     page().cpgridExit();
-    EXPECT_DOUBLE_EQ(page().cpgrid->value(0, u"数量"_s).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(page().linesPanel()->cpgrid->value(0, u"数量"_s).toDouble(), 2.0);
 
     // Entering the note list closes the lines again.
     page().shdgridEnter();
-    EXPECT_TRUE(page().cpgrid->isReadOnly());
+    EXPECT_TRUE(page().linesPanel()->cpgrid->isReadOnly());
 
     // Deleting a line asks, then the total follows.
-    page().cpgrid->setCurrent(1);
+    page().linesPanel()->cpgrid->setCurrent(1);
     dialogs().answerYes();
-    page().N26->trigger();
+    page().linesPanel()->N26->trigger();
     EXPECT_EQ(dialogs().lastText(), u"您真的要删除这个商品吗?"_s);
-    EXPECT_EQ(page().cpgrid->rowCount(), 1);
+    EXPECT_EQ(page().linesPanel()->cpgrid->rowCount(), 1);
     EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shd"_s, u"总金额"_s, rid).toDouble(), 20.0);
 }
 
@@ -422,11 +426,11 @@ TEST_F(RecordsPageTest, EditingAFeeOrTheQuantityOfASavedLineRecomputesItsAmount)
         rec::addLine(db(), number, 2, 1, 0.1);
         page().refresh();
         selectNote(number);
-        ASSERT_EQ(page().cpgrid->rowCount(), 2);
+        ASSERT_EQ(page().linesPanel()->cpgrid->rowCount(), 2);
 
-        page().N25->trigger();
+        page().linesPanel()->N25->trigger();
         typeInto(0, c.field, c.typed);
-        EXPECT_DOUBLE_EQ(page().cpgrid->value(0, u"金额"_s).toDouble(), c.amount);
+        EXPECT_DOUBLE_EQ(page().linesPanel()->cpgrid->value(0, u"金额"_s).toDouble(), c.amount);
         dialogs().answerYes();
         page().cpgridExit();
         EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"金额"_s, line).toDouble(), c.amount);
@@ -443,17 +447,17 @@ TEST_F(RecordsPageTest, ATextTypedIntoANumberColumnIsNamed)
 {
     note(u"0001"_s);
     rec::addLine(db(), u"0001"_s, 1, 2, 10);
-    page().N25->trigger();
-    page().cpgrid->setCurrent(0, u"数量"_s);
-    page().cpgrid->view()->setFocus();
-    QTest::keyClick(page().cpgrid->view(), Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(page().cpgrid->cellEditor());
+    page().linesPanel()->N25->trigger();
+    page().linesPanel()->cpgrid->setCurrent(0, u"数量"_s);
+    page().linesPanel()->cpgrid->view()->setFocus();
+    QTest::keyClick(page().linesPanel()->cpgrid->view(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(page().linesPanel()->cpgrid->cellEditor());
     ASSERT_NE(editor, nullptr);
     editor->setText(u"两个"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the view commits it queued
     EXPECT_EQ(dialogs().lastText(), u"数量必须是数字!"_s);
-    EXPECT_DOUBLE_EQ(page().cpgrid->value(0, u"数量"_s).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(page().linesPanel()->cpgrid->value(0, u"数量"_s).toDouble(), 2.0);
 }
 
 TEST_F(RecordsPageTest, ReprintAsksForTheDeductionOnlyWhenUnprinted)
@@ -468,7 +472,7 @@ TEST_F(RecordsPageTest, ReprintAsksForTheDeductionOnlyWhenUnprinted)
 
     selectNote(u"0001"_s);
     dialogs().answerYes();
-    page().BitBtn7->click();
+    page().Panel9->BitBtn7->click();
     EXPECT_EQ(dialogs().lastText(), u"是否扣除预存金额?"_s);
     EXPECT_EQ(rec::valueOf(db(), u"cust"_s, u"预存金额"_s, psid, u"psid"_s).toDouble(), -20.0);
     ASSERT_EQ(chooser.size(), 1);
@@ -481,7 +485,7 @@ TEST_F(RecordsPageTest, ReprintAsksForTheDeductionOnlyWhenUnprinted)
 
     selectNote(u"0002"_s);
     dialogs().clear();
-    page().BitBtn7->click();
+    page().Panel9->BitBtn7->click();
     EXPECT_TRUE(dialogs().isEmpty());
     EXPECT_EQ(stateOf(paid), u"已打印"_s);
     EXPECT_EQ(chooser.size(), 2);
@@ -504,8 +508,8 @@ TEST_F(RecordsPageTest, ARefusedLineValueStopsThePageCommands)
     QList<Reprint> chooser;
     page().setReprinter([&](const Reprint &r) { chooser << r; });
     selectNote(u"0001"_s);
-    page().N25->trigger(); // the line is being edited
-    DataGrid *grid = page().cpgrid;
+    page().linesPanel()->N25->trigger(); // the line is being edited
+    DataGrid *grid = page().linesPanel()->cpgrid;
     const auto noteRow = [&](const QString &number) {
         const QModelIndex at = page().shdgrid->model()->index(int(shown().indexOf(number)), 1);
         return page().shdgrid->view()->visualRect(at).center();
@@ -517,7 +521,8 @@ TEST_F(RecordsPageTest, ARefusedLineValueStopsThePageCommands)
     };
     const Case cases[] = {
         {"送货单打印 by Alt+P", [](QWidget *e) { QTest::keyClick(e, Qt::Key_P, Qt::AltModifier); }, 200},
-        {"送货单打印 clicked", [&](QWidget *) { QTest::mouseClick(page().BitBtn7, Qt::LeftButton); }, 20},
+        {"送货单打印 clicked", [&](QWidget *) { QTest::mouseClick(page().Panel9->BitBtn7, Qt::LeftButton); },
+         20},
         {"已签回 from the menu", [&](QWidget *) { page().MenuItem3->trigger(); }, 20},
         {"删除 from the menu", [&](QWidget *) { page().N19->trigger(); }, 20},
         {"another note clicked",
@@ -558,11 +563,38 @@ TEST_F(RecordsPageTest, ARefusedLineValueStopsThePageCommands)
     QTest::keyClicks(editor, u"3"_s);
     dialogs().answerYes(); // 您修改了这笔记录,要保存吗?
     dialogs().answerNo();  // 是否扣除预存金额?
-    page().BitBtn7->click();
+    page().Panel9->BitBtn7->click();
     EXPECT_EQ(dialogs().texts(), (QStringList{u"您修改了这笔记录,要保存吗?"_s, u"是否扣除预存金额?"_s}));
     EXPECT_DOUBLE_EQ(rec::valueOf(db(), u"shdsp"_s, u"数量"_s, line).toDouble(), 3.0);
     ASSERT_EQ(chooser.size(), 1);
     EXPECT_DOUBLE_EQ(chooser.first().note.value(u"总金额"_s).toDouble(), 30.0);
+}
+
+} // namespace
+
+namespace {
+
+// The note's history beside its lines: changed three ways, read back newest first.
+TEST_F(RecordsPageTest, TheHistoryTabShowsTheCurrentNotesChangesNewestFirst)
+{
+    db().setActor(u"张会计"_s);
+    note(u"0001"_s, u"客户"_s, u"未打印"_s);
+    page().setSession(velmora::test::sessionFor(u"管理"_s));
+    page().MenuItem2->trigger();
+    page().mxTabs->setCurrentWidget(page().historyPanel);
+    page().MenuItem3->trigger();
+    page().YI1->trigger();
+    const QVector<QVariantMap> rows = page().historyPanel->grid()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(u"新值"_s).toString(), u"已收款"_s);
+    EXPECT_EQ(rows[2].value(u"原值"_s).toString(), u"未打印"_s);
+    EXPECT_EQ(rows[0].value(u"用户"_s).toString(), u"张会计"_s);
+    // Readable without scrolling sideways at 1024 pixels.
+    int width = 0;
+    for (const velmora::ui::ColumnSpec &c : page().historyPanel->grid()->columns())
+        width += c.width;
+    EXPECT_LT(width, 1024 - 225 - 40);
+    EXPECT_TRUE(page().historyPanel->exportButton()->isEnabled());
 }
 
 } // namespace

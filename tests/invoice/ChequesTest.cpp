@@ -4,6 +4,8 @@
 #include "invoice/Cheques.h"
 #include "core/UserError.h"
 #include "invoice/PrintChequeCommand.h"
+#include "print/Report.h"
+#include "support/PdfPages.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -102,6 +104,49 @@ TEST(ChequeTexts, TypedAmountsTheCheckRefuses)
     double v = 0;
     ASSERT_EQ(Cheques::checkAmount(u"1234.5"_s, &v), AmountCheck::Ok);
     EXPECT_EQ(v, 1234.5);
+}
+
+// The printed cheque, read back from its PDF as a picture: in the band of the digit row, each
+// digit's ink lies inside its own box of the form, the last one in 分, for every kind.
+TEST(ChequePrint, EveryDigitOfTheAmountFallsIntoItsBox)
+{
+    using velmora::test::PdfPages;
+    if (!PdfPages::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // The form's eleven digit boxes, 亿 to 分, and the row the digits stand in (mm, the drawn
+    // page: the upright kinds are the same drawing turned by the driver).
+    constexpr double BoxesLeft = 123.0, Box = 5.0, RowTop = 29.7, RowBottom = 36.8, Line = 0.1;
+    constexpr int Dpi = 600;
+    const std::pair<double, int> amounts[] = {{0.01, 3}, {1890.90, 6}, {100000.01, 8}, {999999999.99, 11}};
+    QTemporaryDir dir;
+    for (const ChequeKind &kind : Cheques::kinds())
+        for (const auto &[amount, digits] : amounts) {
+            SCOPED_TRACE(qPrintable(kind.name + u' ' + QString::number(amount, 'f', 2)));
+            velmora::print::Report report = Cheques::report(
+                Shipped, kind.layout, Cheques::objectTexts(cheque(u"星光影像"_s, amount), {}, kind));
+            ASSERT_TRUE(report.prepare());
+            const QString pdf = dir.filePath(kind.layout + u".pdf"_s);
+            ASSERT_TRUE(report.exportPdf(pdf)) << qPrintable(report.errorString());
+            ASSERT_EQ(report.pages().size(), 1);
+            ASSERT_NEAR(report.pages()[0].size.width(), 180.0, 0.01); // the drawn page, across
+            const QRectF row(100, 25, 80, 15);
+            const QImage page = PdfPages::image(pdf, 1, Dpi, row);
+            ASSERT_FALSE(page.isNull());
+            QVector<std::pair<double, double>> ink =
+                PdfPages::inkRuns(page, Dpi, RowTop, RowBottom, row.topLeft());
+            // Only the amount prints right of the capitals' box in this band.
+            ink.erase(std::remove_if(ink.begin(), ink.end(), [](const auto &r) { return r.second < 108.0; }),
+                      ink.end());
+            ASSERT_EQ(ink.size(), digits + 1) << "the prefix and one run per digit";
+            for (int i = 0; i < digits; ++i) {
+                const int box = 11 - digits + i;
+                const auto [from, to] = ink[ink.size() - digits + i];
+                EXPECT_GT(from, BoxesLeft + box * Box + Line) << "digit " << i << " in box " << box;
+                EXPECT_LT(to, BoxesLeft + (box + 1) * Box - Line) << "digit " << i << " in box " << box;
+            }
+            // The prefix stands before the first digit's box.
+            EXPECT_LT(ink[ink.size() - digits - 1].second, BoxesLeft + (11 - digits) * Box);
+        }
 }
 
 TEST(ChequeTexts, StubObjectsOnlyForKindsWithStub)

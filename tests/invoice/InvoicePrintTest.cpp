@@ -7,11 +7,14 @@
 #include "InvoicePrintFixtures.h"
 #include "core/Capitals.h"
 #include "core/UserError.h"
+#include "print/Renderer.h"
 #include "print/TemplateXml.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -226,6 +229,61 @@ TEST_P(InvoicePrintTest, EverySalesListTotalsItsOwnInvoice)
             EXPECT_EQ(placed(page, u"zse"_s), tax) << layout.toStdString();
             EXPECT_TRUE(placed(page, u"gmc"_s).contains(buyer)) << layout.toStdString();
             EXPECT_EQ(page.named(u"d1"_s).size(), cid == a ? 1 : 2) << layout.toStdString();
+        }
+    }
+}
+
+TEST_P(InvoicePrintTest, LongNamesStandWholeTheCipherIsMonospacedAndNoRateLeavesNoPercent)
+{
+    const QString buyer = u"广州市天河区红星广告传媒文化发展有限公司第一分公司（天河北路营业部）"_s;
+    const QString goods = u"户外高清写真喷绘（防水背胶、覆哑膜、含安装）"_s;
+    const QString model = u"1200×2400mm 440g"_s;
+    const qint64 cid = addInvoice(db(), buyer);
+    addLine(db(), cid, {goods, model, u"平方"_s, 3.0, 100.0, 300.0, {}, {}});
+    addLine(db(), cid, {u"相纸"_s, {}, u"张"_s, 1.0, 10.0, 10.0, 13.0, 1.3});
+    InvoicePrint service(db(), Shipped);
+
+    // The invoice forms: names wrap in their row and shrink; none is cut or marked.
+    for (const QString &layout : {layouts::PrePrinted, layouts::A4}) {
+        SCOPED_TRACE(layout.toStdString());
+        print::Report report = service.report(layout, cid);
+        ASSERT_TRUE(report.prepare());
+        const print::PreparedPage &page = report.pages().first();
+        for (const auto &[object, text] :
+             {std::pair{u"gmc"_s, buyer}, std::pair{u"T1"_s, goods}, std::pair{u"T2"_s, model},
+              std::pair{u"T7"_s, QString()}, std::pair{u"T15"_s, u"13%"_s}}) {
+            ASSERT_EQ(page.named(object).size(), 1) << object.toStdString();
+            const print::PlacedObject &p = *page.named(object).first();
+            EXPECT_EQ(p.text(), text) << object.toStdString();
+            EXPECT_NE(int(p.fit), int(print::TextFit::Marked)) << object.toStdString();
+        }
+        // The cipher rows: a monospaced font that is installed, so the rows keep their columns.
+        for (int i = 1; i <= 4; ++i) {
+            ASSERT_EQ(page.named(u"mm%1"_s.arg(i)).size(), 1) << i;
+            const print::PlacedObject &p = *page.named(u"mm%1"_s.arg(i)).first();
+            const QFont font = print::Renderer::resolveFont(p.source->font);
+            EXPECT_EQ(QFontInfo(font).family(), p.source->font.family) << i;
+            const QFontMetricsF fm(font);
+            for (const QChar c : u"<>*-+/0123456789iWm"_s)
+                EXPECT_DOUBLE_EQ(fm.horizontalAdvance(c), fm.horizontalAdvance(u'0')) << c.toLatin1();
+        }
+    }
+    // Every layout with a goods line per row: a line without a rate prints no lone "%".
+    for (const QString &layout :
+         {layouts::List01, layouts::ListA4, layouts::List02, layouts::ListPrePrinted, layouts::Plain}) {
+        SCOPED_TRACE(layout.toStdString());
+        print::Report report = service.report(layout, cid);
+        ASSERT_TRUE(report.prepare());
+        const auto rates = report.pages().first().named(u"d7"_s);
+        ASSERT_EQ(rates.size(), 2);
+        EXPECT_EQ(rates[0]->text(), QString());
+        EXPECT_EQ(rates[1]->text(), u"13%"_s);
+        for (const QString &object : {u"d1"_s, u"d2"_s, u"gmc"_s}) {
+            if (layout == layouts::Plain && object == u"gmc"_s)
+                continue; // its particulars have no names
+            const auto placed = report.pages().first().named(object);
+            ASSERT_FALSE(placed.isEmpty()) << object.toStdString();
+            EXPECT_NE(int(placed.first()->fit), int(print::TextFit::Marked)) << object.toStdString();
         }
     }
 }

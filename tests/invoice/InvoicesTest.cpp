@@ -75,7 +75,8 @@ TEST(InvoiceRules, UnitPriceFromTheTaxInclusivePrice)
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(Invoices::unitPrice(c.inclusive, c.rate), c.price) << c.inclusive;
 
-    // The price follows a change of 其它4 only, with the line's rate.
+    // The price follows a change of 其它4, with the line's rate, and a change of the rate
+    // while 其它4 is filled; without 其它4 a rate leaves the price typed.
     InvoiceLine l{{u"税率"_s, 13.0}, {u"单价"_s, 7.0}};
     l.insert(u"其它4"_s, u"226"_s);
     l = Invoices::edited(l, u"其它4"_s);
@@ -83,7 +84,11 @@ TEST(InvoiceRules, UnitPriceFromTheTaxInclusivePrice)
     EXPECT_DOUBLE_EQ(l.value(u"其它4"_s).toDouble(), 226);
     l.insert(u"税率"_s, 6.0);
     l = Invoices::edited(l, u"税率"_s);
-    EXPECT_DOUBLE_EQ(l.value(u"单价"_s).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(l.value(u"单价"_s).toDouble(), 213.2075472);
+    l.remove(u"其它4"_s);
+    l.insert(u"税率"_s, 13.0);
+    l = Invoices::edited(l, u"税率"_s);
+    EXPECT_DOUBLE_EQ(l.value(u"单价"_s).toDouble(), 213.2075472);
 }
 
 TEST(InvoiceRules, BadInputIsRefusedWithItsReason)

@@ -3,6 +3,7 @@
 // rate refused in its cell; closing with changes pending.
 #include "invoice/TfpForm.h"
 
+#include "invoice/InvoiceHeaderPanel.h"
 #include "invoice/InvoicePrintMenu.h"
 #include "invoice/Thintform.h"
 
@@ -77,7 +78,7 @@ class TfpFormTest : public velmora::test::WindowTest {
     void makeInvoice(const QString &number)
     {
         w().addbtn->click();
-        QTest::keyClicks(w().fphm, number);
+        QTest::keyClicks(w().fpHeader->fphm, number);
         for (int i = 0; i < 2; ++i) {
             w().addlinebtn->click();
             enterCell(i, u"货物应税名称"_s, i == 0 ? u"写真"_s : u"展板"_s);
@@ -100,20 +101,20 @@ TEST_F(TfpFormTest, AddTypeSaveReloadCopyDelete)
     // The header was stored before its first line, so the lines carry its cid.
     const qint64 cid = w().currentCid();
     ASSERT_GT(cid, 0);
-    EXPECT_EQ(w().cid->text(), QString::number(cid));
+    EXPECT_EQ(w().fpHeader->cid->text(), QString::number(cid));
     EXPECT_EQ(w().detailqry->value(0, u"cid"_s).toLongLong(), cid);
-    EXPECT_EQ(w().xxje->text(), u"351.00"_s);
-    EXPECT_EQ(w().dxje->text(), u"叁佰伍拾壹圆整"_s);
+    EXPECT_EQ(w().fpHeader->xxje->text(), u"351.00"_s);
+    EXPECT_EQ(w().fpHeader->dxje->text(), u"叁佰伍拾壹圆整"_s);
 
     // A buyer picked from the drop-down fills the four particulars.
-    w().DBLookupComboBox1->showPopup();
-    w().DBLookupComboBox1->hidePopup();
-    ASSERT_EQ(w().DBLookupComboBox1->count(), 1);
-    Q_EMIT w().DBLookupComboBox1->activated(0);
-    EXPECT_EQ(w().ghmc->text(), u"明德中学"_s);
-    EXPECT_EQ(w().ghsh->text(), u"1233010"_s);
-    EXPECT_EQ(w().ghdz->text(), u"学院路6号"_s);
-    EXPECT_EQ(w().ghyh->text(), u"东湖银行 2222"_s);
+    w().fpHeader->DBLookupComboBox1->showPopup();
+    w().fpHeader->DBLookupComboBox1->hidePopup();
+    ASSERT_EQ(w().fpHeader->DBLookupComboBox1->count(), 1);
+    Q_EMIT w().fpHeader->DBLookupComboBox1->activated(0);
+    EXPECT_EQ(w().fpHeader->ghmc->text(), u"明德中学"_s);
+    EXPECT_EQ(w().fpHeader->ghsh->text(), u"1233010"_s);
+    EXPECT_EQ(w().fpHeader->ghdz->text(), u"学院路6号"_s);
+    EXPECT_EQ(w().fpHeader->ghyh->text(), u"东湖银行 2222"_s);
 
     // The tax-inclusive price gives the unit price by the line's rate; none: 17 %.
     enterCell(0, u"税率"_s, u"13"_s);
@@ -122,25 +123,25 @@ TEST_F(TfpFormTest, AddTypeSaveReloadCopyDelete)
     enterCell(1, u"其它4"_s, u"1"_s);
     EXPECT_DOUBLE_EQ(w().detailqry->value(1, u"单价"_s).toDouble(), 0.8547009);
 
-    QTest::keyClicks(w().mm1, u"03*<>+-/12"_s);
-    w().chk->click();
+    QTest::keyClicks(w().fpHeader->mm1, u"03*<>+-/12"_s);
+    w().fpHeader->chk->click();
     typeCell(1, u"税额"_s, u"35"_s); // left open: the save stores it
     EXPECT_TRUE(m_dialogs.isEmpty()) << m_dialogs.lastText().toStdString();
     w().savebtn->click();
     EXPECT_EQ(m_dialogs.last().kind, Kind::Information);
     EXPECT_EQ(m_dialogs.last().caption, u"信息"_s);
     EXPECT_EQ(m_dialogs.lastText(), u"资料保存成功!"_s);
-    EXPECT_EQ(w().xxje->text(), u"352.00"_s);
+    EXPECT_EQ(w().fpHeader->xxje->text(), u"352.00"_s);
     EXPECT_FALSE(w().hasPending());
 
     // Shown again from the store.
     w().hide();
     w().show();
     EXPECT_EQ(w().currentCid(), cid);
-    EXPECT_EQ(w().fphm->text(), u"04512087"_s);
-    EXPECT_EQ(w().ghmc->text(), u"明德中学"_s);
-    EXPECT_EQ(w().mm1->text(), u"03*<>+-/12"_s);
-    EXPECT_TRUE(w().chk->isChecked());
+    EXPECT_EQ(w().fpHeader->fphm->text(), u"04512087"_s);
+    EXPECT_EQ(w().fpHeader->ghmc->text(), u"明德中学"_s);
+    EXPECT_EQ(w().fpHeader->mm1->text(), u"03*<>+-/12"_s);
+    EXPECT_TRUE(w().fpHeader->chk->isChecked());
     ASSERT_EQ(w().detailqry->rowCount(), 2);
     EXPECT_DOUBLE_EQ(w().detailqry->value(1, u"税额"_s).toDouble(), 35);
     EXPECT_EQ(w().titleqry->rowCount(), 1);
@@ -149,9 +150,9 @@ TEST_F(TfpFormTest, AddTypeSaveReloadCopyDelete)
     w().copybtn->click();
     const qint64 copy = w().currentCid();
     EXPECT_NE(copy, cid);
-    EXPECT_TRUE(w().fphm->text().isEmpty());
-    EXPECT_FALSE(w().chk->isChecked());
-    EXPECT_EQ(w().ghmc->text(), u"明德中学"_s);
+    EXPECT_TRUE(w().fpHeader->fphm->text().isEmpty());
+    EXPECT_FALSE(w().fpHeader->chk->isChecked());
+    EXPECT_EQ(w().fpHeader->ghmc->text(), u"明德中学"_s);
     EXPECT_EQ(w().detailqry->rowCount(), 2);
     EXPECT_EQ(w().titleqry->rowCount(), 2);
     EXPECT_EQ(w().titleqry->currentRow(), 0);
@@ -170,6 +171,51 @@ TEST_F(TfpFormTest, AddTypeSaveReloadCopyDelete)
     EXPECT_EQ(w().currentCid(), cid);
 }
 
+// The buyer and seller pickers show the shown invoice's own units, never the last pick.
+TEST_F(TfpFormTest, ThePickersFollowTheShownInvoice)
+{
+    makeInvoice(u"A001"_s);
+    w().fpHeader->DBLookupComboBox1->showPopup();
+    w().fpHeader->DBLookupComboBox1->hidePopup();
+    Q_EMIT w().fpHeader->DBLookupComboBox1->activated(0);
+    w().fpHeader->DBLookupComboBox1->setCurrentIndex(0); // as the pick leaves it
+    w().savebtn->click();
+    makeInvoice(u"B002"_s);
+    EXPECT_EQ(w().fpHeader->DBLookupComboBox1->currentIndex(), -1) << "the new invoice has no buyer yet";
+    EXPECT_TRUE(w().fpHeader->ghmc->text().isEmpty());
+    w().savebtn->click();
+
+    ASSERT_EQ(w().titleqry->rowCount(), 2);
+    w().titleqry->setCurrent(1); // A001, the older one
+    EXPECT_EQ(w().fpHeader->fphm->text(), u"A001"_s);
+    EXPECT_EQ(w().fpHeader->DBLookupComboBox1->currentText(), u"明德中学"_s);
+    EXPECT_EQ(w().fpHeader->DBLookupComboBox2->currentIndex(), -1);
+    w().titleqry->setCurrent(0);
+    EXPECT_EQ(w().fpHeader->fphm->text(), u"B002"_s);
+    EXPECT_EQ(w().fpHeader->DBLookupComboBox1->currentIndex(), -1);
+}
+
+// The unit price follows the tax-inclusive price whichever is typed first: a rate typed after
+// it replaces the 17 % the price was first worked out with.
+TEST_F(TfpFormTest, TheUnitPriceFollowsTheRateTypedAfterTheInclusivePrice)
+{
+    makeInvoice(u"C003"_s);
+    const std::pair<QString, QString> steps[][2] = {
+        {{u"其它4"_s, u"113"_s}, {u"税率"_s, u"13"_s}},
+        {{u"税率"_s, u"6"_s}, {u"其它4"_s, u"106"_s}},
+    };
+    for (int row = 0; row < 2; ++row)
+        for (const auto &[field, text] : steps[row])
+            ASSERT_TRUE(enterCell(row, field, text));
+    EXPECT_DOUBLE_EQ(w().detailqry->value(0, u"单价"_s).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(w().detailqry->value(1, u"单价"_s).toDouble(), 100);
+    ASSERT_TRUE(enterCell(0, u"税率"_s, QString()));
+    EXPECT_DOUBLE_EQ(w().detailqry->value(0, u"单价"_s).toDouble(), 96.5811966) << "no rate: 17 %";
+    w().savebtn->click();
+    EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"单价\" FROM detail WHERE \"其它4\" = 106"_s)).toDouble(),
+                     100);
+}
+
 TEST_F(TfpFormTest, BadValuesAreRefusedInTheirCellsAndNothingHalfSaved)
 {
     makeInvoice(u"1"_s);
@@ -184,8 +230,8 @@ TEST_F(TfpFormTest, BadValuesAreRefusedInTheirCellsAndNothingHalfSaved)
     EXPECT_EQ(m_dialogs.lastText(), u"数量必须是数字!"_s);
 
     // A date that is no date stops the save with its reason; nothing of the change is stored.
-    w().kprq->setFocus();
-    QTest::keyClicks(w().kprq, u"2024-02-30"_s);
+    w().fpHeader->kprq->setFocus();
+    QTest::keyClicks(w().fpHeader->kprq, u"2024-02-30"_s);
     enterCell(0, u"金额"_s, u"500"_s);
     m_dialogs.clear();
     w().savebtn->click();
@@ -193,11 +239,11 @@ TEST_F(TfpFormTest, BadValuesAreRefusedInTheirCellsAndNothingHalfSaved)
     EXPECT_EQ(m_dialogs.count(Kind::Information), 0);
     EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"小写金额\" FROM title"_s)).toDouble(), 351);
     EXPECT_TRUE(w().hasPending());
-    w().kprq->clear();
-    w().kprq->insert(u"2024年5月3日"_s);
+    w().fpHeader->kprq->clear();
+    w().fpHeader->kprq->insert(u"2024年5月3日"_s);
     w().savebtn->click();
     EXPECT_EQ(m_dialogs.lastText(), Invoices::SavedMessage);
-    EXPECT_EQ(w().kprq->text(), u"2024-05-03"_s);
+    EXPECT_EQ(w().fpHeader->kprq->text(), u"2024-05-03"_s);
     EXPECT_DOUBLE_EQ(db().scalar(SqlText(u"SELECT \"小写金额\" FROM title"_s)).toDouble(), 751);
 }
 
@@ -209,8 +255,8 @@ TEST_F(TfpFormTest, PendingChangesAreStoredBeforeAnotherInvoiceAndAskedForOnClos
     const qint64 b = w().currentCid();
     ASSERT_EQ(w().titleqry->rowCount(), 2);
     // Choosing A in the list stores B's typed number first.
-    w().fphm->clear();
-    QTest::keyClicks(w().fphm, u"B2"_s);
+    w().fpHeader->fphm->clear();
+    QTest::keyClicks(w().fpHeader->fphm, u"B2"_s);
     w().titleqry->setCurrent(1);
     EXPECT_EQ(w().currentCid(), a);
     EXPECT_EQ(w().detailqry->rowCount(), 2);
@@ -218,15 +264,15 @@ TEST_F(TfpFormTest, PendingChangesAreStoredBeforeAnotherInvoiceAndAskedForOnClos
               u"B2"_s);
 
     // Closing with a change asks; No forgets it, Yes stores it.
-    w().skr->insert(u"张丽"_s);
+    w().fpHeader->skr->insert(u"张丽"_s);
     m_dialogs.answerNo();
     w().closebtn->click();
     EXPECT_EQ(m_dialogs.lastText(), u"您修改了这笔记录,要保存吗?"_s);
     EXPECT_EQ(m_dialogs.last().caption, u"信息"_s);
     EXPECT_FALSE(w().isVisible());
     w().show();
-    EXPECT_TRUE(w().skr->text().isEmpty());
-    w().skr->insert(u"张丽"_s);
+    EXPECT_TRUE(w().fpHeader->skr->text().isEmpty());
+    w().fpHeader->skr->insert(u"张丽"_s);
     m_dialogs.answerYes();
     w().closebtn->click();
     EXPECT_EQ(db().scalar(SqlText(u"SELECT \"收款人\" FROM title WHERE cid = :c"_s).bind(u"c"_s, a)),
@@ -276,11 +322,11 @@ TEST_F(TfpFormTest, CommandsHaveTheirOwnKeysAndTheWindowFitsTheScreen)
     }
 
     // Enter walks the header boxes, the last one leading to the lines.
-    w().fphm->setFocus();
-    QTest::keyClick(w().fphm, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w().kprq);
-    w().bz->setFocus();
-    QTest::keyClick(w().bz, Qt::Key_Return);
+    w().fpHeader->fphm->setFocus();
+    QTest::keyClick(w().fpHeader->fphm, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w().fpHeader->kprq);
+    w().fpHeader->bz->setFocus();
+    QTest::keyClick(w().fpHeader->bz, Qt::Key_Return);
     EXPECT_TRUE(w().detailqry->isAncestorOf(QApplication::focusWidget()));
 
     EXPECT_LE(w().minimumSizeHint().width(), 1024);
@@ -308,9 +354,9 @@ TEST_F(TfpFormTest, ARefusedCellValueStopsTheCommandThatStoredIt)
     w().savebtn->click();
     const qint64 shown = w().currentCid();
     // A header change pending too: a command that went ahead would store it.
-    w().fphm->setFocus();
-    w().fphm->selectAll();
-    QTest::keyClicks(w().fphm, u"9"_s);
+    w().fpHeader->fphm->setFocus();
+    w().fpHeader->fphm->selectAll();
+    QTest::keyClicks(w().fpHeader->fphm, u"9"_s);
     const auto numbers = [&] {
         QStringList out;
         QSqlQuery q = db().exec(SqlText(u"SELECT \"发票号码\" FROM title ORDER BY cid"_s));
@@ -357,7 +403,7 @@ TEST_F(TfpFormTest, ARefusedCellValueStopsTheCommandThatStoredIt)
         EXPECT_EQ(m_dialogs.lastText(), c.message);
         EXPECT_TRUE(w().isVisible());
         EXPECT_EQ(w().currentCid(), shown);
-        EXPECT_EQ(w().fphm->text(), u"9"_s);
+        EXPECT_EQ(w().fpHeader->fphm->text(), u"9"_s);
         EXPECT_TRUE(w().hasPending());
         EXPECT_EQ(numbers(), (QStringList{u"1"_s, u"2"_s}));
         EXPECT_TRUE(w().detailqry->value(0, c.field).isNull());

@@ -4,6 +4,7 @@
 #include "invoice/TzpForm.h"
 #include "data/Database.h"
 #include "invoice/ChequeAmountEdit.h"
+#include "invoice/ChequeEditPanel.h"
 #include "invoice/Cheques.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowTest.h"
@@ -72,25 +73,25 @@ TEST_P(TzpFormTest, EntersSavesEditsAndDeletesCheques)
     EXPECT_EQ(w().zpgrid->rowCount(), 0);
     w().BitBtn2->click();
     EXPECT_EQ(w().mode(), TzpForm::Mode::Insert);
-    EXPECT_EQ(w().sbb->currentText(), u"人民币"_s);
-    EXPECT_EQ(QApplication::focusWidget(), w().yxmc);
-    EXPECT_TRUE(w().yyd->text().isEmpty());
-    EXPECT_TRUE(w().yyx->text().isEmpty());
-    type(w().yxmc, u"中国工商银行"_s);
-    type(w().skredit, u"星光影像"_s);
-    EXPECT_EQ(w().cskr->text(), u"星光影像"_s); // both edits show the payee
+    EXPECT_EQ(w().chequePanel->sbb->currentText(), u"人民币"_s);
+    EXPECT_EQ(QApplication::focusWidget(), w().chequePanel->yxmc);
+    EXPECT_TRUE(w().chequePanel->yyd->text().isEmpty());
+    EXPECT_TRUE(w().chequePanel->yyx->text().isEmpty());
+    type(w().chequePanel->yxmc, u"中国工商银行"_s);
+    type(w().chequePanel->skredit, u"星光影像"_s);
+    EXPECT_EQ(w().chequePanel->cskr->text(), u"星光影像"_s); // both edits show the payee
     w().zpdateChange(QDate(2010, 10, 5));
-    EXPECT_EQ(w().yyd->text(), u"贰零壹零"_s);
-    EXPECT_EQ(w().mmd->text(), u"零壹拾"_s);
-    EXPECT_EQ(w().ddd->text(), u"零伍"_s);
-    EXPECT_EQ(w().yyx->text(), u"2010"_s);
-    EXPECT_EQ(w().mmx->text(), u"10"_s);
-    EXPECT_EQ(w().ddx->text(), u"05"_s);
-    type(w().zpje, u"1234.5"_s);
-    EXPECT_EQ(w().cje->text(), u"1234.5"_s);
-    EXPECT_TRUE(w().jedxedit->text().isEmpty()); // the capitals follow when the amount is left
-    w().ytedit->setFocus();
-    EXPECT_EQ(w().jedxedit->text(), u"壹仟贰佰叁拾肆圆伍角整"_s);
+    EXPECT_EQ(w().chequePanel->yyd->text(), u"贰零壹零"_s);
+    EXPECT_EQ(w().chequePanel->mmd->text(), u"零壹拾"_s);
+    EXPECT_EQ(w().chequePanel->ddd->text(), u"零伍"_s);
+    EXPECT_EQ(w().chequePanel->yyx->text(), u"2010"_s);
+    EXPECT_EQ(w().chequePanel->mmx->text(), u"10"_s);
+    EXPECT_EQ(w().chequePanel->ddx->text(), u"05"_s);
+    type(w().chequePanel->zpje, u"1234.5"_s);
+    EXPECT_EQ(w().chequePanel->cje->text(), u"1234.5"_s);
+    EXPECT_TRUE(w().chequePanel->jedxedit->text().isEmpty()); // the capitals follow when the amount is left
+    w().chequePanel->ytedit->setFocus();
+    EXPECT_EQ(w().chequePanel->jedxedit->text(), u"壹仟贰佰叁拾肆圆伍角整"_s);
     w().BitBtn4->click();
     EXPECT_EQ(dialogs.last().kind, Kind::Information);
     EXPECT_EQ(dialogs.last().caption, u"信息"_s);
@@ -105,12 +106,12 @@ TEST_P(TzpFormTest, EntersSavesEditsAndDeletesCheques)
 
     // A second cheque; moving back to the first stores it without 保存.
     w().BitBtn2->click();
-    type(w().yxmc, u"中国银行"_s);
-    type(w().cskr, u"乙方"_s);
-    EXPECT_EQ(w().skredit->text(), u"乙方"_s);
+    type(w().chequePanel->yxmc, u"中国银行"_s);
+    type(w().chequePanel->cskr, u"乙方"_s);
+    EXPECT_EQ(w().chequePanel->skredit->text(), u"乙方"_s);
     w().zpgrid->setCurrent(0);
     EXPECT_EQ(w().mode(), TzpForm::Mode::Browse);
-    EXPECT_EQ(w().yxmc->text(), u"中国工商银行"_s);
+    EXPECT_EQ(w().chequePanel->yxmc->text(), u"中国工商银行"_s);
     rows = Cheques(db()).list();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].value(u"收款人"_s).toString(), u"乙方"_s);
@@ -118,10 +119,10 @@ TEST_P(TzpFormTest, EntersSavesEditsAndDeletesCheques)
     // 修改 then a change, stored by 保存.
     w().BitBtn3->click();
     EXPECT_EQ(w().mode(), TzpForm::Mode::Edit);
-    type(w().hj, u"李会计"_s);
+    type(w().chequePanel->hj, u"李会计"_s);
     // 保存 by its key while the amount is still being typed: the capitals follow all the same.
-    type(w().zpje, u"20.07"_s);
-    ASSERT_TRUE(w().zpje->hasFocus());
+    type(w().chequePanel->zpje, u"20.07"_s);
+    ASSERT_TRUE(w().chequePanel->zpje->hasFocus());
     w().BitBtn4->click();
     rows = Cheques(db()).list();
     EXPECT_EQ(rows[0].value(u"会计"_s).toString(), u"李会计"_s);
@@ -140,7 +141,7 @@ TEST_P(TzpFormTest, EntersSavesEditsAndDeletesCheques)
     rows = Cheques(db()).list();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(u"收款人"_s).toString(), u"乙方"_s);
-    EXPECT_EQ(w().skredit->text(), u"乙方"_s);
+    EXPECT_EQ(w().chequePanel->skredit->text(), u"乙方"_s);
 }
 
 TEST_P(TzpFormTest, DatePickOnAnEmptyRegisterStartsARecordAndAFailedSaveKeepsIt)
@@ -148,12 +149,12 @@ TEST_P(TzpFormTest, DatePickOnAnEmptyRegisterStartsARecordAndAFailedSaveKeepsIt)
     w().zpdateChange(QDate(2009, 3, 15));
     EXPECT_EQ(w().mode(), TzpForm::Mode::Insert);
     EXPECT_EQ(w().zpgrid->rowCount(), 1);
-    EXPECT_EQ(w().yyd->text(), u"贰零零玖"_s);
-    EXPECT_EQ(w().mmd->text(), u"叁"_s);
-    EXPECT_EQ(w().ddd->text(), u"壹拾伍"_s);
-    EXPECT_EQ(w().mmx->text(), u"03"_s);
-    EXPECT_EQ(w().ddx->text(), u"15"_s);
-    type(w().skredit, u"丙"_s);
+    EXPECT_EQ(w().chequePanel->yyd->text(), u"贰零零玖"_s);
+    EXPECT_EQ(w().chequePanel->mmd->text(), u"叁"_s);
+    EXPECT_EQ(w().chequePanel->ddd->text(), u"壹拾伍"_s);
+    EXPECT_EQ(w().chequePanel->mmx->text(), u"03"_s);
+    EXPECT_EQ(w().chequePanel->ddx->text(), u"15"_s);
+    type(w().chequePanel->skredit, u"丙"_s);
 
     // The store refuses the write: the message of the database layer, and the typing stays.
     db().exec(velmora::data::SqlText(u"drop table zp"_s));
@@ -161,8 +162,8 @@ TEST_P(TzpFormTest, DatePickOnAnEmptyRegisterStartsARecordAndAFailedSaveKeepsIt)
     EXPECT_EQ(dialogs.last().kind, Kind::Error);
     EXPECT_NE(dialogs.lastText(), u"资料已经保存"_s);
     EXPECT_EQ(w().mode(), TzpForm::Mode::Insert);
-    EXPECT_EQ(w().skredit->text(), u"丙"_s);
-    EXPECT_EQ(w().yyd->text(), u"贰零零玖"_s);
+    EXPECT_EQ(w().chequePanel->skredit->text(), u"丙"_s);
+    EXPECT_EQ(w().chequePanel->yyd->text(), u"贰零零玖"_s);
 }
 
 TEST_P(TzpFormTest, AmountEditRefusesWhatAChequeCannotCarry)
@@ -180,19 +181,19 @@ TEST_P(TzpFormTest, AmountEditRefusesWhatAChequeCannotCarry)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        w().zpje->clear();
+        w().chequePanel->zpje->clear();
         w().jeHint->clear();
-        type(w().zpje, c.typed);
-        EXPECT_EQ(w().zpje->text(), c.kept);
+        type(w().chequePanel->zpje, c.typed);
+        EXPECT_EQ(w().chequePanel->zpje->text(), c.kept);
         EXPECT_FALSE(w().jeHint->text().isEmpty());
     }
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     // No currency: leaving the amount writes the stub amount with two decimals.
-    w().sbb->setCurrentText(QString());
-    type(w().zpje, u"88.8"_s);
-    w().ytedit->setFocus();
-    EXPECT_EQ(w().cje->text(), u"88.80"_s);
-    EXPECT_EQ(w().jedxedit->text(), u"捌拾捌圆捌角整"_s);
+    w().chequePanel->sbb->setCurrentText(QString());
+    type(w().chequePanel->zpje, u"88.8"_s);
+    w().chequePanel->ytedit->setFocus();
+    EXPECT_EQ(w().chequePanel->cje->text(), u"88.80"_s);
+    EXPECT_EQ(w().chequePanel->jedxedit->text(), u"捌拾捌圆捌角整"_s);
 }
 
 TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
@@ -216,17 +217,17 @@ TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
     EXPECT_FALSE(w().ptype->isVisible());
 
     w().BitBtn2->click();
-    EXPECT_EQ(w().zpje->symbol(), u"￥"_s);
-    type(w().zpje, u"1234.5"_s);
-    w().sbb->setCurrentText(u"美元"_s);
-    EXPECT_EQ(w().zpje->symbol(), u"USD"_s);
-    EXPECT_EQ(w().jedxedit->text(), u"壹仟贰佰叁拾肆圆伍角整"_s);
-    w().sbb->setCurrentText(u"日元"_s); // not one of the four: nothing changes
-    EXPECT_EQ(w().zpje->symbol(), u"USD"_s);
-    w().sbb->setCurrentText(u"美元"_s);
-    type(w().cskr, u"星光影像"_s);
-    type(w().mm, u"1234-5678"_s);
-    type(w().zg, u"王主管"_s);
+    EXPECT_EQ(w().chequePanel->zpje->symbol(), u"￥"_s);
+    type(w().chequePanel->zpje, u"1234.5"_s);
+    w().chequePanel->sbb->setCurrentText(u"美元"_s);
+    EXPECT_EQ(w().chequePanel->zpje->symbol(), u"USD"_s);
+    EXPECT_EQ(w().chequePanel->jedxedit->text(), u"壹仟贰佰叁拾肆圆伍角整"_s);
+    w().chequePanel->sbb->setCurrentText(u"日元"_s); // not one of the four: nothing changes
+    EXPECT_EQ(w().chequePanel->zpje->symbol(), u"USD"_s);
+    w().chequePanel->sbb->setCurrentText(u"美元"_s);
+    type(w().chequePanel->cskr, u"星光影像"_s);
+    type(w().chequePanel->mm, u"1234-5678"_s);
+    type(w().chequePanel->zg, u"王主管"_s);
 
     w().N1->trigger(); // unsaved typing is printed as it stands
     EXPECT_EQ(shown, u"preview"_s);
@@ -274,11 +275,14 @@ TEST_P(TzpFormTest, CurrencyAndPrintMenuFillTheTemplates)
 TEST_P(TzpFormTest, EnterActsAsTabAndTheWindowFitsTheScreen)
 {
     w().BitBtn2->click();
-    const QVector<QWidget *> chain = {w().yxmc,  w().yyd,   w().mmd,   w().ddd,    w().fkh, w().skredit,
-                                      w().cprzh, w().sbb,   w().zpje,  w().ytedit, w().mm,  w().cgyx,
-                                      w().fjxx1, w().fjxx2, w().fjxx3, w().yyx,    w().mmx, w().ddx,
-                                      w().cskr,  w().cje,   w().cyt,   w().zg,     w().hj};
-    w().yxmc->setFocus();
+    const QVector<QWidget *> chain = {
+        w().chequePanel->yxmc,  w().chequePanel->yyd,     w().chequePanel->mmd,   w().chequePanel->ddd,
+        w().chequePanel->fkh,   w().chequePanel->skredit, w().chequePanel->cprzh, w().chequePanel->sbb,
+        w().chequePanel->zpje,  w().chequePanel->ytedit,  w().chequePanel->mm,    w().chequePanel->cgyx,
+        w().chequePanel->fjxx1, w().chequePanel->fjxx2,   w().chequePanel->fjxx3, w().chequePanel->yyx,
+        w().chequePanel->mmx,   w().chequePanel->ddx,     w().chequePanel->cskr,  w().chequePanel->cje,
+        w().chequePanel->cyt,   w().chequePanel->zg,      w().chequePanel->hj};
+    w().chequePanel->yxmc->setFocus();
     for (int i = 1; i < chain.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QWidget *focus = QApplication::focusWidget();
@@ -286,14 +290,15 @@ TEST_P(TzpFormTest, EnterActsAsTabAndTheWindowFitsTheScreen)
             << chain[i]->objectName().toStdString();
     }
     // Tab takes the same way.
-    w().fkh->setFocus();
-    QTest::keyClick(w().fkh, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w().skredit);
+    w().chequePanel->fkh->setFocus();
+    QTest::keyClick(w().chequePanel->fkh, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w().chequePanel->skredit);
     // Number boxes are typed without the input method; Chinese boxes keep it.
-    for (QWidget *e : {static_cast<QWidget *>(w().zpje), static_cast<QWidget *>(w().cje),
-                       static_cast<QWidget *>(w().yyx), static_cast<QWidget *>(w().cprzh)})
+    for (QWidget *e :
+         {static_cast<QWidget *>(w().chequePanel->zpje), static_cast<QWidget *>(w().chequePanel->cje),
+          static_cast<QWidget *>(w().chequePanel->yyx), static_cast<QWidget *>(w().chequePanel->cprzh)})
         EXPECT_FALSE(e->testAttribute(Qt::WA_InputMethodEnabled)) << e->objectName().toStdString();
-    EXPECT_TRUE(w().skredit->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(w().chequePanel->skredit->testAttribute(Qt::WA_InputMethodEnabled));
 
     EXPECT_LE(w().frameGeometry().width(), 1024);
     EXPECT_LE(w().frameGeometry().height(), 740);

@@ -174,14 +174,21 @@ TEST(WorkbookImport, TakesBackItsOwnExportAndNamesTheRowOfARefusal)
 TEST(WorkbookImport, AWorkbookThatCannotBeReadImportsNothing)
 {
     QTemporaryDir dir;
-    const QString renamed = dir.filePath(u"购货单位2024.xlsx"_s);
-    ASSERT_TRUE(QFile::copy(officetest::fixture(u"购货单位.xlsx"_s), renamed));
-    for (const QString &path : {renamed, dir.filePath(u"不存在.xls"_s)}) {
+    // A file renamed, its sheet not: the message names the sheet looked for and those found.
+    for (const QString &ext : {u"xlsx"_s, u"xls"_s}) {
+        const QString renamed = dir.filePath(u"购货单位2024."_s + ext);
+        ASSERT_TRUE(QFile::copy(officetest::fixture(u"购货单位."_s + ext), renamed));
         BuyerTable table;
-        const ImportResult result = importWorkbook(path, table.callbacks());
+        const ImportResult result = importWorkbook(renamed, table.callbacks());
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.message, ErrorText);
+        EXPECT_EQ(result.message,
+                  ErrorText + u"\r\r文件中应有与文件同名的工作表“购货单位2024”，但只有：“购货单位”"_s);
         EXPECT_TRUE(table.stored.isEmpty());
         EXPECT_TRUE(table.progress.isEmpty());
     }
+    BuyerTable table;
+    const ImportResult missing = importWorkbook(dir.filePath(u"不存在.xls"_s), table.callbacks());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.message, ErrorText);
+    EXPECT_TRUE(table.stored.isEmpty());
 }

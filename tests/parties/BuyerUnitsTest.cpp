@@ -166,7 +166,7 @@ TEST_P(BuyerUnitsTest, ImportRefusalsLeaveTheStoredBuyersAsTheyWere)
     const QVector<Case> cases = {
         {"sheet not named like the file",
          writeXlsx(dir, u"购货单位.xlsx"_s, u"Sheet1"_s, {Header, {u"新客户"_s, u"1"_s, u"2"_s, u"3"_s}}),
-         {}},
+         u"\r\r文件中应有与文件同名的工作表“购货单位”，但只有：“Sheet1”"_s},
         {"a column missing",
          writeCsv(dir, u"缺列.csv"_s, u"单位名称,纳税人识别号,地址电话\n老客户,1,2\n新客户,1,2\n"_s),
          u"\r\r缺少列: 开户行及帐号"_s},
@@ -176,7 +176,7 @@ TEST_P(BuyerUnitsTest, ImportRefusalsLeaveTheStoredBuyersAsTheyWere)
         SCOPED_TRACE(c.what);
         const auto result = units.importFile(c.path);
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.message, Invalid + c.addedToMessage);
+        EXPECT_EQ(result.message, Invalid + c.addedToMessage) << result.message.toStdString();
         EXPECT_EQ(result.caption, u"错误提示"_s);
         EXPECT_EQ(result.icon, UserError::Icon::Error);
         ASSERT_EQ(units.list().size(), 1);

@@ -1,8 +1,10 @@
 // Barcodes the engine prints must scan back to their data (decoded with zbarimg).
 #include "print/Barcode.h"
+#include "print/Renderer.h"
 #include "print/Report.h"
 #include "print/TemplateXml.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,6 +87,56 @@ TEST(Barcode, RefusedDataIsFlaggedNotFatal)
     ASSERT_EQ(placed.size(), 1);
     EXPECT_TRUE(placed[0]->barcodeError);
     EXPECT_FALSE(report.renderPage(0, 96).isNull()); // paints the error note instead of bars
+}
+
+// How many pixels of a painting are red, and how many black.
+std::pair<int, int> redAndBlack(const QImage &image)
+{
+    int red = 0, black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            black += c.red() < 60 && c.green() < 60 && c.blue() < 60;
+        }
+    return {red, black};
+}
+
+QImage painted(const ReportObject &o, bool designMode)
+{
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(8, 8); // 8 pixels a millimetre
+    PaintOptions options;
+    options.designMode = designMode;
+    Renderer::paintObject(painter, o, {}, options);
+    return image;
+}
+
+// The designer shows a sample symbol where the data comes from the report, and marks a number
+// box too narrow for its widest figure in its corner.
+TEST(Barcode, TheDesignerShowsASampleForDataFromTheReportAndMarksNarrowNumberBoxes)
+{
+    ReportObject barcode;
+    barcode.kind = ObjectKind::Barcode;
+    barcode.rect = QRectF(1, 1, 45, 20);
+    barcode.text = u"[tmbdst.\"商品编号\"]"_s;
+    const auto [designRed, designBlack] = redAndBlack(painted(barcode, true));
+    EXPECT_EQ(designRed, 0) << "an error note in the designer";
+    EXPECT_GT(designBlack, 1000) << "no sample bars";
+    EXPECT_GT(redAndBlack(painted(barcode, false)).first, 0) << "printed, the raw text is refused";
+
+    ReportObject amount;
+    amount.rect = QRectF(1, 1, 10, 6);
+    amount.text = u"[ds.\"金额\"]"_s;
+    amount.format.kind = DisplayFormat::Kind::Number;
+    amount.format.thousands = true;
+    EXPECT_GT(redAndBlack(painted(amount, true)).first, 0) << "too narrow for 999,999,999.99";
+    amount.rect.setWidth(30);
+    EXPECT_EQ(redAndBlack(painted(amount, true)).first, 0);
+    amount.rect.setWidth(10);
+    EXPECT_EQ(redAndBlack(painted(amount, false)).first, 0) << "the mark is the designer's only";
 }
 
 } // namespace

@@ -87,6 +87,37 @@ TEST(Preview, NavigatesZoomsExportsAndPrints)
     EXPECT_EQ(dialogs.pendingAnswers(), 0);     // a cancelled print says nothing
 }
 
+TEST(Preview, APageWiderThanTheWindowOpensAtPageWidth)
+{
+    for (const auto &[paper, wide] :
+         {std::pair{"A4\" orientation=\"landscape", true}, std::pair{"A5", false}}) {
+        SCOPED_TRACE(paper);
+        Report report;
+        QString error;
+        report.setTemplate(TemplateXml::fromXml(
+            QByteArray(R"(<report><page paper=")") + paper +
+                R"("><band kind="reportTitle" height="10"><text w="100" h="10">对账单</text></band></page></report>)",
+            &error));
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        ASSERT_TRUE(report.prepare());
+        ReportPreview preview(report);
+        preview.resize(1000, 700);
+        preview.show();
+        auto *zoom = preview.findChild<QComboBox *>(u"zoomBox"_s);
+        auto *scroll = preview.findChild<QWidget *>(u"pageScroll"_s);
+        QWidget *view = preview.findChild<QWidget *>(u"pageView"_s);
+        ASSERT_TRUE(zoom && scroll && view);
+        if (wide) {
+            EXPECT_LT(preview.zoom(), 1.0);
+            EXPECT_EQ(zoom->currentText(), u"页宽"_s);
+            EXPECT_LE(view->width(), scroll->width()) << "the page's width is in view";
+        } else {
+            EXPECT_DOUBLE_EQ(preview.zoom(), 1.0);
+            EXPECT_EQ(zoom->currentText(), u"100%"_s);
+        }
+    }
+}
+
 TEST(Preview, ModalRunReturnsAndAnEmptyReportShowsNoPages)
 {
     Report empty; // as with a missing template: the preview opens without pages

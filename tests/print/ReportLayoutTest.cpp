@@ -335,7 +335,7 @@ TEST(ReportLayout, PreparationIsBoundedInMemory)
                 QByteArray::number(i % 10 * 18) + R"(" w="18" h="4">[ds."名称"]</text>)";
     band += "</band></page></report>";
     const ReportTemplate tmpl = parse(band);
-    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000)}}};
+    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000), {}}}};
     ReportLayout::Input in;
     in.tmpl = &tmpl;
     in.datasets = &data;
@@ -347,7 +347,7 @@ TEST(ReportLayout, PreparationIsBoundedInMemory)
     EXPECT_TRUE(error.contains(u"报表内容太多"_s)) << error.toStdString();
     EXPECT_TRUE(error.contains(u"16 MB"_s)) << error.toStdString();
     // A statement within the bound prepares as before.
-    const QHash<QString, DataSet> small{{u"ds"_s, DataSet{{}, amounts(500)}}};
+    const QHash<QString, DataSet> small{{u"ds"_s, DataSet{{}, amounts(500), {}}}};
     in.datasets = &small;
     EXPECT_TRUE(ReportLayout::run(in, &pages, &error)) << error.toStdString();
     EXPECT_FALSE(pages.isEmpty());
@@ -358,7 +358,7 @@ TEST(ReportLayout, PreparationIsBoundedInMemory)
 TEST(ReportLayout, StreamedPagesStayWithinTheBound)
 {
     const ReportTemplate tmpl = parse(smallStatement(""));
-    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000)}}};
+    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, amounts(100000), {}}}};
     ReportLayout::Input in;
     in.tmpl = &tmpl;
     in.datasets = &data;
@@ -403,6 +403,80 @@ TEST(ReportLayout, StreamedPagesStayWithinTheBound)
     Report empty;
     EXPECT_FALSE(empty.exportPdf(dir.filePath(u"empty.pdf"_s)));
     EXPECT_FALSE(QFile::exists(dir.filePath(u"empty.pdf"_s)));
+}
+
+// Rows read from a source as they are laid out print exactly as rows held: page sums, counts,
+// the summary kept with the last row, line numbers, the fields read outside the data band.
+TEST(ReportLayout, RowsFromASourcePrintAsRowsHeld)
+{
+    QByteArray xml = smallStatement("keepWithData=\"true\"");
+    xml.replace("本页[SUM(ds.\"金额\")]", "本页[SUM(ds.\"金额\")] [COUNT(ds)]行 [LINE#]");
+    xml.replace("第[PAGE]页/共[TOTALPAGES]页", "第[PAGE]页/共[TOTALPAGES]页 [ds.\"名称\"]");
+    const ReportTemplate tmpl = parse(xml);
+    for (const int n : {0, 1, 3, 4, 7, 30}) {
+        SCOPED_TRACE(n);
+        const QVector<QVariantMap> rows = amounts(n);
+        Report held, read;
+        held.setTemplate(tmpl);
+        read.setTemplate(tmpl);
+        held.bindDataset(u"ds"_s, rows);
+        read.bindDataset(u"ds"_s, DataSet{{}, {}, [&rows](const DataSet::RowSink &sink) -> qint64 {
+                                              for (const QVariantMap &row : rows)
+                                                  if (!sink(row))
+                                                      break;
+                                              return rows.size();
+                                          }});
+        ASSERT_TRUE(held.prepare());
+        ASSERT_TRUE(read.prepare());
+        ASSERT_EQ(read.pageCount(), held.pageCount());
+        for (int i = 0; i < held.pageCount(); ++i)
+            EXPECT_EQ(lines(*read.page(i)), lines(*held.page(i))) << "page " << i + 1;
+        if (n == 7) {
+            EXPECT_EQ(lines(*read.page(1)),
+                      "第2页/共3页 第4行\n第4行 | 4.00\n第5行 | 5.00\n第6行 | 6.00\n本页15 3行 1");
+        }
+    }
+}
+
+// A long report keeps a window of its pages; every page it lays out again is the page a whole
+// layout makes, and output from it holds every page.
+TEST(ReportLayout, ALongReportKeepsAWindowAndReachesEveryPage)
+{
+    const ReportTemplate tmpl = parse(smallStatement("keepWithData=\"true\""));
+    const QVector<QVariantMap> rows = amounts(1000);
+    const QHash<QString, DataSet> data{{u"ds"_s, DataSet{{}, rows, {}}}};
+    ReportLayout::Input in;
+    in.tmpl = &tmpl;
+    in.datasets = &data;
+    QVector<PreparedPage> whole;
+    QString error;
+    ASSERT_TRUE(ReportLayout::run(in, &whole, &error));
+    ASSERT_GT(whole.size(), Report::MaxKeptPages);
+
+    Report report;
+    report.setTemplate(tmpl);
+    report.bindDataset(u"ds"_s, rows);
+    ASSERT_TRUE(report.prepare());
+    EXPECT_EQ(report.pageCount(), whole.size());
+    EXPECT_EQ(report.pages().size(), Report::MaxKeptPages);
+    for (const int i : {0, 199, 200, 333, int(whole.size()) - 1, 5, 250}) {
+        const PreparedPage *page = report.page(i);
+        ASSERT_TRUE(page) << i;
+        EXPECT_EQ(lines(*page), lines(whole[i])) << "page " << i + 1;
+    }
+    EXPECT_FALSE(report.page(int(whole.size())));
+    EXPECT_FALSE(report.renderPage(int(whole.size()) - 1, 50).isNull());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"long.pdf"_s);
+    ASSERT_TRUE(report.exportPdf(pdf)) << report.errorString().toStdString();
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    if (info.waitForFinished(30000) && info.exitCode() == 0) {
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(meta.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(whole.size()))))
+            << meta.toStdString();
+    }
 }
 
 } // namespace

@@ -118,6 +118,29 @@ TEST_P(DeliveryStatisticsTest, BackslashAndQuoteInANameMatchThemselves)
     EXPECT_EQ(both, (QStringList{u"N6"_s, u"N7"_s})) << "% typed widens, letters without regard to case";
 }
 
+// Names beyond ASCII (full-width, accented) match their other case on both engines, in
+// every filter that takes a name.
+TEST_P(DeliveryStatisticsTest, NamesBeyondAsciiMatchTheirOtherCaseOnBothEngines)
+{
+    addNote(db(), {u"N6"_s, u"ａｂｃ广告"_s, QDate(2010, 3, 1), u"浙ｄ12345"_s, u"élodie"_s});
+    addLine(db(), {u"N6"_s, u"P6"_s, u"Ｔ恤印花"_s, 1.0, 80.0});
+    struct Case {
+        StatKind kind;
+        StatFilters filters;
+        QString field; // of the rows
+        QStringList values;
+    };
+    const QVector<Case> cases = {
+        {StatKind::Statement, {.customer = u"ＡＢＣ广告"_s}, u"送货单号"_s, {u"N6"_s}},
+        {StatKind::Statement, {.product = u"ｔ恤%"_s}, u"送货单号"_s, {u"N6"_s}},
+        {StatKind::Customer, {.customer = u"ＡＢＣ%"_s}, u"客户名称"_s, {u"ａｂｃ广告"_s}},
+        {StatKind::Plate, {.plate = u"浙Ｄ%"_s}, u"客户名称"_s, {u"浙ｄ12345"_s}},
+        {StatKind::Salesperson, {.salesperson = u"ÉLODIE"_s}, u"客户名称"_s, {u"élodie"_s}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(column(stats().rows(c.kind, c.filters), c.field), c.values) << int(c.kind);
+}
+
 TEST_P(DeliveryStatisticsTest, PrintStatementOrdersByDateAndIgnoresTheProduct)
 {
     const StatFilters f{.customer = u"张三%"_s, .product = u"相框"_s};

@@ -124,6 +124,18 @@ TEST_P(ProfitReportTest, FiltersMatchByContainment)
               u"日期格式不正确（到）: x"_s);
 }
 
+TEST_P(ProfitReportTest, NamesBeyondAsciiMatchTheirOtherCaseOnBothEngines)
+{
+    addNote(db(), {u"N6"_s, u"ａｂｃ广告"_s, QDate(2024, 6, 3), u"浙ｄ12345"_s, u"élodie"_s, u"已打印"_s});
+    addLine(db(), {u"N6"_s, u"P1"_s, u"相册"_s, 1.0, 0.0, 50.0, QVariant()});
+    ProfitReport report(db());
+    const ProfitFilters filters[] = {
+        {.customer = u"ＡＢＣ"_s}, {.plate = u"浙Ｄ"_s}, {.salesperson = u"ÉLO"_s}, {.customer = u"Ｃ广"_s}};
+    for (const ProfitFilters &f : filters)
+        EXPECT_EQ(column(report.rows(f), u"送货单号"_s), QStringList{u"N6"_s})
+            << QString(f.customer + f.plate + f.salesperson).toStdString();
+}
+
 TEST_P(ProfitReportTest, ProfitPerCustomerLargestFirst)
 {
     ProfitReport report(db());

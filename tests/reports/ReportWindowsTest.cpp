@@ -15,10 +15,13 @@
 #include "reports/Ttj_Form.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WindowTest.h"
+#include "ui/AcceleratorArbiter.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterField.h"
+#include "ui/GridFooter.h"
 #include "ui/GridView.h"
 #include "ui/ListPopup.h"
+#include "ui/RowTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -395,20 +398,38 @@ TEST_F(ReportWindowsTest, TheChartIsCopiedAndSavedAsAPicture)
     EXPECT_EQ(dialogs.last().kind, Kind::SaveFile);
 }
 
-TEST_F(ReportWindowsTest, AltTRunsInTheFiltersAndChoosesAKindElsewhere)
+// "选择报表&T" and "确定 &T" share Alt+T in one panel: the key moves the focus from one to
+// the other, Enter or Space runs the focused one; the kind that 确定 runs is shown beside it.
+TEST_F(ReportWindowsTest, AltTMovesBetweenItsTwoCommandsAndTheKindIsShown)
 {
+    velmora::ui::AcceleratorArbiter::install(*qApp);
     Ttj_Form w(db());
     open(w);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：未选择，请按“选择报表”"_s);
     w.setKind(Statement);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：送货对账单"_s);
+    EXPECT_TRUE(w.kindLabel->isVisible());
+
     w.khedit->setFocus();
     QTest::keyClick(w.khedit, Qt::Key_T, Qt::AltModifier);
-    QTRY_COMPARE(w.tjgrid->rowCount(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), w.BitBtn1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.tbtn);
+    QTest::qWait(150);
+    EXPECT_EQ(w.tjgrid->rowCount(), 0) << "moving the focus runs nothing";
     EXPECT_FALSE(w.kindMenu->isVisible());
+    QTest::keyClick(w.tbtn, Qt::Key_Return);
+    EXPECT_EQ(w.tjgrid->rowCount(), 5);
 
-    w.tjgrid->view()->setFocus();
-    QTest::keyClick(w.tjgrid->view(), Qt::Key_T, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.BitBtn1);
+    QTest::keyClick(w.BitBtn1, Qt::Key_Space);
     QTRY_VERIFY(w.kindMenu->isVisible());
     w.kindMenu->hide();
+
+    // After a statement print 确定 runs nothing, and says so.
+    w.setKind(u"对账单"_s);
+    EXPECT_EQ(w.kindLabel->text(), u"当前报表：未选择，请按“选择报表”"_s);
 }
 
 // A long export can be cancelled from its progress box: no file is left and nothing is said.
@@ -480,6 +501,93 @@ TEST_F(ReportWindowsTest, ProfitRunsWithItsSumsAndChartAndExportsTheLastResult)
     }
 }
 
+// ---- at 1024 × 768 ---------------------------------------------------------------------------------
+
+// Whether a column of the grid lies inside the visible part of its view, wide enough for every
+// figure it shows and for its sum, which must read `sum`.
+void expectInView(const DataGrid *grid, const QString &field, const QString &sum)
+{
+    SCOPED_TRACE(qPrintable(grid->objectName() + u' ' + field));
+    ASSERT_TRUE(grid->isColumnVisible(field));
+    const int c = grid->columnIndex(field);
+    const auto *view = grid->view();
+    const int x = view->columnViewportPosition(c), w = view->columnWidth(c);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + w, view->viewport()->width()) << "past the right edge: " << x + w;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString figure = grid->model()->index(r, c).data(Qt::DisplayRole).toString();
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(figure) + 8, w) << qPrintable(figure);
+    }
+    EXPECT_EQ(grid->footerDisplayText(field), sum);
+    EXPECT_LE(grid->footer()->fontMetrics().horizontalAdvance(sum) + velmora::ui::GridFooter::TextMargins, w);
+}
+
+// With VELMORA_SCREENSHOTS=DIR set, the window as it stands goes to DIR/NAME.png for a look by eye.
+void screenshot(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        window.grab().save(QDir(dir).filePath(name + u".png"_s));
+}
+
+TEST_F(ReportWindowsTest, AtTenTwentyFourByStatementTheMoneyColumnsAndTheirSumsAreInView)
+{
+    // A year of a busy shop: one line of 123,456,789,012.50.
+    records::addNote(db(), u"N6"_s, u"星光影像制作有限公司华南区分公司"_s, u"已打印"_s,
+                     {{u"送货车牌"_s, u"粤B12345"_s}, {u"业务员"_s, u"王五"_s}}, QDate(2010, 6, 1));
+    records::addLine(db(), u"N6"_s, 1, 1000, 123456789.0125, 0, 0,
+                     {{u"名称"_s, u"户外高清写真喷绘"_s}, {u"商品编号"_s, u"P2"_s}});
+    {
+        Ttj_Form w(db());
+        open(w);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1024, 738); // maximised on a 1024 × 768 screen
+        choose(w, Statement);
+        QApplication::processEvents();
+        ASSERT_EQ(w.tjgrid->rowCount(), 6);
+        expectInView(w.tjgrid, u"金额"_s, u"123456789177.5"_s);
+        expectInView(w.tjgrid, u"数量"_s, u"1007"_s);
+        expectInView(w.tjgrid, u"售价"_s, QString());
+        screenshot(w, u"tj-statement-1024"_s);
+
+        // A grouped kind with its chart: the chart goes below, the amounts stay in view whole.
+        w.khedit->setText(u"%"_s);
+        choose(w, ByCustomer);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.chart()->isVisible());
+        EXPECT_GE(w.chart()->geometry().top(), w.tjgrid->geometry().bottom()) << "the chart beside the grid";
+        expectInView(w.tjgrid, u"金额"_s, u"123456789177.5"_s);
+        screenshot(w, u"tj-customers-1024"_s);
+    }
+    {
+        Tlrform w(db());
+        open(w);
+        EXPECT_LE(w.width(), 1024);
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.chart()->isVisible());
+        EXPECT_GE(w.chart()->geometry().top(), w.lrgrid->geometry().bottom()) << "the chart beside the grid";
+        expectInView(w.lrgrid, u"利润"_s, u"123456769042.5"_s);
+        expectInView(w.lrgrid, u"数量"_s, u"1007"_s);
+        screenshot(w, u"lr-1024"_s);
+    }
+    {
+        TjhdzForm w(db());
+        open(w);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1024, 738);
+        QTest::mouseClick(w.tbtn, Qt::LeftButton);
+        QApplication::processEvents();
+        if (w.chart()->isVisible()) {
+            EXPECT_GE(w.chart()->geometry().top(), w.tjgrid->geometry().bottom())
+                << "the chart beside the grid";
+        }
+        const int c = w.tjgrid->columnIndex(u"金额"_s);
+        EXPECT_LE(w.tjgrid->view()->columnViewportPosition(c) + w.tjgrid->view()->columnWidth(c),
+                  w.tjgrid->view()->viewport()->width());
+    }
+}
+
 // ---- 进货对账报表 -----------------------------------------------------------------------------
 
 TEST_F(ReportWindowsTest, ReconciliationListsEverythingUntilTheFirstRunAndExportsAFreshOne)
@@ -514,9 +622,22 @@ TEST_F(ReportWindowsTest, ReconciliationListsEverythingUntilTheFirstRunAndExport
     EXPECT_EQ(w.tjgrid->footerDisplayText(u"金额"_s), u"200"_s);
     EXPECT_EQ(w.tjgrid->footerDisplayText(u"单位"_s), u"合计："_s);
 
+    // The chart: the amount per supplier, the largest first.
+    ASSERT_TRUE(w.chart()->isVisible());
+    EXPECT_EQ(w.chart()->data().title, u"各供应商进货金额"_s);
+    EXPECT_EQ(w.chart()->data().categories, (QStringList{u"B纸业"_s, u"A纸业"_s}));
+    EXPECT_EQ(w.chart()->data().series.first().values, (QVector<double>{140, 60}));
+
     QTest::mouseClick(w.tbtn, Qt::LeftButton);
     EXPECT_TRUE(w.ordered());
     EXPECT_EQ(column(w.tjgrid, u"单据编号"_s), (QStringList{u"J2"_s, u"J3"_s, u"J1"_s, u"J1"_s}));
+    w.hpedit->setText(u"相纸"_s);
+    QTest::mouseClick(w.tbtn, Qt::LeftButton);
+    EXPECT_EQ(w.chart()->data().series.first().values, (QVector<double>{100, 60})) << "follows the run";
+    w.chartChk->setChecked(false);
+    EXPECT_FALSE(w.chart()->isVisible());
+    w.chartChk->setChecked(true);
+    w.hpedit->clear();
 
     // The supplier statement shows a fresh run too.
     w.setTemplatesDir(templates());

@@ -197,31 +197,47 @@ TEST(StatementPrint, AMissingTemplateIsAnEmptyReportADamagedOneARefusal)
     EXPECT_THROW(statementReport(dir.path(), u"../dzd"_s, u"dzdbdst"_s, {}), UserError);
 }
 
-TEST(StatementPrint, AStatementTooLongToPrintIsRefusedWithoutReadingItAll)
+// A statement of any length is read from its source as it is laid out: the preview keeps a
+// window of pages, reaches every one, and the totals are those of every row.
+TEST(StatementPrint, AStatementOfAnyLengthIsReadAsItIsLaidOutNotHeld)
 {
-    using velmora::reports::MaxPrintRows;
     using velmora::reports::RowSink;
-    // A source of n rows that counts how many it was asked for.
-    qint64 handedOver = 0;
-    const auto source = [&handedOver](qint64 n) {
-        return [&handedOver, n](const RowSink &sink) -> qint64 {
-            for (qint64 i = 0; i < n; ++i) {
-                ++handedOver;
-                if (!sink({{u"金额"_s, 1.0}}))
-                    break;
-            }
-            return handedOver;
-        };
+    constexpr int Rows = 60000;
+    int passes = 0;
+    const auto source = [&passes](const RowSink &sink) -> qint64 {
+        ++passes;
+        for (int i = 0; i < Rows; ++i)
+            if (sink && !sink({{u"客户名称"_s, u"甲公司"_s},
+                               {u"送货单号"_s, u"S%1"_s.arg(i, 6, 10, QLatin1Char('0'))},
+                               {u"金额"_s, 1.25}}))
+                return i + 1;
+        return Rows;
     };
-    EXPECT_EQ(velmora::reports::printRows(source(MaxPrintRows)).size(), MaxPrintRows);
-    handedOver = 0;
-    try {
-        velmora::reports::printRows(source(500000));
-        ADD_FAILURE() << "a statement of 500,000 rows was taken for print";
-    } catch (const UserError &e) {
-        EXPECT_EQ(e.message(), velmora::reports::TooManyRowsMessage);
-    }
-    EXPECT_EQ(handedOver, MaxPrintRows + 1);
+    qint64 counted = 0;
+    Report report = statementReport(Shipped, velmora::reports::deliveryStatement(), source, &counted);
+    EXPECT_EQ(counted, Rows);
+    ASSERT_TRUE(report.prepare()) << report.errorString().toStdString();
+    const int pages = report.pageCount();
+    ASSERT_GT(pages, Report::MaxKeptPages);
+    EXPECT_EQ(report.pages().size(), Report::MaxKeptPages);
+    const int read = passes;
+
+    // The last page: its rows, the header's party and page count, the total of every row.
+    const velmora::print::PreparedPage *last = report.page(pages - 1);
+    ASSERT_TRUE(last);
+    EXPECT_GT(passes, read) << "laid out again from the source";
+    EXPECT_EQ(last->number, pages);
+    const QStringList lines = last->textLines();
+    EXPECT_TRUE(lines.join(u'\n').contains(u"客户名称：甲公司"_s));
+    EXPECT_TRUE(lines.join(u'\n').contains(u"第 %1 页 共 %1 页"_s.arg(pages)))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.join(u'\n').contains(u"S%1"_s.arg(Rows - 1, 6, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(lines.last().contains(u"75,000.00"_s)) << lines.last().toStdString();
+    // A page in the middle, then the first again.
+    ASSERT_TRUE(report.page(pages / 2));
+    EXPECT_EQ(report.page(pages / 2)->number, pages / 2 + 1);
+    ASSERT_TRUE(report.page(0));
+    EXPECT_TRUE(report.page(0)->textLines().join(u'\n').contains(u"S000000"_s));
 }
 
 } // namespace

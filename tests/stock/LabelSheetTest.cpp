@@ -196,6 +196,110 @@ TEST(LabelSheet, PrintedLabelsScanBackOnBothLayouts)
     }
 }
 
+Product withCode(const QString &code)
+{
+    Product p = product();
+    p.insert(u"商品编号"_s, code);
+    return p;
+}
+
+// A code of n letters and digits that Code 128 cannot shorten (no runs of digits).
+QString lettersCode(int n)
+{
+    QString code;
+    for (int i = 0; i < n; ++i)
+        code += QChar(u'A' + i % 26);
+    return code;
+}
+
+TEST(LabelSheet, CodesTheBarcodeCannotCarryAreRefusedNamingTheProductAndTheCharacter)
+{
+    const struct {
+        QString code;
+        QString named; // in the message besides the product; empty: printed
+    } cases[] = {
+        {u"相纸001"_s, u"“相”"_s},      {u"EURO€"_s, u"“€”"_s},   {QString(), u"条码内容为空"_s},
+        {u"VM-2024-0007"_s, QString()}, {u"Café-1"_s, QString()}, // Latin-1: Code 128 carries it
+    };
+    for (const QString &layout : {u"sptm"_s, u"sptm40x30"_s})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(qPrintable(layout + u' ' + c.code));
+            Report report;
+            LabelSheet::fill(report, sheet(layout), withCode(c.code), 4);
+            ASSERT_TRUE(report.prepare());
+            try {
+                LabelSheet::checkBarcodes(report, withCode(c.code));
+                EXPECT_TRUE(c.named.isEmpty()) << "printed";
+            } catch (const UserError &e) {
+                EXPECT_FALSE(c.named.isEmpty()) << qPrintable(e.message());
+                EXPECT_TRUE(e.message().contains(u"水晶相册"_s)) << qPrintable(e.message());
+                EXPECT_TRUE(e.message().contains(c.named)) << qPrintable(e.message());
+            }
+        }
+}
+
+TEST(LabelSheet, CodesTooLongToScanAtThePrintersResolutionAreWarnedOf)
+{
+    // Code 128 of n letters: 11 n + 55 modules across with the quiet zones.
+    const struct {
+        QString layout;
+        int dpi;
+        int longestScanned; // characters
+    } cases[] = {{u"sptm"_s, 300, 21}, {u"sptm40x30"_s, 203, 13}, {u"sptm"_s, 203, 18}};
+    for (const auto &c : cases)
+        for (const int n : {c.longestScanned, c.longestScanned + 1}) {
+            SCOPED_TRACE(qPrintable(u"%1 at %2 dpi, %3 characters"_s.arg(c.layout).arg(c.dpi).arg(n)));
+            const Product p = withCode(lettersCode(n));
+            Report report;
+            LabelSheet::fill(report, sheet(c.layout), p, 60);
+            ASSERT_TRUE(report.prepare());
+            const QString warning = LabelSheet::scanWarning(report, p, c.dpi);
+            EXPECT_EQ(warning.isEmpty(), n <= c.longestScanned) << qPrintable(warning);
+            if (!warning.isEmpty()) {
+                EXPECT_TRUE(warning.contains(u"水晶相册"_s));
+                EXPECT_TRUE(warning.contains(u"%1 dpi"_s.arg(c.dpi)));
+                EXPECT_EQ(warning.count(u"水晶相册"_s), 1) << "once however many labels";
+            }
+        }
+    Report roll;
+    LabelSheet::load(roll, sheet(u"sptm40x30"_s), product());
+    EXPECT_EQ(LabelSheet::defaultDpi(roll), 203);
+    Report a4;
+    LabelSheet::load(a4, sheet(u"sptm"_s), product());
+    EXPECT_EQ(LabelSheet::defaultDpi(a4), 300);
+}
+
+// The readable line of a long code shrinks to the symbol's width instead of running past it.
+TEST(LabelSheet, TheReadableLineOfALongCodeStaysWithinItsLabel)
+{
+    for (const QString &layout : {u"sptm"_s, u"sptm40x30"_s}) {
+        SCOPED_TRACE(qPrintable(layout));
+        Report report;
+        LabelSheet::fill(report, sheet(layout), withCode(lettersCode(50)), 1);
+        ASSERT_TRUE(report.prepare());
+        const auto placed = report.pages()[0].named(u"barcode1"_s);
+        ASSERT_EQ(placed.size(), 1);
+        const QRectF box = placed.first()->rect();
+        // Only the barcode paints: its name line is hidden.
+        report.setVisible(u"mc1"_s, false);
+        ASSERT_TRUE(report.prepare());
+        constexpr int dpi = 300;
+        const QImage page = report.renderPage(0, dpi);
+        const double px = dpi / 25.4;
+        // The line's band: the bottom fifth of the symbol's box.
+        int left = page.width(), right = -1;
+        for (int y = int((box.bottom() - box.height() * 0.2) * px); y < int(box.bottom() * px); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "no readable line";
+        EXPECT_GE(left / px, box.left() - 0.1);
+        EXPECT_LE(right / px, box.right() + 0.1);
+    }
+}
+
 class TtmFormTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -226,7 +330,16 @@ class TtmFormTest : public ::testing::Test {
 TEST_F(TtmFormTest, PrintsTheCountAndDesignsTheChosenLayout)
 {
     EXPECT_EQ(m_form->windowTitle(), u"打印条码"_s);
-    EXPECT_TRUE(m_form->note->text().contains(u"每页最多打印 60 个条码"_s));
+    // The product printed is named; the note gives what the chosen paper prints.
+    EXPECT_TRUE(m_form->spname->text().startsWith(u"商品："_s + product().value(u"商品编号"_s).toString()))
+        << m_form->spname->text().toStdString();
+    EXPECT_EQ(
+        m_form->note->text(),
+        u"   先选择要打印的商品，每页最多打印 60 个条码,\n\n 根据需要输入 1~60 数字打印条码。\n\n   "_s);
+    m_form->layoutbox->setCurrentIndex(m_form->layoutbox->findData(u"sptm40x30"_s));
+    EXPECT_TRUE(m_form->note->text().contains(u"每张打印 1 个条码"_s));
+    EXPECT_TRUE(m_form->note->text().contains(u"1~1000"_s));
+    m_form->layoutbox->setCurrentIndex(0);
 
     QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
     ASSERT_EQ(dialogs.count(), 1);
@@ -253,6 +366,34 @@ TEST_F(TtmFormTest, PrintsTheCountAndDesignsTheChosenLayout)
     QTest::mouseClick(m_form->setbtn, Qt::LeftButton);
     EXPECT_EQ(m_shown, 60);
     EXPECT_EQ(dialogs.count(), 2);
+}
+
+TEST_F(TtmFormTest, ACodeTheLabelsCannotCarryIsRefusedALongOneAskedAbout)
+{
+    m_form->fsedit->setText(u"4"_s);
+    m_form->setProduct(withCode(u"相纸001"_s));
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    EXPECT_EQ(m_previews, 0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(u"“相”"_s)) << qPrintable(dialogs.lastText());
+
+    // Too long for the roll at the thermal printer's 203 dpi: asked, and No prints nothing.
+    m_form->setPrinterDpi([](const QString &) { return 203; });
+    m_form->layoutbox->setCurrentIndex(m_form->layoutbox->findData(u"sptm40x30"_s));
+    m_form->setProduct(withCode(lettersCode(14)));
+    dialogs.answerNo();
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    EXPECT_EQ(m_previews, 0);
+    EXPECT_EQ(dialogs.last().kind, ScriptedDialogs::Kind::Question);
+    EXPECT_TRUE(dialogs.lastText().contains(u"203 dpi"_s)) << qPrintable(dialogs.lastText());
+    dialogs.answerYes();
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    EXPECT_EQ(m_previews, 1);
+    // A printer of finer dots takes it without asking.
+    m_form->setPrinterDpi([](const QString &) { return 300; });
+    QTest::mouseClick(m_form->prnbtn, Qt::LeftButton);
+    EXPECT_EQ(m_previews, 2);
+    EXPECT_EQ(dialogs.count(), 3);
 }
 
 // The command opens the application folder's trfp.db: always SQLite.
@@ -293,6 +434,21 @@ TEST(PrintLabelsCommand, WritesTheLabelsOfAProductToPdf)
             &output),
         1);
     EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--pdf"_s, pdf}, &output), 2);
+
+    // A code the barcode cannot carry fails; one too long to scan is warned of and printed.
+    store.db().exec(velmora::data::SqlText(
+        u"INSERT INTO sp (\"商品编号\", \"名称\", \"售价\") VALUES ('EURO€', '欧元相纸', 3), "
+        "('ABCDEFGHIJKLMNOPQRSTUVWXYZ', '长编号', 3)"_s));
+    EXPECT_EQ(run({u"print-labels"_s, u"EURO€"_s, u"--count"_s, u"4"_s, u"--pdf"_s, pdf}, &output), 1);
+    EXPECT_TRUE(output.contains(u"欧元相纸"_s) && output.contains(u"“€”"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"（4 个"_s)) << output.toStdString();
+    EXPECT_EQ(run({u"print-labels"_s, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, u"--count"_s, u"4"_s, u"--pdf"_s, pdf},
+                  &output),
+              0);
+    EXPECT_TRUE(output.contains(u"注意"_s) && output.contains(u"300 dpi"_s)) << output.toStdString();
+    EXPECT_EQ(run({u"print-labels"_s, u"A-1"_s, u"--count"_s, u"1"_s, u"--dpi"_s, u"abc"_s, u"--pdf"_s, pdf},
+                  &output),
+              2);
 }
 
 class CatalogueLabelsTest : public velmora::test::DbTest {};

@@ -12,6 +12,7 @@
 #include "ui/RowTableModel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,122 @@ TEST_F(TSpFormTest, PurchaseModePicksAndBrowseModeDoesNothing)
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_TRUE(m_window->pickedProduct().isEmpty());
     EXPECT_TRUE(dialogs.isEmpty());
+}
+
+// From the keyboard: in a picking mode Enter on the list picks the current product; while
+// the list is being edited Enter goes on to the next column, and in browsing it picks nothing.
+TEST_F(TSpFormTest, EnterPicksInAPickingMode)
+{
+    const auto enterOn = [&](const QString &code) {
+        grid()->setFocus();
+        grid()->setCurrent(rowOf(code), u"规格型号"_s);
+        QTest::keyClick(grid()->view(), Qt::Key_Return);
+    };
+    m_window->setMode(u"jhxz"_s);
+    open();
+    EXPECT_TRUE(grid()->isAncestorOf(m_window->focusWidget())) << "picking starts in the list";
+    enterOn(u"SP2"_s);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->pickedProduct().value(u"商品编号"_s), u"SP2"_s);
+
+    m_window->setMode(u"xz"_s);
+    m_window->setPickContext(u"星光影楼"_s, u""_s);
+    open();
+    dialogs.answerNo(); // SP1 is on the list: asked as for a double-click
+    enterOn(u"SP1"_s);
+    EXPECT_EQ(dialogs.lastText(), u"送货清单已存在此商品,是否确定输入重复商品?"_s);
+    EXPECT_TRUE(m_window->isVisible());
+
+    click(u"editbtn"_s);
+    enterOn(u"SP1"_s);
+    EXPECT_TRUE(m_window->isVisible()) << "editing: Enter moves on";
+    EXPECT_EQ(grid()->currentField(), u"出片尺寸"_s);
+    m_window->reject();
+
+    m_window->setMode(u"xg"_s);
+    open();
+    enterOn(u"SP1"_s);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(m_window->pickedProduct().isEmpty());
+    m_window->reject();
+}
+
+// An unknown code from the delivery list: the catalogue opens on a new product with that
+// code, which is priced, saved and picked.
+TEST_F(TSpFormTest, ANewProductForAnUnknownCodeIsSavedAndPicked)
+{
+    m_window->setMode(u"xz"_s);
+    m_window->setPickContext(u"星光影楼"_s, u"SP"_s); // a filter the new code is not in
+    m_window->startNewProduct(u"NEW-9"_s, u"星光影楼"_s);
+    open();
+    EXPECT_EQ(child<QLineEdit>(u"locedit"_s)->text(), u"NEW-9"_s) << "the list finds it once saved";
+    ASSERT_FALSE(grid()->isReadOnly());
+    const int row = grid()->currentRow();
+    EXPECT_EQ(grid()->value(row, u"商品编号"_s), u"NEW-9"_s);
+    EXPECT_EQ(grid()->value(row, u"名称"_s), u"星光影楼"_s) << "priced for the customer";
+    EXPECT_EQ(grid()->currentField(), u"规格型号"_s);
+    grid()->setValue(row, u"规格型号"_s, u"海报"_s);
+    Q_EMIT grid()->cellEdited(row, u"规格型号"_s, QVariant(), u"海报"_s);
+    grid()->setValue(row, u"制作费"_s, u"12"_s);
+    Q_EMIT grid()->cellEdited(row, u"制作费"_s, QVariant(), u"12"_s);
+    click(u"savebtn"_s);
+    EXPECT_EQ(dialogs.lastText(), u"资料已保存!"_s);
+    EXPECT_EQ(count(u"select count(*) from sp where 商品编号 = 'NEW-9'"_s), 1);
+    grid()->setCurrent(rowOf(u"NEW-9"_s), u"规格型号"_s);
+    QTest::keyClick(grid()->view(), Qt::Key_Return);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->pickedProduct().value(u"商品编号"_s), u"NEW-9"_s);
+    EXPECT_EQ(m_window->pickedProduct().value(u"制作费"_s).toDouble(), 12.0);
+
+    // Only that showing: the next one opens on the list as it is.
+    open();
+    EXPECT_TRUE(grid()->isReadOnly());
+    m_window->reject();
+}
+
+// "显示库存" shows the stock at hand, read-only, and its limits, edited and saved like any
+// other field; off by default, and remembered for the next start.
+TEST_F(TSpFormTest, ShowStockShowsTheStockAndItsEditableLimits)
+{
+    db().exec(SqlText(u"UPDATE sp SET \"库存\" = 7 WHERE \"商品编号\" = 'SP1'"_s));
+    QTemporaryDir home;
+    const QString memory = home.filePath(u"velmora-memory.ini"_s);
+    m_window->setMemoryFile(memory);
+    open();
+    auto *kcchk = child<QCheckBox>(u"kcchk"_s);
+    EXPECT_FALSE(kcchk->isChecked());
+    for (const QString &field : {u"库存"_s, u"库存下限"_s, u"库存上限"_s})
+        EXPECT_FALSE(grid()->isColumnVisible(field)) << field.toStdString();
+
+    kcchk->click();
+    for (const QString &field : {u"库存"_s, u"库存下限"_s, u"库存上限"_s})
+        EXPECT_TRUE(grid()->isColumnVisible(field)) << field.toStdString();
+    const int row = rowOf(u"SP1"_s);
+    EXPECT_EQ(grid()->value(row, u"库存"_s).toDouble(), 7.0);
+
+    click(u"editbtn"_s);
+    grid()->setCurrent(row, u"库存"_s);
+    grid()->view()->edit(grid()->view()->currentIndex());
+    EXPECT_EQ(grid()->cellEditor(), nullptr) << "stock moves by postings only";
+    grid()->setCurrent(row, u"库存下限"_s);
+    grid()->view()->edit(grid()->view()->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid()->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"10"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    click(u"savebtn"_s);
+    EXPECT_EQ(dialogs.lastText(), u"资料已保存!"_s);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"库存下限\" FROM sp WHERE \"商品编号\" = 'SP1'"_s)).toDouble(),
+              10.0);
+    EXPECT_EQ(db().scalar(SqlText(u"SELECT \"库存\" FROM sp WHERE \"商品编号\" = 'SP1'"_s)).toDouble(), 7.0);
+    m_window->reject();
+
+    TSpForm again(db());
+    again.setMemoryFile(memory);
+    EXPECT_TRUE(again.showsStock());
+    TSpForm elsewhere(db());
+    EXPECT_FALSE(elsewhere.showsStock());
 }
 
 TEST_F(TSpFormTest, ReopeningKeepsTheSmartFindFilter)

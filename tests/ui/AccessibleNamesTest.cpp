@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -70,4 +71,32 @@ TEST(AccessibleNames, GridCellEditorsAreNamedByTheirColumn)
         }
         EXPECT_TRUE(grid.commitEdit());
     }
+}
+
+TEST(AccessibleNames, AButtonIsNamedByItsCaptionWithoutTheAcceleratorMark)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"以后打印&L"_s, u"以后打印"_s},
+        {u"增加 &A"_s, u"增加"_s},
+        {u"&A增加"_s, u"增加"_s},
+        {u"&P 发票汇总打印"_s, u"发票汇总打印"_s},
+        {u"打印(&P)"_s, u"打印"_s},
+        {u"导出 &Excel"_s, u"导出 Excel"_s},
+        {u"导出&Excel "_s, u"导出Excel"_s},
+        {u"&I导出Excel"_s, u"导出Excel"_s},
+        {u"导出网格 PDF &E"_s, u"导出网格 PDF"_s},
+        {u"纸 && 墨 &Z"_s, u"纸 & 墨"_s},
+        {u"商品图片"_s, u"商品图片"_s},
+        {u"关闭&"_s, u"关闭"_s},
+    };
+    for (const auto &[caption, name] : cases)
+        EXPECT_EQ(velmora::ui::accessibleCaption(caption), name) << caption.toStdString();
+
+    QWidget window;
+    QPushButton *save = velmora::ui::makeButton(u"savebtn"_s, u"&S保存"_s, &window);
+    EXPECT_EQ(save->parent(), &window);
+    EXPECT_EQ(save->objectName(), u"savebtn"_s);
+    EXPECT_EQ(save->text(), u"&S保存"_s);
+    EXPECT_EQ(nameOf(save), u"保存"_s);
+    EXPECT_FALSE(save->autoDefault());
 }

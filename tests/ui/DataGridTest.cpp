@@ -5,6 +5,7 @@
 #include "ui/GridFooter.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
+#include "ui/NumberFormat.h"
 #include "ui/PickListEditor.h"
 #include "ui/QtDialogs.h"
 #include "ui/RowTableModel.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::test::typeText;
@@ -186,6 +188,50 @@ TEST_F(DataGridTest, FooterSumsFollowEditsAndProgramWrites)
     EXPECT_EQ(grid.footerDisplayText(u"金额"_s), QString());
     EXPECT_EQ(grid.footerSum(u"金额"_s), 0.0);
     EXPECT_EQ(grid.currentRow(), -1);
+}
+
+// Whether the shown column leaves its figure room: the cell's text margins and the footer's.
+bool figureFits(const DataGrid &grid, const QString &field, const QString &figure, bool footer)
+{
+    const int width = grid.view()->columnWidth(grid.columnIndex(field));
+    const QFontMetrics fm = footer ? grid.footer()->fontMetrics() : grid.view()->fontMetrics();
+    const int margins = footer ? velmora::ui::GridFooter::TextMargins : 8;
+    return fm.horizontalAdvance(figure) + margins <= width;
+}
+
+TEST_F(DataGridTest, NumberColumnsAndFootersGrowToTheirFiguresTextsStay)
+{
+    const int remarks = grid.view()->columnWidth(grid.columnIndex(u"备注"_s));
+    QVariantMap big = line(u"P3"_s, 204218841, 1, 2, 3);
+    big.insert(u"金额"_s, 123458028008.3756);
+    big.insert(u"备注"_s, u"一段很长很长很长很长很长很长很长很长很长很长的备注"_s);
+    grid.setRows({line(u"P1"_s, 2, 1, 2, 0.5), big});
+    EXPECT_EQ(grid.footerDisplayText(u"数量"_s), u"204218843"_s);
+    EXPECT_EQ(grid.footerDisplayText(u"金额"_s), u"123,458,028,015.38"_s);
+    for (const auto &[field, figure, footer] :
+         {std::tuple{u"数量"_s, u"204218841"_s, false}, std::tuple{u"数量"_s, u"204218843"_s, true},
+          std::tuple{u"金额"_s, u"123,458,028,008.38"_s, false},
+          std::tuple{u"金额"_s, u"123,458,028,015.38"_s, true}})
+        EXPECT_TRUE(figureFits(grid, field, figure, footer)) << qPrintable(field + u' ' + figure);
+    // Texts keep their width and elide.
+    EXPECT_EQ(grid.view()->columnWidth(grid.columnIndex(u"备注"_s)), remarks);
+
+    // A figure written later, and a footer text set by a window (report sums), widen it too.
+    grid.setValue(0, u"散数"_s, 98765432109.5);
+    EXPECT_TRUE(figureFits(grid, u"散数"_s, u"98765432109.5"_s, false));
+    grid.setColumns({{.field = u"金额"_s, .width = 70, .footer = ColumnSpec::Footer::Text, .numeric = true}});
+    grid.setRows({{{u"金额"_s, 5.0}}});
+    grid.setFooterText(u"金额"_s, u"43,743,120,456.25"_s);
+    EXPECT_TRUE(figureFits(grid, u"金额"_s, u"43,743,120,456.25"_s, true));
+
+    // Narrowed by hand below its figure, a cell shows a mark, never fewer digits.
+    const QFontMetrics fm = grid.view()->fontMetrics();
+    EXPECT_EQ(velmora::ui::NumberFormat::fitted(u"4218841"_s, fm, fm.horizontalAdvance(u"4218841"_s)),
+              u"4218841"_s);
+    const QString narrow =
+        velmora::ui::NumberFormat::fitted(u"204218841"_s, fm, fm.horizontalAdvance(u"4218841"_s));
+    EXPECT_FALSE(narrow.isEmpty());
+    EXPECT_EQ(narrow.count(u'#'), narrow.size());
 }
 
 TEST_F(DataGridTest, FooterTotalIsHeldWithFourDecimals)

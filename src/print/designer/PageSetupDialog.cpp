@@ -1,5 +1,6 @@
 #include "print/designer/PageSetupDialog.h"
 
+#include "core/Texts.h"
 #include "print/TemplateXml.h"
 #include "print/designer/DesignerNames.h"
 #include "ui/Dialogs.h"
@@ -141,7 +142,7 @@ void PageSetupDialog::accept()
 {
     const QString problem = check(result());
     if (!problem.isEmpty()) {
-        ui::Dialogs::instance().warning(this, u"信息"_s, problem);
+        ui::Dialogs::instance().warning(this, core::texts::info(), problem);
         return;
     }
     QDialog::accept();

@@ -1,5 +1,6 @@
 #include "print/designer/ReportDesigner.h"
 
+#include "core/Texts.h"
 #include "print/Renderer.h"
 #include "print/Report.h"
 #include "print/TemplateXml.h"
@@ -33,8 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace velmora::print {
 
 namespace {
-
-const QString Caption = u"信息"_s;
 
 QAction *makeAction(QObject *parent, const QString &objectName, const QString &text)
 {
@@ -294,7 +293,7 @@ bool ReportDesigner::openFile(const QString &path)
         tmpl = TemplateXml::readFile(path, &error, &missing);
         if (!error.isEmpty()) {
             ui::Dialogs::instance().error(
-                parentWidget(), Caption,
+                parentWidget(), core::texts::info(),
                 u"无法读取报表模板 %1：\n%2"_s.arg(QFileInfo(path).fileName(), error));
             return false;
         }
@@ -599,7 +598,7 @@ QImage ReportDesigner::askForPicture(const QString &caption)
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
-        ui::Dialogs::instance().warning(this, Caption,
+        ui::Dialogs::instance().warning(this, core::texts::info(),
                                         u"无法读取图片文件 %1"_s.arg(QFileInfo(file).fileName()));
     return image;
 }
@@ -670,7 +669,7 @@ bool ReportDesigner::saveTo(const QString &path)
 {
     QString error;
     if (!TemplateXml::writeFile(path, m_template, &error)) {
-        ui::Dialogs::instance().error(this, Caption, error);
+        ui::Dialogs::instance().error(this, core::texts::info(), error);
         return false;
     }
     m_path = path;
@@ -683,7 +682,8 @@ bool ReportDesigner::saveTo(const QString &path)
 
 void ReportDesigner::done(int result)
 {
-    if (isModified() && ui::Dialogs::instance().question(this, Caption, u"报表已修改，是否保存？"_s)) {
+    if (isModified() &&
+        ui::Dialogs::instance().question(this, core::texts::info(), u"报表已修改，是否保存？"_s)) {
         if (!save())
             return;
     }

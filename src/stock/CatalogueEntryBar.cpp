@@ -1,0 +1,124 @@
+#include "stock/CatalogueEntryBar.h"
+#include "ui/AccessibleNames.h"
+
+#include "ui/DetachChildren.h"
+#include "ui/GridDelegate.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace velmora::stock {
+
+namespace {
+
+// Texts carry "\r" as their line break; a label only breaks on "\n".
+QString labelText(QString text)
+{
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"spBar"_s);
+    // Code entry: a scanned or typed code ended with Enter is taken at once, because
+    // Enter moves the focus to the narrow sink next to it.
+    sp = new QLineEdit(this);
+    sp->setObjectName(u"sp"_s);
+    sp->setAccessibleName(u"编号/条码 输入"_s);
+    QFont big = sp->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    sp->setFont(big);
+    sp->setMinimumWidth(220);
+    ui::GridDelegate::setLatinInput(sp);
+    sp->installEventFilter(this);
+    auto *spLabel = new QLabel(u"编号/条码 输入："_s, this);
+    spLabel->setFont(big);
+    spLabel->setBuddy(sp);
+    tempedit = new QLineEdit(this);
+    tempedit->setObjectName(u"tempedit"_s);
+    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
+    tempedit->setFixedWidth(3);
+    tempedit->setFrame(false);
+
+    locedit = new QLineEdit(this);
+    locedit->setObjectName(u"locedit"_s);
+    locedit->setAccessibleName(u"智能查找产品"_s);
+    locedit->setMinimumWidth(200);
+    auto *locLabel = new QLabel(u"智能查找产品："_s, this);
+    locLabel->setBuddy(locedit);
+
+    note = new QLabel(
+        labelText(
+            u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s),
+        this);
+    note->setObjectName(u"note"_s);
+    // No accessible name of its own: a screen reader reads the hint itself.
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+
+    addbtn = ui::makeButton(u"addbtn"_s, u"&A增加"_s, this);
+    editbtn = ui::makeButton(u"editbtn"_s, u"&E修改"_s, this);
+    savebtn = ui::makeButton(u"savebtn"_s, u"&S保存"_s, this);
+    delbtn = ui::makeButton(u"delbtn"_s, u"&D删除"_s, this);
+    inbtn = ui::makeButton(u"inbtn"_s, u"&I导入产品"_s, this);
+    outbtn = ui::makeButton(u"outbtn"_s, u"&I导出Excel"_s, this);
+    closebtn = ui::makeButton(u"closebtn"_s, u"&X关闭"_s, this);
+    tmbtn = ui::makeButton(u"tmbtn"_s, u"&B打印条码"_s, this);
+
+    auto *entryRow = new QHBoxLayout;
+    entryRow->addWidget(spLabel);
+    entryRow->addWidget(sp);
+    entryRow->addWidget(tempedit);
+    entryRow->addSpacing(24);
+    entryRow->addWidget(locLabel);
+    entryRow->addWidget(locedit);
+    entryRow->addStretch();
+    auto *commandRow = new QHBoxLayout;
+    for (QPushButton *b : {addbtn, editbtn, savebtn, delbtn, inbtn, outbtn, tmbtn, closebtn})
+        commandRow->addWidget(b);
+    commandRow->addStretch();
+    auto *topLeft = new QVBoxLayout;
+    topLeft->addLayout(entryRow);
+    topLeft->addLayout(commandRow);
+    auto *top = new QHBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addLayout(topLeft, 1);
+    top->addWidget(note);
+}
+
+CatalogueEntryBar::~CatalogueEntryBar()
+{
+    ui::detachChildren(this);
+}
+
+bool CatalogueEntryBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sp) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                tempedit->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                Q_EMIT codeLeft();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velmora::stock
