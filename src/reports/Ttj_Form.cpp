@@ -388,11 +388,34 @@ void Ttj_Form::BitBtn5Click()
     // The print shows every row of the statement, not the page the grid has read.
     const Result result = m_result;
     ui::Dialogs::guarded(this, [&] {
-        // Read afresh whenever the preview lays pages out: a statement of any length, never held.
-        print::Report report =
-            statementReport(m_templatesDir, deliveryStatement(), [this, result](const RowSink &sink) {
+        // Read afresh at every pass over the rows: a statement of any length, never held. The
+        // passes made before the preview opens read on the window's connection while the window
+        // shows it waits; the pages the preview lays out again later read here, where the report
+        // lives.
+        bool inPreview = false;
+        bool cancelled = false;
+        const RowSource rows = [this, result, &inPreview, &cancelled](const RowSink &sink) -> qint64 {
+            if (inPreview)
                 return m_stats.forEachRow(result.kind, result.filters, sink);
-            });
+            qint64 n = 0;
+            const bool read = m_work.stream(
+                u"正在准备打印……"_s,
+                [result](data::Database &db, const RowSink &s) {
+                    return DeliveryStatistics(db).forEachRow(result.kind, result.filters, s);
+                },
+                [&](const QVariantMap &row) {
+                    ++n;
+                    return sink(row);
+                });
+            cancelled = cancelled || !read;
+            return n;
+        };
+        print::Report report = statementReport(m_templatesDir, deliveryStatement(), rows);
+        if (!cancelled)
+            report.prepare();
+        if (cancelled)
+            return;
+        inPreview = true;
         report.preview(this);
     });
 }

@@ -40,6 +40,14 @@ class WindowWork {
     QString exportRows(const QString &title, const QVector<ReportColumn> &columns, const Rows &rows,
                        const Count &countUpTo, const office::ExportOptions &options);
 
+    // Hands the rows `read` gives on the window's connection to `sink` on this thread as they
+    // come, the window waiting as run() does (a print laying out its pages as the rows arrive).
+    // The reading stops when the sink returns false; the user's 取消 stops it too (then false).
+    // What the reading throws is thrown here.
+    bool stream(const QString &text,
+                const std::function<qint64(data::Database &db, const RowSink &sink)> &read,
+                const RowSink &sink);
+
     data::Worker &worker();
 
   private:

@@ -57,6 +57,11 @@ bool BusyWait::exec()
             m_cancel();
     });
     again.start(CancelAgainMs);
+    QTimer pump;
+    if (m_pump) {
+        connect(&pump, &QTimer::timeout, this, [this] { m_pump(); });
+        pump.start(0);
+    }
     const auto finished = [this] {
         std::lock_guard lock(m_mutex);
         return m_finished;

@@ -40,6 +40,9 @@ class BusyWait : public QObject {
     void finish();
     // The text shown, from any thread (an export's count of rows written).
     void postText(const QString &text);
+    // Called over and over on the window's thread while the indicator is shown, between the
+    // events it handles (to take over what the work hands across as it goes).
+    void setPump(std::function<void()> pump) { m_pump = std::move(pump); }
     bool cancelled() const { return m_cancelled; }
     // The window's indicator while one is shown (tests), else nullptr.
     static QFrame *indicatorOf(QWidget *window);
@@ -55,6 +58,7 @@ class BusyWait : public QObject {
     QWidget *m_window;
     QString m_text;
     std::function<void()> m_cancel;
+    std::function<void()> m_pump;
     QEventLoop *m_loop = nullptr;
     QPointer<QFrame> m_indicator;
     QLabel *m_label = nullptr;
