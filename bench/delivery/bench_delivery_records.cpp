@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/SyntheticShop.h"
 #include "delivery/DeliveryRecords.h"
+#include "delivery/RecordsFilterPanel.h"
 #include "delivery/RecordsPage.h"
 #include "ui/DataGrid.h"
 
@@ -113,9 +114,9 @@ void BM_RecordsPageKeystroke(benchmark::State &state)
     page.show();
     const int which = int(state.range(0));
     const delivery::RecordFilters filters = filtersFor(which);
-    page.khedit->setText(filters.customer);
-    page.rqedit->setText(filters.dateFrom);
-    page.TqEdit->setText(filters.dateTo);
+    page.Panel9->khedit->setText(filters.customer);
+    page.Panel9->rqedit->setText(filters.dateFrom);
+    page.Panel9->TqEdit->setText(filters.dateTo);
     for (auto _ : state) {
         page.QueryDeliveryRecords();
         benchmark::DoNotOptimize(page.shdgrid->rowCount());
@@ -145,7 +146,7 @@ void BM_RecordsSmartKeystroke(benchmark::State &state)
     page.resize(1200, 800);
     page.show();
     const QString text = smartTexts().at(int(state.range(0)));
-    page.locedit->setText(text);
+    page.Panel9->locedit->setText(text);
     for (auto _ : state) {
         page.QueryDeliveryRecords();
         benchmark::DoNotOptimize(page.shdgrid->rowCount());
