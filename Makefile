@@ -48,8 +48,10 @@ test: build
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Leaks inside Qt's and the drivers' process-wide caches are not ours: leak checks are off.
+# Line tables (-g1) are all a sanitizer report needs; full debug information would triple the build.
 sanitize-test: deps
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELMORA_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELMORA_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
