@@ -1,5 +1,7 @@
 #include "print/designer/DesignerNames.h"
 
+#include "core/Lookup.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::print {
@@ -11,19 +13,12 @@ QString DesignerNames::bandKind(BandKind kind)
 
 QString DesignerNames::objectKind(ObjectKind kind)
 {
-    switch (kind) {
-    case ObjectKind::Text:
-        return u"文本"_s;
-    case ObjectKind::Picture:
-        return u"图片"_s;
-    case ObjectKind::Barcode:
-        return u"条码"_s;
-    case ObjectKind::Line:
-        return u"直线"_s;
-    case ObjectKind::Rect:
-        return u"矩形"_s;
-    }
-    return {};
+    static constexpr std::pair<ObjectKind, QStringView> words[] = {{ObjectKind::Text, u"文本"},
+                                                                   {ObjectKind::Picture, u"图片"},
+                                                                   {ObjectKind::Barcode, u"条码"},
+                                                                   {ObjectKind::Line, u"直线"},
+                                                                   {ObjectKind::Rect, u"矩形"}};
+    return core::textOf(words, kind);
 }
 
 QStringList DesignerNames::bandKinds()
@@ -67,36 +62,23 @@ QString DesignerNames::freeName(const QString &prefix, const QStringList &taken)
 
 QString DesignerNames::namePrefix(ObjectKind kind)
 {
-    switch (kind) {
-    case ObjectKind::Text:
-        return u"Memo"_s;
-    case ObjectKind::Picture:
-        return u"Picture"_s;
-    case ObjectKind::Barcode:
-        return u"Barcode"_s;
-    case ObjectKind::Line:
-        return u"Line"_s;
-    case ObjectKind::Rect:
-        return u"Rect"_s;
-    }
-    return u"Object"_s;
+    static constexpr std::pair<ObjectKind, QStringView> prefixes[] = {{ObjectKind::Text, u"Memo"},
+                                                                      {ObjectKind::Picture, u"Picture"},
+                                                                      {ObjectKind::Barcode, u"Barcode"},
+                                                                      {ObjectKind::Line, u"Line"},
+                                                                      {ObjectKind::Rect, u"Rect"}};
+    return core::textOf(prefixes, kind, u"Object");
 }
 
 QString DesignerNames::namePrefix(BandKind kind)
 {
-    switch (kind) {
-    case BandKind::ReportTitle:
-        return u"ReportTitle"_s;
-    case BandKind::PageHeader:
-        return u"PageHeader"_s;
-    case BandKind::MasterData:
-        return u"MasterData"_s;
-    case BandKind::PageFooter:
-        return u"PageFooter"_s;
-    case BandKind::ReportSummary:
-        return u"ReportSummary"_s;
-    }
-    return u"Band"_s;
+    static constexpr std::pair<BandKind, QStringView> prefixes[] = {
+        {BandKind::ReportTitle, u"ReportTitle"},
+        {BandKind::PageHeader, u"PageHeader"},
+        {BandKind::MasterData, u"MasterData"},
+        {BandKind::PageFooter, u"PageFooter"},
+        {BandKind::ReportSummary, u"ReportSummary"}};
+    return core::textOf(prefixes, kind, u"Band");
 }
 
 } // namespace velmora::print
