@@ -165,15 +165,25 @@ class Reader {
         return image;
     }
 
-    void readDatasets(ReportTemplate &t)
+    // Calls read() at each child element named `element`, skipping any other. Once `list`, which
+    // read() fills, holds 1000 entries (from all such sections of the file), one more is refused.
+    template <typename List, typename Read>
+    void readList(QLatin1StringView element, const List &list, const QString &tooMany, Read read)
     {
         while (nextChild()) {
-            if (m_xml.name() != "dataset"_L1) {
+            if (m_xml.name() != element) {
                 m_xml.skipCurrentElement();
                 continue;
             }
-            if (t.datasets.size() >= 1000)
-                fail(u"数据集太多"_s);
+            if (list.size() >= 1000)
+                fail(tooMany);
+            read();
+        }
+    }
+
+    void readDatasets(ReportTemplate &t)
+    {
+        readList("dataset"_L1, t.datasets, u"数据集太多"_s, [&] {
             DatasetDecl d;
             d.name = attr("name"_L1);
             d.alias = attr("alias"_L1);
@@ -184,21 +194,15 @@ class Reader {
                     m_xml.skipCurrentElement();
             }
             t.datasets.append(d);
-        }
+        });
     }
 
     void readVariables(ReportTemplate &t)
     {
-        while (nextChild()) {
-            if (m_xml.name() != "variable"_L1) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            if (t.variables.size() >= 1000)
-                fail(u"变量太多"_s);
+        readList("variable"_L1, t.variables, u"变量太多"_s, [&] {
             t.variables.append({attr("name"_L1), attr("value"_L1)});
             m_xml.skipCurrentElement();
-        }
+        });
     }
 
     ReportPage readPage()

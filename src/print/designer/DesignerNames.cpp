@@ -6,24 +6,46 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::print {
 
+namespace {
+
+// What the designer calls a kind, and the prefix of the names it gives new ones ("Memo1").
+struct KindWords {
+    QStringView word;
+    QStringView prefix;
+};
+
+constexpr std::pair<ObjectKind, KindWords> objectKindWords[] = {{ObjectKind::Text, {u"文本", u"Memo"}},
+                                                                {ObjectKind::Picture, {u"图片", u"Picture"}},
+                                                                {ObjectKind::Barcode, {u"条码", u"Barcode"}},
+                                                                {ObjectKind::Line, {u"直线", u"Line"}},
+                                                                {ObjectKind::Rect, {u"矩形", u"Rect"}}};
+
+// In enum order: the band kind combo box lists them so.
+constexpr std::pair<BandKind, KindWords> bandKindWords[] = {
+    {BandKind::ReportTitle, {u"报表标题", u"ReportTitle"}},
+    {BandKind::PageHeader, {u"页眉", u"PageHeader"}},
+    {BandKind::MasterData, {u"主数据", u"MasterData"}},
+    {BandKind::PageFooter, {u"页脚", u"PageFooter"}},
+    {BandKind::ReportSummary, {u"报表汇总", u"ReportSummary"}}};
+
+} // namespace
+
 QString DesignerNames::bandKind(BandKind kind)
 {
-    return bandKinds().value(int(kind));
+    return core::lookup(bandKindWords, kind, KindWords{}).word.toString();
 }
 
 QString DesignerNames::objectKind(ObjectKind kind)
 {
-    static constexpr std::pair<ObjectKind, QStringView> words[] = {{ObjectKind::Text, u"文本"},
-                                                                   {ObjectKind::Picture, u"图片"},
-                                                                   {ObjectKind::Barcode, u"条码"},
-                                                                   {ObjectKind::Line, u"直线"},
-                                                                   {ObjectKind::Rect, u"矩形"}};
-    return core::textOf(words, kind);
+    return core::lookup(objectKindWords, kind, KindWords{}).word.toString();
 }
 
 QStringList DesignerNames::bandKinds()
 {
-    return {u"报表标题"_s, u"页眉"_s, u"主数据"_s, u"页脚"_s, u"报表汇总"_s};
+    QStringList words;
+    for (const auto &[kind, names] : bandKindWords)
+        words << names.word.toString();
+    return words;
 }
 
 QStringList DesignerNames::hAligns()
@@ -62,23 +84,12 @@ QString DesignerNames::freeName(const QString &prefix, const QStringList &taken)
 
 QString DesignerNames::namePrefix(ObjectKind kind)
 {
-    static constexpr std::pair<ObjectKind, QStringView> prefixes[] = {{ObjectKind::Text, u"Memo"},
-                                                                      {ObjectKind::Picture, u"Picture"},
-                                                                      {ObjectKind::Barcode, u"Barcode"},
-                                                                      {ObjectKind::Line, u"Line"},
-                                                                      {ObjectKind::Rect, u"Rect"}};
-    return core::textOf(prefixes, kind, u"Object");
+    return core::lookup(objectKindWords, kind, KindWords{{}, u"Object"}).prefix.toString();
 }
 
 QString DesignerNames::namePrefix(BandKind kind)
 {
-    static constexpr std::pair<BandKind, QStringView> prefixes[] = {
-        {BandKind::ReportTitle, u"ReportTitle"},
-        {BandKind::PageHeader, u"PageHeader"},
-        {BandKind::MasterData, u"MasterData"},
-        {BandKind::PageFooter, u"PageFooter"},
-        {BandKind::ReportSummary, u"ReportSummary"}};
-    return core::textOf(prefixes, kind, u"Band");
+    return core::lookup(bandKindWords, kind, KindWords{{}, u"Band"}).prefix.toString();
 }
 
 } // namespace velmora::print
