@@ -226,6 +226,19 @@ TEST(TemplateXml, EveryChoiceIsSavedByItsName)
         QString error;
         EXPECT_TRUE(TemplateXml::fromXml(xml, &error) == t) << written << ": " << qPrintable(error);
     }
+    // Typed by hand, a name is read whatever its case; an element name is not a choice.
+    QString error;
+    const ReportTemplate typed = TemplateXml::fromXml(
+        "<report><page paper=\"letter\" orientation=\"LANDSCAPE\"><band kind=\"PageFooter\">"
+        "<TEXT name=\"a\"/><text name=\"b\" align=\"Right\"/></band></page></report>",
+        &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(typed.pages[0].paper, PaperSize::Letter);
+    EXPECT_TRUE(typed.pages[0].landscape);
+    EXPECT_EQ(typed.pages[0].bands[0].kind, BandKind::PageFooter);
+    EXPECT_FALSE(typed.findObject(u"a"_s));
+    ASSERT_TRUE(typed.findObject(u"b"_s));
+    EXPECT_EQ(typed.findObject(u"b"_s)->hAlign, HAlign::Right);
 }
 
 struct Hostile {
