@@ -580,4 +580,9 @@ void SheetWriter::discard()
     m_output.reset();
 }
 
+bool SheetWriter::isNumberCell(const QVariant &value)
+{
+    return isNumber(value);
+}
+
 } // namespace velmora::office

@@ -40,6 +40,9 @@ class SheetWriter {
     // Drops what was written (the target stays as it was).
     void discard();
 
+    // Whether add() writes the value as a number cell: a finite double or integer value.
+    static bool isNumberCell(const QVariant &value);
+
     qint64 records() const { return m_records; }
     const QString &path() const { return m_path; }
 

@@ -277,6 +277,17 @@ ReportSums readSums(data::Database &db, const data::SqlText &sql)
     return sums;
 }
 
+QVector<QPair<QString, double>> readNamedFigures(data::Database &db, const data::SqlText &sql,
+                                                  const QString &field)
+{
+    QSqlQuery result = db.exec(sql);
+    QVector<QPair<QString, double>> out;
+    while (result.next())
+        out.append({result.value(0).isNull() ? QString() : result.value(0).toString(),
+                    plainValue(field, result.value(1)).toDouble()});
+    return out;
+}
+
 qint64 countUpTo(data::Database &db, const ReportQuery &query, qint64 limit)
 {
     data::SqlText sql(u"SELECT count(*) FROM ("_s);
