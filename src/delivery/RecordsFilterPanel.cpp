@@ -64,14 +64,18 @@ RecordsFilterPanel::RecordsFilterPanel(DeliveryRecords &records, QWidget *parent
     place(0, 3, u"收款方式："_s, pay, 100);
 
     // Row 2: who and where.
-    place(1, 0, u"客户名称："_s, m_fields.add(List, u"khedit"_s, u"skh"_s, u"客户名称："_s, this, khedit, skh), 140);
+    place(1, 0, u"客户名称："_s,
+          m_fields.add(List, u"khedit"_s, u"skh"_s, u"客户名称："_s, this, khedit, skh), 140);
     place(1, 1, u"车牌："_s, m_fields.add(List, u"cpedit"_s, u"scp"_s, u"车牌："_s, this, cpedit, scp), 110);
-    place(1, 2, u"业务员："_s, m_fields.add(List, u"ywedit"_s, u"syw"_s, u"业务员："_s, this, ywedit, syw), 110);
+    place(1, 2, u"业务员："_s, m_fields.add(List, u"ywedit"_s, u"syw"_s, u"业务员："_s, this, ywedit, syw),
+          110);
     place(1, 3, u"状态："_s, m_fields.add(List, u"ztedit"_s, u"szt"_s, u"状态："_s, this, ztedit, szt), 100);
 
     // Row 3: the people, then the commands.
-    place(2, 0, u"签回人："_s, m_fields.add(List, u"qhedit"_s, u"sqh"_s, u"签回人："_s, this, qhedit, sqh), 140);
-    place(2, 1, u"开单人："_s, m_fields.add(List, u"kdedit"_s, u"skd"_s, u"开单人："_s, this, kdedit, skd), 110);
+    place(2, 0, u"签回人："_s, m_fields.add(List, u"qhedit"_s, u"sqh"_s, u"签回人："_s, this, qhedit, sqh),
+          140);
+    place(2, 1, u"开单人："_s, m_fields.add(List, u"kdedit"_s, u"skd"_s, u"开单人："_s, this, kdedit, skd),
+          110);
 
     BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"送货单操作 &E"_s, this);
     BitBtn7 = ui::makeButton(u"BitBtn7"_s, u"送货单打印&P"_s, this);

@@ -278,7 +278,7 @@ ReportSums readSums(data::Database &db, const data::SqlText &sql)
 }
 
 QVector<QPair<QString, double>> readNamedFigures(data::Database &db, const data::SqlText &sql,
-                                                  const QString &field)
+                                                 const QString &field)
 {
     QSqlQuery result = db.exec(sql);
     QVector<QPair<QString, double>> out;

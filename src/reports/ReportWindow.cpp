@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "reports/ReportChart.h"
 #include "reports/StatementPrint.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
@@ -18,7 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::reports {
 
-ReportWindow::ReportWindow(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_work(db, this) {}
+ReportWindow::ReportWindow(data::Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_work(db, this)
+{
+}
 
 ReportWindow::~ReportWindow()
 {
@@ -35,6 +38,23 @@ ui::FilterField *ReportWindow::filterField(const QString &editName) const
     return m_filters.field(editName);
 }
 
+void ReportWindow::setUp(const QString &name, const QString &title, const QSize &size, bool maximised)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setModal(true);
+    if (maximised)
+        setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(size);
+    if (maximised)
+        setWindowState(Qt::WindowMaximized);
+}
+
+QPushButton *ReportWindow::makeCommand(const QString &name, const QString &caption)
+{
+    return ui::makeButton(name, caption, this);
+}
+
 QWidget *ReportWindow::makeFilterPanel(int nameWidth)
 {
     auto *panel = new QWidget(this);
@@ -43,6 +63,20 @@ QWidget *ReportWindow::makeFilterPanel(int nameWidth)
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_filters.build(panel, nameWidth);
     return panel;
+}
+
+void ReportWindow::placeDate(int row, int col, const QString &editName, const QString &buttonName,
+                             const QString &label, QLineEdit *&edit, QToolButton *&button)
+{
+    m_filters.place(row, col, true, editName, buttonName, label, edit, button);
+}
+
+void ReportWindow::placeList(int row, int col, const QString &editName, const QString &buttonName,
+                             const QString &label, QLineEdit *&edit, QToolButton *&button, Lookup lookup)
+{
+    ui::FilterField *field = m_filters.place(row, col, false, editName, buttonName, label, edit, button);
+    data::Database &db = m_db;
+    controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
 }
 
 void ReportWindow::makeChartCheck()
@@ -92,10 +126,10 @@ void ReportWindow::resetPickers(const QString &fromEdit, const QString &toEdit)
     filterField(toEdit)->setCalendarDate(today);
 }
 
-std::optional<ReportWindow::FirstPage> ReportWindow::readFirst(
-    const QString &text, const std::function<void()> &check, const ResultSource &source,
-    const std::function<void(data::Database &, const QVector<QVariantMap> &)> &alongside,
-    const std::function<void()> &failed)
+std::optional<ReportWindow::FirstPage>
+ReportWindow::readFirst(const QString &text, const std::function<void()> &check, const ResultSource &source,
+                        const std::function<void(data::Database &, const QVector<QVariantMap> &)> &alongside,
+                        const std::function<void()> &failed)
 {
     FirstPage first;
     const int pageSize = pages()->pageSize();
@@ -123,14 +157,13 @@ std::optional<ReportWindow::FirstPage> ReportWindow::readFirst(
 
 void ReportWindow::showResult(const ResultSource &source, FirstPage first)
 {
-    m_grid->setPages(std::move(first.rows),
-                     [this, rows = source.rows](const std::optional<QVariantMap> &after, int limit) {
-                         QVector<QVariantMap> next;
-                         if (!m_work.run(u"正在读取……"_s,
-                                         [&](data::Database &db) { next = rows(db, {after, limit}); }))
-                             throw data::DbError(u"操作已取消。"_s, data::DbError::Kind::Cancelled);
-                         return next;
-                     });
+    m_grid->setPages(std::move(first.rows), [this, rows = source.rows](
+                                                const std::optional<QVariantMap> &after, int limit) {
+        QVector<QVariantMap> next;
+        if (!m_work.run(u"正在读取……"_s, [&](data::Database &db) { next = rows(db, {after, limit}); }))
+            throw data::DbError(u"操作已取消。"_s, data::DbError::Kind::Cancelled);
+        return next;
+    });
     controls::showSums(m_grid, m_columns, first.sums);
     m_chartStale = true;
     updateChart();
@@ -176,10 +209,11 @@ void ReportWindow::previewStatement(const QString &templatesDir, const Statement
             if (inPreview)
                 return source.forEachRow(m_db, sink);
             qint64 n = 0;
-            const bool read = m_work.stream(u"正在准备打印……"_s, source.forEachRow, [&](const QVariantMap &row) {
-                ++n;
-                return sink(row);
-            });
+            const bool read =
+                m_work.stream(u"正在准备打印……"_s, source.forEachRow, [&](const QVariantMap &row) {
+                    ++n;
+                    return sink(row);
+                });
             cancelled = cancelled || !read;
             return n;
         };
@@ -200,7 +234,9 @@ void ReportWindow::exportResult(const QString &title, const ResultSource &source
         [source](data::Database &db, const QStringList &fields, const ValuesSink &sink) -> qint64 {
             return source ? source.forEachValues(db, fields, sink) : 0;
         },
-        [source](data::Database &db, qint64 limit) -> qint64 { return source ? source.countUpTo(db, limit) : 0; },
+        [source](data::Database &db, qint64 limit) -> qint64 {
+            return source ? source.countUpTo(db, limit) : 0;
+        },
         m_exportOptions);
 }
 

@@ -2,14 +2,18 @@
 
 #include "office/WorkbookExport.h"
 #include "reports/ReportControls.h"
+#include "reports/ReportLookups.h"
 #include "reports/ResultSource.h"
 #include "reports/WindowWork.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <optional>
 
 class QCheckBox;
+class QLineEdit;
 class QSplitter;
+class QToolButton;
 
 namespace velmora::data {
 class Database;
@@ -52,10 +56,28 @@ class ReportWindow : public QDialog {
     // The database must outlive the window.
     ReportWindow(data::Database &db, QWidget *parent);
 
+    // Names the window and gives it its caption and size; modal. A maximised window keeps
+    // `size` for when it is restored.
+    void setUp(const QString &name, const QString &title, const QSize &size, bool maximised);
+
     // The shared widgets, each made when the window asks for it: the focus follows the order
     // they are made in. The panel of the filter boxes ("filterPanel"), laid out by m_filters with
     // name boxes at least nameWidth pixels wide.
     QWidget *makeFilterPanel(int nameWidth);
+    // A date box at (row, col) of the panel, its drop-down a calendar.
+    void placeDate(int row, int col, const QString &editName, const QString &buttonName, const QString &label,
+                   QLineEdit *&edit, QToolButton *&button);
+    // A name box at (row, col) of the panel, its drop-down offering the values of `lookup`.
+    void placeList(int row, int col, const QString &editName, const QString &buttonName, const QString &label,
+                   QLineEdit *&edit, QToolButton *&button, Lookup lookup);
+    // A command button whose click runs `slot` of the window.
+    template <typename Window>
+    QPushButton *command(const QString &name, const QString &caption, void (Window::*slot)())
+    {
+        QPushButton *button = makeCommand(name, caption);
+        connect(button, &QPushButton::clicked, static_cast<Window *>(this), slot);
+        return button;
+    }
     // chartChk, checked; toggling it runs updateChart.
     void makeChartCheck();
     // The result grid over `columns`: read-only, whole rows selected, PageRows rows a page.
@@ -76,10 +98,10 @@ class ReportWindow : public QDialog {
         QVector<QVariantMap> rows;
         ReportSums sums;
     };
-    std::optional<FirstPage> readFirst(
-        const QString &text, const std::function<void()> &check, const ResultSource &source,
-        const std::function<void(data::Database &db, const QVector<QVariantMap> &rows)> &alongside,
-        const std::function<void()> &failed);
+    std::optional<FirstPage>
+    readFirst(const QString &text, const std::function<void()> &check, const ResultSource &source,
+              const std::function<void(data::Database &db, const QVector<QVariantMap> &rows)> &alongside,
+              const std::function<void()> &failed);
     // Shows what readFirst read: the next pages are read from `source` on the window's connection
     // as the grid is scrolled; the chart is worked out again.
     void showResult(const ResultSource &source, FirstPage first);
@@ -108,6 +130,8 @@ class ReportWindow : public QDialog {
     ReportChart *m_chart = nullptr;
 
   private:
+    QPushButton *makeCommand(const QString &name, const QString &caption);
+
     ui::DataGrid *m_grid = nullptr;
     QVector<ReportColumn> m_columns;
     office::ExportOptions m_exportOptions;

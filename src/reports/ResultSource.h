@@ -19,7 +19,8 @@ struct ResultSource {
     std::function<QVector<QVariantMap>(data::Database &db, const ReportPage &page)> rows;
     std::function<ReportSums(data::Database &db)> sums;
     std::function<qint64(data::Database &db, const RowSink &sink)> forEachRow;
-    std::function<qint64(data::Database &db, const QStringList &fields, const ValuesSink &sink)> forEachValues;
+    std::function<qint64(data::Database &db, const QStringList &fields, const ValuesSink &sink)>
+        forEachValues;
     // The number of rows, or limit + 1 when there are more.
     std::function<qint64(data::Database &db, qint64 limit)> countUpTo;
 
@@ -30,13 +31,17 @@ struct ResultSource {
     template <typename Service, typename... Args> static ResultSource of(Args... args)
     {
         return {
-            .rows = [=](data::Database &db, const ReportPage &page) { return Service(db).rows(args..., page); },
+            .rows = [=](data::Database &db,
+                        const ReportPage &page) { return Service(db).rows(args..., page); },
             .sums = [=](data::Database &db) { return Service(db).sums(args...); },
             .forEachRow = [=](data::Database &db,
                               const RowSink &sink) { return Service(db).forEachRow(args..., sink); },
-            .forEachValues = [=](data::Database &db, const QStringList &fields,
-                                 const ValuesSink &sink) { return Service(db).forEachValues(args..., fields, sink); },
-            .countUpTo = [=](data::Database &db, qint64 limit) { return Service(db).countUpTo(args..., limit); },
+            .forEachValues =
+                [=](data::Database &db, const QStringList &fields, const ValuesSink &sink) {
+                    return Service(db).forEachValues(args..., fields, sink);
+                },
+            .countUpTo = [=](data::Database &db,
+                             qint64 limit) { return Service(db).countUpTo(args..., limit); },
         };
     }
 };

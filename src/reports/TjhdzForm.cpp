@@ -1,9 +1,7 @@
 #include "reports/TjhdzForm.h"
 
 #include "reports/ReportChart.h"
-#include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
-#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -20,43 +18,23 @@ namespace velmora::reports {
 
 TjhdzForm::TjhdzForm(data::Database &db, QWidget *parent) : ReportWindow(db, parent)
 {
-    setObjectName(u"jhdzForm"_s);
-    setWindowTitle(u"进货对账报表"_s);
-    setModal(true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 700);
-    setWindowState(Qt::WindowMaximized);
+    setUp(u"jhdzForm"_s, u"进货对账报表"_s, QSize(1000, 700), true);
 
     QWidget *panel = makeFilterPanel(170);
-    buildFilters();
+    placeDate(0, 0, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
+    placeDate(0, 1, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
+    placeList(0, 2, u"gyedit"_s, u"sgy"_s, u"供应商："_s, gyedit, sgy, Lookup::Supplier);
+    placeList(0, 3, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp, Lookup::PurchaseProduct);
+    m_filters.finish();
 
-    tbtn = ui::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
-    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
-    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
-    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
-    connect(tbtn, &QPushButton::clicked, this, &TjhdzForm::tbtnClick);
-    connect(BitBtn5, &QPushButton::clicked, this, &TjhdzForm::BitBtn5Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TjhdzForm::BitBtn2Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TjhdzForm::BitBtn4Click);
+    tbtn = command(u"tbtn"_s, u"确定 &T"_s, &TjhdzForm::tbtnClick);
+    BitBtn5 = command(u"BitBtn5"_s, u"打印对账单&P"_s, &TjhdzForm::BitBtn5Click);
+    BitBtn2 = command(u"BitBtn2"_s, u"导出Excel"_s, &TjhdzForm::BitBtn2Click);
+    BitBtn4 = command(u"BitBtn4"_s, u"关闭 &X"_s, &TjhdzForm::BitBtn4Click);
 
     tjgrid = makeGrid(u"tjgrid"_s, u"进货明细"_s, PurchaseReconciliation::columns());
     makeChartCheck();
     controls::layOutWindow(this, {panel}, {tbtn, BitBtn5, BitBtn2, chartChk}, BitBtn4, makeResultSplit());
-}
-
-void TjhdzForm::buildFilters()
-{
-    m_filters.place(0, 0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
-    m_filters.place(0, 1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
-    ui::FilterField *suppliers =
-        m_filters.place(0, 2, false, u"gyedit"_s, u"sgy"_s, u"供应商："_s, gyedit, sgy);
-    ui::FilterField *products =
-        m_filters.place(0, 3, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
-    m_filters.finish();
-
-    data::Database &db = m_db;
-    controls::fillOnDemand(suppliers, this, [&db] { return lookupValues(db, Lookup::Supplier); });
-    controls::fillOnDemand(products, this, [&db] { return lookupValues(db, Lookup::PurchaseProduct); });
 }
 
 PurchaseFilters TjhdzForm::filters() const

@@ -63,7 +63,6 @@ class TjhdzForm : public ReportWindow {
         bool read = false; // the opening list is read at the first opening
     };
 
-    void buildFilters();
     bool showList(const Result &result);
     // The reads of a result (empty before the first).
     static ResultSource sourceOf(const Result &result);

@@ -1,8 +1,6 @@
 #include "reports/Tlrform.h"
 
 #include "reports/ReportChart.h"
-#include "reports/ReportLookups.h"
-#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -21,13 +19,16 @@ namespace velmora::reports {
 
 Tlrform::Tlrform(data::Database &db, QWidget *parent) : ReportWindow(db, parent)
 {
-    setObjectName(u"lrform"_s);
-    setWindowTitle(u"利润统计"_s);
-    setModal(true);
-    resize(1000, 680);
+    setUp(u"lrform"_s, u"利润统计"_s, QSize(1000, 680), false);
 
     QWidget *panel = makeFilterPanel(150);
-    buildFilters();
+    placeDate(0, 0, u"Fqedit"_s, u"sfd"_s, u"日期从："_s, Fqedit, sfd);
+    placeDate(0, 1, u"TqEdit"_s, u"std"_s, u"到："_s, TqEdit, std);
+    placeList(0, 2, u"khedit"_s, u"skh"_s, u"客户："_s, khedit, skh, Lookup::Customer);
+    placeList(1, 0, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp, Lookup::Plate);
+    placeList(1, 1, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw, Lookup::Salesperson);
+    placeList(1, 2, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt, Lookup::State);
+    m_filters.finish();
 
     hintLabel =
         new QLabel(u"不选择条件则查询所有出货利润，查询条件可以按要求增减，不要的查询条件清空即可。"_s, this);
@@ -35,38 +36,16 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent) : ReportWindow(db, parent)
     hintLabel->setStyleSheet(u"color: red;"_s);
     hintLabel->setWordWrap(true);
 
-    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"确定 &T"_s, this);
-    BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"导出 &Excel"_s, this);
-    BitBtn7 = ui::makeButton(u"BitBtn7"_s, u"关闭 &X"_s, this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlrform::BitBtn1Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Tlrform::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tlrform::BitBtn7Click);
+    BitBtn1 = command(u"BitBtn1"_s, u"确定 &T"_s, &Tlrform::BitBtn1Click);
+    BitBtn6 = command(u"BitBtn6"_s, u"导出 &Excel"_s, &Tlrform::BitBtn6Click);
+    BitBtn7 = command(u"BitBtn7"_s, u"关闭 &X"_s, &Tlrform::BitBtn7Click);
     makeChartCheck();
 
     lrgrid = makeGrid(u"lrgrid"_s, u"利润明细"_s, ProfitReport::columns());
     lrgrid->setEvenRowColour(QColor(0xC0, 0xDC, 0xC0)); // money green
 
-    controls::layOutWindow(this, {panel, hintLabel}, {BitBtn1, BitBtn6, chartChk}, BitBtn7, makeResultSplit());
-}
-
-void Tlrform::buildFilters()
-{
-    m_filters.place(0, 0, true, u"Fqedit"_s, u"sfd"_s, u"日期从："_s, Fqedit, sfd);
-    m_filters.place(0, 1, true, u"TqEdit"_s, u"std"_s, u"到："_s, TqEdit, std);
-    ui::FilterField *customers =
-        m_filters.place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户："_s, khedit, skh);
-    ui::FilterField *plates = m_filters.place(1, 0, false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp);
-    ui::FilterField *people = m_filters.place(1, 1, false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw);
-    ui::FilterField *states = m_filters.place(1, 2, false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt);
-    m_filters.finish();
-
-    data::Database &db = m_db;
-    const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
-                                                          {plates, Lookup::Plate},
-                                                          {people, Lookup::Salesperson},
-                                                          {states, Lookup::State}};
-    for (const auto &[field, lookup] : lists)
-        controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
+    controls::layOutWindow(this, {panel, hintLabel}, {BitBtn1, BitBtn6, chartChk}, BitBtn7,
+                           makeResultSplit());
 }
 
 ProfitFilters Tlrform::filters() const

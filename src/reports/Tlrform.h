@@ -59,8 +59,6 @@ class Tlrform : public ReportWindow {
     void updateChart() override;
 
   private:
-    void buildFilters();
-
     // The chart's figures, read with the result while the chart is shown.
     std::optional<QVector<QPair<QString, double>>> m_profits;
     std::optional<ProfitFilters> m_result;

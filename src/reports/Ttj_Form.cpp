@@ -1,9 +1,7 @@
 #include "reports/Ttj_Form.h"
 
 #include "reports/ReportChart.h"
-#include "reports/ReportLookups.h"
 #include "reports/StatementPrint.h"
-#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/PagedRowModel.h"
 
@@ -38,28 +36,24 @@ bool isGrouped(StatKind kind)
 
 Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : ReportWindow(db, parent)
 {
-    setObjectName(u"tj_Form"_s);
-    setWindowTitle(u"送货统计报表"_s);
-    setModal(true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 700);
-    setWindowState(Qt::WindowMaximized);
+    setUp(u"tj_Form"_s, u"送货统计报表"_s, QSize(1000, 700), true);
 
     QWidget *panel = makeFilterPanel(170);
-    buildFilters();
+    placeDate(0, 0, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
+    placeDate(0, 1, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
+    placeList(0, 2, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh, Lookup::Customer);
+    placeList(1, 0, u"cpEdit"_s, u"scp"_s, u"车牌："_s, cpEdit, scp, Lookup::Plate);
+    placeList(1, 1, u"ywEdit"_s, u"syw"_s, u"业务员："_s, ywEdit, syw, Lookup::Salesperson);
+    placeList(1, 2, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp, Lookup::Product);
+    m_filters.finish();
 
     // "选择报表&T" and "确定 &T" share Alt+T: the key moves the focus from one to the other
     // and Enter runs the one it is on.
-    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"选择报表&T"_s, this);
-    tbtn = ui::makeButton(u"tbtn"_s, u"确定 &T"_s, this);
-    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"打印对账单&P"_s, this);
-    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"导出Excel"_s, this);
-    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"关闭 &X"_s, this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Ttj_Form::BitBtn1Click);
-    connect(tbtn, &QPushButton::clicked, this, &Ttj_Form::tbtnClick);
-    connect(BitBtn5, &QPushButton::clicked, this, &Ttj_Form::BitBtn5Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Ttj_Form::BitBtn2Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Ttj_Form::BitBtn4Click);
+    BitBtn1 = command(u"BitBtn1"_s, u"选择报表&T"_s, &Ttj_Form::BitBtn1Click);
+    tbtn = command(u"tbtn"_s, u"确定 &T"_s, &Ttj_Form::tbtnClick);
+    BitBtn5 = command(u"BitBtn5"_s, u"打印对账单&P"_s, &Ttj_Form::BitBtn5Click);
+    BitBtn2 = command(u"BitBtn2"_s, u"导出Excel"_s, &Ttj_Form::BitBtn2Click);
+    BitBtn4 = command(u"BitBtn4"_s, u"关闭 &X"_s, &Ttj_Form::BitBtn4Click);
     makeChartCheck();
 
     kindMenu = new QMenu(this);
@@ -85,27 +79,6 @@ Ttj_Form::Ttj_Form(data::Database &db, QWidget *parent) : ReportWindow(db, paren
     tjgrid = makeGrid(u"tjgrid"_s, u"统计结果"_s, DeliveryStatistics::columns());
     controls::layOutWindow(this, {panel}, {BitBtn1, tbtn, kindLabel, BitBtn5, BitBtn2, chartChk}, BitBtn4,
                            makeResultSplit());
-}
-
-void Ttj_Form::buildFilters()
-{
-    m_filters.place(0, 0, true, u"fedit"_s, u"fd"_s, u"日期 从："_s, fedit, fd);
-    m_filters.place(0, 1, true, u"tedit"_s, u"td"_s, u"到："_s, tedit, td);
-    ui::FilterField *customers =
-        m_filters.place(0, 2, false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh);
-    ui::FilterField *plates = m_filters.place(1, 0, false, u"cpEdit"_s, u"scp"_s, u"车牌："_s, cpEdit, scp);
-    ui::FilterField *people = m_filters.place(1, 1, false, u"ywEdit"_s, u"syw"_s, u"业务员："_s, ywEdit, syw);
-    ui::FilterField *products =
-        m_filters.place(1, 2, false, u"hpedit"_s, u"shp"_s, u"产品名称："_s, hpedit, shp);
-    m_filters.finish();
-
-    data::Database &db = m_db;
-    const std::pair<ui::FilterField *, Lookup> lists[] = {{customers, Lookup::Customer},
-                                                          {plates, Lookup::Plate},
-                                                          {people, Lookup::Salesperson},
-                                                          {products, Lookup::Product}};
-    for (const auto &[field, lookup] : lists)
-        controls::fillOnDemand(field, this, [&db, lookup] { return lookupValues(db, lookup); });
 }
 
 QString Ttj_Form::kind() const

@@ -86,7 +86,6 @@ class Ttj_Form : public ReportWindow {
         StatFilters filters{};
     };
 
-    void buildFilters();
     bool run(StatKind kind);
     // The reads of a result (empty before the first).
     static ResultSource sourceOf(const Result &result);
