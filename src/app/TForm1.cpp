@@ -158,14 +158,14 @@ void TForm1::buildFrame()
 
     mainpan = new MainFrame(this);
     connect(mainpan->xskh, &QCheckBox::toggled, this, &TForm1::xskhClick);
-    connect(mainpan->SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(mainpan->SpeedButton17, &QPushButton::clicked, this, &TForm1::SpeedButton17Click);
-    connect(mainpan->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(mainpan->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(mainpan->BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(mainpan->BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(mainpan->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
-    connect(mainpan->BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
+    const std::pair<QPushButton *, void (TForm1::*)()> commands[] = {
+        {mainpan->SpeedButton3, &TForm1::SpeedButton3Click}, {mainpan->SpeedButton17, &TForm1::SpeedButton17Click},
+        {mainpan->BitBtn1, &TForm1::BitBtn1Click},           {mainpan->BitBtn2, &TForm1::BitBtn2Click},
+        {mainpan->BitBtn3, &TForm1::BitBtn3Click},           {mainpan->BitBtn4, &TForm1::BitBtn4Click},
+        {mainpan->BitBtn5, &TForm1::BitBtn5Click},           {mainpan->BitBtn6, &TForm1::BitBtn6Click},
+    };
+    for (const auto &[button, slot] : commands)
+        connect(button, &QPushButton::clicked, this, slot);
     setCentralWidget(mainpan);
 }
 
@@ -352,10 +352,8 @@ void TForm1::gsActClick()
 
 void TForm1::cpActClick()
 {
-    if (auto refusal = data::Gates::check(m_session, data::Gate::ProductData)) {
-        ui::Dialogs::instance().show(this, *refusal);
+    if (!ui::Dialogs::guarded(this, [&] { data::Gates::require(m_session, data::Gate::ProductData); }))
         return;
-    }
     BitBtn1Click();
 }
 
@@ -390,10 +388,8 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::BitBtn2Click()
 {
-    if (auto refusal = data::Gates::check(m_session, data::Gate::Reports)) {
-        ui::Dialogs::instance().show(this, *refusal);
+    if (!ui::Dialogs::guarded(this, [&] { data::Gates::require(m_session, data::Gate::Reports); }))
         return;
-    }
     PopupMenu4->popup(QCursor::pos());
 }
 

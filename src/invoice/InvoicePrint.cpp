@@ -5,11 +5,11 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "invoice/InvoiceTexts.h"
+#include "invoice/StoredRow.h"
 
 #include <QDir>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <optional>
 
@@ -30,18 +30,9 @@ const QSet<QString> &numberFields()
 
 QVariantMap rowOf(const QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    QVariantMap row;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString field = record.fieldName(i);
-        QVariant value = query.value(i);
-        if (numberFields().contains(field)) {
-            const std::optional<double> n = core::numberOf(value);
-            value = n ? QVariant(*n) : QVariant();
-        }
-        row.insert(field, value);
-    }
-    return row;
+    return storedRow(query, [](const QString &field, const QVariant &value) {
+        return numberFields().contains(field) ? storedNumber(value) : value;
+    });
 }
 
 std::optional<double> number(const QVariantMap &row, const QString &field)

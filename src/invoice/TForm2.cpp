@@ -1,6 +1,7 @@
 #include "invoice/TForm2.h"
 
 #include "core/DateText.h"
+#include "ui/BuddyLabel.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
@@ -30,12 +31,7 @@ TForm2::~TForm2() = default;
 
 void TForm2::buildUi()
 {
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const QString &text, QWidget *buddy) { return ui::buddyLabel(text, buddy, this); };
     auto dateBox = [this](const QString &name, const QString &accessible) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);

@@ -400,39 +400,37 @@ void TzpForm::printWith(const QString &layout, const ChequeKind &fillKind, bool 
         m_previewer(zpprn, this);
 }
 
+void TzpForm::previewKind(const QString &kind)
+{
+    ptype->setText(kind);
+    const ChequeKind chosen = Cheques::kind(kind);
+    printWith(chosen.layout, chosen, false);
+}
+
 void TzpForm::N1Click()
 {
-    ptype->setText(u"横打"_s);
-    printWith(u"gsxjhd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"横打"_s);
 }
 
 void TzpForm::N2Click()
 {
-    ptype->setText(u"纵打"_s);
-    printWith(u"gsxjzd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"纵打"_s);
 }
 
 void TzpForm::N3Click()
 {
-    ptype->setText(u"无存根横打"_s);
-    printWith(u"wcgzphd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"无存根横打"_s);
 }
 
 void TzpForm::N4Click()
 {
-    ptype->setText(u"无存根纵打"_s);
-    printWith(u"wcgzpzd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"无存根纵打"_s);
 }
 
 void TzpForm::N10Click()
 {
     // The cheque layout of the print kind last chosen: its page size and feed for the grid.
-    const QString kind = ptype->text();
-    const QString layout = kind == u"纵打"_s         ? u"gsxjzd"_s
-                           : kind == u"无存根横打"_s ? u"wcgzphd"_s
-                           : kind == u"无存根纵打"_s ? u"wcgzpzd"_s
-                                                     : u"gsxjhd"_s;
-    m_calibrate(QDir(m_dir).filePath(layout + u".fr3"_s), this);
+    m_calibrate(QDir(m_dir).filePath(Cheques::kind(ptype->text()).layout + u".fr3"_s), this);
 }
 
 void TzpForm::N6Click()

@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "stock/CatalogueGridColumn.h"
 #include "stock/StockTexts.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
@@ -32,10 +33,7 @@ TkcbjForm::TkcbjForm(data::Database &db, QWidget *parent) : QDialog(parent), m_a
     bjgrid->setAccessibleName(u"库存报警产品"_s);
     QVector<ui::ColumnSpec> specs;
     for (const CatalogueColumn &c : StockAlarm::columns()) {
-        ui::ColumnSpec s;
-        s.field = c.field;
-        s.title = c.title;
-        s.width = c.width;
+        ui::ColumnSpec s = gridColumn(c);
         // Number cells refuse text inside their editor; codes and figures are typed with
         // the input method off.
         s.numeric = StockAlarm::isNumberField(c.field);
