@@ -38,6 +38,7 @@
 #include "stock/TJhForm.h"
 #include "stock/TSpForm.h"
 #include "stock/TkcbjForm.h"
+#include "ui/MenuAction.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 
@@ -174,21 +175,14 @@ void TForm1::buildMenus()
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(u"PopupMenu3"_s);
     PopupMenu3->setAccessibleName(u"系统"_s);
-    helpAct = PopupMenu3->addAction(u"帮助"_s, this, &TForm1::helpActClick);
-    helpAct->setObjectName(u"helpAct"_s);
+    helpAct = ui::addMenuAction(PopupMenu3, u"helpAct"_s, u"帮助"_s, this, &TForm1::helpActClick);
     PopupMenu3->addSeparator();
-    userAct = PopupMenu3->addAction(u"用户管理"_s, this, &TForm1::userActClick);
-    userAct->setObjectName(u"userAct"_s);
-    gsAct = PopupMenu3->addAction(u"公司资料"_s, this, &TForm1::gsActClick);
-    gsAct->setObjectName(u"gsAct"_s);
-    cpAct = PopupMenu3->addAction(u"产品资料"_s, this, &TForm1::cpActClick);
-    cpAct->setObjectName(u"cpAct"_s);
-    fpAct = PopupMenu3->addAction(u"发票管理"_s, this, &TForm1::fpActClick);
-    fpAct->setObjectName(u"fpAct"_s);
-    ghdwAct = PopupMenu3->addAction(u"购货单位"_s, this, &TForm1::ghdwActClick);
-    ghdwAct->setObjectName(u"ghdwAct"_s);
-    mdbAct = PopupMenu3->addAction(u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
-    mdbAct->setObjectName(u"mdbAct"_s);
+    userAct = ui::addMenuAction(PopupMenu3, u"userAct"_s, u"用户管理"_s, this, &TForm1::userActClick);
+    gsAct = ui::addMenuAction(PopupMenu3, u"gsAct"_s, u"公司资料"_s, this, &TForm1::gsActClick);
+    cpAct = ui::addMenuAction(PopupMenu3, u"cpAct"_s, u"产品资料"_s, this, &TForm1::cpActClick);
+    fpAct = ui::addMenuAction(PopupMenu3, u"fpAct"_s, u"发票管理"_s, this, &TForm1::fpActClick);
+    ghdwAct = ui::addMenuAction(PopupMenu3, u"ghdwAct"_s, u"购货单位"_s, this, &TForm1::ghdwActClick);
+    mdbAct = ui::addMenuAction(PopupMenu3, u"mdbAct"_s, u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
     // Offered only while the store holds no notes: the import fills a new shop.
     connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
         bool notes = true;
@@ -196,10 +190,8 @@ void TForm1::buildMenus()
         mdbAct->setVisible(!notes);
     });
     m_systemInsertionPoint = PopupMenu3->addSeparator();
-    calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
-    calcAct->setObjectName(u"calcAct"_s);
-    jsAct = PopupMenu3->addAction(u"价税计算"_s, this, &TForm1::jsActClick);
-    jsAct->setObjectName(u"jsAct"_s);
+    calcAct = ui::addMenuAction(PopupMenu3, u"calcAct"_s, u"计算器"_s, this, &TForm1::calcActClick);
+    jsAct = ui::addMenuAction(PopupMenu3, u"jsAct"_s, u"价税计算"_s, this, &TForm1::jsActClick);
 
     PopupMenu4 = new QMenu(this);
     PopupMenu4->setObjectName(u"PopupMenu4"_s);
@@ -211,22 +203,18 @@ void TForm1::buildMenus()
         PopupMenu4->addAction(kind, this, [this, kind] { openStatistics(kind); });
     };
     addKind(kinds.first()); // 送货对账单
-    jhdzAct = PopupMenu4->addAction(u"进货对账单"_s, this, &TForm1::jhdzActClick);
-    jhdzAct->setObjectName(u"jhdzAct"_s);
+    jhdzAct = ui::addMenuAction(PopupMenu4, u"jhdzAct"_s, u"进货对账单"_s, this, &TForm1::jhdzActClick);
     PopupMenu4->addSeparator();
     for (qsizetype i = 1; i < kinds.size(); ++i)
         addKind(kinds.at(i));
     PopupMenu4->addSeparator();
-    lrAct = PopupMenu4->addAction(u"利润统计"_s, this, &TForm1::lrActClick);
-    lrAct->setObjectName(u"lrAct"_s);
+    lrAct = ui::addMenuAction(PopupMenu4, u"lrAct"_s, u"利润统计"_s, this, &TForm1::lrActClick);
 
     PopupMenu5 = new QMenu(this);
     PopupMenu5->setObjectName(u"PopupMenu5"_s);
     PopupMenu5->setAccessibleName(u"进货入库"_s);
-    jhAct = PopupMenu5->addAction(u"进货入库"_s, this, &TForm1::jhActClick);
-    jhAct->setObjectName(u"jhAct"_s);
-    kcbjAct = PopupMenu5->addAction(u"库存报警查询"_s, this, &TForm1::kcbjActClick);
-    kcbjAct->setObjectName(u"kcbjAct"_s);
+    jhAct = ui::addMenuAction(PopupMenu5, u"jhAct"_s, u"进货入库"_s, this, &TForm1::jhActClick);
+    kcbjAct = ui::addMenuAction(PopupMenu5, u"kcbjAct"_s, u"库存报警查询"_s, this, &TForm1::kcbjActClick);
 }
 
 bool TForm1::login()

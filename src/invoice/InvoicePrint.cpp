@@ -3,11 +3,11 @@
 #include "core/Capitals.h"
 #include "core/Money.h"
 #include "core/UserError.h"
+#include "print/TemplateFile.h"
 #include "data/Database.h"
 #include "invoice/InvoiceTexts.h"
 #include "invoice/StoredRow.h"
 
-#include <QDir>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -113,15 +113,9 @@ InvoicePrint::InvoicePrint(data::Database &db, QString templatesDir)
 
 QString InvoicePrint::templatePath(const QString &templatesDir, const QString &name)
 {
-    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
-    static const QString forbidden = u"\\/:*?\"<>|"_s;
-    bool bad = name.trimmed().isEmpty() || name.startsWith(u'.');
-    for (const QChar c : name)
-        if (forbidden.contains(c) || c.unicode() < 0x20)
-            bad = true;
-    if (bad)
-        throw core::UserError(u"模板名称“%1”不能用作文件名!"_s.arg(name));
-    return QDir(templatesDir).filePath(name + u".fr3"_s);
+    if (const std::optional<QString> path = print::templateFile(templatesDir, name))
+        return *path;
+    throw core::UserError(u"模板名称“%1”不能用作文件名!"_s.arg(name));
 }
 
 InvoicePrintData InvoicePrint::read(qint64 cid)
