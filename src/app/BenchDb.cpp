@@ -1,5 +1,6 @@
 #include "app/BenchDb.h"
 
+#include "core/TerminalCells.h"
 #include "core/DateText.h"
 #include "core/UserError.h"
 #include "data/Database.h"
@@ -34,22 +35,14 @@ namespace {
 constexpr int LinesPerNote = 100;
 
 // Columns line up in a terminal, where a Chinese character takes two cells.
-int cells(const QString &text)
-{
-    int used = 0;
-    for (const QChar c : text)
-        used += c.unicode() >= 0x1100 ? 2 : 1;
-    return used;
-}
-
 QString padRight(const QString &text, int width)
 {
-    return text + QString(std::max(0, width - cells(text)), u' ');
+    return text + QString(std::max(0, width - core::terminalCells(text)), u' ');
 }
 
 QString padLeft(const QString &text, int width)
 {
-    return QString(std::max(0, width - cells(text)), u' ') + text;
+    return QString(std::max(0, width - core::terminalCells(text)), u' ') + text;
 }
 
 constexpr int OperationCells = 40;

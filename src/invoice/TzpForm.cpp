@@ -1,5 +1,6 @@
 #include "invoice/TzpForm.h"
 
+#include "ui/ScreenCentre.h"
 #include "ui/MenuAction.h"
 #include "ui/HistoryTabs.h"
 #include "ui/DetachChildren.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -160,11 +160,7 @@ void TzpForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Centred on the desktop, whatever window opened it.
-    if (const QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ui::centreOnScreen(this, screen());
     if (m_mode == Mode::Browse)
         refresh();
 }

@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "stock/CatalogueGridColumn.h"
 #include "stock/StockTexts.h"
+#include "ui/ScreenCentre.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -79,11 +79,7 @@ TkcbjForm::~TkcbjForm() = default;
 void TkcbjForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        ui::centreOnScreen(this, QGuiApplication::primaryScreen());
     QDialog::showEvent(event);
     // The list chosen last time stays chosen; its products are read again as stock now stands.
     if (!event->spontaneous() && m_kind != StockAlarm::Kind::None)
