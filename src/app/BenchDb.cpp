@@ -1,7 +1,7 @@
 #include "app/BenchDb.h"
 
-#include "core/TerminalCells.h"
 #include "core/DateText.h"
+#include "core/TerminalCells.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DemoData.h"
@@ -98,11 +98,12 @@ QVector<BenchDb::Operation> BenchDb::operations()
         return values;
     };
     // The shop's busiest customer (most notes) that is still in the customer tree.
-    const auto busiest = needed(data::SqlText(u"SELECT c.psid, c.\"客户名称\" FROM cust c"_s)
-                                    .add(u"JOIN (SELECT \"客户名称\", count(*) AS n FROM shd"_s)
-                                    .add(u"      GROUP BY \"客户名称\") s ON s.\"客户名称\" = c.\"客户名称\""_s)
-                                    .add(u"ORDER BY s.n DESC, c.psid LIMIT 1"_s),
-                                u"客户的送货单"_s);
+    const auto busiest =
+        needed(data::SqlText(u"SELECT c.psid, c.\"客户名称\" FROM cust c"_s)
+                   .add(u"JOIN (SELECT \"客户名称\", count(*) AS n FROM shd"_s)
+                   .add(u"      GROUP BY \"客户名称\") s ON s.\"客户名称\" = c.\"客户名称\""_s)
+                   .add(u"ORDER BY s.n DESC, c.psid LIMIT 1"_s),
+               u"客户的送货单"_s);
     const qint64 psid = busiest.first.toLongLong();
     const QString customer = busiest.second.toString();
 

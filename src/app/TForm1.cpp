@@ -38,9 +38,9 @@
 #include "stock/TJhForm.h"
 #include "stock/TSpForm.h"
 #include "stock/TkcbjForm.h"
-#include "ui/MenuAction.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
+#include "ui/MenuAction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -160,10 +160,14 @@ void TForm1::buildFrame()
     mainpan = new MainFrame(this);
     connect(mainpan->xskh, &QCheckBox::toggled, this, &TForm1::xskhClick);
     const std::pair<QPushButton *, void (TForm1::*)()> commands[] = {
-        {mainpan->SpeedButton3, &TForm1::SpeedButton3Click}, {mainpan->SpeedButton17, &TForm1::SpeedButton17Click},
-        {mainpan->BitBtn1, &TForm1::BitBtn1Click},           {mainpan->BitBtn2, &TForm1::BitBtn2Click},
-        {mainpan->BitBtn3, &TForm1::BitBtn3Click},           {mainpan->BitBtn4, &TForm1::BitBtn4Click},
-        {mainpan->BitBtn5, &TForm1::BitBtn5Click},           {mainpan->BitBtn6, &TForm1::BitBtn6Click},
+        {mainpan->SpeedButton3, &TForm1::SpeedButton3Click},
+        {mainpan->SpeedButton17, &TForm1::SpeedButton17Click},
+        {mainpan->BitBtn1, &TForm1::BitBtn1Click},
+        {mainpan->BitBtn2, &TForm1::BitBtn2Click},
+        {mainpan->BitBtn3, &TForm1::BitBtn3Click},
+        {mainpan->BitBtn4, &TForm1::BitBtn4Click},
+        {mainpan->BitBtn5, &TForm1::BitBtn5Click},
+        {mainpan->BitBtn6, &TForm1::BitBtn6Click},
     };
     for (const auto &[button, slot] : commands)
         connect(button, &QPushButton::clicked, this, slot);

@@ -108,14 +108,14 @@ class TForm1 : public QMainWindow {
     TepassForm *epassForm() const { return m_epassForm; }
 
     MainFrame *mainpan = nullptr; // the central widget
-    QMenu *PopupMenu3 = nullptr;          // system menu
-    QMenu *PopupMenu4 = nullptr;          // reports menu
-    QMenu *PopupMenu5 = nullptr;          // stock menu
-    QAction *jhAct = nullptr;             // 进货入库
-    QAction *kcbjAct = nullptr;           // 库存报警查询
-    QAction *tjAct = nullptr;             // 送货单统计: the statistics with the kind as it was
-    QAction *jhdzAct = nullptr;           // 进货对账单
-    QAction *lrAct = nullptr;             // 利润统计
+    QMenu *PopupMenu3 = nullptr;  // system menu
+    QMenu *PopupMenu4 = nullptr;  // reports menu
+    QMenu *PopupMenu5 = nullptr;  // stock menu
+    QAction *jhAct = nullptr;     // 进货入库
+    QAction *kcbjAct = nullptr;   // 库存报警查询
+    QAction *tjAct = nullptr;     // 送货单统计: the statistics with the kind as it was
+    QAction *jhdzAct = nullptr;   // 进货对账单
+    QAction *lrAct = nullptr;     // 利润统计
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;

@@ -3,9 +3,9 @@
 #include "app/AppInfo.h"
 #include "app/LoginBackground.h"
 #include "data/DbError.h"
-#include "ui/ScreenCentre.h"
 #include "ui/Dialogs.h"
 #include "ui/LookupButton.h"
+#include "ui/ScreenCentre.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

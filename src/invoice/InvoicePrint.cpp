@@ -3,10 +3,10 @@
 #include "core/Capitals.h"
 #include "core/Money.h"
 #include "core/UserError.h"
-#include "print/TemplateFile.h"
 #include "data/Database.h"
 #include "invoice/InvoiceTexts.h"
 #include "invoice/StoredRow.h"
+#include "print/TemplateFile.h"
 
 #include <QSet>
 #include <QSqlQuery>

@@ -7,8 +7,8 @@
 #include "invoice/TsetfpForm.h"
 #include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
-#include "ui/MenuAction.h"
 #include "ui/Dialogs.h"
+#include "ui/MenuAction.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,18 +29,25 @@ InvoicePrintMenu::InvoicePrintMenu(data::Database &db, QWidget *window)
     PopupMenu2 = new QMenu(window);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
     N9 = ui::addMenuAction(PopupMenu2, u"N9"_s, u"发票套打 &S"_s, this, &InvoicePrintMenu::N9Click);
-    N8 = ui::addMenuAction(PopupMenu2, u"N8"_s, u"发票套打位置、字体、大小调整 &T"_s, this, &InvoicePrintMenu::N8Click);
+    N8 = ui::addMenuAction(PopupMenu2, u"N8"_s, u"发票套打位置、字体、大小调整 &T"_s, this,
+                           &InvoicePrintMenu::N8Click);
     A41 = ui::addMenuAction(PopupMenu2, u"A41"_s, u"发票打印 (A4) &U"_s, this, &InvoicePrintMenu::A41Click);
-    A42 = ui::addMenuAction(PopupMenu2, u"A42"_s, u"发票打印位置、字体、大小调整 (A4) &V"_s, this, &InvoicePrintMenu::A42Click);
-    N16 = ui::addMenuAction(PopupMenu2, u"N16"_s, u"销售货物或者提供应税劳务清单(24cmX28cm 有孔)"_s, this, &InvoicePrintMenu::N16Click);
-    A43 = ui::addMenuAction(PopupMenu2, u"A43"_s, u"销售货物或者提供应税劳务清单(A4)"_s, this, &InvoicePrintMenu::A43Click);
-    N10 = ui::addMenuAction(PopupMenu2, u"N10"_s, u"增值税应税货物或劳务销货清单打印(A4)"_s, this, &InvoicePrintMenu::N10Click);
-    N11 = ui::addMenuAction(PopupMenu2, u"N11"_s, u"增值税专用发票销货清单打印(套打)"_s, this, &InvoicePrintMenu::N11Click);
+    A42 = ui::addMenuAction(PopupMenu2, u"A42"_s, u"发票打印位置、字体、大小调整 (A4) &V"_s, this,
+                            &InvoicePrintMenu::A42Click);
+    N16 = ui::addMenuAction(PopupMenu2, u"N16"_s, u"销售货物或者提供应税劳务清单(24cmX28cm 有孔)"_s, this,
+                            &InvoicePrintMenu::N16Click);
+    A43 = ui::addMenuAction(PopupMenu2, u"A43"_s, u"销售货物或者提供应税劳务清单(A4)"_s, this,
+                            &InvoicePrintMenu::A43Click);
+    N10 = ui::addMenuAction(PopupMenu2, u"N10"_s, u"增值税应税货物或劳务销货清单打印(A4)"_s, this,
+                            &InvoicePrintMenu::N10Click);
+    N11 = ui::addMenuAction(PopupMenu2, u"N11"_s, u"增值税专用发票销货清单打印(套打)"_s, this,
+                            &InvoicePrintMenu::N11Click);
     N3 = ui::addMenuAction(PopupMenu2, u"N3"_s, u"发票预览打印"_s, this, &InvoicePrintMenu::N3Click);
     N6 = ui::addMenuAction(PopupMenu2, u"N6"_s, u"直接打印"_s, this, &InvoicePrintMenu::N6Click);
     N5 = ui::addMenuAction(PopupMenu2, u"N5"_s, u"设置及打印"_s, this, &InvoicePrintMenu::N5Click);
     N4 = ui::addMenuAction(PopupMenu2, u"N4"_s, u"收款情况打印"_s, this, &InvoicePrintMenu::N4Click);
-    calibrateAction = ui::addMenuAction(PopupMenu2, u"calibrateAction"_s, u"打印机校准（套打）... &C"_s, this, &InvoicePrintMenu::calibrateActionClick);
+    calibrateAction = ui::addMenuAction(PopupMenu2, u"calibrateAction"_s, u"打印机校准（套打）... &C"_s, this,
+                                        &InvoicePrintMenu::calibrateActionClick);
 
     m_previewer = [](print::Report &report, QWidget *parent) { report.preview(parent); };
     m_designer = [](print::Report &report, QWidget *parent) {

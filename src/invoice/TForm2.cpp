@@ -1,8 +1,8 @@
 #include "invoice/TForm2.h"
 
 #include "core/DateText.h"
-#include "ui/BuddyLabel.h"
 #include "ui/AccessibleNames.h"
+#include "ui/BuddyLabel.h"
 #include "ui/Dialogs.h"
 
 #include <QAbstractItemView>

@@ -2,8 +2,8 @@
 
 #include "data/History.h"
 #include "invoice/InvoiceTexts.h"
-#include "ui/HistoryTabs.h"
 #include "ui/HistoryPanel.h"
+#include "ui/HistoryTabs.h"
 
 #include "invoice/InvoiceHeaderPanel.h"
 #include "invoice/InvoicePrintMenu.h"
@@ -19,7 +19,6 @@
 #include "ui/GridView.h"
 
 #include <QHBoxLayout>
-#include <tuple>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 

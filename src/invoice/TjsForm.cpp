@@ -3,8 +3,8 @@
 #include "core/Money.h"
 #include "core/PriceTax.h"
 #include "invoice/InvoiceTexts.h"
-#include "ui/BuddyLabel.h"
 #include "ui/AccessibleNames.h"
+#include "ui/BuddyLabel.h"
 #include "ui/Dialogs.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "invoice/TsetfpForm.h"
 
-#include "ui/ScreenCentre.h"
 #include "ui/GridDelegate.h"
+#include "ui/ScreenCentre.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

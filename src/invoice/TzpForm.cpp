@@ -1,9 +1,9 @@
 #include "invoice/TzpForm.h"
 
-#include "ui/ScreenCentre.h"
-#include "ui/MenuAction.h"
-#include "ui/HistoryTabs.h"
 #include "ui/DetachChildren.h"
+#include "ui/HistoryTabs.h"
+#include "ui/MenuAction.h"
+#include "ui/ScreenCentre.h"
 
 #include "data/History.h"
 #include "invoice/InvoiceTexts.h"
@@ -22,7 +22,6 @@
 #include "ui/Dialogs.h"
 
 #include <QAction>
-#include <tuple>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
@@ -35,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "parties/Tghdwform.h"
-#include "ui/ImportProgress.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ImportProgress.h"
 
 #include "core/Texts.h"
 #include "ui/DataGrid.h"
@@ -193,8 +193,7 @@ void Tghdwform::inbtnClick()
     if (!path.isEmpty()) {
         pgb->setValue(0);
         pgb->show();
-        const office::ImportResult result =
-            m_buyers.importFile(path, ui::importProgressOn(pgb));
+        const office::ImportResult result = m_buyers.importFile(path, ui::importProgressOn(pgb));
         pgb->hide();
         pgb->setValue(0);
         reload();

@@ -5,12 +5,12 @@
 #include "data/Database.h"
 #include "data/Gates.h"
 #include "data/Session.h"
-#include "ui/PictureBox.h"
-#include "ui/BuddyLabel.h"
 #include "ui/AccessibleNames.h"
+#include "ui/BuddyLabel.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
 #include "ui/LookupButton.h"
+#include "ui/PictureBox.h"
 #include "ui/WidthValidator.h"
 
 #include <QButtonGroup>

@@ -2,12 +2,12 @@
 
 #include "core/Money.h"
 #include "core/UserError.h"
-#include "print/TemplateFile.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "print/Barcode.h"
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
+#include "print/TemplateFile.h"
 #include "stock/StockTexts.h"
 
 #include <QPrinter>

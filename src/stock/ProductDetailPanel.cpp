@@ -1,11 +1,11 @@
 #include "stock/ProductDetailPanel.h"
 
 #include "stock/Catalogue.h"
-#include "ui/PictureBox.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
+#include "ui/PictureBox.h"
 
 #include <QHBoxLayout>
 #include <QImage>

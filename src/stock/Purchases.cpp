@@ -472,7 +472,8 @@ Purchases::Entry Purchases::enterProduct(qint64 rid, const QString &text)
                  .bind(u"t"_s, typed),
              product);
     if (found == 0) {
-        const QString any = data::ListQuery::anyContains(m_db.dialect(), {Code, Name, u"拼音码"_s, u"五笔码"_s}, u"p"_s);
+        const QString any =
+            data::ListQuery::anyContains(m_db.dialect(), {Code, Name, u"拼音码"_s, u"五笔码"_s}, u"p"_s);
         product.clear();
         found = find(data::SqlText(u"SELECT "_s + cols.join(u", "_s) + u" FROM sp WHERE "_s + any)
                          .bind(u"p"_s, data::Dialect::containsPattern(typed)),

@@ -1,7 +1,7 @@
 #include "stock/TSpForm.h"
 
-#include "ui/ImportProgress.h"
 #include "ui/DetachChildren.h"
+#include "ui/ImportProgress.h"
 
 #include "data/Database.h"
 #include "stock/CatalogueEntryBar.h"

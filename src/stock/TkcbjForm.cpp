@@ -4,11 +4,11 @@
 #include "data/DbError.h"
 #include "stock/CatalogueGridColumn.h"
 #include "stock/StockTexts.h"
-#include "ui/ScreenCentre.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenCentre.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
