@@ -9,8 +9,10 @@
 #include "data/Schema.h"
 
 #include <QHash>
+
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -350,6 +352,13 @@ bool coversEveryDate(data::Database &db, const std::pair<QDate, QDate> &range)
 void addPattern(data::SqlText &sql, const data::Dialect &dialect, const QString &expr, const QString &param,
                 const QString &pattern)
 {
+    // Nothing but % (the windows' "every name") matches every value there is: a test on each
+    // of a few hundred thousand kept rows for nothing, costly on PostgreSQL.
+    if (!pattern.isEmpty() &&
+        std::all_of(pattern.cbegin(), pattern.cend(), [](QChar c) { return c == u'%'; })) {
+        sql.add(u" and ("_s + expr + u" IS NOT NULL)"_s);
+        return;
+    }
     sql.add(u" and ("_s + dialect.likePattern(expr, param) + u")"_s);
     sql.bind(param, pattern);
     const QStringList values = dialect.likeValues(pattern);
