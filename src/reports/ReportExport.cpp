@@ -131,8 +131,9 @@ std::optional<qint64> writeWorkbook(const QString &path, const QString &title,
 {
     bool cancelled = false;
     office::SheetWriter writer(path, title, titlesOf(columns), sheetName);
+    writer.setCellMaker([columns](const QVariantList &row) { return cellsOf(columns, row); });
     values(fieldsOf(columns), [&](const QVariantList &row) {
-        writer.add(cellsOf(columns, row));
+        writer.add(row);
         if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
             cancelled = true;
             return false;
