@@ -2,8 +2,6 @@
 
 #include "core/UserError.h"
 
-#include <algorithm>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::core {
@@ -18,14 +16,6 @@ void checkWidth(const QString &field, int width, const QString &value)
 {
     if (width > 0 && value.size() > width)
         throw UserError(tooLongMessage(field, width, value.size()));
-}
-
-QString paddedToCells(const QString &text, int cells)
-{
-    int used = 0;
-    for (const QChar c : text)
-        used += c.unicode() >= 0x1100 ? 2 : 1;
-    return text + QString(std::max(1, cells - used), u' ');
 }
 
 } // namespace velmora::core

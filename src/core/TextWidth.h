@@ -11,8 +11,4 @@ QString tooLongMessage(const QString &field, int width, qsizetype length);
 // Throws UserError(tooLongMessage(...)) when width > 0 and value holds more characters.
 void checkWidth(const QString &field, int width, const QString &value);
 
-// The text with blanks after it up to `cells` cells of a terminal or a fixed-width font, where a
-// Chinese character takes two; at least one blank, so columns never run together.
-QString paddedToCells(const QString &text, int cells);
-
 } // namespace velmora::core

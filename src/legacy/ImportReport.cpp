@@ -1,6 +1,6 @@
 #include "legacy/ImportReport.h"
 
-#include "core/TextWidth.h"
+#include "core/TerminalCells.h"
 
 #include <QDir>
 
