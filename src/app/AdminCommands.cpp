@@ -34,12 +34,6 @@ namespace velmora::app {
 
 namespace {
 
-// Columns of the usage line up in a terminal, where a Chinese character takes two cells.
-QString padded(const QString &text, int cells)
-{
-    return text + QString(std::max(1, cells - core::terminalCells(text)), u' ');
-}
-
 // The most years of a synthetic shop: ten times the ten-year shop is already more than
 // any shop keeps.
 constexpr double MaxSyntheticYears = 100;
@@ -408,20 +402,23 @@ QString AdminCommands::usage()
     QString text = u"%1 管理工具\n\n用法：velmora-admin [--home 文件夹] 命令 [参数...]\n\n命令：\n"_s.arg(
         applicationTitle());
     for (const Command &c : commands()) {
-        text += u"  "_s + padded(c.name + u' ' + c.arguments, 22) + c.summary + u'\n';
+        text += u"  "_s + core::paddedToCells(c.name + u' ' + c.arguments, 22) + c.summary + u'\n';
     }
     // Run by the delivery and stock libraries (admin_main), listed here with the others.
-    text += u"  "_s + padded(u"print-note 单号 [--format 格式] --pdf 输出.pdf"_s, 22) +
+    text += u"  "_s + core::paddedToCells(u"print-note 单号 [--format 格式] --pdf 输出.pdf"_s, 22) +
             u"把已保存的送货单按默认格式或指定格式打印到PDF（不改变送货单状态）\n"_s;
-    text += u"  "_s + padded(u"print-labels 商品编号 --count 数量 [--layout 条码格式] --pdf 输出.pdf"_s, 22) +
-            u"把商品条码标签打印到PDF（条码格式 sptm：A4 每页 60 个；sptm40x30：40×30mm 热敏标签）\n"_s;
     text +=
-        u"  "_s + padded(u"report 报表种类 [条件...] (--xlsx|--csv|--pdf) 输出文件"_s, 22) +
+        u"  "_s +
+        core::paddedToCells(u"print-labels 商品编号 --count 数量 [--layout 条码格式] --pdf 输出.pdf"_s, 22) +
+        u"把商品条码标签打印到PDF（条码格式 sptm：A4 每页 60 个；sptm40x30：40×30mm 热敏标签）\n"_s;
+    text +=
+        u"  "_s + core::paddedToCells(u"report 报表种类 [条件...] (--xlsx|--csv|--pdf) 输出文件"_s, 22) +
         u"把送货统计、利润统计或进货对账表写成Excel、CSV或PDF（velmora-admin report --help 列出种类和条件）\n"_s;
-    text += u"  "_s + padded(u"print-invoice 发票cid [--layout 模板名称] --pdf 输出.pdf"_s, 22) +
+    text += u"  "_s + core::paddedToCells(u"print-invoice 发票cid [--layout 模板名称] --pdf 输出.pdf"_s, 22) +
             u"把发票按模板（默认 zzsfpa4：A4 发票）打印到PDF\n"_s;
     text += u"  "_s +
-            padded(u"print-cheque 支票编号 --kind 横打|纵打|无存根横打|无存根纵打 --pdf 输出.pdf"_s, 22) +
+            core::paddedToCells(
+                u"print-cheque 支票编号 --kind 横打|纵打|无存根横打|无存根纵打 --pdf 输出.pdf"_s, 22) +
             u"把支票记录按打印方式（默认横打）打印到PDF\n"_s;
     text += u"\n选项：\n"
             "  --home 文件夹         程序文件夹（数据库 trfp.db、设置 velmora.ini、模板）；\n"

@@ -2,6 +2,7 @@
 
 #include "core/Texts.h"
 #include "core/UserError.h"
+#include "print/TemplateFile.h"
 
 #include <QDir>
 #include <QSet>
@@ -144,15 +145,9 @@ const StatementLayout &supplierStatement()
 
 QString statementTemplatePath(const QString &templatesDir, const QString &templateName)
 {
-    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
-    static const QString forbidden = u"\\/:*?\"<>|"_s;
-    bool bad = templateName.trimmed().isEmpty() || templateName.startsWith(u'.');
-    for (const QChar c : templateName)
-        if (forbidden.contains(c) || c.unicode() < 0x20)
-            bad = true;
-    if (bad)
-        throw core::UserError(u"报表名称“%1”不能用作文件名!"_s.arg(templateName));
-    return QDir(templatesDir).filePath(templateName + u".fr3"_s);
+    if (const std::optional<QString> file = print::templateFile(templatesDir, templateName))
+        return *file;
+    throw core::UserError(u"报表名称“%1”不能用作文件名!"_s.arg(templateName));
 }
 
 // The template loaded with the data bound under the data set's name, its columns as the

@@ -170,21 +170,7 @@ QString NumberFormat::pattern(double v, const QString &pattern)
 
 bool NumberFormat::isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return core::isNumberType(value.typeId());
 }
 
 QString NumberFormat::display(const QVariant &value, const ColumnSpec &column)
