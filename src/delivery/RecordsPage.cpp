@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,25 +152,22 @@ void RecordsPage::buildMenus()
 {
     editztMENU = new QMenu(this);
     editztMENU->setObjectName(u"editztMENU"_s);
-    const auto add = [](QMenu *menu, const QString &name, const QString &text) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(name);
-        return a;
+    using Slot = void (RecordsPage::*)();
+    const std::tuple<QAction * RecordsPage::*, QString, QString, Slot> items[] = {
+        {&RecordsPage::MenuItem1, u"MenuItem1"_s, u"未打印 &W"_s, &RecordsPage::MenuItem1Click},
+        {&RecordsPage::MenuItem2, u"MenuItem2"_s, u"已打印 &Y"_s, &RecordsPage::MenuItem2Click},
+        {&RecordsPage::MenuItem3, u"MenuItem3"_s, u"已签回 &Q"_s, &RecordsPage::MenuItem3Click},
+        {&RecordsPage::N17, u"N17"_s, u"已过账 &G"_s, &RecordsPage::N17Click},
+        {&RecordsPage::YI1, u"YI1"_s, u"已收款 &S"_s, &RecordsPage::YI1Click},
+        {&RecordsPage::N18, u"N18"_s, u"已作废 &F"_s, &RecordsPage::N18Click},
+        {&RecordsPage::N19, u"N19"_s, u"删除   &D"_s, &RecordsPage::N19Click},
     };
-    MenuItem1 = add(editztMENU, u"MenuItem1"_s, u"未打印 &W"_s);
-    MenuItem2 = add(editztMENU, u"MenuItem2"_s, u"已打印 &Y"_s);
-    MenuItem3 = add(editztMENU, u"MenuItem3"_s, u"已签回 &Q"_s);
-    N17 = add(editztMENU, u"N17"_s, u"已过账 &G"_s);
-    YI1 = add(editztMENU, u"YI1"_s, u"已收款 &S"_s);
-    N18 = add(editztMENU, u"N18"_s, u"已作废 &F"_s);
-    N19 = add(editztMENU, u"N19"_s, u"删除   &D"_s);
-    connect(MenuItem1, &QAction::triggered, this, &RecordsPage::MenuItem1Click);
-    connect(MenuItem2, &QAction::triggered, this, &RecordsPage::MenuItem2Click);
-    connect(MenuItem3, &QAction::triggered, this, &RecordsPage::MenuItem3Click);
-    connect(N17, &QAction::triggered, this, &RecordsPage::N17Click);
-    connect(YI1, &QAction::triggered, this, &RecordsPage::YI1Click);
-    connect(N18, &QAction::triggered, this, &RecordsPage::N18Click);
-    connect(N19, &QAction::triggered, this, &RecordsPage::N19Click);
+    for (const auto &[member, name, text, slot] : items) {
+        QAction *a = editztMENU->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        this->*member = a;
+    }
 }
 
 ui::DataGrid *RecordsPage::lineGrid() const
@@ -205,17 +203,10 @@ void RecordsPage::showCustomerNotes(const QString &customerName)
 
 void RecordsPage::refresh()
 {
-    const int row = shdgrid->currentRow();
-    const QVariant rid = row >= 0 ? shdgrid->value(row, u"rid"_s) : QVariant();
+    const qint64 rid = currentNoteKey();
     load();
-    if (rid.isNull())
-        return;
-    for (int i = 0; i < shdgrid->rowCount(); ++i) {
-        if (shdgrid->value(i, u"rid"_s) == rid) {
-            shdgrid->setCurrent(i);
-            break;
-        }
-    }
+    if (const int row = rid == 0 ? -1 : rowOfNote(rid); row >= 0)
+        shdgrid->setCurrent(row);
 }
 
 void RecordsPage::setDefaultDateRange(const QDate &today)
@@ -482,36 +473,6 @@ void RecordsPage::runState(StateCommand command)
         showNote(shdgrid->currentRow(), note);
     });
     shdTdstDataChange();
-}
-
-void RecordsPage::MenuItem1Click()
-{
-    runState(StateCommand::Unprinted);
-}
-
-void RecordsPage::MenuItem2Click()
-{
-    runState(StateCommand::Printed);
-}
-
-void RecordsPage::MenuItem3Click()
-{
-    runState(StateCommand::SignedBack);
-}
-
-void RecordsPage::N17Click()
-{
-    runState(StateCommand::Posted);
-}
-
-void RecordsPage::YI1Click()
-{
-    runState(StateCommand::Paid);
-}
-
-void RecordsPage::N18Click()
-{
-    runState(StateCommand::Void);
 }
 
 void RecordsPage::N19Click()
