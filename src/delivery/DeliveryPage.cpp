@@ -101,21 +101,15 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(6);
 
-    auto *label = new QLabel(u"编号/条码\n输入："_s, panel);
-    label->setObjectName(u"Label14"_s);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    row->addWidget(label);
-
     // Enter in sp moves the focus to tempedit, so a scanned code is taken at once.
-    auto *entry = new ui::CodeEntry(u"编号/条码 输入"_s, 24, panel);
+    auto *entry = new ui::CodeEntry(u"编号/条码\n输入："_s, u"编号/条码 输入"_s, 24, panel);
+    entry->label->setObjectName(u"Label14"_s);
+    row->addWidget(entry->label);
     sp = entry->sp;
     tempedit = entry->tempedit;
     sp->setMinimumWidth(180);
     sp->setMaxLength(100);
     sp->installEventFilter(this); // Tab
-    label->setBuddy(sp);
     row->addWidget(sp, 1);
     row->addWidget(tempedit, 0, Qt::AlignBottom);
     connect(entry, &ui::CodeEntry::entered, this, [this] { enterCode(true); });

@@ -30,13 +30,11 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
     setObjectName(u"spBar"_s);
     // Code entry: a scanned or typed code ended with Enter is taken at once, because
     // Enter moves the focus to the narrow sink next to it.
-    auto *entry = new ui::CodeEntry(u"编号/条码 输入"_s, 22, this);
+    auto *entry = new ui::CodeEntry(u"编号/条码 输入："_s, u"编号/条码 输入"_s, 22, this);
     sp = entry->sp;
     tempedit = entry->tempedit;
     sp->setMinimumWidth(220);
-    auto *spLabel = new QLabel(u"编号/条码 输入："_s, this);
-    spLabel->setFont(sp->font());
-    spLabel->setBuddy(sp);
+    entry->label->setFont(sp->font());
     connect(entry, &ui::CodeEntry::entered, this, &CatalogueEntryBar::codeLeft);
     connect(entry, &ui::CodeEntry::left, this, &CatalogueEntryBar::codeLeft);
 
@@ -67,7 +65,7 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
     tmbtn = ui::makeButton(u"tmbtn"_s, u"&B打印条码"_s, this);
 
     auto *entryRow = new QHBoxLayout;
-    entryRow->addWidget(spLabel);
+    entryRow->addWidget(entry->label);
     entryRow->addWidget(sp);
     entryRow->addWidget(tempedit);
     entryRow->addSpacing(24);

@@ -48,17 +48,13 @@ PurchaseEntryPanel::~PurchaseEntryPanel()
 void PurchaseEntryPanel::buildStrip()
 {
     auto *strip = new QHBoxLayout;
-    auto *spLabel = new QLabel(u"编号/条码/名称/\n拼音码/五笔码  输入："_s, this);
-    spLabel->setObjectName(u"Label1"_s);
-    QFont bold = spLabel->font();
-    bold.setBold(true);
-    spLabel->setFont(bold);
-    auto *entry = new ui::CodeEntry(u"编号/条码/名称/拼音码/五笔码 输入"_s, 24, this);
+    auto *entry = new ui::CodeEntry(u"编号/条码/名称/\n拼音码/五笔码  输入："_s,
+                                    u"编号/条码/名称/拼音码/五笔码 输入"_s, 24, this);
+    entry->label->setObjectName(u"Label1"_s);
     sp = entry->sp;
     tempedit = entry->tempedit;
     sp->setMinimumWidth(260);
     sp->setMaxLength(100);
-    spLabel->setBuddy(sp);
     // The window takes the code once the focus has settled (the entry moves it again).
     connect(entry, &ui::CodeEntry::entered, this, &PurchaseEntryPanel::codeLeft, Qt::QueuedConnection);
     connect(entry, &ui::CodeEntry::left, this, &PurchaseEntryPanel::codeLeft, Qt::QueuedConnection);
@@ -77,7 +73,7 @@ void PurchaseEntryPanel::buildStrip()
     ztedit->setFixedWidth(90);
     ztedit->setFont(sp->font());
     ztedit->setStyleSheet(u"color: red;"_s);
-    strip->addWidget(spLabel);
+    strip->addWidget(entry->label);
     strip->addWidget(sp);
     strip->addWidget(tempedit, 0, Qt::AlignBottom);
     strip->addStretch(1);

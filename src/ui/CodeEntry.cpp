@@ -4,15 +4,21 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::ui {
 
-CodeEntry::CodeEntry(const QString &accessibleName, int pixelSize, QWidget *parent) : QObject(parent)
+CodeEntry::CodeEntry(const QString &labelText, const QString &accessibleName, int pixelSize, QWidget *parent)
+    : QObject(parent)
 {
     setObjectName(u"codeEntry"_s);
+    label = new QLabel(labelText, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
     sp = new QLineEdit(parent);
     sp->setObjectName(u"sp"_s);
     sp->setAccessibleName(accessibleName);
@@ -22,6 +28,7 @@ CodeEntry::CodeEntry(const QString &accessibleName, int pixelSize, QWidget *pare
     sp->setFont(large);
     GridDelegate::setLatinInput(sp);
     sp->installEventFilter(this);
+    label->setBuddy(sp);
 
     tempedit = new QLineEdit(parent);
     tempedit->setObjectName(u"tempedit"_s);

@@ -2,12 +2,13 @@
 
 #include <QObject>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
 namespace velmora::ui {
 
-// A box for product codes typed or scanned, `sp`, with its focus sink `tempedit`: Enter in the
+// A box for product codes typed or scanned, `sp`, with its label and its focus sink `tempedit`: Enter in the
 // box moves the focus to the sink, so that whatever the input method or completer holds is
 // committed and the code is taken before the next scan's keys arrive. The box types Latin
 // (a scanner's codes; no input method between); the sink is a few pixels, read-only.
@@ -18,10 +19,11 @@ namespace velmora::ui {
 class CodeEntry : public QObject {
     Q_OBJECT
   public:
-    // Both boxes are made as children of parent, named sp and tempedit, sp in bold at
-    // pixelSize; the entry is a child of parent too.
-    CodeEntry(const QString &accessibleName, int pixelSize, QWidget *parent);
+    // The label (in bold, sp its buddy) and both boxes are made as children of parent, the boxes
+    // named sp and tempedit, sp in bold at pixelSize; the entry is a child of parent too.
+    CodeEntry(const QString &labelText, const QString &accessibleName, int pixelSize, QWidget *parent);
 
+    QLabel *label = nullptr;
     QLineEdit *sp = nullptr;
     QLineEdit *tempedit = nullptr;
 
