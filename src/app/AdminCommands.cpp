@@ -6,6 +6,7 @@
 #include "app/Log.h"
 #include "app/SupportBundle.h"
 #include "core/Capitals.h"
+#include "core/TerminalCells.h"
 #include "core/UserError.h"
 #include "data/Backup.h"
 #include "data/Database.h"
@@ -36,10 +37,7 @@ namespace {
 // Columns of the usage line up in a terminal, where a Chinese character takes two cells.
 QString padded(const QString &text, int cells)
 {
-    int used = 0;
-    for (const QChar c : text)
-        used += c.unicode() >= 0x1100 ? 2 : 1;
-    return text + QString(std::max(1, cells - used), u' ');
+    return text + QString(std::max(1, cells - core::terminalCells(text)), u' ');
 }
 
 // The most years of a synthetic shop: ten times the ten-year shop is already more than

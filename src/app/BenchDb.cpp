@@ -1,6 +1,7 @@
 #include "app/BenchDb.h"
 
 #include "core/DateText.h"
+#include "core/TerminalCells.h"
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/DemoData.h"
@@ -34,22 +35,14 @@ namespace {
 constexpr int LinesPerNote = 100;
 
 // Columns line up in a terminal, where a Chinese character takes two cells.
-int cells(const QString &text)
-{
-    int used = 0;
-    for (const QChar c : text)
-        used += c.unicode() >= 0x1100 ? 2 : 1;
-    return used;
-}
-
 QString padRight(const QString &text, int width)
 {
-    return text + QString(std::max(0, width - cells(text)), u' ');
+    return text + QString(std::max(0, width - core::terminalCells(text)), u' ');
 }
 
 QString padLeft(const QString &text, int width)
 {
-    return QString(std::max(0, width - cells(text)), u' ') + text;
+    return QString(std::max(0, width - core::terminalCells(text)), u' ') + text;
 }
 
 constexpr int OperationCells = 40;
@@ -92,34 +85,38 @@ QVector<BenchDb::Operation> BenchDb::operations()
     using delivery::RecordSource;
     using delivery::RecordsQuery;
 
+    // The first two values of a row the measurements need: without it the store holds nothing
+    // to measure.
+    const auto needed = [this](const data::SqlText &sql, const QString &what) {
+        QSqlQuery query = m_db.exec(sql);
+        if (!query.next())
+            throw core::UserError(
+                u"数据库 %1 里没有%2，无法测量。可以先用 init --synthetic 年数 生成合成数据。"_s.arg(
+                    m_db.displayName(), what));
+        const std::pair<QVariant, QVariant> values{query.value(0), query.value(1)};
+        query.finish();
+        return values;
+    };
     // The shop's busiest customer (most notes) that is still in the customer tree.
-    QSqlQuery busiest =
-        m_db.exec(data::SqlText(u"SELECT c.psid, c.\"客户名称\" FROM cust c"_s)
-                      .add(u"JOIN (SELECT \"客户名称\", count(*) AS n FROM shd"_s)
-                      .add(u"      GROUP BY \"客户名称\") s ON s.\"客户名称\" = c.\"客户名称\""_s)
-                      .add(u"ORDER BY s.n DESC, c.psid LIMIT 1"_s));
-    if (!busiest.next())
-        throw core::UserError(
-            u"数据库 %1 里没有客户的送货单，无法测量。可以先用 init --synthetic 年数 生成合成数据。"_s.arg(
-                m_db.displayName()));
-    const qint64 psid = busiest.value(0).toLongLong();
-    const QString customer = busiest.value(1).toString();
-    busiest.finish();
+    const auto busiest =
+        needed(data::SqlText(u"SELECT c.psid, c.\"客户名称\" FROM cust c"_s)
+                   .add(u"JOIN (SELECT \"客户名称\", count(*) AS n FROM shd"_s)
+                   .add(u"      GROUP BY \"客户名称\") s ON s.\"客户名称\" = c.\"客户名称\""_s)
+                   .add(u"ORDER BY s.n DESC, c.psid LIMIT 1"_s),
+               u"客户的送货单"_s);
+    const qint64 psid = busiest.first.toLongLong();
+    const QString customer = busiest.second.toString();
 
     // The latest note's number and a product in the middle of the catalogue.
     const QString noteNumber =
         m_db.scalar(data::SqlText(u"SELECT \"送货单号\" FROM shd ORDER BY rid DESC LIMIT 1"_s)).toString();
-    QSqlQuery middle =
-        m_db.exec(data::SqlText(u"SELECT \"商品编号\", \"规格型号\" FROM sp"_s)
-                      .add(u"WHERE \"编号\" >= (SELECT (min(\"编号\") + max(\"编号\")) / 2 FROM sp)"_s)
-                      .add(u"ORDER BY \"编号\" LIMIT 1"_s));
-    if (!middle.next())
-        throw core::UserError(
-            u"数据库 %1 里没有商品资料，无法测量。可以先用 init --synthetic 年数 生成合成数据。"_s.arg(
-                m_db.displayName()));
-    const QString code = middle.value(0).toString();
-    const QString model = middle.value(1).toString();
-    middle.finish();
+    const auto middle =
+        needed(data::SqlText(u"SELECT \"商品编号\", \"规格型号\" FROM sp"_s)
+                   .add(u"WHERE \"编号\" >= (SELECT (min(\"编号\") + max(\"编号\")) / 2 FROM sp)"_s)
+                   .add(u"ORDER BY \"编号\" LIMIT 1"_s),
+               u"商品资料"_s);
+    const QString code = middle.first.toString();
+    const QString model = middle.second.toString();
 
     QVector<Operation> ops;
 

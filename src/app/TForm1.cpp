@@ -8,7 +8,7 @@
 #include "app/AutoBackupTask.h"
 #include "app/HelpViewer.h"
 #include "app/Log.h"
-#include "app/PageTabStyle.h"
+#include "app/MainFrame.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
 #include "app/TmdbForm.h"
@@ -40,6 +40,7 @@
 #include "stock/TkcbjForm.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
+#include "ui/MenuAction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,7 +55,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -85,15 +85,15 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     SpForm = new stock::TSpForm(m_db, this);
     SpForm->setMemoryFile(ProgramMemory::fileIn(m_home));
 
-    trvPanel = new delivery::CustomerTreePanel(m_db, khpan);
+    trvPanel = new delivery::CustomerTreePanel(m_db, mainpan->khpan);
     trvPanel->setObjectName(u"trvPanel"_s);
-    m_customerLayout->addWidget(trvPanel);
+    mainpan->customerLayout()->addWidget(trvPanel);
     connect(trvPanel, &delivery::CustomerTreePanel::customerSelected, this, &TForm1::customerSelected);
     connect(trvPanel, &delivery::CustomerTreePanel::customerClicked, this, &TForm1::customerClicked);
 
-    dlPage = new delivery::DeliveryPage(m_db, m_deliveryPage);
+    dlPage = new delivery::DeliveryPage(m_db, mainpan->deliveryPage());
     dlPage->setObjectName(u"dlPage"_s);
-    m_deliveryLayout->addWidget(dlPage);
+    mainpan->deliveryLayout()->addWidget(dlPage);
     dlPage->setCatalogueOpener(
         [this](const QString &filter) { return pickFromCatalogue(stock::TSpForm::ModePick, filter); });
     dlPage->setNewProductOpener([this](const QString &code, const QString &owner) {
@@ -103,7 +103,7 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     // The tree's buttons take no focus: a header box or list row may still be pending.
     trvPanel->setBeforeCommand([this] { return dlPage->storePending(); });
     // The page's bottom bar holds the check box "显示客户" and the page's commands.
-    dlPage->bottomBar()->insertWidget(0, xskh);
+    dlPage->bottomBar()->insertWidget(0, mainpan->xskh);
 
     const QString templates = AppHome::templatesDir(m_home);
     SpForm->setTemplatesDir(templates);
@@ -127,9 +127,9 @@ TForm1::TForm1(data::Database &db, const QString &home, QWidget *parent)
     noteCmds = new delivery::NoteCommands(m_db, *dlPage, templates, m_session, dlPage);
     noteCmds->setChooser(SprnForm);
 
-    recPage = new delivery::RecordsPage(m_db, m_recordsPage);
+    recPage = new delivery::RecordsPage(m_db, mainpan->recordsPage());
     recPage->setObjectName(u"recPage"_s);
-    m_recordsLayout->addWidget(recPage);
+    mainpan->recordsLayout()->addWidget(recPage);
     recPage->setChooser(SprnForm);
     dlPage->columnSettingsForm()->addGrid(recPage->lineGrid());
 
@@ -157,112 +157,21 @@ void TForm1::buildFrame()
     backupWarning->hide();
     statusBar()->addPermanentWidget(backupWarning, 1);
 
-    auto *central = new QWidget(this);
-    central->setObjectName(u"mainpan"_s);
-    auto *row = new QHBoxLayout(central);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(3);
-
-    khpan = new QWidget(central);
-    khpan->setObjectName(u"khpan"_s);
-    khpan->setAccessibleName(u"客户"_s);
-    khpan->setFixedWidth(225);
-    m_customerLayout = new QVBoxLayout(khpan);
-    m_customerLayout->setContentsMargins(0, 0, 0, 0);
-    m_customerLayout->setSpacing(3);
-    row->addWidget(khpan);
-
-    pgc = new QTabWidget(central);
-    pgc->setObjectName(u"pgc"_s);
-    pgc->setAccessibleName(u"页面"_s);
-    auto *tabStyle = new PageTabStyle(25);
-    tabStyle->setParent(pgc);
-    pgc->tabBar()->setStyle(tabStyle);
-    row->addWidget(pgc, 1);
-
-    // First page: its content above, the bottom bar below.
-    m_deliveryPage = new QWidget(pgc);
-    m_deliveryPage->setObjectName(u"TabSheet1"_s);
-    m_deliveryPage->setAccessibleName(u"客户送货清单"_s);
-    auto *pageLayout = new QVBoxLayout(m_deliveryPage);
-    pageLayout->setContentsMargins(3, 3, 3, 3);
-    pageLayout->setSpacing(3);
-    // A widget rather than a bare layout holds the content, so that the bottom bar
-    // stays at the bottom while the page is still empty.
-    auto *content = new QWidget(m_deliveryPage);
-    content->setObjectName(u"deliveryContent"_s);
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_deliveryLayout = new QVBoxLayout(content);
-    m_deliveryLayout->setContentsMargins(0, 0, 0, 0);
-    m_deliveryLayout->setSpacing(3);
-    pageLayout->addWidget(content, 1);
-
-    auto *botpan = new QWidget(m_deliveryPage);
-    botpan->setObjectName(u"botpan"_s);
-    botpan->setAccessibleName(u"送货清单命令"_s);
-    botpan->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_bottomBarLayout = new QHBoxLayout(botpan);
-    m_bottomBarLayout->setContentsMargins(0, 2, 0, 2);
-    xskh = new QCheckBox(u"显示客户"_s, botpan);
-    xskh->setObjectName(u"xskh"_s);
-    xskh->setAccessibleName(u"显示客户"_s);
-    xskh->setChecked(true);
-    connect(xskh, &QCheckBox::toggled, this, &TForm1::xskhClick);
-    m_bottomBarLayout->addWidget(xskh);
-    m_bottomBarLayout->addStretch(1);
-    pageLayout->addWidget(botpan);
-
-    // Buttons reached only by their accelerator keys: outside the layout, of no size (so
-    // nothing of them is drawn or reaches past the window) and out of the tab chain.
-    SpeedButton3 = ui::makeButton(u"SpeedButton3"_s, u"&H 帮助"_s, botpan);
-    SpeedButton17 = ui::makeButton(u"SpeedButton17"_s, u"&X 退出"_s, botpan);
-    BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"&M商品"_s, botpan);
-    // "关闭 &X" has the same accelerator and does the same; two owners of Alt+X would
-    // make Qt only move the focus between them, so the key stays with "关闭 &X".
-    SpeedButton17->setShortcut(QKeySequence());
-    for (QPushButton *b : {SpeedButton3, SpeedButton17, BitBtn1}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(0, 0, 0, 0);
-    }
-    connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(SpeedButton17, &QPushButton::clicked, this, &TForm1::SpeedButton17Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-
-    pgc->addTab(m_deliveryPage, u"客户送货清单"_s);
-
-    m_recordsPage = new QWidget(pgc);
-    m_recordsPage->setObjectName(u"TabSheet2"_s);
-    m_recordsPage->setAccessibleName(u"客户送货单记录"_s);
-    m_recordsLayout = new QVBoxLayout(m_recordsPage);
-    m_recordsLayout->setContentsMargins(3, 3, 3, 3);
-    m_recordsLayout->setSpacing(3);
-    pgc->addTab(m_recordsPage, u"客户送货单记录"_s);
-    pgc->setCurrentIndex(0);
-
-    // The strip level with the page tabs.
-    auto *strip = new QWidget(pgc);
-    strip->setObjectName(u"toppan"_s);
-    strip->setAccessibleName(u"主命令"_s);
-    m_topStripLayout = new QHBoxLayout(strip);
-    m_topStripLayout->setContentsMargins(0, 0, 2, 0);
-    m_topStripLayout->setSpacing(4);
-    BitBtn5 = ui::makeButton(u"BitBtn5"_s, u"进货入库&J"_s, strip);
-    BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"支票打印&Z"_s, strip);
-    BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"统计报表 &R"_s, strip);
-    BitBtn3 = ui::makeButton(u"BitBtn3"_s, u"关闭 &X"_s, strip);
-    BitBtn4 = ui::makeButton(u"BitBtn4"_s, u"系统 &S"_s, strip);
-    for (QPushButton *b : {BitBtn5, BitBtn6, BitBtn2, BitBtn3, BitBtn4}) {
-        b->setMinimumWidth(b->sizeHint().width() + 16);
-        m_topStripLayout->addWidget(b);
-    }
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
-    pgc->setCornerWidget(strip, Qt::TopRightCorner);
-
-    setCentralWidget(central);
+    mainpan = new MainFrame(this);
+    connect(mainpan->xskh, &QCheckBox::toggled, this, &TForm1::xskhClick);
+    const std::pair<QPushButton *, void (TForm1::*)()> commands[] = {
+        {mainpan->SpeedButton3, &TForm1::SpeedButton3Click},
+        {mainpan->SpeedButton17, &TForm1::SpeedButton17Click},
+        {mainpan->BitBtn1, &TForm1::BitBtn1Click},
+        {mainpan->BitBtn2, &TForm1::BitBtn2Click},
+        {mainpan->BitBtn3, &TForm1::BitBtn3Click},
+        {mainpan->BitBtn4, &TForm1::BitBtn4Click},
+        {mainpan->BitBtn5, &TForm1::BitBtn5Click},
+        {mainpan->BitBtn6, &TForm1::BitBtn6Click},
+    };
+    for (const auto &[button, slot] : commands)
+        connect(button, &QPushButton::clicked, this, slot);
+    setCentralWidget(mainpan);
 }
 
 void TForm1::buildMenus()
@@ -270,21 +179,14 @@ void TForm1::buildMenus()
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(u"PopupMenu3"_s);
     PopupMenu3->setAccessibleName(u"系统"_s);
-    helpAct = PopupMenu3->addAction(u"帮助"_s, this, &TForm1::helpActClick);
-    helpAct->setObjectName(u"helpAct"_s);
+    helpAct = ui::addMenuAction(PopupMenu3, u"helpAct"_s, u"帮助"_s, this, &TForm1::helpActClick);
     PopupMenu3->addSeparator();
-    userAct = PopupMenu3->addAction(u"用户管理"_s, this, &TForm1::userActClick);
-    userAct->setObjectName(u"userAct"_s);
-    gsAct = PopupMenu3->addAction(u"公司资料"_s, this, &TForm1::gsActClick);
-    gsAct->setObjectName(u"gsAct"_s);
-    cpAct = PopupMenu3->addAction(u"产品资料"_s, this, &TForm1::cpActClick);
-    cpAct->setObjectName(u"cpAct"_s);
-    fpAct = PopupMenu3->addAction(u"发票管理"_s, this, &TForm1::fpActClick);
-    fpAct->setObjectName(u"fpAct"_s);
-    ghdwAct = PopupMenu3->addAction(u"购货单位"_s, this, &TForm1::ghdwActClick);
-    ghdwAct->setObjectName(u"ghdwAct"_s);
-    mdbAct = PopupMenu3->addAction(u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
-    mdbAct->setObjectName(u"mdbAct"_s);
+    userAct = ui::addMenuAction(PopupMenu3, u"userAct"_s, u"用户管理"_s, this, &TForm1::userActClick);
+    gsAct = ui::addMenuAction(PopupMenu3, u"gsAct"_s, u"公司资料"_s, this, &TForm1::gsActClick);
+    cpAct = ui::addMenuAction(PopupMenu3, u"cpAct"_s, u"产品资料"_s, this, &TForm1::cpActClick);
+    fpAct = ui::addMenuAction(PopupMenu3, u"fpAct"_s, u"发票管理"_s, this, &TForm1::fpActClick);
+    ghdwAct = ui::addMenuAction(PopupMenu3, u"ghdwAct"_s, u"购货单位"_s, this, &TForm1::ghdwActClick);
+    mdbAct = ui::addMenuAction(PopupMenu3, u"mdbAct"_s, u"从旧版数据库导入..."_s, this, &TForm1::mdbActClick);
     // Offered only while the store holds no notes: the import fills a new shop.
     connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
         bool notes = true;
@@ -292,10 +194,8 @@ void TForm1::buildMenus()
         mdbAct->setVisible(!notes);
     });
     m_systemInsertionPoint = PopupMenu3->addSeparator();
-    calcAct = PopupMenu3->addAction(u"计算器"_s, this, &TForm1::calcActClick);
-    calcAct->setObjectName(u"calcAct"_s);
-    jsAct = PopupMenu3->addAction(u"价税计算"_s, this, &TForm1::jsActClick);
-    jsAct->setObjectName(u"jsAct"_s);
+    calcAct = ui::addMenuAction(PopupMenu3, u"calcAct"_s, u"计算器"_s, this, &TForm1::calcActClick);
+    jsAct = ui::addMenuAction(PopupMenu3, u"jsAct"_s, u"价税计算"_s, this, &TForm1::jsActClick);
 
     PopupMenu4 = new QMenu(this);
     PopupMenu4->setObjectName(u"PopupMenu4"_s);
@@ -307,22 +207,18 @@ void TForm1::buildMenus()
         PopupMenu4->addAction(kind, this, [this, kind] { openStatistics(kind); });
     };
     addKind(kinds.first()); // 送货对账单
-    jhdzAct = PopupMenu4->addAction(u"进货对账单"_s, this, &TForm1::jhdzActClick);
-    jhdzAct->setObjectName(u"jhdzAct"_s);
+    jhdzAct = ui::addMenuAction(PopupMenu4, u"jhdzAct"_s, u"进货对账单"_s, this, &TForm1::jhdzActClick);
     PopupMenu4->addSeparator();
     for (qsizetype i = 1; i < kinds.size(); ++i)
         addKind(kinds.at(i));
     PopupMenu4->addSeparator();
-    lrAct = PopupMenu4->addAction(u"利润统计"_s, this, &TForm1::lrActClick);
-    lrAct->setObjectName(u"lrAct"_s);
+    lrAct = ui::addMenuAction(PopupMenu4, u"lrAct"_s, u"利润统计"_s, this, &TForm1::lrActClick);
 
     PopupMenu5 = new QMenu(this);
     PopupMenu5->setObjectName(u"PopupMenu5"_s);
     PopupMenu5->setAccessibleName(u"进货入库"_s);
-    jhAct = PopupMenu5->addAction(u"进货入库"_s, this, &TForm1::jhActClick);
-    jhAct->setObjectName(u"jhAct"_s);
-    kcbjAct = PopupMenu5->addAction(u"库存报警查询"_s, this, &TForm1::kcbjActClick);
-    kcbjAct->setObjectName(u"kcbjAct"_s);
+    jhAct = ui::addMenuAction(PopupMenu5, u"jhAct"_s, u"进货入库"_s, this, &TForm1::jhActClick);
+    kcbjAct = ui::addMenuAction(PopupMenu5, u"kcbjAct"_s, u"库存报警查询"_s, this, &TForm1::kcbjActClick);
 }
 
 bool TForm1::login()
@@ -357,7 +253,7 @@ void TForm1::startUp()
         customerSelected(0);
     const QDate today = QDate::currentDate();
     dlPage->resetDate(today);
-    pgc->setCurrentIndex(0);
+    mainpan->pgc->setCurrentIndex(0);
     offerNoteNumber();
     recPage->setDefaultDateRange(today);
     dlPage->rebuildModelPickList();
@@ -448,10 +344,8 @@ void TForm1::gsActClick()
 
 void TForm1::cpActClick()
 {
-    if (auto refusal = data::Gates::check(m_session, data::Gate::ProductData)) {
-        ui::Dialogs::instance().show(this, *refusal);
+    if (!ui::Dialogs::guarded(this, [&] { data::Gates::require(m_session, data::Gate::ProductData); }))
         return;
-    }
     BitBtn1Click();
 }
 
@@ -486,10 +380,8 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::BitBtn2Click()
 {
-    if (auto refusal = data::Gates::check(m_session, data::Gate::Reports)) {
-        ui::Dialogs::instance().show(this, *refusal);
+    if (!ui::Dialogs::guarded(this, [&] { data::Gates::require(m_session, data::Gate::Reports); }))
         return;
-    }
     PopupMenu4->popup(QCursor::pos());
 }
 
@@ -608,7 +500,7 @@ void TForm1::SpeedButton17Click()
 
 void TForm1::xskhClick()
 {
-    khpan->setVisible(xskh->isChecked());
+    mainpan->khpan->setVisible(mainpan->xskh->isChecked());
 }
 
 void TForm1::helpActClick()

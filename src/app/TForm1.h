@@ -9,13 +9,8 @@
 #include <optional>
 
 class QAction;
-class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QMenu;
-class QPushButton;
-class QTabWidget;
-class QVBoxLayout;
 class QWidget;
 
 namespace velmora::data {
@@ -53,15 +48,16 @@ namespace velmora::app {
 
 class AutoBackupTask;
 class HelpViewer;
+class MainFrame;
 class TepassForm;
 class TloginForm;
 class TtsForm;
 
-// The main window: the frame around the customer panel and the two pages, the
-// top strip, the system and reports menus. It creates the other windows once, in
-// the start-up order, and they live as long as it does.
+// The main window: the frame (MainFrame mainpan) around the customer panel and the two
+// pages, with its top strip, and the system and reports menus. It creates the other windows
+// once, in the start-up order, and they live as long as it does.
 //
-// Feature windows plug in through the accessors: their widgets go into the
+// Feature windows plug in through the frame and the accessors: their widgets go into the
 // customer panel's and the pages' layouts, their commands into the menus.
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -99,18 +95,6 @@ class TForm1 : public QMainWindow {
     Users &users() { return m_users; }
     const QString &home() const { return m_home; }
 
-    // The customer panel (khpan) and its empty vertical layout.
-    QWidget *customerPanel() const { return khpan; }
-    QVBoxLayout *customerLayout() const { return m_customerLayout; }
-    // The page "客户送货清单": its content layout above the bottom bar, and the bar's layout.
-    QWidget *deliveryPage() const { return m_deliveryPage; }
-    QVBoxLayout *deliveryLayout() const { return m_deliveryLayout; }
-    QHBoxLayout *deliveryBottomBar() const { return m_bottomBarLayout; }
-    // The page "客户送货单记录" and its content layout.
-    QWidget *recordsPage() const { return m_recordsPage; }
-    QVBoxLayout *recordsLayout() const { return m_recordsLayout; }
-    // The strip of buttons level with the page tabs.
-    QHBoxLayout *topStrip() const { return m_topStripLayout; }
     // The system menu; "公司资料" and "产品资料" go before systemMenuInsertionPoint().
     QMenu *systemMenu() const { return PopupMenu3; }
     QAction *systemMenuInsertionPoint() const { return m_systemInsertionPoint; }
@@ -123,24 +107,15 @@ class TForm1 : public QMainWindow {
     TtsForm *tsForm() const { return m_tsForm; }
     TepassForm *epassForm() const { return m_epassForm; }
 
-    QWidget *khpan = nullptr;
-    QTabWidget *pgc = nullptr;
-    QCheckBox *xskh = nullptr;
-    QPushButton *BitBtn2 = nullptr;       // 统计报表 &R
-    QPushButton *BitBtn3 = nullptr;       // 关闭 &X
-    QPushButton *BitBtn4 = nullptr;       // 系统 &S
-    QPushButton *BitBtn5 = nullptr;       // 进货入库&J
-    QPushButton *BitBtn6 = nullptr;       // 支票打印&Z: opens zpForm
-    QPushButton *SpeedButton3 = nullptr;  // &H 帮助, reached by its accelerator only
-    QPushButton *SpeedButton17 = nullptr; // &X 退出, reached by its accelerator only
-    QMenu *PopupMenu3 = nullptr;          // system menu
-    QMenu *PopupMenu4 = nullptr;          // reports menu
-    QMenu *PopupMenu5 = nullptr;          // stock menu
-    QAction *jhAct = nullptr;             // 进货入库
-    QAction *kcbjAct = nullptr;           // 库存报警查询
-    QAction *tjAct = nullptr;             // 送货单统计: the statistics with the kind as it was
-    QAction *jhdzAct = nullptr;           // 进货对账单
-    QAction *lrAct = nullptr;             // 利润统计
+    MainFrame *mainpan = nullptr; // the central widget
+    QMenu *PopupMenu3 = nullptr;  // system menu
+    QMenu *PopupMenu4 = nullptr;  // reports menu
+    QMenu *PopupMenu5 = nullptr;  // stock menu
+    QAction *jhAct = nullptr;     // 进货入库
+    QAction *kcbjAct = nullptr;   // 库存报警查询
+    QAction *tjAct = nullptr;     // 送货单统计: the statistics with the kind as it was
+    QAction *jhdzAct = nullptr;   // 进货对账单
+    QAction *lrAct = nullptr;     // 利润统计
     QAction *helpAct = nullptr;
     QAction *userAct = nullptr;
     QAction *calcAct = nullptr;
@@ -150,7 +125,6 @@ class TForm1 : public QMainWindow {
     QAction *ghdwAct = nullptr;      // 购货单位
     QAction *mdbAct = nullptr;       // 从旧版数据库导入..., on a store without notes
     QAction *jsAct = nullptr;        // 价税计算
-    QPushButton *BitBtn1 = nullptr;  // &M商品, reached by its accelerator only
     QLabel *backupWarning = nullptr; // in the status bar while the last automatic backup failed
 
     delivery::CustomerTreePanel *trvPanel = nullptr;
@@ -227,13 +201,6 @@ class TForm1 : public QMainWindow {
     Users m_users;
     data::Session m_session;
 
-    QVBoxLayout *m_customerLayout = nullptr;
-    QWidget *m_deliveryPage = nullptr;
-    QVBoxLayout *m_deliveryLayout = nullptr;
-    QHBoxLayout *m_bottomBarLayout = nullptr;
-    QWidget *m_recordsPage = nullptr;
-    QVBoxLayout *m_recordsLayout = nullptr;
-    QHBoxLayout *m_topStripLayout = nullptr;
     QAction *m_systemInsertionPoint = nullptr;
 
     TloginForm *m_loginForm = nullptr;

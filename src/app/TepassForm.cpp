@@ -45,6 +45,16 @@ QLabel *makeLabel(const QString &name, const QString &text, QWidget *buddy, QWid
     return l;
 }
 
+// A box for a text column of usertable, refusing what the column cannot hold.
+QLineEdit *makeTextBox(const QString &name, const QString &accessible, const QString &field, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setAccessibleName(accessible);
+    ui::WidthValidator::install(e, field, data::Schema::textWidth(u"usertable"_s, field));
+    return e;
+}
+
 } // namespace
 
 TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users(users)
@@ -55,10 +65,7 @@ TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     setModal(true);
     resize(560, 440);
 
-    uedit = new QLineEdit(this);
-    uedit->setObjectName(u"uedit"_s);
-    uedit->setAccessibleName(u"用户"_s);
-    ui::WidthValidator::install(uedit, kName, data::Schema::textWidth(u"usertable"_s, kName));
+    uedit = makeTextBox(u"uedit"_s, u"用户"_s, kName, this);
     ulab = makeLabel(u"ulab"_s, u"用户："_s, uedit, this);
 
     DBEdit2 = new QLineEdit(this);
@@ -69,10 +76,7 @@ TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     DBEdit2->installEventFilter(this);
     mmlab = makeLabel(u"mmlab"_s, u"密码"_s, DBEdit2, this);
 
-    zwedit = new QLineEdit(this);
-    zwedit->setObjectName(u"zwedit"_s);
-    zwedit->setAccessibleName(u"职务"_s);
-    ui::WidthValidator::install(zwedit, kTitle, data::Schema::textWidth(u"usertable"_s, kTitle));
+    zwedit = makeTextBox(u"zwedit"_s, u"职务"_s, kTitle, this);
     zwlab = makeLabel(u"zwlab"_s, u"职务："_s, zwedit, this);
 
     qxedit = new QComboBox(this);

@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "ui/Dialogs.h"
 #include "ui/LookupButton.h"
+#include "ui/ScreenCentre.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -254,11 +254,7 @@ void TloginForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Centred on the desktop, whether or not the main window is up yet.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this, QGuiApplication::primaryScreen());
     FormActivate();
     UID->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterField.h"
+#include "ui/FilterFields.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@ RecordsFilterPanel::RecordsFilterPanel(DeliveryRecords &records, QWidget *parent
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
 
+    constexpr auto Date = ui::FilterField::Mode::Date;
+    constexpr auto List = ui::FilterField::Mode::List;
     const auto place = [&](int row, int col, const QString &label, QWidget *box, int width) {
         QLabel *l = makeLabel(label, this);
         grid->addWidget(l, row, col * 2);
@@ -53,22 +56,26 @@ RecordsFilterPanel::RecordsFilterPanel(DeliveryRecords &records, QWidget *parent
     locedit->setToolTip(
         u"按 日期、送货单号、客户名称、状态、签回人员、车牌、地址、电话、开单人、业务员、录入人员、备注 查询"_s);
     place(0, 0, u"智能查询："_s, locedit, 140);
-    ui::FilterField *from = makeField(true, u"rqedit"_s, u"sfd"_s, u"日期从："_s, rqedit, sfd);
+    ui::FilterField *from = m_fields.add(Date, u"rqedit"_s, u"sfd"_s, u"日期从："_s, this, rqedit, sfd);
     place(0, 1, u"日期从："_s, from, 110);
-    ui::FilterField *to = makeField(true, u"TqEdit"_s, u"std"_s, u"日期到："_s, TqEdit, std);
+    ui::FilterField *to = m_fields.add(Date, u"TqEdit"_s, u"std"_s, u"日期到："_s, this, TqEdit, std);
     place(0, 2, u"日期到："_s, to, 110);
-    ui::FilterField *pay = makeField(false, u"skedit"_s, u"skloc"_s, u"收款方式："_s, skedit, skloc);
+    ui::FilterField *pay = m_fields.add(List, u"skedit"_s, u"skloc"_s, u"收款方式："_s, this, skedit, skloc);
     place(0, 3, u"收款方式："_s, pay, 100);
 
     // Row 2: who and where.
-    place(1, 0, u"客户名称："_s, makeField(false, u"khedit"_s, u"skh"_s, u"客户名称："_s, khedit, skh), 140);
-    place(1, 1, u"车牌："_s, makeField(false, u"cpedit"_s, u"scp"_s, u"车牌："_s, cpedit, scp), 110);
-    place(1, 2, u"业务员："_s, makeField(false, u"ywedit"_s, u"syw"_s, u"业务员："_s, ywedit, syw), 110);
-    place(1, 3, u"状态："_s, makeField(false, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt), 100);
+    place(1, 0, u"客户名称："_s,
+          m_fields.add(List, u"khedit"_s, u"skh"_s, u"客户名称："_s, this, khedit, skh), 140);
+    place(1, 1, u"车牌："_s, m_fields.add(List, u"cpedit"_s, u"scp"_s, u"车牌："_s, this, cpedit, scp), 110);
+    place(1, 2, u"业务员："_s, m_fields.add(List, u"ywedit"_s, u"syw"_s, u"业务员："_s, this, ywedit, syw),
+          110);
+    place(1, 3, u"状态："_s, m_fields.add(List, u"ztedit"_s, u"szt"_s, u"状态："_s, this, ztedit, szt), 100);
 
     // Row 3: the people, then the commands.
-    place(2, 0, u"签回人："_s, makeField(false, u"qhedit"_s, u"sqh"_s, u"签回人："_s, qhedit, sqh), 140);
-    place(2, 1, u"开单人："_s, makeField(false, u"kdedit"_s, u"skd"_s, u"开单人："_s, kdedit, skd), 110);
+    place(2, 0, u"签回人："_s, m_fields.add(List, u"qhedit"_s, u"sqh"_s, u"签回人："_s, this, qhedit, sqh),
+          140);
+    place(2, 1, u"开单人："_s, m_fields.add(List, u"kdedit"_s, u"skd"_s, u"开单人："_s, this, kdedit, skd),
+          110);
 
     BitBtn6 = ui::makeButton(u"BitBtn6"_s, u"送货单操作 &E"_s, this);
     BitBtn7 = ui::makeButton(u"BitBtn7"_s, u"送货单打印&P"_s, this);
@@ -94,26 +101,9 @@ RecordsFilterPanel::~RecordsFilterPanel()
     ui::detachChildren(this);
 }
 
-ui::FilterField *RecordsFilterPanel::makeField(bool date, const QString &editName, const QString &buttonName,
-                                               const QString &label, QLineEdit *&edit, QToolButton *&button)
-{
-    auto *field = new ui::FilterField(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List, this);
-    field->setObjectName(editName + u"Field"_s);
-    field->setLabelText(label);
-    edit = field->lineEdit();
-    edit->setObjectName(editName);
-    button = field->button();
-    button->setObjectName(buttonName);
-    m_fields << field;
-    return field;
-}
-
 ui::FilterField *RecordsFilterPanel::filterField(const QString &editName) const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->lineEdit()->objectName() == editName)
-            return f;
-    return nullptr;
+    return m_fields.field(editName);
 }
 
 void RecordsFilterPanel::setDefaultDateRange(const QDate &today)

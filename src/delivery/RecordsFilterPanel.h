@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/DeliveryRecords.h"
+#include "ui/FilterFields.h"
 
 #include <QDate>
 #include <QList>
@@ -9,10 +10,6 @@
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-
-namespace velmora::ui {
-class FilterField;
-}
 
 namespace velmora::delivery {
 
@@ -65,11 +62,8 @@ class RecordsFilterPanel : public QWidget {
     void changed(bool warnDates);
 
   private:
-    ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
-                               const QString &label, QLineEdit *&edit, QToolButton *&button);
-
     DeliveryRecords &m_records;
-    QList<ui::FilterField *> m_fields;
+    ui::FilterFields m_fields;
     bool m_listsSourced = false; // the drop-downs know where their values come from
 };
 

@@ -59,10 +59,7 @@ ChequeEditPanel::ChequeEditPanel(QWidget *parent) : QWidget(parent)
     jedxedit = makeEdit(u"jedxedit"_s, u"金额大写"_s);
     jedxedit->setReadOnly(true);
     jedxedit->setFocusPolicy(Qt::NoFocus);
-    zpje = new ChequeAmountEdit(m_face);
-    zpje->setObjectName(u"zpje"_s);
-    zpje->setAccessibleName(u"金额"_s);
-    zpje->setFrame(false);
+    zpje = makeAmountEdit(u"zpje"_s, u"金额"_s);
     ytedit = makeEdit(u"ytedit"_s, u"用途"_s);
     mm = makeEdit(u"mm"_s, u"密码"_s, true);
 
@@ -75,10 +72,7 @@ ChequeEditPanel::ChequeEditPanel(QWidget *parent) : QWidget(parent)
     mmx = makeEdit(u"mmx"_s, u"出票日期月"_s, true);
     ddx = makeEdit(u"ddx"_s, u"出票日期日"_s, true);
     cskr = makeEdit(u"cskr"_s, u"存根收款人"_s);
-    cje = new ChequeAmountEdit(m_face);
-    cje->setObjectName(u"cje"_s);
-    cje->setAccessibleName(u"存根金额"_s);
-    cje->setFrame(false);
+    cje = makeAmountEdit(u"cje"_s, u"存根金额"_s);
     cje->setCells(false);
     cyt = makeEdit(u"cyt"_s, u"存根用途"_s);
     zg = makeEdit(u"zg"_s, u"单位主管"_s);
@@ -160,6 +154,15 @@ QLineEdit *ChequeEditPanel::makeEdit(const QString &name, const QString &accessi
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhDigitsOnly);
     }
+    return e;
+}
+
+ChequeAmountEdit *ChequeEditPanel::makeAmountEdit(const QString &name, const QString &accessible)
+{
+    auto *e = new ChequeAmountEdit(m_face);
+    e->setObjectName(name);
+    e->setAccessibleName(accessible);
+    e->setFrame(false);
     return e;
 }
 

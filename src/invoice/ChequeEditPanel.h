@@ -83,6 +83,7 @@ class ChequeEditPanel : public QWidget {
 
   private:
     QLineEdit *makeEdit(const QString &name, const QString &accessible, bool latin = false);
+    ChequeAmountEdit *makeAmountEdit(const QString &name, const QString &accessible);
     void mirror(QLineEdit *from, QLineEdit *to);
 
     ChequeFace *m_face = nullptr;

@@ -2,6 +2,7 @@
 
 #include "data/History.h"
 #include "invoice/InvoiceTexts.h"
+#include "invoice/StoredRow.h"
 
 #include "core/Capitals.h"
 #include "core/Money.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,20 +27,13 @@ bool isDateField(const QString &field)
 
 QVariantMap rowOf(const QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    QVariantMap row;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString field = record.fieldName(i);
-        QVariant value = query.value(i);
-        if (field == Cheques::Amount) {
-            const std::optional<double> n = core::numberOf(value);
-            value = n ? QVariant(*n) : QVariant();
-        } else if (field != Cheques::Key) {
-            value = value.isNull() ? QString() : value.toString();
-        }
-        row.insert(field, value);
-    }
-    return row;
+    return storedRow(query, [](const QString &field, const QVariant &value) {
+        if (field == Cheques::Amount)
+            return storedNumber(value);
+        if (field == Cheques::Key)
+            return value;
+        return QVariant(value.isNull() ? QString() : value.toString());
+    });
 }
 
 QString twoDecimals(double v)

@@ -347,18 +347,20 @@ void InvoiceHeaderPanel::fillUnits(QComboBox *combo, QVector<QVariantMap> &units
 
 void InvoiceHeaderPanel::DBLookupComboBox1Click(int index)
 {
-    if (!m_hasInvoice || index < 0 || index >= m_buyers.size())
-        return;
-    m_header = Invoices::withBuyer(m_header, m_buyers.at(index));
-    m_dirty = true;
-    showFields();
+    takeUnit(m_buyers, index, &Invoices::withBuyer);
 }
 
 void InvoiceHeaderPanel::DBLookupComboBox2Click(int index)
 {
-    if (!m_hasInvoice || index < 0 || index >= m_sellers.size())
+    takeUnit(m_sellers, index, &Invoices::withSeller);
+}
+
+void InvoiceHeaderPanel::takeUnit(const QVector<QVariantMap> &units, int index,
+                                  InvoiceHeader (*with)(InvoiceHeader, const QVariantMap &))
+{
+    if (!m_hasInvoice || index < 0 || index >= units.size())
         return;
-    m_header = Invoices::withSeller(m_header, m_sellers.at(index));
+    m_header = with(m_header, units.at(index));
     m_dirty = true;
     showFields();
 }

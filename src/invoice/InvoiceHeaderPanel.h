@@ -83,6 +83,9 @@ class InvoiceHeaderPanel : public QWidget {
     void updateEnabling();
     void showUnit(QComboBox *combo, const QVector<QVariantMap> &units, const QString &name);
     void fillUnits(QComboBox *combo, QVector<QVariantMap> &units, bool buyers);
+    // The unit at `index` of the list shown copied into the header by `with`.
+    void takeUnit(const QVector<QVariantMap> &units, int index,
+                  InvoiceHeader (*with)(InvoiceHeader, const QVariantMap &));
 
     Invoices &m_invoices;
     ui::CalendarPopup *m_calendar = nullptr;

@@ -5,11 +5,11 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "invoice/InvoiceTexts.h"
+#include "invoice/StoredRow.h"
+#include "print/TemplateFile.h"
 
-#include <QDir>
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <optional>
 
@@ -30,18 +30,9 @@ const QSet<QString> &numberFields()
 
 QVariantMap rowOf(const QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    QVariantMap row;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString field = record.fieldName(i);
-        QVariant value = query.value(i);
-        if (numberFields().contains(field)) {
-            const std::optional<double> n = core::numberOf(value);
-            value = n ? QVariant(*n) : QVariant();
-        }
-        row.insert(field, value);
-    }
-    return row;
+    return storedRow(query, [](const QString &field, const QVariant &value) {
+        return numberFields().contains(field) ? storedNumber(value) : value;
+    });
 }
 
 std::optional<double> number(const QVariantMap &row, const QString &field)
@@ -122,15 +113,9 @@ InvoicePrint::InvoicePrint(data::Database &db, QString templatesDir)
 
 QString InvoicePrint::templatePath(const QString &templatesDir, const QString &name)
 {
-    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
-    static const QString forbidden = u"\\/:*?\"<>|"_s;
-    bool bad = name.trimmed().isEmpty() || name.startsWith(u'.');
-    for (const QChar c : name)
-        if (forbidden.contains(c) || c.unicode() < 0x20)
-            bad = true;
-    if (bad)
-        throw core::UserError(u"模板名称“%1”不能用作文件名!"_s.arg(name));
-    return QDir(templatesDir).filePath(name + u".fr3"_s);
+    if (const std::optional<QString> path = print::templateFile(templatesDir, name))
+        return *path;
+    throw core::UserError(u"模板名称“%1”不能用作文件名!"_s.arg(name));
 }
 
 InvoicePrintData InvoicePrint::read(qint64 cid)

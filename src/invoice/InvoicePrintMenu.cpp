@@ -8,6 +8,7 @@
 #include "print/CalibrationDialog.h"
 #include "print/designer/ReportDesigner.h"
 #include "ui/Dialogs.h"
+#include "ui/MenuAction.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,26 +28,26 @@ InvoicePrintMenu::InvoicePrintMenu(data::Database &db, QWidget *window)
     setObjectName(u"invoicePrintMenu"_s);
     PopupMenu2 = new QMenu(window);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
-    auto add = [this](QAction **member, const QString &name, const QString &caption,
-                      void (InvoicePrintMenu::*slot)()) {
-        *member = PopupMenu2->addAction(caption);
-        (*member)->setObjectName(name);
-        connect(*member, &QAction::triggered, this, slot);
-    };
-    add(&N9, u"N9"_s, u"发票套打 &S"_s, &InvoicePrintMenu::N9Click);
-    add(&N8, u"N8"_s, u"发票套打位置、字体、大小调整 &T"_s, &InvoicePrintMenu::N8Click);
-    add(&A41, u"A41"_s, u"发票打印 (A4) &U"_s, &InvoicePrintMenu::A41Click);
-    add(&A42, u"A42"_s, u"发票打印位置、字体、大小调整 (A4) &V"_s, &InvoicePrintMenu::A42Click);
-    add(&N16, u"N16"_s, u"销售货物或者提供应税劳务清单(24cmX28cm 有孔)"_s, &InvoicePrintMenu::N16Click);
-    add(&A43, u"A43"_s, u"销售货物或者提供应税劳务清单(A4)"_s, &InvoicePrintMenu::A43Click);
-    add(&N10, u"N10"_s, u"增值税应税货物或劳务销货清单打印(A4)"_s, &InvoicePrintMenu::N10Click);
-    add(&N11, u"N11"_s, u"增值税专用发票销货清单打印(套打)"_s, &InvoicePrintMenu::N11Click);
-    add(&N3, u"N3"_s, u"发票预览打印"_s, &InvoicePrintMenu::N3Click);
-    add(&N6, u"N6"_s, u"直接打印"_s, &InvoicePrintMenu::N6Click);
-    add(&N5, u"N5"_s, u"设置及打印"_s, &InvoicePrintMenu::N5Click);
-    add(&N4, u"N4"_s, u"收款情况打印"_s, &InvoicePrintMenu::N4Click);
-    add(&calibrateAction, u"calibrateAction"_s, u"打印机校准（套打）... &C"_s,
-        &InvoicePrintMenu::calibrateActionClick);
+    N9 = ui::addMenuAction(PopupMenu2, u"N9"_s, u"发票套打 &S"_s, this, &InvoicePrintMenu::N9Click);
+    N8 = ui::addMenuAction(PopupMenu2, u"N8"_s, u"发票套打位置、字体、大小调整 &T"_s, this,
+                           &InvoicePrintMenu::N8Click);
+    A41 = ui::addMenuAction(PopupMenu2, u"A41"_s, u"发票打印 (A4) &U"_s, this, &InvoicePrintMenu::A41Click);
+    A42 = ui::addMenuAction(PopupMenu2, u"A42"_s, u"发票打印位置、字体、大小调整 (A4) &V"_s, this,
+                            &InvoicePrintMenu::A42Click);
+    N16 = ui::addMenuAction(PopupMenu2, u"N16"_s, u"销售货物或者提供应税劳务清单(24cmX28cm 有孔)"_s, this,
+                            &InvoicePrintMenu::N16Click);
+    A43 = ui::addMenuAction(PopupMenu2, u"A43"_s, u"销售货物或者提供应税劳务清单(A4)"_s, this,
+                            &InvoicePrintMenu::A43Click);
+    N10 = ui::addMenuAction(PopupMenu2, u"N10"_s, u"增值税应税货物或劳务销货清单打印(A4)"_s, this,
+                            &InvoicePrintMenu::N10Click);
+    N11 = ui::addMenuAction(PopupMenu2, u"N11"_s, u"增值税专用发票销货清单打印(套打)"_s, this,
+                            &InvoicePrintMenu::N11Click);
+    N3 = ui::addMenuAction(PopupMenu2, u"N3"_s, u"发票预览打印"_s, this, &InvoicePrintMenu::N3Click);
+    N6 = ui::addMenuAction(PopupMenu2, u"N6"_s, u"直接打印"_s, this, &InvoicePrintMenu::N6Click);
+    N5 = ui::addMenuAction(PopupMenu2, u"N5"_s, u"设置及打印"_s, this, &InvoicePrintMenu::N5Click);
+    N4 = ui::addMenuAction(PopupMenu2, u"N4"_s, u"收款情况打印"_s, this, &InvoicePrintMenu::N4Click);
+    calibrateAction = ui::addMenuAction(PopupMenu2, u"calibrateAction"_s, u"打印机校准（套打）... &C"_s, this,
+                                        &InvoicePrintMenu::calibrateActionClick);
 
     m_previewer = [](print::Report &report, QWidget *parent) { report.preview(parent); };
     m_designer = [](print::Report &report, QWidget *parent) {

@@ -10,6 +10,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Keyset.h"
+#include "data/ListQuery.h"
 #include "data/RowWriter.h"
 #include "data/Schema.h"
 
@@ -325,26 +326,13 @@ void Invoices::checkHeader(const InvoiceHeader &header)
 
 QVector<InvoiceHeader> Invoices::list(const QString &text, qint64 beforeCid, int limit)
 {
-    const data::Dialect &d = m_db.dialect();
-    data::SqlText sql(u"SELECT "_s + headerColumns() + u" FROM title"_s);
-    QStringList where;
-    if (!text.isEmpty()) {
-        QStringList any;
-        for (const QString &f : searchFields())
-            any << d.likeContains(q(f), u":p"_s);
-        where << u"("_s + any.join(u" OR "_s) + u')';
-        sql.bind(u"p"_s, data::Dialect::containsPattern(text));
-    }
+    data::ListQuery list(u"SELECT "_s + headerColumns() + u" FROM title"_s);
+    list.containsAny(m_db.dialect(), searchFields(), text);
     const QVector<data::KeysetKey> keys{
         {Cid, Qt::DescendingOrder, beforeCid > 0 ? QVariant(beforeCid) : QVariant()}};
     if (beforeCid > 0)
-        where << data::Keyset::after(sql, keys);
-    if (!where.isEmpty())
-        sql.add(u" WHERE "_s + where.join(u" AND "_s));
-    sql.add(u" ORDER BY "_s + data::Keyset::orderBy(keys));
-    if (limit >= 0)
-        sql.add(u" LIMIT "_s + QString::number(limit));
-    QSqlQuery query = m_db.execForwardOnly(sql);
+        list.where(data::Keyset::after(list.sql(), keys));
+    QSqlQuery query = m_db.execForwardOnly(list.page(data::Keyset::orderBy(keys), limit));
     QVector<InvoiceHeader> result;
     while (query.next())
         result.append(headerFrom(query));

@@ -2,6 +2,7 @@
 
 #include "core/UserError.h"
 #include "invoice/Cheques.h"
+#include "invoice/CommandKey.h"
 #include "invoice/InvoiceTexts.h"
 #include "print/PdfCommand.h"
 
@@ -23,12 +24,8 @@ int printCheque(const QStringList &args, QTextStream &out, QTextStream &err, pri
     print::PdfCommand::Steps steps;
     steps.read = [&](const core::CommandArgs &w) -> QString {
         words = w;
-        if (w.value.isEmpty())
-            return u"缺少支票的编号"_s;
-        bool ok = false;
-        number = w.value.trimmed().toLongLong(&ok);
-        if (!ok || number <= 0)
-            return u"支票的编号应为正整数：%1"_s.arg(w.value);
+        if (const QString problem = readCommandKey(w.value, u"支票的编号"_s, number); !problem.isEmpty())
+            return problem;
         const QString name = w.option(u"--kind"_s, u"横打"_s).trimmed();
         bool known = false;
         for (const ChequeKind &k : Cheques::kinds())

@@ -1,6 +1,7 @@
 #include "invoice/PrintInvoiceCommand.h"
 
 #include "core/UserError.h"
+#include "invoice/CommandKey.h"
 #include "invoice/InvoicePrint.h"
 #include "invoice/InvoiceTexts.h"
 #include "print/PdfCommand.h"
@@ -22,12 +23,8 @@ int printInvoice(const QStringList &args, QTextStream &out, QTextStream &err, pr
     print::PdfCommand::Steps steps;
     steps.read = [&](const core::CommandArgs &w) -> QString {
         words = w;
-        if (w.value.isEmpty())
-            return u"缺少发票的 cid"_s;
-        bool ok = false;
-        cid = w.value.trimmed().toLongLong(&ok);
-        if (!ok || cid <= 0)
-            return u"发票的 cid 应为正整数：%1"_s.arg(w.value);
+        if (const QString problem = readCommandKey(w.value, u"发票的 cid"_s, cid); !problem.isEmpty())
+            return problem;
         layout = w.option(u"--layout"_s, layouts::A4).trimmed();
         if (const QString problem = print::PdfCommand::outputProblem(w); !problem.isEmpty())
             return problem;

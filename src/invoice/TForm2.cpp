@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "ui/AccessibleNames.h"
+#include "ui/BuddyLabel.h"
 #include "ui/Dialogs.h"
 
 #include <QAbstractItemView>
@@ -30,12 +31,7 @@ TForm2::~TForm2() = default;
 
 void TForm2::buildUi()
 {
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const QString &text, QWidget *buddy) { return ui::buddyLabel(text, buddy, this); };
     auto dateBox = [this](const QString &name, const QString &accessible) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);

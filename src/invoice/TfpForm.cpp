@@ -3,6 +3,7 @@
 #include "data/History.h"
 #include "invoice/InvoiceTexts.h"
 #include "ui/HistoryPanel.h"
+#include "ui/HistoryTabs.h"
 
 #include "invoice/InvoiceHeaderPanel.h"
 #include "invoice/InvoicePrintMenu.h"
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -184,13 +186,8 @@ void TfpForm::buildUi()
         {.field = Inclusive, .title = u"含税单价"_s, .width = 68, .numeric = true},
     });
     // The lines, and beside them the invoice's history.
-    detailTabs = new QTabWidget(this);
-    detailTabs->setObjectName(u"detailTabs"_s);
-    detailTabs->setDocumentMode(true);
-    detailTabs->addTab(detailqry, u"明细"_s);
-    historyPanel = new ui::HistoryPanel(this);
-    detailTabs->addTab(historyPanel, u"历史"_s);
-    ui::nameDocumentTabs(detailTabs, u"明细与历史"_s);
+    std::tie(detailTabs, historyPanel) =
+        ui::makeHistoryTabs(u"detailTabs"_s, detailqry, u"明细"_s, u"明细与历史"_s, this);
     connect(detailTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
     right->addWidget(detailTabs, 1);
     fpHeader->setEnterChainEnd(detailqry->view());

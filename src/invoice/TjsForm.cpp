@@ -4,6 +4,7 @@
 #include "core/PriceTax.h"
 #include "invoice/InvoiceTexts.h"
 #include "ui/AccessibleNames.h"
+#include "ui/BuddyLabel.h"
 #include "ui/Dialogs.h"
 
 #include <QGridLayout>
@@ -46,12 +47,7 @@ void TjsForm::buildUi()
         numberBox(e);
         return e;
     };
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const QString &text, QWidget *buddy) { return ui::buddyLabel(text, buddy, this); };
 
     rb1 = new QRadioButton(u"含税价(金额) --> 不含税价(金额)"_s, this);
     rb1->setObjectName(u"rb1"_s);

@@ -1,11 +1,11 @@
 #include "invoice/TsetfpForm.h"
 
 #include "ui/GridDelegate.h"
+#include "ui/ScreenCentre.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,11 +64,7 @@ TsetfpForm::TsetfpForm(QWidget *parent) : QDialog(parent)
         *named[i - 1] = e;
     }
     setFixedSize(Left * 2 + 7 * ColumnPitch + TotalWidth, Top * 2 + 9 * RowPitch + 8 + height);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ui::centreOnScreen(this, QGuiApplication::primaryScreen());
 }
 
 void TsetfpForm::setTexts(const InvoiceTexts &texts)

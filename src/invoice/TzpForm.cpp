@@ -1,6 +1,9 @@
 #include "invoice/TzpForm.h"
 
 #include "ui/DetachChildren.h"
+#include "ui/HistoryTabs.h"
+#include "ui/MenuAction.h"
+#include "ui/ScreenCentre.h"
 
 #include "data/History.h"
 #include "invoice/InvoiceTexts.h"
@@ -28,10 +31,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,13 +130,8 @@ void TzpForm::buildUi()
     layout->addLayout(faceRow);
     layout->addLayout(buttons);
     // The register, and beside it the shown cheque's history.
-    zpTabs = new QTabWidget(this);
-    zpTabs->setObjectName(u"zpTabs"_s);
-    zpTabs->setDocumentMode(true);
-    zpTabs->addTab(zpgrid, u"支票记录"_s);
-    historyPanel = new ui::HistoryPanel(this);
-    zpTabs->addTab(historyPanel, u"历史"_s);
-    ui::nameDocumentTabs(zpTabs, u"支票记录与历史"_s);
+    std::tie(zpTabs, historyPanel) =
+        ui::makeHistoryTabs(u"zpTabs"_s, zpgrid, u"支票记录"_s, u"支票记录与历史"_s, this);
     connect(zpTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
     layout->addWidget(zpTabs, 1);
     zpgrid->setMinimumHeight(150);
@@ -144,35 +142,25 @@ void TzpForm::buildMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
-    auto add = [this](QAction **member, const QString &name, const QString &caption,
-                      void (TzpForm::*slot)()) {
-        *member = PopupMenu1->addAction(caption);
-        (*member)->setObjectName(name);
-        connect(*member, &QAction::triggered, this, slot);
-    };
-    add(&N1, u"N1"_s, u"支票打印(横打)"_s, &TzpForm::N1Click);
-    add(&N2, u"N2"_s, u"支票打印(纵打)"_s, &TzpForm::N2Click);
-    add(&N3, u"N3"_s, u"无存根支票打印(横打)"_s, &TzpForm::N3Click);
-    add(&N4, u"N4"_s, u"无存根支票打印(纵打)"_s, &TzpForm::N4Click);
+    N1 = ui::addMenuAction(PopupMenu1, u"N1"_s, u"支票打印(横打)"_s, this, &TzpForm::N1Click);
+    N2 = ui::addMenuAction(PopupMenu1, u"N2"_s, u"支票打印(纵打)"_s, this, &TzpForm::N2Click);
+    N3 = ui::addMenuAction(PopupMenu1, u"N3"_s, u"无存根支票打印(横打)"_s, this, &TzpForm::N3Click);
+    N4 = ui::addMenuAction(PopupMenu1, u"N4"_s, u"无存根支票打印(纵打)"_s, this, &TzpForm::N4Click);
     N5 = PopupMenu1->addSeparator();
     N5->setObjectName(u"N5"_s);
-    add(&N6, u"N6"_s, u"支票打印(横打) 设置"_s, &TzpForm::N6Click);
-    add(&N7, u"N7"_s, u"支票打印(纵打) 设置"_s, &TzpForm::N7Click);
-    add(&N8, u"N8"_s, u"无存根支票打印(横打) 设置"_s, &TzpForm::N8Click);
-    add(&N9, u"N9"_s, u"无存根支票打印(纵打) 设置"_s, &TzpForm::N9Click);
+    N6 = ui::addMenuAction(PopupMenu1, u"N6"_s, u"支票打印(横打) 设置"_s, this, &TzpForm::N6Click);
+    N7 = ui::addMenuAction(PopupMenu1, u"N7"_s, u"支票打印(纵打) 设置"_s, this, &TzpForm::N7Click);
+    N8 = ui::addMenuAction(PopupMenu1, u"N8"_s, u"无存根支票打印(横打) 设置"_s, this, &TzpForm::N8Click);
+    N9 = ui::addMenuAction(PopupMenu1, u"N9"_s, u"无存根支票打印(纵打) 设置"_s, this, &TzpForm::N9Click);
     PopupMenu1->addSeparator();
-    add(&N10, u"N10"_s, u"打印机校准（支票）... &C"_s, &TzpForm::N10Click);
+    N10 = ui::addMenuAction(PopupMenu1, u"N10"_s, u"打印机校准（支票）... &C"_s, this, &TzpForm::N10Click);
 }
 
 void TzpForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Centred on the desktop, whatever window opened it.
-    if (const QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ui::centreOnScreen(this, screen());
     if (m_mode == Mode::Browse)
         refresh();
 }
@@ -400,39 +388,37 @@ void TzpForm::printWith(const QString &layout, const ChequeKind &fillKind, bool 
         m_previewer(zpprn, this);
 }
 
+void TzpForm::previewKind(const QString &kind)
+{
+    ptype->setText(kind);
+    const ChequeKind chosen = Cheques::kind(kind);
+    printWith(chosen.layout, chosen, false);
+}
+
 void TzpForm::N1Click()
 {
-    ptype->setText(u"横打"_s);
-    printWith(u"gsxjhd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"横打"_s);
 }
 
 void TzpForm::N2Click()
 {
-    ptype->setText(u"纵打"_s);
-    printWith(u"gsxjzd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"纵打"_s);
 }
 
 void TzpForm::N3Click()
 {
-    ptype->setText(u"无存根横打"_s);
-    printWith(u"wcgzphd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"无存根横打"_s);
 }
 
 void TzpForm::N4Click()
 {
-    ptype->setText(u"无存根纵打"_s);
-    printWith(u"wcgzpzd"_s, Cheques::kind(ptype->text()), false);
+    previewKind(u"无存根纵打"_s);
 }
 
 void TzpForm::N10Click()
 {
     // The cheque layout of the print kind last chosen: its page size and feed for the grid.
-    const QString kind = ptype->text();
-    const QString layout = kind == u"纵打"_s         ? u"gsxjzd"_s
-                           : kind == u"无存根横打"_s ? u"wcgzphd"_s
-                           : kind == u"无存根纵打"_s ? u"wcgzpzd"_s
-                                                     : u"gsxjhd"_s;
-    m_calibrate(QDir(m_dir).filePath(layout + u".fr3"_s), this);
+    m_calibrate(QDir(m_dir).filePath(Cheques::kind(ptype->text()).layout + u".fr3"_s), this);
 }
 
 void TzpForm::N6Click()

@@ -122,6 +122,8 @@ class TzpForm : public QDialog {
     void gridRowChanged(int row);
     // Fills the layout of `kind` (or `layout`) with the stub as `fillKind` says, then shows it.
     void printWith(const QString &layout, const ChequeKind &fillKind, bool design);
+    // Previews the print kind's own layout and keeps the kind as the one last chosen.
+    void previewKind(const QString &kind);
 
     data::Database &m_db;
     QString m_dir;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <zip.h>
 #include <zlib.h>
 
@@ -332,6 +333,10 @@ struct SheetWriter::Workbook {
     bool failed = false;
     int error = 0;
     QVector<QVariantList> filling; // the caller's batch being gathered
+    CellMaker makeCells;           // run on the writing thread, when set
+    // Batches written, handed back so that the caller's thread frees what it allocated: freeing
+    // another thread's memory contends for its allocator's lock on every value.
+    std::vector<QVector<QVariantList>> spent;
 
     bool open(const QString &file)
     {
@@ -393,10 +398,13 @@ struct SheetWriter::Workbook {
         QByteArray out;
         out.reserve(FlushBytes + 64 * 1024);
         qint64 row = 2;
+        QVector<QVariantList> batch;
         while (ok) {
-            QVector<QVariantList> batch;
             {
                 std::unique_lock lock(mutex);
+                if (!batch.isEmpty())
+                    spent.push_back(std::move(batch));
+                batch = {};
                 wake.wait(lock, [this] { return stopping || ending || !batches.empty(); });
                 if (stopping)
                     break;
@@ -406,7 +414,9 @@ struct SheetWriter::Workbook {
                 batches.pop_front();
             }
             room.notify_all();
-            for (const QVariantList &cells : std::as_const(batch)) {
+            for (QVariantList &cells : batch) {
+                if (makeCells)
+                    cells = makeCells(cells);
                 if (row == 2) {
                     // The titles go in with the first record: an empty list leaves the title alone.
                     out += "<row r=\"2\">";
@@ -469,16 +479,18 @@ struct SheetWriter::Workbook {
     {
         if (filling.isEmpty())
             return true;
+        std::vector<QVector<QVariantList>> written;
         std::unique_lock lock(mutex);
         room.wait(lock, [this] { return failed || batches.size() < WaitingBatches; });
         if (failed)
             return false;
         batches.push_back(std::move(filling));
+        written.swap(spent);
         filling = {};
         filling.reserve(BatchRows);
         lock.unlock();
         wake.notify_all();
-        return true;
+        return true; // `written` is freed here, on the caller's thread
     }
     // Ends the thread: the sheet closed and the parts written (or stopped when dropped);
     // true when everything was written. Closes the zip.
@@ -537,6 +549,12 @@ SheetWriter::~SheetWriter()
         discard();
 }
 
+void SheetWriter::setCellMaker(CellMaker make)
+{
+    if (m_book && m_records == 0)
+        m_book->makeCells = std::move(make);
+}
+
 void SheetWriter::add(const QVariantList &row)
 {
     if (!m_book)
@@ -578,6 +596,11 @@ void SheetWriter::discard()
     }
     // Only the unfinished copy goes: whatever stands at the target stays as it was.
     m_output.reset();
+}
+
+bool SheetWriter::isNumberCell(const QVariant &value)
+{
+    return isNumber(value);
 }
 
 } // namespace velmora::office

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace velmora::core {
@@ -34,11 +35,19 @@ class SheetWriter {
     // its plain text; null or empty is no cell. Throws core::UserError when it cannot be
     // written or the sheet is full (the file is then removed).
     void add(const QVariantList &row);
+    // Turns each row given to add() into its cells on the writer's own thread, where the sheet's
+    // XML is made, rather than on the caller's, which is reading the next rows meanwhile. Set
+    // before the first add(); it must touch nothing the caller changes.
+    using CellMaker = std::function<QVariantList(const QVariantList &row)>;
+    void setCellMaker(CellMaker make);
     // Closes the file; returns the number of records. Throws core::UserError (the file is
     // then removed).
     qint64 finish();
     // Drops what was written (the target stays as it was).
     void discard();
+
+    // Whether add() writes the value as a number cell: a finite double or integer value.
+    static bool isNumberCell(const QVariant &value);
 
     qint64 records() const { return m_records; }
     const QString &path() const { return m_path; }

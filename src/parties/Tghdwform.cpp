@@ -1,5 +1,6 @@
 #include "parties/Tghdwform.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ImportProgress.h"
 
 #include "core/Texts.h"
 #include "ui/DataGrid.h"
@@ -64,12 +65,7 @@ void Tghdwform::buildUi()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->setSizeGripEnabled(false);
-    pgb = new QProgressBar(this);
-    pgb->setObjectName(u"pgb"_s);
-    pgb->setAccessibleName(u"导入进度"_s);
-    pgb->setValue(0);
-    pgb->setTextVisible(false);
-    pgb->setMaximumWidth(300);
+    pgb = ui::makeImportProgress(this);
     pgb->hide();
     StatusBar1->addPermanentWidget(pgb);
 
@@ -197,12 +193,7 @@ void Tghdwform::inbtnClick()
     if (!path.isEmpty()) {
         pgb->setValue(0);
         pgb->show();
-        const office::ImportResult result =
-            m_buyers.importFile(path, [this](qsizetype done, qsizetype total) {
-                pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
-                pgb->setValue(int(done));
-                pgb->repaint();
-            });
+        const office::ImportResult result = m_buyers.importFile(path, ui::importProgressOn(pgb));
         pgb->hide();
         pgb->setValue(0);
         reload();

@@ -6,9 +6,11 @@
 #include "data/Gates.h"
 #include "data/Session.h"
 #include "ui/AccessibleNames.h"
+#include "ui/BuddyLabel.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
 #include "ui/LookupButton.h"
+#include "ui/PictureBox.h"
 #include "ui/WidthValidator.h"
 
 #include <QButtonGroup>
@@ -20,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -61,12 +62,7 @@ QLineEdit *Txhdwform::addBox(const QString &objectName, const QString &label, co
 
 void Txhdwform::buildUi()
 {
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const QString &text, QWidget *buddy) { return ui::buddyLabel(text, buddy, this); };
 
     // Identity: two columns of labelled boxes, long texts across the width.
     zwmc = addBox(u"zwmc"_s, u"中文名称："_s, u"中文名称"_s);
@@ -84,34 +80,35 @@ void Txhdwform::buildUi()
     auto *identity = new QGridLayout;
     identity->setColumnStretch(1, 1);
     identity->setColumnStretch(3, 1);
-    identity->addWidget(label(u"中文名称："_s, zwmc), 0, 0);
-    identity->addWidget(zwmc, 0, 1, 1, 3);
-    identity->addWidget(label(u"英文名称："_s, ywmc), 1, 0);
-    identity->addWidget(ywmc, 1, 1, 1, 3);
-    identity->addWidget(label(u"中文简称："_s, zwjc), 2, 0);
-    identity->addWidget(zwjc, 2, 1);
-    identity->addWidget(label(u"公司电话："_s, gsdh), 2, 2);
-    identity->addWidget(gsdh, 2, 3);
-    identity->addWidget(label(u"公司地址："_s, gsdz), 3, 0);
-    identity->addWidget(gsdz, 3, 1, 1, 3);
-    identity->addWidget(label(u"手机："_s, sj), 4, 0);
-    identity->addWidget(sj, 4, 1);
-    identity->addWidget(label(u"公司传真："_s, gscz), 4, 2);
-    identity->addWidget(gscz, 4, 3);
-    identity->addWidget(label(u"公司网址："_s, gswz), 5, 0);
-    identity->addWidget(gswz, 5, 1);
-    identity->addWidget(label(u"公司邮箱："_s, gsyx), 5, 2);
-    identity->addWidget(gsyx, 5, 3);
-    identity->addWidget(label(u"经营范围："_s, jyfw), 6, 0);
-    identity->addWidget(jyfw, 6, 1, 1, 3);
+    // A labelled box: its label at (row, column), the box beside it across `span` columns.
+    struct Placed {
+        QString text;
+        QLineEdit *box;
+        int row;
+        int column;
+        int span;
+    };
+    const auto place = [&](QGridLayout *grid, std::initializer_list<Placed> boxes) {
+        for (const Placed &p : boxes) {
+            grid->addWidget(label(p.text, p.box), p.row, p.column);
+            grid->addWidget(p.box, p.row, p.column + 1, 1, p.span);
+        }
+    };
+    place(identity, {
+                        {u"中文名称："_s, zwmc, 0, 0, 3},
+                        {u"英文名称："_s, ywmc, 1, 0, 3},
+                        {u"中文简称："_s, zwjc, 2, 0, 1},
+                        {u"公司电话："_s, gsdh, 2, 2, 1},
+                        {u"公司地址："_s, gsdz, 3, 0, 3},
+                        {u"手机："_s, sj, 4, 0, 1},
+                        {u"公司传真："_s, gscz, 4, 2, 1},
+                        {u"公司网址："_s, gswz, 5, 0, 1},
+                        {u"公司邮箱："_s, gsyx, 5, 2, 1},
+                        {u"经营范围："_s, jyfw, 6, 0, 3},
+                    });
 
     // Logo, fitted to its box.
-    gsbz = new QLabel(this);
-    gsbz->setObjectName(u"gsbz"_s);
-    gsbz->setAccessibleName(u"公司图标"_s);
-    gsbz->setFixedSize(220, 90);
-    gsbz->setFrameShape(QFrame::StyledPanel);
-    gsbz->setAlignment(Qt::AlignCenter);
+    gsbz = ui::makePictureBox(u"gsbz"_s, u"公司图标"_s, QSize(220, 90), this);
     jrtb = ui::makeButton(u"jrtb"_s, u"加入图标"_s, this);
     sctb = ui::makeButton(u"sctb"_s, u"删除图标"_s, this);
     auto *logoButtons = new QVBoxLayout;
@@ -136,14 +133,12 @@ void Txhdwform::buildUi()
     auto *invoice = new QGridLayout(invoiceBox);
     invoice->setColumnStretch(1, 1);
     invoice->setColumnStretch(3, 1);
-    invoice->addWidget(label(u"单位名称："_s, dwmc), 0, 0);
-    invoice->addWidget(dwmc, 0, 1);
-    invoice->addWidget(label(u"纳税人识别号："_s, nsrsbh), 0, 2);
-    invoice->addWidget(nsrsbh, 0, 3);
-    invoice->addWidget(label(u"地址电话："_s, dzdh), 1, 0);
-    invoice->addWidget(dzdh, 1, 1, 1, 3);
-    invoice->addWidget(label(u"开户行及帐号："_s, khhzh), 2, 0);
-    invoice->addWidget(khhzh, 2, 1, 1, 3);
+    place(invoice, {
+                       {u"单位名称："_s, dwmc, 0, 0, 1},
+                       {u"纳税人识别号："_s, nsrsbh, 0, 2, 1},
+                       {u"地址电话："_s, dzdh, 1, 0, 3},
+                       {u"开户行及帐号："_s, khhzh, 2, 0, 3},
+                   });
 
     // Note numbering.
     ytgs = new QGroupBox(u"送货单号按 月 / 天 开始 "_s, this);
@@ -327,15 +322,7 @@ void Txhdwform::showRecord(const CompanyRecord &r)
 
 void Txhdwform::showLogo()
 {
-    const QImage image = logo();
-    if (image.isNull()) {
-        gsbz->setPixmap(QPixmap());
-        return;
-    }
-    const QSize box = gsbz->contentsRect().size();
-    gsbz->setPixmap(QPixmap::fromImage(image.width() > box.width() || image.height() > box.height()
-                                           ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                           : image));
+    ui::showPicture(gsbz, logo());
 }
 
 void Txhdwform::reload()
@@ -430,10 +417,8 @@ void Txhdwform::reject()
 
 void Txhdwform::bjzlClick()
 {
-    if (auto refusal = data::Gates::check(m_session, data::Gate::CompanyIdentity)) {
-        ui::Dialogs::instance().show(this, *refusal);
+    if (!ui::Dialogs::guarded(this, [&] { data::Gates::require(m_session, data::Gate::CompanyIdentity); }))
         return;
-    }
     setIdentityEditable(true);
     zwmc->setFocus();
 }

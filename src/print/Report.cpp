@@ -79,6 +79,7 @@ void Report::setTemplate(ReportTemplate tmpl, const QString &path)
 void Report::clear()
 {
     m_template = {};
+    m_sourceTotals.clear();
     m_path.clear();
     m_error.clear();
     m_window = {};
@@ -124,13 +125,20 @@ void Report::bindDataset(const QString &name, const QVector<QVariantMap> &rows, 
 void Report::bindDataset(const QString &name, const DataSet &data)
 {
     m_datasets.insert(name, data);
+    m_sourceTotals.clear();
     m_prepared = false;
 }
 
 void Report::unbindDataset(const QString &name)
 {
     m_datasets.remove(name);
+    m_sourceTotals.clear();
     m_prepared = false;
+}
+
+qint64 Report::readSource(const QString &name, const DataSet::RowSink &see)
+{
+    return ReportLayout::readSource(layoutInput(), name, see);
 }
 
 void Report::setVariable(const QString &name, const QVariant &value)
@@ -197,6 +205,7 @@ ReportLayout::Input Report::layoutInput() const
     in.maxPages = MaxPreparedPages;
     in.maxBytes = MaxPreparedBytes;
     in.fits = &m_fits;
+    in.sourceTotals = &m_sourceTotals;
     return in;
 }
 

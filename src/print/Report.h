@@ -73,6 +73,10 @@ class Report {
     void bindDataset(const QString &name, const DataSet &data);
     void unbindDataset(const QString &name);
     const QHash<QString, DataSet> &datasets() const { return m_datasets; }
+    // Reads the source data set bound as `name` once now, handing each row to `see`, and keeps
+    // its totals for the layouts to come, which then do not read it for them again. Returns its
+    // number of rows (0 for a data set of held rows or none of that name).
+    qint64 readSource(const QString &name, const DataSet::RowSink &see);
 
     // Variables are read by [NAME] in texts; they override the template's declared defaults.
     void setVariable(const QString &name, const QVariant &value);
@@ -144,6 +148,7 @@ class Report {
     mutable QString m_error; // page() may fail while painting
     QString m_notice;
     QHash<QString, DataSet> m_datasets;
+    mutable SourceTotalsCache m_sourceTotals; // emptied whenever the template or the data change
     QVariantMap m_variables;
     mutable ReportLayout::Window m_window;
     QDateTime m_now;

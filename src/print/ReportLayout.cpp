@@ -23,15 +23,6 @@ struct PageLimit {};
 struct MemoryLimit {};
 struct Stop {}; // the pages asked for are laid out
 
-// What a pass over a source data set learns before the pages need it: its first row, how many
-// rows it has and the sums of the fields the template adds up.
-struct SourceTotals {
-    bool read = false;
-    QVariantMap first;
-    qint64 count = 0;
-    QHash<QString, double> sums;
-};
-
 // What one placed object costs in memory, roughly: the object, its text and the allocator's share.
 qint64 costOf(const PlacedObject &p)
 {
@@ -149,28 +140,64 @@ class Engine {
         return m_summed;
     }
 
-    // A source data set's first row, count and sums, from one pass over it.
-    const SourceTotals &totals(const DataSet *ds)
+    // A source data set's first row, count and sums, from one pass over it; `see` gets each row
+    // of that pass too.
+    const SourceTotals &totals(const DataSet *ds, const DataSet::RowSink &see = {})
     {
-        SourceTotals &t = m_sourceTotals[ds];
-        if (t.read)
-            return t;
-        t.read = true;
+        auto known = m_sourceTotals.constFind(ds);
+        if (known != m_sourceTotals.constEnd())
+            return *known.value();
         QVector<QString> fields;
         for (const auto &[name, field] : summedFields())
             if (dataset(name) == ds && !fields.contains(field))
                 fields << field;
-        t.count = 0;
+        // Kept by the report from an earlier layout: good while it holds every field summed now.
+        const QString bound = boundName(ds);
+        SourceTotals *t = nullptr;
+        if (m_in.sourceTotals && !bound.isEmpty()) {
+            auto kept = m_in.sourceTotals->find(bound);
+            if (kept != m_in.sourceTotals->end() && !see &&
+                std::all_of(fields.cbegin(), fields.cend(),
+                            [&](const QString &f) { return kept->second.sums.contains(f); }))
+                return *m_sourceTotals.insert(ds, &kept->second).value();
+            t = &(*m_in.sourceTotals)[bound];
+        } else {
+            t = &m_ownTotals[ds];
+        }
+        *t = {};
+        for (const QString &f : std::as_const(fields))
+            t->sums.insert(f, 0);
         ds->source([&](const QVariantMap &row) {
-            if (t.count++ == 0)
-                t.first = row;
+            if (t->count++ == 0)
+                t->first = row;
             for (const QString &f : std::as_const(fields))
-                t.sums[f] += Expression::toNumber(fieldOf(row, f));
+                t->sums[f] += Expression::toNumber(fieldOf(row, f));
+            if (see)
+                see(row); // the totals need every row, whatever it answers
             return true;
         });
-        return t;
+        m_sourceTotals.insert(ds, t);
+        return *t;
     }
 
+    QString boundName(const DataSet *ds) const
+    {
+        for (auto it = m_in.datasets->constBegin(); it != m_in.datasets->constEnd(); ++it)
+            if (&it.value() == ds)
+                return it.key();
+        return {};
+    }
+
+  public:
+    qint64 readSource(const QString &name, const DataSet::RowSink &see)
+    {
+        auto it = m_in.datasets->constFind(name);
+        if (it == m_in.datasets->constEnd() || !streamed(&it.value()))
+            return 0;
+        return totals(&it.value(), see).count;
+    }
+
+  private:
     // The row an expression of `ds` reads now: the one printed, before its band the first, after
     // it the last; nullptr when there is none.
     const QVariantMap *rowOf(const DataSet *ds)
@@ -709,7 +736,8 @@ class Engine {
     QVariantMap m_lastRow;
     QHash<std::pair<const DataSet *, QString>, double> m_pageSums;
     QHash<const DataSet *, int> m_pageRows;
-    QHash<const DataSet *, SourceTotals> m_sourceTotals;
+    QHash<const DataSet *, SourceTotals *> m_sourceTotals; // in the report's cache or m_ownTotals
+    std::map<const DataSet *, SourceTotals> m_ownTotals;
     QVector<std::pair<QString, QString>> m_summed;
     bool m_summedKnown = false;
     QHash<std::pair<const DataSet *, QString>, double> m_reportSums;
@@ -814,6 +842,14 @@ bool ReportLayout::run(const Input &input, QVector<PreparedPage> *pages, QString
     pages->clear();
     pages->squeeze();
     return false;
+}
+
+qint64 ReportLayout::readSource(const Input &input, const QString &name, const DataSet::RowSink &see)
+{
+    if (!input.tmpl || !input.datasets)
+        return 0;
+    QVector<PreparedPage> none;
+    return Engine(completed(input), &none).readSource(name, see);
 }
 
 bool ReportLayout::stream(const Input &input, const PageSink &sink, QString *error)

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <functional>
+#include <map>
 
 namespace velmora::print {
 
@@ -36,6 +37,17 @@ struct FitReport {
     QStringList describe() const;
 };
 
+// What a pass over a source data set learns before the pages need it: its first row, how many
+// rows it has and the sums of the fields the template adds up.
+struct SourceTotals {
+    QVariantMap first;
+    qint64 count = 0;
+    QHash<QString, double> sums;
+};
+// Kept by a report between its layouts, by the data set's bound name: a long source is then read
+// for its totals once, not again for every layout (the page count, the pages, the preview's pages).
+using SourceTotalsCache = std::map<QString, SourceTotals>; // a node map: kept totals never move
+
 // Lays a template and its data out into pages: bands in order (report title, page header,
 // data rows, report summary, page footers at the bottom), band stretching, page breaks,
 // page and report sums, page numbers. Pure computation on the model; paints nothing.
@@ -52,7 +64,14 @@ class ReportLayout {
         qint64 maxBytes = qint64(400) * 1024 * 1024;
         // Filled with the texts shrunk or marked to fit their boxes, when given.
         FitReport *fits = nullptr;
+        // Where the totals of source data sets are kept between layouts, when given.
+        SourceTotalsCache *sourceTotals = nullptr;
     };
+
+    // Reads the source data set bound as `name` for its totals now (when they are not kept
+    // already), handing each row to `see` as well; returns its number of rows.
+    static qint64 readSource(const Input &input, const QString &name,
+                             const std::function<bool(const QVariantMap &row)> &see);
 
     // Fills *pages. Returns false with *error when the page or the memory limit is reached.
     static bool run(const Input &input, QVector<PreparedPage> *pages, QString *error);

@@ -4,8 +4,6 @@
 #include "data/NoteSums.h"
 #include "reports/ReportQuery.h"
 
-#include <QSqlQuery>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::reports {
@@ -211,13 +209,7 @@ QVector<QPair<QString, double>> ProfitReport::profitByCustomer(const ProfitFilte
         sql.add(u"HAVING Sum("_s + profitExpr() + u") IS NOT NULL"_s);
         sql.add(u"ORDER BY p DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(name)));
     }
-    QSqlQuery result = m_db.exec(sql);
-    QVector<QPair<QString, double>> out;
-    while (result.next()) {
-        const QVariant p = detail::plainValue(u"利润"_s, result.value(1));
-        out.append({result.value(0).isNull() ? QString() : result.value(0).toString(), p.toDouble()});
-    }
-    return out;
+    return detail::readNamedFigures(m_db, sql, u"利润"_s);
 }
 
 } // namespace velmora::reports

@@ -166,12 +166,7 @@ QVector<QPair<QString, double>> PurchaseReconciliation::amountBySupplier(const P
     sql.add(u"GROUP BY "_s + supplier);
     sql.add(u"HAVING Sum(purD.\"金额\") IS NOT NULL"_s);
     sql.add(u"ORDER BY je DESC, "_s + data::Dialect::orderBy(m_db.dialect().byName(supplier)));
-    QSqlQuery result = m_db.exec(sql);
-    QVector<QPair<QString, double>> out;
-    while (result.next())
-        out.append({result.value(0).isNull() ? QString() : result.value(0).toString(),
-                    detail::plainValue(u"金额"_s, result.value(1)).toDouble()});
-    return out;
+    return detail::readNamedFigures(m_db, sql, u"金额"_s);
 }
 
 } // namespace velmora::reports

@@ -115,25 +115,6 @@ void layOutWindow(QWidget *window, const QList<QWidget *> &top, const QList<QWid
     layout->addWidget(body, 1);
 }
 
-ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
-                           const QString &label, QWidget *parent, QLineEdit *&edit, QToolButton *&button)
-{
-    auto *field =
-        new ui::FilterField(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List, parent);
-    field->setObjectName(editName + u"Field"_s);
-    field->setLabelText(label);
-    edit = field->lineEdit();
-    edit->setObjectName(editName);
-    button = field->button();
-    button->setObjectName(buttonName);
-    if (date) {
-        // Dates are typed in figures: no Chinese input method in the way.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-        edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
-    }
-    return field;
-}
-
 void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values)
 {
     field->setItemSource([window, values]() -> std::optional<QStringList> {
@@ -142,11 +123,6 @@ void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QString
             return std::nullopt;
         return items;
     });
-}
-
-void markStale(ui::FilterField *field)
-{
-    field->markStale();
 }
 
 QVector<ui::ColumnSpec> gridColumns(const QVector<ReportColumn> &columns)
@@ -215,7 +191,13 @@ ui::FilterField *FilterPanel::place(int row, int col, bool date, const QString &
                                     const QString &buttonName, const QString &label, QLineEdit *&edit,
                                     QToolButton *&button)
 {
-    ui::FilterField *field = makeField(date, editName, buttonName, label, m_panel, edit, button);
+    ui::FilterField *field = m_fields.add(date ? ui::FilterField::Mode::Date : ui::FilterField::Mode::List,
+                                          editName, buttonName, label, m_panel, edit, button);
+    if (date) {
+        // Dates are typed in figures: no Chinese input method in the way.
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    }
     field->setMinimumWidth(date ? 120 : m_nameWidth);
     auto *l = new QLabel(label, m_panel);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -223,7 +205,6 @@ ui::FilterField *FilterPanel::place(int row, int col, bool date, const QString &
     m_grid->addWidget(l, row, col * 2);
     m_grid->addWidget(field, row, col * 2 + 1);
     m_columns = std::max(m_columns, col + 1);
-    m_fields << field;
     return field;
 }
 
@@ -234,17 +215,12 @@ void FilterPanel::finish()
 
 ui::FilterField *FilterPanel::field(const QString &editName) const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->lineEdit()->objectName() == editName)
-            return f;
-    return nullptr;
+    return m_fields.field(editName);
 }
 
 void FilterPanel::markListsStale() const
 {
-    for (ui::FilterField *f : m_fields)
-        if (f->mode() == ui::FilterField::Mode::List)
-            markStale(f);
+    m_fields.markListsStale();
 }
 
 } // namespace velmora::reports::controls

@@ -2,6 +2,7 @@
 
 #include "reports/ReportTypes.h"
 #include "ui/ColumnSpec.h"
+#include "ui/FilterFields.h"
 
 #include <QList>
 #include <QStringList>
@@ -17,8 +18,7 @@ class QWidget;
 
 namespace velmora::ui {
 class DataGrid;
-class FilterField;
-} // namespace velmora::ui
+}
 
 // The pieces the report windows build alike: their buttons, filter boxes with drop-downs,
 // grid columns and footer sums.
@@ -38,17 +38,10 @@ void fitToWindow(ui::DataGrid *grid);
 void placeChart(QWidget *window, QSplitter *split);
 inline constexpr int WideWindow = 1400;
 
-// A filter box with its drop-down button: the box is named editName (and returned in edit),
-// the button buttonName (returned in button). A date box is typed with the input method
-// off; a list box keeps it on for Chinese names.
-ui::FilterField *makeField(bool date, const QString &editName, const QString &buttonName,
-                           const QString &label, QWidget *parent, QLineEdit *&edit, QToolButton *&button);
-
 // A list drop-down filled by `values` when it opens and the list is stale (every list starts
-// stale; markStale makes it so again, e.g. at each opening of the window). A failure is shown
-// through ui::Dialogs and leaves the list as it was, still stale.
+// stale, and FilterPanel::markListsStale makes them so again). A failure is shown through
+// ui::Dialogs and leaves the list as it was, still stale.
 void fillOnDemand(ui::FilterField *field, QWidget *window, std::function<QStringList()> values);
-void markStale(ui::FilterField *field);
 
 // The filter boxes of a report window: label and box pairs on a grid, each label right-aligned
 // before its box and leading the focus to it (its accelerator). Keeps the boxes for lookup by
@@ -58,7 +51,9 @@ class FilterPanel {
     FilterPanel() = default;
     // Lays the pairs out on `panel`; name boxes are at least nameWidth pixels wide.
     void build(QWidget *panel, int nameWidth);
-    // A box at (row, col) of the pairs (see makeField for the names).
+    // A box at (row, col) of the pairs: named editName (returned in edit), its drop-down button
+    // buttonName (returned in button). A date box is typed with the input method off; a list
+    // box keeps it on for Chinese names.
     ui::FilterField *place(int row, int col, bool date, const QString &editName, const QString &buttonName,
                            const QString &label, QLineEdit *&edit, QToolButton *&button);
     // Lets the last column take the spare width; call after the last place.
@@ -74,7 +69,7 @@ class FilterPanel {
     QGridLayout *m_grid = nullptr;
     int m_nameWidth = 150;
     int m_columns = 0;
-    QVector<ui::FilterField *> m_fields;
+    ui::FilterFields m_fields;
 };
 
 // Grid columns for the report's columns. The footer sums are shown as texts, since they

@@ -90,21 +90,6 @@ QByteArray csvLine(const QStringList &fields, const QList<bool> &numbers = {})
     return out.join(u',').toUtf8() + "\r\n";
 }
 
-bool isNumberCell(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return !v.isNull();
-    default:
-        return false;
-    }
-}
-
 // The sheet's rows as CSV: the title in the third field of the first line, the titles
 // (blanks removed) with the first record, then the records.
 qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportColumn> &columns,
@@ -127,7 +112,7 @@ qint64 writeCsv(const QString &path, const QString &title, const QVector<ReportC
         QList<bool> numbers;
         for (const QVariant &cell : cellsOf(columns, row)) {
             fields << office::plainText(cell);
-            numbers << isNumberCell(cell);
+            numbers << office::SheetWriter::isNumberCell(cell);
         }
         file.write(csvLine(fields, numbers));
         ++records;
@@ -146,8 +131,9 @@ std::optional<qint64> writeWorkbook(const QString &path, const QString &title,
 {
     bool cancelled = false;
     office::SheetWriter writer(path, title, titlesOf(columns), sheetName);
+    writer.setCellMaker([columns](const QVariantList &row) { return cellsOf(columns, row); });
     values(fieldsOf(columns), [&](const QVariantList &row) {
-        writer.add(cellsOf(columns, row));
+        writer.add(row);
         if (progress && writer.records() % ProgressEvery == 0 && !progress(writer.records())) {
             cancelled = true;
             return false;

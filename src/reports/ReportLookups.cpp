@@ -9,32 +9,23 @@ namespace velmora::reports {
 
 QStringList lookupValues(data::Database &db, Lookup lookup)
 {
-    QString table;
-    QString field;
-    switch (lookup) {
-    case Lookup::Customer:
-        table = u"shd"_s, field = u"客户名称"_s;
-        break;
-    case Lookup::Plate:
-        table = u"shd"_s, field = u"送货车牌"_s;
-        break;
-    case Lookup::Salesperson:
-        table = u"shd"_s, field = u"业务员"_s;
-        break;
-    case Lookup::Product:
-        table = u"shdsp"_s, field = u"名称"_s;
-        break;
-    case Lookup::State:
-        table = u"shd"_s, field = u"状态"_s;
-        break;
-    case Lookup::Supplier:
-        table = u"purM"_s, field = u"供应商"_s;
-        break;
-    case Lookup::PurchaseProduct:
-        table = u"purD"_s, field = u"名称"_s;
-        break;
-    }
-    return data::usedValues(db, table, field);
+    static const struct {
+        Lookup lookup;
+        QString table;
+        QString field;
+    } sources[] = {
+        {Lookup::Customer, u"shd"_s, u"客户名称"_s},
+        {Lookup::Plate, u"shd"_s, u"送货车牌"_s},
+        {Lookup::Salesperson, u"shd"_s, u"业务员"_s},
+        {Lookup::Product, u"shdsp"_s, u"名称"_s},
+        {Lookup::State, u"shd"_s, u"状态"_s},
+        {Lookup::Supplier, u"purM"_s, u"供应商"_s},
+        {Lookup::PurchaseProduct, u"purD"_s, u"名称"_s},
+    };
+    for (const auto &s : sources)
+        if (s.lookup == lookup)
+            return data::usedValues(db, s.table, s.field);
+    return {};
 }
 
 } // namespace velmora::reports

@@ -9,8 +9,10 @@
 #include "data/Schema.h"
 
 #include <QHash>
+
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,15 +34,28 @@ Kind kindOf(const QString &field)
     return kinds.value(field, Kind::Text);
 }
 
-QVariantMap rowOf(const QSqlQuery &query, const QSqlRecord &record, const QStringList &rounded)
+// A result's field names and which of them are rounded, found once for all its rows (a record's
+// field name is a copy of the whole field).
+struct Fields {
+    Fields(const QSqlRecord &record, const QStringList &rounded)
+    {
+        for (int i = 0; i < record.count(); ++i) {
+            names << record.fieldName(i);
+            isRounded << rounded.contains(names.last());
+        }
+    }
+    QStringList names;
+    QVector<bool> isRounded;
+};
+
+QVariantMap rowOf(const QSqlQuery &query, const Fields &fields)
 {
     QVariantMap row;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString field = record.fieldName(i);
-        QVariant v = plainValue(field, query.value(i));
-        if (v.isValid() && rounded.contains(field))
+    for (int i = 0; i < fields.names.size(); ++i) {
+        QVariant v = plainValue(fields.names[i], query.value(i));
+        if (v.isValid() && fields.isRounded[i])
             v = core::round4(v.toDouble());
-        row.insert(field, v);
+        row.insert(fields.names[i], v);
     }
     return row;
 }
@@ -211,23 +226,23 @@ QVariant plainValue(const QString &field, const QVariant &stored)
 QVector<QVariantMap> readPage(data::Database &db, const ReportQuery &query, const ReportPage &page)
 {
     QSqlQuery result = db.exec(pageSql(db, query, page));
-    const QSqlRecord record = result.record();
+    const Fields fields(result.record(), query.roundedFields);
     QVector<QVariantMap> rows;
     if (page.limit > 0)
         rows.reserve(page.limit);
     while (result.next())
-        rows.append(rowOf(result, record, query.roundedFields));
+        rows.append(rowOf(result, fields));
     return rows;
 }
 
 qint64 streamRows(data::Database &db, const ReportQuery &query, const RowSink &sink, bool ordered)
 {
     QSqlQuery result = db.execForwardOnly(ordered ? pageSql(db, query, {}) : query.sql);
-    const QSqlRecord record = result.record();
+    const Fields fields(result.record(), query.roundedFields);
     qint64 count = 0;
     while (result.next()) {
         ++count;
-        if (sink && !sink(rowOf(result, record, query.roundedFields)))
+        if (sink && !sink(rowOf(result, fields)))
             break;
     }
     return count;
@@ -275,6 +290,17 @@ ReportSums readSums(data::Database &db, const data::SqlText &sql)
         if (const std::optional<double> d = core::numberOf(result.value(i)))
             sums.insert(record.fieldName(i), core::round4(*d));
     return sums;
+}
+
+QVector<QPair<QString, double>> readNamedFigures(data::Database &db, const data::SqlText &sql,
+                                                 const QString &field)
+{
+    QSqlQuery result = db.exec(sql);
+    QVector<QPair<QString, double>> out;
+    while (result.next())
+        out.append({result.value(0).isNull() ? QString() : result.value(0).toString(),
+                    plainValue(field, result.value(1)).toDouble()});
+    return out;
 }
 
 qint64 countUpTo(data::Database &db, const ReportQuery &query, qint64 limit)
@@ -337,6 +363,13 @@ bool coversEveryDate(data::Database &db, const std::pair<QDate, QDate> &range)
 void addPattern(data::SqlText &sql, const data::Dialect &dialect, const QString &expr, const QString &param,
                 const QString &pattern)
 {
+    // Nothing but % (the windows' "every name") matches every value there is: a test on each
+    // of a few hundred thousand kept rows for nothing, costly on PostgreSQL.
+    if (!pattern.isEmpty() &&
+        std::all_of(pattern.cbegin(), pattern.cend(), [](QChar c) { return c == u'%'; })) {
+        sql.add(u" and ("_s + expr + u" IS NOT NULL)"_s);
+        return;
+    }
     sql.add(u" and ("_s + dialect.likePattern(expr, param) + u")"_s);
     sql.bind(param, pattern);
     const QStringList values = dialect.likeValues(pattern);

@@ -9,6 +9,7 @@
 #include "reports/ReportTypes.h"
 
 #include <QDate>
+#include <QPair>
 #include <optional>
 #include <utility>
 
@@ -87,6 +88,10 @@ qint64 keptLines(data::Database &db, const QString &pattern, bool contains);
 // The first row of an aggregate statement as sums: each non-empty value as a number with
 // four decimals, empty ones left out.
 ReportSums readSums(data::Database &db, const data::SqlText &sql);
+// The bars of a chart statement, in its order: each row's name (its first column; empty when
+// null) with its figure (the second column, read as the report field `field` is).
+QVector<QPair<QString, double>> readNamedFigures(data::Database &db, const data::SqlText &sql,
+                                                 const QString &field);
 
 // The sums the database keeps of the notes (data::NoteSums) answer the reports: the triggers
 // are in place and, for a date range, every stored 日期2 is a plain day.

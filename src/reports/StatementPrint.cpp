@@ -190,12 +190,11 @@ print::Report statementReport(const QString &templatesDir, const StatementLayout
 {
     print::Report report =
         loadedStatement(templatesDir, layout.templateName, layout.dataset, print::DataSet{{}, {}, rows});
-    // The party the header names: the one every row holds, found in a pass that also counts.
+    // The party the header names: the one every row holds, found in the pass that also gives the
+    // layouts their totals, so the pages read the rows only for themselves.
     QString name;
     bool common = true;
-    qint64 count = 0;
-    rows([&](const QVariantMap &row) {
-        ++count;
+    const qint64 count = report.readSource(layout.dataset, [&](const QVariantMap &row) {
         const QString v = row.value(layout.partyField).toString();
         if (v.isEmpty() || (!name.isEmpty() && v != name))
             common = false;

@@ -1,33 +1,15 @@
 #pragma once
 
-#include "office/WorkbookExport.h"
 #include "reports/DeliveryStatistics.h"
-#include "reports/ReportControls.h"
-#include "reports/WindowWork.h"
+#include "reports/ReportWindow.h"
 
-#include <QDialog>
-
-class QAction;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSplitter;
 class QToolButton;
 
-namespace velmora::data {
-class Database;
-}
-namespace velmora::ui {
-class DataGrid;
-class FilterField;
-} // namespace velmora::ui
-
 namespace velmora::reports {
-
-class PagedRows;
-class ReportChart;
 
 // "送货统计报表": the statement of delivered lines and the seven grouped statistics over the
 // saved notes, chosen from the kind menu of "选择报表&T" (which runs the kind at once) and run
@@ -40,12 +22,11 @@ class ReportChart;
 // time as the grid is scrolled; the footer sums cover the whole result. The reading is done on
 // a connection of the window's own while the window shows that it is busy: one cancelled
 // (取消, Esc) leaves the grid as it was; the print and the export likewise.
-class Ttj_Form : public QDialog {
+class Ttj_Form : public ReportWindow {
     Q_OBJECT
   public:
     // The database must outlive the window.
     explicit Ttj_Form(data::Database &db, QWidget *parent = nullptr);
-    ~Ttj_Form() override;
 
     // The current kind: one of the eight kind names, "对账单" after a statement print, or
     // empty. Setting it runs nothing.
@@ -57,11 +38,6 @@ class Ttj_Form : public QDialog {
 
     // Where the statement template dzd.fr3 is read from.
     void setTemplatesDir(const QString &dir) { m_templatesDir = dir; }
-    // Where and how exports are written and opened (tests keep them in a scratch folder).
-    void setExportOptions(const office::ExportOptions &options) { m_exportOptions = options; }
-
-    ReportChart *chart() const { return m_chart; }
-    PagedRows *pages() const { return m_pages; }
 
     // Filters: boxes and their drop-downs.
     QLineEdit *fedit = nullptr;
@@ -82,13 +58,10 @@ class Ttj_Form : public QDialog {
     QPushButton *BitBtn5 = nullptr; // 打印对账单&P
     QPushButton *BitBtn2 = nullptr; // 导出Excel
     QPushButton *BitBtn4 = nullptr; // 关闭 &X
-    QCheckBox *chartChk = nullptr;  // 显示图表
     QMenu *kindMenu = nullptr;      // the eight kinds
     QLabel *Ptype = nullptr;        // the current kind, hidden
     QLabel *kindLabel = nullptr;    // the kind "确定 &T" runs, shown beside it
     ui::DataGrid *tjgrid = nullptr;
-
-    ui::FilterField *filterField(const QString &editName) const;
 
   public Q_SLOTS:
     // Runs the current kind; nothing for no kind or "对账单".
@@ -105,6 +78,7 @@ class Ttj_Form : public QDialog {
   protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void updateChart() override;
 
   private:
     struct Result {
@@ -112,28 +86,14 @@ class Ttj_Form : public QDialog {
         StatFilters filters{};
     };
 
-    void buildFilters(QWidget *panel);
     bool run(StatKind kind);
-    void showResult(const Result &result, QVector<QVariantMap> rows, const ReportSums &sums);
-    void clearResult();
-    void updateChart();
-    void chartToggled(bool on);
-    // The page after `page`, read on the window's connection (a cancel throws DbError Cancelled).
-    QVector<QVariantMap> readPage(const Result &result, const ReportPage &page);
+    // The reads of a result (empty before the first).
+    static ResultSource sourceOf(const Result &result);
 
-    data::Database &m_db;
-    DeliveryStatistics m_stats;
-    WindowWork m_work;
     // Every group of a result longer than the grid's page, read with it for the chart.
     std::optional<QVector<DeliveryStatistics::GroupValue>> m_groups;
     Result m_result;
     QString m_templatesDir;
-    office::ExportOptions m_exportOptions;
-    controls::FilterPanel m_filters;
-    PagedRows *m_pages = nullptr;
-    ReportChart *m_chart = nullptr;
-    QSplitter *m_split = nullptr;
-    bool m_chartStale = false;
 };
 
 } // namespace velmora::reports

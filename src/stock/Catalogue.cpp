@@ -5,6 +5,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/Keyset.h"
+#include "data/ListQuery.h"
 #include "data/Retry.h"
 #include "data/RowWriter.h"
 #include "data/Schema.h"
@@ -266,10 +267,9 @@ QString findCondition(data::SqlText &sql, data::Database &db, const QString &tex
 Catalogue::ProductReader Catalogue::read(const CatalogueQuery &query)
 {
     const data::Dialect &dialect = m_db.dialect();
-    data::SqlText sql(selectList());
-    QStringList where;
+    data::ListQuery list(selectList());
     if (query.smartFind)
-        where << u"("_s + findCondition(sql, m_db, query.text) + u")"_s;
+        list.where(u"("_s + findCondition(list.sql(), m_db, query.text) + u")"_s);
 
     // Only whitelisted field names ever reach the statement's text. Names and other
     // Chinese texts sort by pinyin; codes keep their character order. The page condition
@@ -291,14 +291,10 @@ Catalogue::ProductReader Catalogue::read(const CatalogueQuery &query)
                                 query.after ? query.after->value(f) : QVariant()};
     keys << data::KeysetKey{q(Key), Qt::AscendingOrder, query.after ? query.after->value(Key) : QVariant()};
     if (query.after)
-        where << data::Keyset::after(sql, keys);
-    if (!where.isEmpty())
-        sql.add(u"where "_s + where.join(u" and "_s));
-    sql.add(u"ORDER BY "_s + data::Keyset::orderBy(keys));
-    if (query.limit >= 0)
-        sql.add(u"LIMIT %1"_s.arg(query.limit));
+        list.where(data::Keyset::after(list.sql(), keys));
 
-    auto result = std::make_shared<QSqlQuery>(m_db.execForwardOnly(sql));
+    auto result = std::make_shared<QSqlQuery>(
+        m_db.execForwardOnly(list.page(data::Keyset::orderBy(keys), query.limit)));
     return [result, plan = planFor(*result)]() -> std::optional<Product> {
         if (!result->next())
             return std::nullopt;

@@ -7,9 +7,9 @@
 #include "print/Barcode.h"
 #include "print/PrinterMemory.h"
 #include "print/Report.h"
+#include "print/TemplateFile.h"
 #include "stock/StockTexts.h"
 
-#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -151,15 +151,9 @@ const QVector<LabelLayout> &LabelSheet::layouts()
 
 QString LabelSheet::templatePath(const QString &templatesDir, const QString &layoutName)
 {
-    // With ".fr3" appended, only a separator or a drive colon could lead out of the folder.
-    static const QString forbidden = u"\\/:*?\"<>|"_s;
-    bool bad = layoutName.trimmed().isEmpty() || layoutName.startsWith(u'.');
-    for (const QChar c : layoutName)
-        if (forbidden.contains(c) || c.unicode() < 0x20)
-            bad = true;
-    if (bad)
-        throw core::UserError(u"条码格式名称“%1”不能用作文件名!"_s.arg(layoutName));
-    return QDir(templatesDir).filePath(layoutName + u".fr3"_s);
+    if (const std::optional<QString> path = print::templateFile(templatesDir, layoutName))
+        return *path;
+    throw core::UserError(u"条码格式名称“%1”不能用作文件名!"_s.arg(layoutName));
 }
 
 int LabelSheet::parseCount(const QString &text)

@@ -5,11 +5,11 @@
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageFile.h"
+#include "ui/PictureBox.h"
 
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -32,12 +32,7 @@ ProductDetailPanel::ProductDetailPanel(QWidget *parent) : QWidget(parent)
     });
     auto *memoLabel = new QLabel(u"商品\n说明："_s, this);
     memoLabel->setBuddy(spsm);
-    sptp = new QLabel(this);
-    sptp->setObjectName(u"sptp"_s);
-    sptp->setAccessibleName(u"商品图片"_s);
-    sptp->setFixedSize(160, 110);
-    sptp->setFrameShape(QFrame::StyledPanel);
-    sptp->setAlignment(Qt::AlignCenter);
+    sptp = ui::makePictureBox(u"sptp"_s, u"商品图片"_s, QSize(160, 110), this);
     tpbtn = ui::makeButton(u"tpbtn"_s, u"商品图片"_s, this);
     sctpbtn = ui::makeButton(u"sctpbtn"_s, u"删除图片"_s, this);
     connect(tpbtn, &QPushButton::clicked, this, &ProductDetailPanel::tpbtnClick);
@@ -80,15 +75,7 @@ void ProductDetailPanel::showPicture()
     QImage image;
     if (!m_picturePng.isEmpty())
         image.loadFromData(m_picturePng);
-    if (image.isNull()) {
-        sptp->setPixmap(QPixmap());
-        return;
-    }
-    // Fitted to its box, never enlarged.
-    const QSize box = sptp->contentsRect().size();
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    sptp->setPixmap(QPixmap::fromImage(image));
+    ui::showPicture(sptp, image);
 }
 
 void ProductDetailPanel::tpbtnClick()

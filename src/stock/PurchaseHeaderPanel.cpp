@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/UserError.h"
+#include "ui/BuddyLabel.h"
 #include "ui/CalendarPopup.h"
 #include "ui/DetachChildren.h"
 #include "ui/GridDelegate.h"
@@ -69,11 +70,8 @@ QLineEdit *PurchaseHeaderPanel::makeBox(const QString &name, const QString &labe
     edit->setAccessibleName(accessible);
     ui::WidthValidator::install(edit, field, Purchases::maxLength(field));
     connect(edit, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
-    auto *l = new QLabel(label, this);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setBuddy(edit);
     auto *grid = static_cast<QGridLayout *>(layout());
-    grid->addWidget(l, row, column);
+    grid->addWidget(ui::buddyLabel(label, edit, this), row, column);
     grid->addWidget(edit, row, column + 1);
     return edit;
 }

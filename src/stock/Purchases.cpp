@@ -7,6 +7,7 @@
 #include "core/TextWidth.h"
 #include "core/UserError.h"
 #include "data/Database.h"
+#include "data/ListQuery.h"
 #include "data/Numbering.h"
 #include "data/Retry.h"
 #include "data/RowWriter.h"
@@ -209,26 +210,13 @@ PurchaseLine Purchases::withProduct(PurchaseLine line, const QVariantMap &produc
 
 QVector<PurchaseHeader> Purchases::headers(const QString &text, const PurchaseHeader *after, int limit)
 {
-    const data::Dialect &d = m_db.dialect();
-    data::SqlText sql(u"SELECT "_s + HeaderColumns + u" FROM purM"_s);
-    QStringList where;
-    if (!text.isEmpty()) {
-        QStringList any;
-        for (const QString &f : {Date, Number, Supplier, Warehouse, Operator, State})
-            any << d.likeContains(q(f), u":p"_s);
-        where << u"("_s + any.join(u" OR "_s) + u')';
-        sql.bind(u"p"_s, data::Dialect::containsPattern(text));
-    }
+    data::ListQuery list(u"SELECT "_s + HeaderColumns + u" FROM purM"_s);
+    list.containsAny(m_db.dialect(), {Date, Number, Supplier, Warehouse, Operator, State}, text);
     if (after) {
-        where << u"("_s + q(Number) + u" > :an OR ("_s + q(Number) + u" = :an AND rid > :ar))"_s;
-        sql.bind(u"an"_s, after->number).bind(u"ar"_s, after->rid);
+        list.where(u"("_s + q(Number) + u" > :an OR ("_s + q(Number) + u" = :an AND rid > :ar))"_s);
+        list.sql().bind(u"an"_s, after->number).bind(u"ar"_s, after->rid);
     }
-    if (!where.isEmpty())
-        sql.add(u" WHERE "_s + where.join(u" AND "_s));
-    sql.add(u" ORDER BY "_s + data::Dialect::orderBy(q(Number)) + u", rid"_s);
-    if (limit >= 0)
-        sql.add(u" LIMIT "_s + QString::number(limit));
-    QSqlQuery query = m_db.execForwardOnly(sql);
+    QSqlQuery query = m_db.execForwardOnly(list.page(data::Dialect::orderBy(q(Number)) + u", rid"_s, limit));
     QVector<PurchaseHeader> result;
     while (query.next())
         result.append(headerFrom(query));
@@ -484,14 +472,12 @@ Purchases::Entry Purchases::enterProduct(qint64 rid, const QString &text)
                  .bind(u"t"_s, typed),
              product);
     if (found == 0) {
-        QStringList any;
-        for (const QString &f : {Code, Name, u"拼音码"_s, u"五笔码"_s})
-            any << m_db.dialect().likeContains(q(f), u":p"_s);
+        const QString any =
+            data::ListQuery::anyContains(m_db.dialect(), {Code, Name, u"拼音码"_s, u"五笔码"_s}, u"p"_s);
         product.clear();
-        found =
-            find(data::SqlText(u"SELECT "_s + cols.join(u", "_s) + u" FROM sp WHERE "_s + any.join(u" OR "_s))
-                     .bind(u"p"_s, data::Dialect::containsPattern(typed)),
-                 product);
+        found = find(data::SqlText(u"SELECT "_s + cols.join(u", "_s) + u" FROM sp WHERE "_s + any)
+                         .bind(u"p"_s, data::Dialect::containsPattern(typed)),
+                     product);
     }
     if (found >= 2)
         return {Entry::Kind::Several, 0};

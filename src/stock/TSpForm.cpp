@@ -1,9 +1,11 @@
 #include "stock/TSpForm.h"
 
 #include "ui/DetachChildren.h"
+#include "ui/ImportProgress.h"
 
 #include "data/Database.h"
 #include "stock/CatalogueEntryBar.h"
+#include "stock/CatalogueGridColumn.h"
 #include "stock/ProductDetailPanel.h"
 #include "stock/StockTexts.h"
 #include "stock/TtmForm.h"
@@ -96,12 +98,7 @@ void TSpForm::buildUi()
     spgrid->setToolTip(u"从制作清单表格打开，才可以用鼠标双击选择商品！"_s);
     QVector<ui::ColumnSpec> specs;
     for (const CatalogueColumn &c : Catalogue::columns()) {
-        ui::ColumnSpec s;
-        s.field = c.field;
-        s.title = c.title;
-        s.width = c.width;
-        s.visible = c.visible;
-        s.sortable = c.sortable;
+        ui::ColumnSpec s = gridColumn(c);
         // Numbers are held as the text typed, so that a text typed into a number column
         // reaches the save and is refused there with a message.
         if (Catalogue::isNumberField(c.field))
@@ -152,12 +149,7 @@ void TSpForm::buildUi()
     auto *tip = new QLabel(u"提示："_s, this);
     auto *hint = new QLabel(u"从选择送货商品打开，才可以双击鼠标选择商品！"_s, this);
     hint->setObjectName(u"hint"_s);
-    pgb = new QProgressBar(this);
-    pgb->setObjectName(u"pgb"_s);
-    pgb->setAccessibleName(u"导入进度"_s);
-    pgb->setValue(0);
-    pgb->setTextVisible(false);
-    pgb->setMaximumWidth(300);
+    pgb = ui::makeImportProgress(this);
     StatusBar1->addWidget(tip);
     StatusBar1->addWidget(hint, 1);
     StatusBar1->addPermanentWidget(pgb);
@@ -390,11 +382,7 @@ void TSpForm::inbtnClick()
         this, u"导入产品"_s, QString(), u"Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv)"_s);
     if (path.isEmpty() || !spgrid->commitEdit())
         return;
-    const office::ImportResult result = m_catalogue.importFile(path, [this](qsizetype done, qsizetype total) {
-        pgb->setMaximum(int(std::max<qsizetype>(total, 1)));
-        pgb->setValue(int(done));
-        pgb->repaint();
-    });
+    const office::ImportResult result = m_catalogue.importFile(path, ui::importProgressOn(pgb));
     reload();
     ui::Dialogs::instance().show(this, result.notice());
 }

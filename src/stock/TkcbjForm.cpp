@@ -2,17 +2,18 @@
 
 #include "core/UserError.h"
 #include "data/DbError.h"
+#include "stock/CatalogueGridColumn.h"
 #include "stock/StockTexts.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ColumnSpec.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenCentre.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -32,10 +33,7 @@ TkcbjForm::TkcbjForm(data::Database &db, QWidget *parent) : QDialog(parent), m_a
     bjgrid->setAccessibleName(u"库存报警产品"_s);
     QVector<ui::ColumnSpec> specs;
     for (const CatalogueColumn &c : StockAlarm::columns()) {
-        ui::ColumnSpec s;
-        s.field = c.field;
-        s.title = c.title;
-        s.width = c.width;
+        ui::ColumnSpec s = gridColumn(c);
         // Number cells refuse text inside their editor; codes and figures are typed with
         // the input method off.
         s.numeric = StockAlarm::isNumberField(c.field);
@@ -81,11 +79,7 @@ TkcbjForm::~TkcbjForm() = default;
 void TkcbjForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        ui::centreOnScreen(this, QGuiApplication::primaryScreen());
     QDialog::showEvent(event);
     // The list chosen last time stays chosen; its products are read again as stock now stands.
     if (!event->spontaneous() && m_kind != StockAlarm::Kind::None)

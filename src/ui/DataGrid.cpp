@@ -151,8 +151,9 @@ DataGrid::DataGrid(QWidget *parent)
             [this](const QModelIndex &now) {
                 const int row = now.isValid() ? now.row() : -1;
                 Q_EMIT currentRowChanged(row);
-                // Moving onto the last row read reads on, as scrolling to the end does.
-                if (row >= 0 && row == m_model->end() - 1)
+                // Moving onto the last row read reads on, as scrolling to the end does; a list
+                // starting on its first row has not moved there.
+                if (!m_startingPages && row >= 0 && row == m_model->end() - 1)
                     m_model->readPage();
             });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
@@ -315,6 +316,15 @@ void DataGrid::setPages(PagedRowModel::Reader reader, int atLeast)
 {
     storeOpenEdit();
     m_model->start(std::move(reader), atLeast);
+    const QScopedValueRollback starting(m_startingPages, true);
+    resetCurrent();
+}
+
+void DataGrid::setPages(QVector<QVariantMap> first, PagedRowModel::Reader reader)
+{
+    storeOpenEdit();
+    m_model->start(std::move(first), std::move(reader));
+    const QScopedValueRollback starting(m_startingPages, true);
     resetCurrent();
 }
 

@@ -81,6 +81,8 @@ class DataGrid : public QWidget {
     // list is scrolled to its end or the last row read becomes current. Throws what the
     // reader throws, the rows shown staying as they were. setRows ends the paging.
     void setPages(PagedRowModel::Reader reader, int atLeast = 0);
+    // The same for a list whose first rows were read already (PagedRowModel::start).
+    void setPages(QVector<QVariantMap> first, PagedRowModel::Reader reader);
 
     // Footer. A Sum footer is the column's sum held with four decimals
     // (0 when the grid is empty, where the footer shows nothing).
@@ -189,6 +191,7 @@ class DataGrid : public QWidget {
     bool m_focusInside = false;
     QVector<std::function<void()>> m_held; // edit signals of the commit under way
     bool m_fitView = false;
+    bool m_startingPages = false; // setPages puts the current cell on the first row
 
     struct Cell {
         int row = -1;

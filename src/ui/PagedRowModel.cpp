@@ -1,5 +1,6 @@
 #include "ui/PagedRowModel.h"
 
+#include "data/DbError.h"
 #include "ui/Dialogs.h"
 
 #include <QWidget>
@@ -13,11 +14,21 @@ void PagedRowModel::start(Reader reader, int atLeast)
 {
     const int limit = std::max(m_pageSize, atLeast);
     QVector<QVariantMap> read = reader(std::nullopt, limit);
+    begin(std::move(read), limit, std::move(reader));
+}
+
+void PagedRowModel::start(QVector<QVariantMap> first, Reader reader)
+{
+    begin(std::move(first), m_pageSize, std::move(reader));
+}
+
+void PagedRowModel::begin(QVector<QVariantMap> read, int limit, Reader reader)
+{
     m_reader = std::move(reader);
     m_more = false; // the view asks as the rows are set: nothing is read on meanwhile
     m_readCount = int(read.size());
     m_last = read.isEmpty() ? std::nullopt : std::optional<QVariantMap>(read.constLast());
-    const bool full = read.size() == limit;
+    const bool full = read.size() >= limit;
     setRows(shown(std::move(read), true));
     m_more = full;
 }
@@ -52,9 +63,22 @@ bool PagedRowModel::readPage()
         return false;
     QVector<QVariantMap> read;
     m_more = false; // no second read while a failure is being shown
-    if (!Dialogs::guarded(qobject_cast<QWidget *>(QObject::parent()),
-                          [&] { read = m_reader(m_last, m_pageSize); }))
+    bool cancelled = false;
+    if (!Dialogs::guarded(qobject_cast<QWidget *>(QObject::parent()), [&] {
+            try {
+                read = m_reader(m_last, m_pageSize);
+            } catch (const data::DbError &e) {
+                if (!e.isCancelled())
+                    throw;
+                cancelled = true;
+            }
+        }))
         return false;
+    if (cancelled) {
+        // The user stopped this read, not the list: the next ask reads the page again.
+        m_more = true;
+        return false;
+    }
     if (read.isEmpty())
         return false;
     const bool more = read.size() == m_pageSize;

@@ -50,6 +50,10 @@ class PagedRowModel : public RowTableModel {
     // list read again stays as far as it had been read) replace every row. Throws what the
     // reader throws; the rows shown then stay as they were. DataGrid::setPages calls this.
     void start(Reader reader, int atLeast = 0);
+    // A new list whose first rows were read already, elsewhere (off the window's thread, with
+    // figures read alongside them): `first` replaces every row, and `reader` reads on after its
+    // last row when `first` holds a whole page. DataGrid::setPages calls this.
+    void start(QVector<QVariantMap> first, Reader reader);
     // Nothing more is read: the rows held are the whole list.
     void stop();
 
@@ -60,13 +64,15 @@ class PagedRowModel : public RowTableModel {
     // The row the next page goes in before: just after the rows read.
     int end() const;
     // Reads the next page now. False when there was none, reading is held, or it failed (the
-    // failure has been shown).
+    // failure has been shown). A read the user cancelled (the reader throws data::DbError
+    // Kind::Cancelled) shows nothing and is read again when the view next asks.
     bool readPage();
 
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 
   private:
+    void begin(QVector<QVariantMap> read, int limit, Reader reader);
     QVector<QVariantMap> shown(QVector<QVariantMap> read, bool first) const;
 
     Reader m_reader;

@@ -1,6 +1,7 @@
 // The delivery road through the main window, as an operator walks it with the keyboard:
 // edits pending in the page when a tree command runs or the selection moves, the shared
 // accelerator keys, the number box taking the focus, the records keeping their filter.
+#include "app/MainFrame.h"
 #include "app/TForm1.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
@@ -188,11 +189,11 @@ TEST_F(DeliveryRoadTest, AltLSavesInThePageAndDeletesInTheTree)
 
 TEST_F(DeliveryRoadTest, TheRecordsKeepTheirFilterWhenANoteIsSaved)
 {
-    w().pgc->setCurrentIndex(1);
+    w().mainpan->pgc->setCurrentIndex(1);
     velmora::delivery::RecordsPage &records = *w().recPage;
     records.Panel9->khedit->setText(u"乙"_s); // notes of 乙 only: none yet
     QTRY_COMPARE(records.shdgrid->rowCount(), 0);
-    w().pgc->setCurrentIndex(0);
+    w().mainpan->pgc->setCurrentIndex(0);
     w().noteCmds->SpeedButton2Click();
     EXPECT_EQ(m_dialogs.lastText(), u"送货单已经保存!"_s);
     EXPECT_EQ(records.Panel9->khedit->text(), u"乙"_s);
@@ -256,9 +257,9 @@ TEST_F(DeliveryRoadTest, EveryCommandOfEveryWindowIsReachedByItsKey)
         }
     };
     check(&w());
-    w().pgc->setCurrentIndex(1);
+    w().mainpan->pgc->setCurrentIndex(1);
     check(&w());
-    w().pgc->setCurrentIndex(0);
+    w().mainpan->pgc->setCurrentIndex(0);
 
     // The windows made at their first opening are made so, and closed at once.
     for (QAction *a : {w().jhAct, w().kcbjAct}) {

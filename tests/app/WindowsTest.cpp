@@ -3,6 +3,7 @@
 #include "Printers.h"
 #include "app/AppHome.h"
 #include "app/HelpViewer.h"
+#include "app/MainFrame.h"
 #include "app/TForm1.h"
 #include "app/TepassForm.h"
 #include "app/TloginForm.h"
@@ -335,7 +336,7 @@ TEST_F(WindowsTest, StockMenuOpensPurchasesAndTheAlarm)
     for (QAction *a : w.stockMenu()->actions())
         menu << a->text();
     EXPECT_EQ(menu, (QStringList{u"进货入库"_s, u"库存报警查询"_s}));
-    EXPECT_EQ(w.BitBtn5->text(), u"进货入库&J"_s);
+    EXPECT_EQ(w.mainpan->BitBtn5->text(), u"进货入库&J"_s);
 
     const std::pair<QAction *, QString> entries[] = {{w.jhAct, u"TJhForm"_s}, {w.kcbjAct, u"TkcbjForm"_s}};
     for (const auto &[action, form] : entries) {
@@ -530,11 +531,11 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
 {
     TForm1 &w = window();
     EXPECT_EQ(w.windowTitle(), u"Velmora影像制作管理软件 V1.2 标准版"_s);
-    EXPECT_EQ(w.pgc->count(), 2);
-    EXPECT_EQ(w.pgc->tabText(0), u"客户送货清单"_s);
-    EXPECT_EQ(w.pgc->tabText(1), u"客户送货单记录"_s);
-    EXPECT_EQ(w.pgc->currentIndex(), 0);
-    EXPECT_EQ(w.khpan->width(), 225);
+    EXPECT_EQ(w.mainpan->pgc->count(), 2);
+    EXPECT_EQ(w.mainpan->pgc->tabText(0), u"客户送货清单"_s);
+    EXPECT_EQ(w.mainpan->pgc->tabText(1), u"客户送货单记录"_s);
+    EXPECT_EQ(w.mainpan->pgc->currentIndex(), 0);
+    EXPECT_EQ(w.mainpan->khpan->width(), 225);
     QStringList menu;
     for (QAction *a : w.systemMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
@@ -543,12 +544,12 @@ TEST_F(WindowsTest, FrameLayoutAndCustomerPanelSwitch)
                            u"购货单位"_s, u"从旧版数据库导入..."_s, u"-"_s, u"计算器"_s, u"价税计算"_s}));
 
     w.show();
-    EXPECT_TRUE(w.xskh->isChecked());
-    EXPECT_TRUE(w.khpan->isVisible());
-    w.xskh->click();
-    EXPECT_FALSE(w.khpan->isVisible());
-    w.xskh->click();
-    EXPECT_TRUE(w.khpan->isVisible());
+    EXPECT_TRUE(w.mainpan->xskh->isChecked());
+    EXPECT_TRUE(w.mainpan->khpan->isVisible());
+    w.mainpan->xskh->click();
+    EXPECT_FALSE(w.mainpan->khpan->isVisible());
+    w.mainpan->xskh->click();
+    EXPECT_TRUE(w.mainpan->khpan->isVisible());
 }
 
 TEST_F(WindowsTest, HelpShowsInTheProgramsOwnViewer)

@@ -339,6 +339,12 @@ TEST_P(ChequeRegisterTest, CommandPrintsAStoredChequeToPdf)
     EXPECT_TRUE(e.contains(u"999"_s)) << e.toStdString();
     EXPECT_EQ(run({QString::number(number), u"--kind"_s, u"斜打"_s, u"--pdf"_s, pdf}, &o, &e), 2);
     EXPECT_EQ(run({QString::number(number)}, &o, &e), 2);
+    // A number that is not a positive whole one is refused, as it was typed.
+    for (const QString &bad : {u"0"_s, u"abc"_s, u"1.5"_s}) {
+        e.clear();
+        EXPECT_EQ(run({bad, u"--pdf"_s, pdf}, &o, &e), 2);
+        EXPECT_TRUE(e.contains(u"支票的编号应为正整数："_s + bad)) << e.toStdString();
+    }
 }
 
 VELMORA_INSTANTIATE_ENGINES(ChequeRegisterTest);

@@ -438,6 +438,49 @@ TEST(ReportLayout, RowsFromASourcePrintAsRowsHeld)
     }
 }
 
+// A source is read once for its totals, whoever reads it first, then once for each layout (the
+// page count, the pages); rows bound in its place are added up afresh.
+TEST(ReportLayout, ASourceIsReadForItsTotalsOnce)
+{
+    const ReportTemplate tmpl = parse(smallStatement(""));
+    QVector<QVariantMap> rows = amounts(30);
+    int reads = 0;
+    const DataSet source{{}, {}, [&](const DataSet::RowSink &sink) -> qint64 {
+                             ++reads;
+                             for (const QVariantMap &row : std::as_const(rows))
+                                 if (!sink(row))
+                                     break;
+                             return rows.size();
+                         }};
+    Report held, read;
+    held.setTemplate(tmpl);
+    read.setTemplate(tmpl);
+    held.bindDataset(u"ds"_s, rows);
+    read.bindDataset(u"ds"_s, source);
+    ASSERT_TRUE(held.prepare());
+    int seen = 0;
+    // Each row is seen, whatever the reader answers: the totals need them all.
+    EXPECT_EQ(read.readSource(u"ds"_s, [&](const QVariantMap &) { return ++seen < 3; }), 30);
+    EXPECT_EQ(seen, 30);
+    EXPECT_EQ(reads, 1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(read.exportPdf(dir.filePath(u"ds.pdf"_s)));
+    EXPECT_EQ(reads, 3);
+    ASSERT_TRUE(read.prepare());
+    EXPECT_EQ(reads, 4);
+    ASSERT_EQ(read.pageCount(), held.pageCount());
+    for (int i = 0; i < held.pageCount(); ++i)
+        EXPECT_EQ(lines(*read.page(i)), lines(*held.page(i))) << "page " << i + 1;
+
+    rows = amounts(4);
+    held.bindDataset(u"ds"_s, rows);
+    read.bindDataset(u"ds"_s, source);
+    ASSERT_TRUE(held.prepare());
+    ASSERT_TRUE(read.prepare());
+    ASSERT_EQ(read.pageCount(), held.pageCount());
+    EXPECT_EQ(lines(*read.page(read.pageCount() - 1)), lines(*held.page(held.pageCount() - 1)));
+}
+
 // A long report keeps a window of its pages; every page it lays out again is the page a whole
 // layout makes, and output from it holds every page.
 TEST(ReportLayout, ALongReportKeepsAWindowAndReachesEveryPage)

@@ -7,7 +7,6 @@
 #include "office/WorkbookReader.h"
 #include "print/ReportPreview.h"
 #include "reports/ExportProgress.h"
-#include "reports/PagedRows.h"
 #include "reports/ReportChart.h"
 #include "reports/ReportLookups.h"
 #include "reports/TjhdzForm.h"
@@ -21,6 +20,7 @@
 #include "ui/GridFooter.h"
 #include "ui/GridView.h"
 #include "ui/ListPopup.h"
+#include "ui/PagedRowModel.h"
 #include "ui/RowTableModel.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 #include "ui/PagedRowModel.h"
 
 #include "core/UserError.h"
+#include "data/DbError.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using velmora::test::ScriptedDialogs;
@@ -164,6 +166,39 @@ TEST(PagedRowModel, AFailedReadIsShownKeepsTheRowsAndReadsNoMoreUntilTheListStar
     EXPECT_EQ(dialogs.count(), 1);
 }
 
+TEST(PagedRowModel, FirstRowsReadElsewhereStartTheListAndACancelledReadIsReadAgainUnsaid)
+{
+    ScriptedDialogs dialogs;
+    Table table{range(1, 10)};
+    PagedRowModel model;
+    model.setPageSize(4);
+    // Read with other figures, off the window's thread: the reader only reads on after them.
+    model.start({{{K, 1}}, {{K, 2}}, {{K, 3}}, {{K, 4}}}, table.reader());
+    EXPECT_EQ(keysOf(model), range(1, 4));
+    EXPECT_TRUE(table.readsAfter.isEmpty());
+    EXPECT_TRUE(model.canFetchMore());
+
+    bool cancel = true;
+    const PagedRowModel::Reader read = table.reader();
+    model.start(model.rows(), [&](const std::optional<QVariantMap> &after, int limit) {
+        if (std::exchange(cancel, false))
+            throw velmora::data::DbError(u"操作已取消。"_s, velmora::data::DbError::Kind::Cancelled);
+        return read(after, limit);
+    });
+    EXPECT_FALSE(model.readPage());
+    EXPECT_TRUE(dialogs.isEmpty()) << "the user stopped it: nothing to say";
+    EXPECT_EQ(keysOf(model), range(1, 4));
+    EXPECT_TRUE(model.canFetchMore());
+    EXPECT_TRUE(model.readPage());
+    EXPECT_EQ(keysOf(model), range(1, 8));
+    EXPECT_EQ(table.readsAfter, (QVector<int>{4}));
+
+    // Fewer rows than a page: the whole list.
+    model.start({{{K, 1}}}, table.reader());
+    EXPECT_TRUE(model.allLoaded());
+    EXPECT_FALSE(model.canFetchMore());
+}
+
 TEST(PagedRowModel, APlacementShowsRowsItsWayKeepsRowsOfItsOwnBelowAndHoldsReading)
 {
     Table table{range(1, 7)};
@@ -208,6 +243,15 @@ TEST(PagedRowModel, AGridReadsOnWhenScrolledToItsEndOrWhenItsLastRowReadBecomesC
     DataGrid grid;
     grid.setColumns({{.field = K, .title = K, .width = 60}});
     grid.resize(200, 300);
+    // A list starting on its first row has not moved onto the last row read, even when that
+    // row is the whole first page (before the grid is shown: a view reads on by itself when
+    // its last row is in view).
+    grid.model()->setPageSize(1);
+    grid.setPages({{{K, 1}}}, table.reader());
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_TRUE(table.readsAfter.isEmpty());
+    grid.model()->setPageSize(PagedRowModel::DefaultPageSize);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
 
