@@ -15,6 +15,8 @@
 #include "ui/Dialogs.h"
 #include "ui/GridView.h"
 #include "ui/HistoryPanel.h"
+#include "ui/HistoryTabs.h"
+#include "ui/MenuAction.h"
 #include "ui/NumberFormat.h"
 
 #include <QAction>
@@ -22,7 +24,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,13 +68,8 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
     connect(m_linesPanel, &RecordsLinesPanel::noteChanged, this,
             [this](const NoteRow &note) { showNote(rowOfNote(keyOf(note)), note); });
     // The note's lines, and beside them its history.
-    mxTabs = new QTabWidget(this);
-    mxTabs->setObjectName(u"mxTabs"_s);
-    mxTabs->setDocumentMode(true);
-    mxTabs->addTab(m_linesPanel, u"商品明细"_s);
-    historyPanel = new ui::HistoryPanel(this);
-    mxTabs->addTab(historyPanel, u"历史"_s);
-    ui::nameDocumentTabs(mxTabs, u"商品明细与历史"_s);
+    std::tie(mxTabs, historyPanel) =
+        ui::makeHistoryTabs(u"mxTabs"_s, m_linesPanel, u"商品明细"_s, u"商品明细与历史"_s, this);
     connect(mxTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
     layout->addWidget(mxTabs, 1);
     buildMenus();
@@ -152,22 +148,16 @@ void RecordsPage::buildMenus()
 {
     editztMENU = new QMenu(this);
     editztMENU->setObjectName(u"editztMENU"_s);
-    using Slot = void (RecordsPage::*)();
-    const std::tuple<QAction * RecordsPage::*, QString, QString, Slot> items[] = {
-        {&RecordsPage::MenuItem1, u"MenuItem1"_s, u"未打印 &W"_s, &RecordsPage::MenuItem1Click},
-        {&RecordsPage::MenuItem2, u"MenuItem2"_s, u"已打印 &Y"_s, &RecordsPage::MenuItem2Click},
-        {&RecordsPage::MenuItem3, u"MenuItem3"_s, u"已签回 &Q"_s, &RecordsPage::MenuItem3Click},
-        {&RecordsPage::N17, u"N17"_s, u"已过账 &G"_s, &RecordsPage::N17Click},
-        {&RecordsPage::YI1, u"YI1"_s, u"已收款 &S"_s, &RecordsPage::YI1Click},
-        {&RecordsPage::N18, u"N18"_s, u"已作废 &F"_s, &RecordsPage::N18Click},
-        {&RecordsPage::N19, u"N19"_s, u"删除   &D"_s, &RecordsPage::N19Click},
-    };
-    for (const auto &[member, name, text, slot] : items) {
-        QAction *a = editztMENU->addAction(text);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, slot);
-        this->*member = a;
-    }
+    MenuItem1 =
+        ui::addMenuAction(editztMENU, u"MenuItem1"_s, u"未打印 &W"_s, this, &RecordsPage::MenuItem1Click);
+    MenuItem2 =
+        ui::addMenuAction(editztMENU, u"MenuItem2"_s, u"已打印 &Y"_s, this, &RecordsPage::MenuItem2Click);
+    MenuItem3 =
+        ui::addMenuAction(editztMENU, u"MenuItem3"_s, u"已签回 &Q"_s, this, &RecordsPage::MenuItem3Click);
+    N17 = ui::addMenuAction(editztMENU, u"N17"_s, u"已过账 &G"_s, this, &RecordsPage::N17Click);
+    YI1 = ui::addMenuAction(editztMENU, u"YI1"_s, u"已收款 &S"_s, this, &RecordsPage::YI1Click);
+    N18 = ui::addMenuAction(editztMENU, u"N18"_s, u"已作废 &F"_s, this, &RecordsPage::N18Click);
+    N19 = ui::addMenuAction(editztMENU, u"N19"_s, u"删除   &D"_s, this, &RecordsPage::N19Click);
 }
 
 ui::DataGrid *RecordsPage::lineGrid() const
