@@ -1,22 +1,10 @@
 #include "core/DateText.h"
 
+#include "core/DateDigits.h"
+
 namespace velmora::core {
 
 namespace {
-
-char16_t *putDigits(char16_t *out, int value, int width)
-{
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
-        value /= 10;
-    }
-    return out + width;
-}
-
-bool yearInRange(const QDate &date)
-{
-    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
 
 // Built by hand rather than with QDate::toString: fixed digits, no locale involved.
 QString dateText(const QDate &date, char16_t afterYear, char16_t afterMonth, char16_t afterDay)

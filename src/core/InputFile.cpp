@@ -1,6 +1,7 @@
 #include "core/InputFile.h"
 
 #include "core/HeldFiles.h"
+#include "core/Lookup.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,18 +45,12 @@ QString kindProblem(const struct stat &st, const QString &path, qint64 limit, co
 
 QString reason(int error)
 {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return u"文件不存在"_s;
-    case EACCES:
-    case EPERM:
-        return u"没有读取权限"_s;
-    case EIO:
-        return u"磁盘读取错误"_s;
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    static constexpr std::pair<int, QStringView> words[] = {{ENOENT, u"文件不存在"},
+                                                            {ENOTDIR, u"文件不存在"},
+                                                            {EACCES, u"没有读取权限"},
+                                                            {EPERM, u"没有读取权限"},
+                                                            {EIO, u"磁盘读取错误"}};
+    return textOf(words, error, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace

@@ -247,6 +247,25 @@ std::optional<double> numberOf(const QVariant &value)
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
+bool isNumberType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 double lineAmount(double quantity, double productionFee, double outputFee, double designFee)
 {
     return round2((productionFee + outputFee + designFee) * quantity);

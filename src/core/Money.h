@@ -38,6 +38,10 @@ std::optional<double> parseNumber(const QString &text);
 // null, empty text and text that is no number give nothing.
 std::optional<double> numberOf(const QVariant &value);
 
+// Whether a value of this type (QVariant::typeId()) is a number: the integer and floating-point
+// types, not bool, not text.
+bool isNumberType(int typeId);
+
 // The amount of a delivery line: (制作费 + 出片费 + 设计费) × 数量, rounded to the fen.
 double lineAmount(double quantity, double productionFee, double outputFee, double designFee);
 

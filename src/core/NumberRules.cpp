@@ -1,5 +1,7 @@
 #include "core/NumberRules.h"
 
+#include "core/DateDigits.h"
+
 #include <cstdint>
 
 using namespace Qt::Literals::StringLiterals;
@@ -8,19 +10,9 @@ namespace velmora::core {
 
 namespace {
 
-// Writes value with exactly width digits (value < 10^width) at out; returns the new end.
-char16_t *putDigits(char16_t *out, int value, int width)
-{
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
-        value /= 10;
-    }
-    return out + width;
-}
-
 QString datePrefix(const QDate &day, bool withDay)
 {
-    if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+    if (!yearInRange(day))
         return {};
     char16_t buf[8];
     char16_t *p = putDigits(buf, day.year(), 4);

@@ -1,6 +1,7 @@
 #include "core/OutputFile.h"
 
 #include "core/HeldFiles.h"
+#include "core/Lookup.h"
 #include "core/UserError.h"
 
 #include <QDir>
@@ -71,27 +72,12 @@ class OutputFile::CheckedFile : public QFile {
 
 QString OutputFile::reason(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return u"磁盘空间不足"_s;
-    case EACCES:
-    case EPERM:
-        return u"没有写入权限"_s;
-    case EROFS:
-        return u"磁盘是只读的"_s;
-    case ENOENT:
-    case ENOTDIR:
-        return u"文件夹不存在"_s;
-    case EIO:
-        return u"磁盘读写错误"_s;
-    case ENAMETOOLONG:
-        return u"文件名太长"_s;
-    case EISDIR:
-        return u"这是一个文件夹"_s;
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    static constexpr std::pair<int, QStringView> words[] = {
+        {ENOSPC, u"磁盘空间不足"},  {EDQUOT, u"磁盘空间不足"}, {EACCES, u"没有写入权限"},
+        {EPERM, u"没有写入权限"},   {EROFS, u"磁盘是只读的"},  {ENOENT, u"文件夹不存在"},
+        {ENOTDIR, u"文件夹不存在"}, {EIO, u"磁盘读写错误"},    {ENAMETOOLONG, u"文件名太长"},
+        {EISDIR, u"这是一个文件夹"}};
+    return textOf(words, error, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString OutputFile::failure(const QString &target, const QString &why)

@@ -1,5 +1,7 @@
 #include "legacy/ImportReport.h"
 
+#include "core/TerminalCells.h"
+
 #include <QDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,16 +31,6 @@ bool ImportReport::figuresAgree() const
 }
 
 namespace {
-
-// Columns line up in a terminal and in a fixed-width font, where a Chinese character takes
-// two cells.
-QString padded(const QString &text, int cells)
-{
-    int used = 0;
-    for (const QChar c : text)
-        used += c.unicode() >= 0x1100 ? 2 : 1;
-    return text + QString(std::max(1, cells - used), u' ');
-}
 
 void section(QString &out, const QString &title, const QStringList &lines)
 {
@@ -76,8 +68,8 @@ QString ImportReport::text() const
             continue;
         anyTable = true;
         const QString written = t.rowsWritten < 0 ? u"—"_s : QString::number(t.rowsWritten);
-        figures += u"  "_s + padded(t.name, 12) + padded(QString::number(t.rowsRead), 12) +
-                   padded(written, 10) +
+        figures += u"  "_s + core::paddedToCells(t.name, 12) +
+                   core::paddedToCells(QString::number(t.rowsRead), 12) + core::paddedToCells(written, 10) +
                    (t.rowsWritten >= 0 && t.rowsWritten != t.rowsRead ? u"不符"_s : QString()) + u'\n';
         for (const Sum &s : t.sums) {
             const bool same = s.equal();
@@ -88,7 +80,8 @@ QString ImportReport::text() const
                 oldText = s.old.exact();
                 newText = s.stored.exact();
             }
-            figures += u"      "_s + padded(s.field, 14) + padded(oldText, 20) + padded(newText, 20) +
+            figures += u"      "_s + core::paddedToCells(s.field, 14) + core::paddedToCells(oldText, 20) +
+                       core::paddedToCells(newText, 20) +
                        (t.rowsWritten >= 0 && !same ? u"不符"_s : QString()) + u'\n';
         }
     }

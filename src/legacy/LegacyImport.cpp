@@ -3,6 +3,7 @@
 #include "data/History.h"
 
 #include "core/DateText.h"
+#include "core/Lookup.h"
 #include "core/Money.h"
 #include "core/OutputFile.h"
 #include "core/PasswordHash.h"
@@ -90,64 +91,22 @@ const QList<NumberField> &numberFields()
 
 QString oldTypeName(OldType t)
 {
-    switch (t) {
-    case OldType::YesNo:
-        return u"是/否"_s;
-    case OldType::Byte:
-        return u"字节"_s;
-    case OldType::Integer:
-        return u"整型"_s;
-    case OldType::Long:
-        return u"长整型"_s;
-    case OldType::Currency:
-        return u"货币"_s;
-    case OldType::Single:
-        return u"单精度型"_s;
-    case OldType::Double:
-        return u"双精度型"_s;
-    case OldType::DateTime:
-        return u"日期/时间"_s;
-    case OldType::Binary:
-        return u"二进制"_s;
-    case OldType::Text:
-        return u"文本"_s;
-    case OldType::Picture:
-        return u"OLE 对象"_s;
-    case OldType::Memo:
-        return u"备注"_s;
-    case OldType::Guid:
-        return u"同步复制 ID"_s;
-    case OldType::Decimal:
-        return u"小数"_s;
-    case OldType::Other:
-        break;
-    }
-    return u"其他类型"_s;
+    static constexpr std::pair<OldType, QStringView> names[] = {
+        {OldType::YesNo, u"是/否"},      {OldType::Byte, u"字节"},          {OldType::Integer, u"整型"},
+        {OldType::Long, u"长整型"},      {OldType::Currency, u"货币"},      {OldType::Single, u"单精度型"},
+        {OldType::Double, u"双精度型"},  {OldType::DateTime, u"日期/时间"}, {OldType::Binary, u"二进制"},
+        {OldType::Text, u"文本"},        {OldType::Picture, u"OLE 对象"},   {OldType::Memo, u"备注"},
+        {OldType::Guid, u"同步复制 ID"}, {OldType::Decimal, u"小数"}};
+    return core::textOf(names, t, u"其他类型");
 }
 
 QString storeTypeName(StoreType t)
 {
-    switch (t) {
-    case StoreType::AutoNumber:
-        return u"自动编号"_s;
-    case StoreType::Long:
-        return u"长整型"_s;
-    case StoreType::Double:
-        return u"双精度型"_s;
-    case StoreType::Currency:
-        return u"货币"_s;
-    case StoreType::Text:
-        return u"文本"_s;
-    case StoreType::Memo:
-        return u"备注"_s;
-    case StoreType::Picture:
-        return u"图片"_s;
-    case StoreType::YesNo:
-        return u"是/否"_s;
-    case StoreType::DateTime:
-        return u"日期"_s;
-    }
-    return {};
+    static constexpr std::pair<StoreType, QStringView> names[] = {
+        {StoreType::AutoNumber, u"自动编号"}, {StoreType::Long, u"长整型"}, {StoreType::Double, u"双精度型"},
+        {StoreType::Currency, u"货币"},       {StoreType::Text, u"文本"},   {StoreType::Memo, u"备注"},
+        {StoreType::Picture, u"图片"},        {StoreType::YesNo, u"是/否"}, {StoreType::DateTime, u"日期"}};
+    return core::textOf(names, t);
 }
 
 bool isNumber(OldType t)

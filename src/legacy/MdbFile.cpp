@@ -1,6 +1,7 @@
 #include "legacy/MdbFile.h"
 
 #include "core/InputFile.h"
+#include "core/Lookup.h"
 #include "core/Texts.h"
 #include "core/UserError.h"
 #include "legacy/JetText.h"
@@ -149,15 +150,10 @@ void MdbFile::Closer::operator()(void *handle) const
 
 QString MdbFile::formatName() const
 {
-    switch (m_format) {
-    case Format::Jet3:
-        return u"Access 97（Jet 3）"_s;
-    case Format::Jet4:
-        return u"Access 2000–2003（Jet 4）"_s;
-    case Format::Ace:
-        return u"Access 2007 及以后（ACE）"_s;
-    }
-    return {};
+    static constexpr std::pair<Format, QStringView> names[] = {{Format::Jet3, u"Access 97（Jet 3）"},
+                                                               {Format::Jet4, u"Access 2000–2003（Jet 4）"},
+                                                               {Format::Ace, u"Access 2007 及以后（ACE）"}};
+    return core::textOf(names, m_format);
 }
 
 QString MdbFile::codePage() const

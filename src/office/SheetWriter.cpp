@@ -1,5 +1,6 @@
 #include "office/SheetWriter.h"
 
+#include "core/Money.h"
 #include "core/OutputFile.h"
 #include "core/UserError.h"
 #include "office/CellText.h"
@@ -73,17 +74,7 @@ QString sheetNameOf(const QString &name)
 
 bool isNumber(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return !v.isNull() && std::isfinite(v.toDouble());
-    default:
-        return false;
-    }
+    return core::isNumberType(v.typeId()) && !v.isNull() && std::isfinite(v.toDouble());
 }
 
 // UTF-8 text as XML character data: the markup characters escaped, and the control

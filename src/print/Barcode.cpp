@@ -1,5 +1,6 @@
 #include "print/Barcode.h"
 
+#include "core/Lookup.h"
 #include "print/Renderer.h"
 
 #include <QFont>
@@ -18,17 +19,11 @@ namespace {
 
 int symbology(BarcodeType type)
 {
-    switch (type) {
-    case BarcodeType::Code128:
-        return BARCODE_CODE128;
-    case BarcodeType::Ean13:
-        return BARCODE_EANX;
-    case BarcodeType::QrCode:
-        return BARCODE_QRCODE;
-    case BarcodeType::Code39:
-        return BARCODE_CODE39;
-    }
-    return BARCODE_CODE128;
+    static constexpr std::pair<BarcodeType, int> symbologies[] = {{BarcodeType::Code128, BARCODE_CODE128},
+                                                                  {BarcodeType::Ean13, BARCODE_EANX},
+                                                                  {BarcodeType::QrCode, BARCODE_QRCODE},
+                                                                  {BarcodeType::Code39, BARCODE_CODE39}};
+    return core::lookup(symbologies, type, int(BARCODE_CODE128));
 }
 
 struct SymbolDeleter {
@@ -152,17 +147,11 @@ double Barcode::minimumModuleMm(int dpi)
 
 QString Barcode::sampleData(BarcodeType type)
 {
-    switch (type) {
-    case BarcodeType::Ean13:
-        return u"690123456789"_s;
-    case BarcodeType::QrCode:
-        return u"示例条码"_s;
-    case BarcodeType::Code39:
-        return u"SAMPLE01"_s;
-    case BarcodeType::Code128:
-        break;
-    }
-    return u"SAMPLE001"_s;
+    static constexpr std::pair<BarcodeType, QStringView> samples[] = {{BarcodeType::Code128, u"SAMPLE001"},
+                                                                      {BarcodeType::Ean13, u"690123456789"},
+                                                                      {BarcodeType::QrCode, u"示例条码"},
+                                                                      {BarcodeType::Code39, u"SAMPLE01"}};
+    return core::textOf(samples, type, u"SAMPLE001");
 }
 
 bool Barcode::paint(QPainter &painter, const ReportObject &object, const QRectF &rectMm)

@@ -202,22 +202,10 @@ double Expression::toNumber(const QVariant &value, bool *ok)
 {
     bool good = false;
     double v = 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
+    const int type = value.typeId();
+    if (core::isNumberType(type) || type == QMetaType::Bool) {
         v = value.toDouble(&good);
-        break;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
+    } else if (type == QMetaType::QString || type == QMetaType::QByteArray) {
         const QString s = value.toString().trimmed();
         v = s.toDouble(&good);
         if (!good && s.contains(u',')) {
@@ -225,10 +213,6 @@ double Expression::toNumber(const QVariant &value, bool *ok)
             t.remove(u',');
             v = t.toDouble(&good);
         }
-        break;
-    }
-    default:
-        break;
     }
     if (!good || !std::isfinite(v))
         v = 0, good = false;
@@ -242,12 +226,8 @@ QString Expression::formatValue(const QVariant &value, const DisplayFormat &form
     if (!value.isValid() || value.isNull())
         return {};
     const int type = value.typeId();
-    const bool numericType = type == QMetaType::Double || type == QMetaType::Float ||
-                             type == QMetaType::Int || type == QMetaType::UInt ||
-                             type == QMetaType::LongLong || type == QMetaType::ULongLong ||
-                             type == QMetaType::Short || type == QMetaType::UShort ||
-                             type == QMetaType::Long || type == QMetaType::ULong;
-    if (numericType || (format.kind == DisplayFormat::Kind::Number && type == QMetaType::QString)) {
+    if (core::isNumberType(type) ||
+        (format.kind == DisplayFormat::Kind::Number && type == QMetaType::QString)) {
         bool ok = false;
         const double v = toNumber(value, &ok);
         if (ok) {

@@ -21,9 +21,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <optional>
-
+#include <functional>
 #include <limits>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +49,43 @@ QPageLayout printerLayoutOf(const PreparedPage &page)
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
+
+// Moves a painter from page to page of a printer or a PDF: it begins on the first page and turns
+// to a new one for each further page, giving the device a page's own size whenever it differs
+// from the last one's (mixed sizes in one job).
+class PageTurner {
+  public:
+    using SetSize = std::function<void(const PreparedPage &)>;
+    PageTurner(QPagedPaintDevice &device, QPainter &painter, SetSize setSize)
+        : m_device(device), m_painter(painter), m_setSize(std::move(setSize))
+    {
+    }
+
+    // False when the painter cannot begin on the device.
+    bool turnTo(const PreparedPage &page)
+    {
+        if (!m_started) {
+            m_setSize(page);
+            if (!m_painter.begin(&m_device))
+                return false;
+            m_started = true;
+        } else {
+            if (page.size != m_lastSize)
+                m_setSize(page);
+            m_device.newPage();
+        }
+        m_lastSize = page.size;
+        return true;
+    }
+    bool started() const { return m_started; }
+
+  private:
+    QPagedPaintDevice &m_device;
+    QPainter &m_painter;
+    SetSize m_setSize;
+    bool m_started = false;
+    QSizeF m_lastSize;
+};
 
 } // namespace
 
@@ -291,31 +328,24 @@ bool Report::printPages(QPrinter &printer, const Calibration *chosen)
                                              : PrinterCalibration::load(printer.printerName());
     QPainter painter;
     TextCache texts;
-    bool seen = false, started = false, failed = false;
-    QSizeF lastSize;
+    PageTurner pages(printer, painter,
+                     [&](const PreparedPage &page) { printer.setPageLayout(printerLayoutOf(page)); });
+    bool seen = false, failed = false;
     const bool ok = forEachPage([&](const PreparedPage &page) {
         seen = true;
         if (failed || page.number < from || page.number > to)
             return;
-        if (!started) {
-            printer.setPageLayout(printerLayoutOf(page));
-            if (!painter.begin(&printer)) {
-                failed = true;
-                return;
-            }
-            started = true;
-        } else {
-            if (page.size != lastSize)
-                printer.setPageLayout(printerLayoutOf(page));
-            printer.newPage();
+        if (!pages.turnTo(page)) {
+            failed = true;
+            return;
         }
-        lastSize = page.size;
         painter.save();
         const double scale = printer.resolution() / 25.4;
         painter.scale(scale, scale);
         paintPage(painter, calibration.isIdentity() ? page : calibrated(page, calibration), false, &texts);
         painter.restore();
     });
+    const bool started = pages.started();
     if (started)
         painter.end();
     if (!ok)
@@ -372,28 +402,21 @@ bool Report::exportPdf(const QString &path)
         const double scale = writer.resolution() / 25.4;
         QPainter painter;
         TextCache texts;
-        QSizeF lastSize;
+        PageTurner pages(writer, painter,
+                         [&](const PreparedPage &page) { writer.setPageSize(pageSizeOf(page)); });
         ok = forEachPage([&](const PreparedPage &page) {
             if (failed)
                 return;
-            if (!started) {
-                writer.setPageSize(pageSizeOf(page));
-                if (!painter.begin(&writer)) {
-                    failed = true;
-                    return;
-                }
-                started = true;
-            } else {
-                if (page.size != lastSize)
-                    writer.setPageSize(pageSizeOf(page));
-                writer.newPage();
+            if (!pages.turnTo(page)) {
+                failed = true;
+                return;
             }
-            lastSize = page.size;
             painter.save();
             painter.scale(scale, scale);
             paintPage(painter, page, false, &texts);
             painter.restore();
         });
+        started = pages.started();
         if (started)
             painter.end();
     }

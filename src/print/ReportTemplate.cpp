@@ -1,6 +1,7 @@
 #include "print/ReportTemplate.h"
 
-using namespace Qt::Literals::StringLiterals;
+#include "core/Lookup.h"
+#include "print/TemplateNames.h"
 
 namespace velmora::print {
 
@@ -58,70 +59,22 @@ QStringList ReportTemplate::objectNames() const
 
 QString objectKindName(ObjectKind kind)
 {
-    switch (kind) {
-    case ObjectKind::Text:
-        return u"text"_s;
-    case ObjectKind::Picture:
-        return u"picture"_s;
-    case ObjectKind::Barcode:
-        return u"barcode"_s;
-    case ObjectKind::Line:
-        return u"line"_s;
-    case ObjectKind::Rect:
-        return u"rect"_s;
-    }
-    return u"text"_s;
+    return core::textOf(names::objectKinds, kind, u"text");
 }
 
 QString bandKindName(BandKind kind)
 {
-    switch (kind) {
-    case BandKind::ReportTitle:
-        return u"reportTitle"_s;
-    case BandKind::PageHeader:
-        return u"pageHeader"_s;
-    case BandKind::MasterData:
-        return u"masterData"_s;
-    case BandKind::PageFooter:
-        return u"pageFooter"_s;
-    case BandKind::ReportSummary:
-        return u"reportSummary"_s;
-    }
-    return u"masterData"_s;
+    return core::textOf(names::bandKinds, kind, u"masterData");
 }
 
 QString barcodeTypeName(BarcodeType type)
 {
-    switch (type) {
-    case BarcodeType::Code128:
-        return u"code128"_s;
-    case BarcodeType::Ean13:
-        return u"ean13"_s;
-    case BarcodeType::QrCode:
-        return u"qr"_s;
-    case BarcodeType::Code39:
-        return u"code39"_s;
-    }
-    return u"code128"_s;
+    return core::textOf(names::barcodeTypes, type, u"code128");
 }
 
 QString paperSizeName(PaperSize paper)
 {
-    switch (paper) {
-    case PaperSize::A4:
-        return u"A4"_s;
-    case PaperSize::A5:
-        return u"A5"_s;
-    case PaperSize::A3:
-        return u"A3"_s;
-    case PaperSize::B5:
-        return u"B5"_s;
-    case PaperSize::Letter:
-        return u"Letter"_s;
-    case PaperSize::Custom:
-        return u"custom"_s;
-    }
-    return u"A4"_s;
+    return core::textOf(names::paperSizes, paper, u"A4");
 }
 
 } // namespace velmora::print

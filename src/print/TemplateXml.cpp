@@ -1,6 +1,8 @@
 #include "print/TemplateXml.h"
 
 #include "core/InputFile.h"
+#include "core/Lookup.h"
+#include "print/TemplateNames.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -126,14 +128,13 @@ class Reader {
     }
 
     template <typename E, size_t N>
-    E choice(QLatin1StringView name, E def, const std::pair<QLatin1StringView, E> (&table)[N]) const
+    E choice(QLatin1StringView name, E def, const std::pair<E, QStringView> (&table)[N]) const
     {
         if (!has(name))
             return def;
         const QString s = attr(name).trimmed();
-        for (const auto &[text, value] : table)
-            if (s.compare(text, Qt::CaseInsensitive) == 0)
-                return value;
+        if (const std::optional<E> value = core::keyOf(table, s, Qt::CaseInsensitive))
+            return *value;
         fail(u"%1 的属性 %2 的值“%3”无效"_s.arg(m_xml.name().toString(), name, s.left(40)));
     }
 
@@ -164,15 +165,25 @@ class Reader {
         return image;
     }
 
-    void readDatasets(ReportTemplate &t)
+    // Calls read() at each child element named `element`, skipping any other. Once `list`, which
+    // read() fills, holds 1000 entries (from all such sections of the file), one more is refused.
+    template <typename List, typename Read>
+    void readList(QLatin1StringView element, const List &list, const QString &tooMany, Read read)
     {
         while (nextChild()) {
-            if (m_xml.name() != "dataset"_L1) {
+            if (m_xml.name() != element) {
                 m_xml.skipCurrentElement();
                 continue;
             }
-            if (t.datasets.size() >= 1000)
-                fail(u"数据集太多"_s);
+            if (list.size() >= 1000)
+                fail(tooMany);
+            read();
+        }
+    }
+
+    void readDatasets(ReportTemplate &t)
+    {
+        readList("dataset"_L1, t.datasets, u"数据集太多"_s, [&] {
             DatasetDecl d;
             d.name = attr("name"_L1);
             d.alias = attr("alias"_L1);
@@ -183,40 +194,27 @@ class Reader {
                     m_xml.skipCurrentElement();
             }
             t.datasets.append(d);
-        }
+        });
     }
 
     void readVariables(ReportTemplate &t)
     {
-        while (nextChild()) {
-            if (m_xml.name() != "variable"_L1) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            if (t.variables.size() >= 1000)
-                fail(u"变量太多"_s);
+        readList("variable"_L1, t.variables, u"变量太多"_s, [&] {
             t.variables.append({attr("name"_L1), attr("value"_L1)});
             m_xml.skipCurrentElement();
-        }
+        });
     }
 
     ReportPage readPage()
     {
-        static constexpr std::pair<QLatin1StringView, PaperSize> papers[] = {
-            {"A4"_L1, PaperSize::A4}, {"A5"_L1, PaperSize::A5},         {"A3"_L1, PaperSize::A3},
-            {"B5"_L1, PaperSize::B5}, {"Letter"_L1, PaperSize::Letter}, {"custom"_L1, PaperSize::Custom}};
-        static constexpr std::pair<QLatin1StringView, bool> orientations[] = {{"portrait"_L1, false},
-                                                                              {"landscape"_L1, true}};
         const double maxLen = TemplateXml::MaxLengthMm;
         ReportPage p;
         p.name = attr("name"_L1);
-        p.paper = choice("paper"_L1, PaperSize::A4, papers);
+        p.paper = choice("paper"_L1, PaperSize::A4, names::paperSizes);
         if (p.paper == PaperSize::Custom)
             p.customSize = QSizeF(number("width"_L1, 210, 10, maxLen), number("height"_L1, 297, 10, maxLen));
-        p.landscape = choice("orientation"_L1, false, orientations);
-        static constexpr std::pair<QLatin1StringView, PaperFeed> feeds[] = {{"sheet"_L1, PaperFeed::Sheet},
-                                                                            {"form"_L1, PaperFeed::Form}};
-        p.feed = choice("feed"_L1, PaperFeed::Sheet, feeds);
+        p.landscape = choice("orientation"_L1, false, names::orientations);
+        p.feed = choice("feed"_L1, PaperFeed::Sheet, names::feeds);
         if (has("margins"_L1)) {
             const QStringList parts = attr("margins"_L1).simplified().split(u' ');
             if (parts.size() != 4)
@@ -251,16 +249,10 @@ class Reader {
 
     Band readBand()
     {
-        static constexpr std::pair<QLatin1StringView, BandKind> kinds[] = {
-            {"reportTitle"_L1, BandKind::ReportTitle},
-            {"pageHeader"_L1, BandKind::PageHeader},
-            {"masterData"_L1, BandKind::MasterData},
-            {"pageFooter"_L1, BandKind::PageFooter},
-            {"reportSummary"_L1, BandKind::ReportSummary}};
         Band b;
         if (!has("kind"_L1))
             fail(u"band 缺少属性 kind"_s);
-        b.kind = choice("kind"_L1, BandKind::MasterData, kinds);
+        b.kind = choice("kind"_L1, BandKind::MasterData, names::bandKinds);
         b.name = attr("name"_L1);
         b.height = number("height"_L1, 10, 0, TemplateXml::MaxLengthMm);
         b.dataset = attr("dataset"_L1);
@@ -271,50 +263,20 @@ class Reader {
         b.keepWithData = boolean("keepWithData"_L1, false);
         b.visible = boolean("visible"_L1, true);
         while (nextChild()) {
-            const auto n = m_xml.name();
-            ObjectKind kind;
-            if (n == "text"_L1)
-                kind = ObjectKind::Text;
-            else if (n == "picture"_L1)
-                kind = ObjectKind::Picture;
-            else if (n == "barcode"_L1)
-                kind = ObjectKind::Barcode;
-            else if (n == "line"_L1)
-                kind = ObjectKind::Line;
-            else if (n == "rect"_L1)
-                kind = ObjectKind::Rect;
-            else {
+            const std::optional<ObjectKind> kind = core::keyOf(names::objectKinds, m_xml.name());
+            if (!kind) {
                 m_xml.skipCurrentElement();
                 continue;
             }
             if (++m_objects > TemplateXml::MaxObjects)
                 fail(u"对象太多（最多 %1 个）"_s.arg(TemplateXml::MaxObjects));
-            b.objects.append(readObject(kind));
+            b.objects.append(readObject(*kind));
         }
         return b;
     }
 
     ReportObject readObject(ObjectKind kind)
     {
-        static constexpr std::pair<QLatin1StringView, HAlign> hAligns[] = {{"left"_L1, HAlign::Left},
-                                                                           {"center"_L1, HAlign::Center},
-                                                                           {"right"_L1, HAlign::Right},
-                                                                           {"justify"_L1, HAlign::Justify}};
-        static constexpr std::pair<QLatin1StringView, VAlign> vAligns[] = {
-            {"top"_L1, VAlign::Top}, {"center"_L1, VAlign::Center}, {"bottom"_L1, VAlign::Bottom}};
-        static constexpr std::pair<QLatin1StringView, StretchMode> stretches[] = {
-            {"none"_L1, StretchMode::None}, {"fit"_L1, StretchMode::Fit}, {"band"_L1, StretchMode::ToBand}};
-        static constexpr std::pair<QLatin1StringView, BarcodeType> barcodes[] = {
-            {"code128"_L1, BarcodeType::Code128},
-            {"ean13"_L1, BarcodeType::Ean13},
-            {"qr"_L1, BarcodeType::QrCode},
-            {"code39"_L1, BarcodeType::Code39}};
-        static constexpr std::pair<QLatin1StringView, TextOverflow> overflows[] = {
-            {"shrink"_L1, TextOverflow::Shrink}, {"ellipsis"_L1, TextOverflow::Ellipsis}};
-        static constexpr std::pair<QLatin1StringView, DisplayFormat::Kind> formats[] = {
-            {"none"_L1, DisplayFormat::Kind::None},
-            {"number"_L1, DisplayFormat::Kind::Number},
-            {"date"_L1, DisplayFormat::Kind::Date}};
         const double maxLen = TemplateXml::MaxLengthMm;
 
         ReportObject o;
@@ -339,17 +301,17 @@ class Reader {
         o.font.underline = boolean("underline"_L1, false);
         o.color = color("color"_L1, o.color);
         o.fill = color("fill"_L1, QColor());
-        o.hAlign = choice("align"_L1, HAlign::Left, hAligns);
-        o.vAlign = choice("valign"_L1, VAlign::Top, vAligns);
+        o.hAlign = choice("align"_L1, HAlign::Left, names::hAligns);
+        o.vAlign = choice("valign"_L1, VAlign::Top, names::vAligns);
         o.wordWrap = boolean("wrap"_L1, false);
         o.charSpacing = number("spacing"_L1, 0, -50, 100);
         o.pitch = number("pitch"_L1, 0, 0, 100);
         o.padding = number("padding"_L1, o.padding, 0, 100);
-        o.overflow = choice("overflow"_L1, TextOverflow::Shrink, overflows);
+        o.overflow = choice("overflow"_L1, TextOverflow::Shrink, names::overflows);
         o.minFontSize = number("minSize"_L1, o.minFontSize, 1, 500);
         o.blankWhenEmpty = boolean("blankWhenEmpty"_L1, false);
-        o.stretch = choice("stretch"_L1, StretchMode::None, stretches);
-        o.format.kind = choice("format"_L1, DisplayFormat::Kind::None, formats);
+        o.stretch = choice("stretch"_L1, StretchMode::None, names::stretches);
+        o.format.kind = choice("format"_L1, DisplayFormat::Kind::None, names::formats);
         o.format.decimals = int(number("decimals"_L1, 2, 0, 10));
         o.format.thousands = boolean("thousands"_L1, false);
         o.format.pattern = attr("pattern"_L1);
@@ -376,7 +338,7 @@ class Reader {
 
         o.pictureFile = attr("file"_L1);
         o.keepAspect = boolean("keepAspect"_L1, true);
-        o.barcodeType = choice("type"_L1, BarcodeType::Code128, barcodes);
+        o.barcodeType = choice("type"_L1, BarcodeType::Code128, names::barcodeTypes);
         o.showText = boolean("showText"_L1, true);
         o.lineWidth = number("lineWidth"_L1, o.lineWidth, 0, 50);
         o.lineColor = color("lineColor"_L1, o.lineColor);
@@ -392,65 +354,6 @@ class Reader {
     QXmlStreamReader m_xml;
     int m_objects = 0;
 };
-
-QString alignName(HAlign a)
-{
-    switch (a) {
-    case HAlign::Left:
-        return u"left"_s;
-    case HAlign::Center:
-        return u"center"_s;
-    case HAlign::Right:
-        return u"right"_s;
-    case HAlign::Justify:
-        return u"justify"_s;
-    }
-    return u"left"_s;
-}
-
-QString vAlignName(VAlign a)
-{
-    switch (a) {
-    case VAlign::Top:
-        return u"top"_s;
-    case VAlign::Center:
-        return u"center"_s;
-    case VAlign::Bottom:
-        return u"bottom"_s;
-    }
-    return u"top"_s;
-}
-
-QString stretchName(StretchMode s)
-{
-    switch (s) {
-    case StretchMode::None:
-        return u"none"_s;
-    case StretchMode::Fit:
-        return u"fit"_s;
-    case StretchMode::ToBand:
-        return u"band"_s;
-    }
-    return u"none"_s;
-}
-
-QString overflowName(TextOverflow o)
-{
-    return o == TextOverflow::Ellipsis ? u"ellipsis"_s : u"shrink"_s;
-}
-
-QString formatName(DisplayFormat::Kind k)
-{
-    switch (k) {
-    case DisplayFormat::Kind::None:
-        return u"none"_s;
-    case DisplayFormat::Kind::Number:
-        return u"number"_s;
-    case DisplayFormat::Kind::Date:
-        return u"date"_s;
-    }
-    return u"none"_s;
-}
 
 QString pngBase64(const QImage &image)
 {
@@ -507,6 +410,12 @@ class Writer {
   private:
     void attr(const QString &name, const QString &value) { m_xml.writeAttribute(name, value); }
     void attr(const QString &name, double value) { m_xml.writeAttribute(name, num(value)); }
+    // A choice by its name in the format; a value outside the table writes the table's first.
+    template <typename E, size_t N>
+    void choice(const QString &name, const std::pair<E, QStringView> (&table)[N], E value)
+    {
+        attr(name, core::textOf(table, value, table[0].second));
+    }
     void flag(const QString &name, bool value, bool def)
     {
         if (value != def)
@@ -523,9 +432,9 @@ class Writer {
             attr(u"width"_s, p.customSize.width());
             attr(u"height"_s, p.customSize.height());
         }
-        attr(u"orientation"_s, p.landscape ? u"landscape"_s : u"portrait"_s);
-        if (p.feed == PaperFeed::Form)
-            attr(u"feed"_s, u"form"_s);
+        choice(u"orientation"_s, names::orientations, p.landscape);
+        if (p.feed != PaperFeed::Sheet)
+            choice(u"feed"_s, names::feeds, p.feed);
         attr(u"margins"_s, u"%1 %2 %3 %4"_s.arg(num(p.margins.left()), num(p.margins.top()),
                                                 num(p.margins.right()), num(p.margins.bottom())));
         if (!p.backgroundFile.isEmpty() || !p.background.isNull()) {
@@ -576,9 +485,9 @@ class Writer {
         if (o.fill.isValid())
             attr(u"fill"_s, colorName(o.fill));
         if (o.hAlign != def.hAlign)
-            attr(u"align"_s, alignName(o.hAlign));
+            choice(u"align"_s, names::hAligns, o.hAlign);
         if (o.vAlign != def.vAlign)
-            attr(u"valign"_s, vAlignName(o.vAlign));
+            choice(u"valign"_s, names::vAligns, o.vAlign);
         flag(u"wrap"_s, o.wordWrap, false);
         if (o.charSpacing != 0)
             attr(u"spacing"_s, o.charSpacing);
@@ -611,9 +520,9 @@ class Writer {
         case ObjectKind::Text:
             writeTextLook(o);
             if (o.stretch != StretchMode::None)
-                attr(u"stretch"_s, stretchName(o.stretch));
+                choice(u"stretch"_s, names::stretches, o.stretch);
             if (o.format.kind != DisplayFormat::Kind::None)
-                attr(u"format"_s, formatName(o.format.kind));
+                choice(u"format"_s, names::formats, o.format.kind);
             if (o.format.decimals != def.format.decimals)
                 attr(u"decimals"_s, double(o.format.decimals));
             flag(u"thousands"_s, o.format.thousands, false);
@@ -621,7 +530,7 @@ class Writer {
                 attr(u"pattern"_s, o.format.pattern);
             flag(u"hideZeros"_s, o.format.hideZeros, false);
             if (o.overflow != def.overflow)
-                attr(u"overflow"_s, overflowName(o.overflow));
+                choice(u"overflow"_s, names::overflows, o.overflow);
             if (o.minFontSize != def.minFontSize)
                 attr(u"minSize"_s, o.minFontSize);
             flag(u"blankWhenEmpty"_s, o.blankWhenEmpty, false);

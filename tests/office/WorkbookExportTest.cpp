@@ -171,6 +171,36 @@ TEST(WorkbookExport, TypedCellsWriteNumbersAsNumbersAndCodesAsText)
     EXPECT_EQ(texts(sheet).last(), (QStringList{u"0012"_s, u"12.5"_s, u"3"_s, QString()}));
 }
 
+// Every integer type is a number cell, not only those the database drivers hand out: a short
+// or a long from a computed column used to become text.
+TEST(WorkbookExport, EveryIntegerTypeIsANumberCell)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"件数.xlsx"_s);
+    bool given = false;
+    const CellSource source = [&](QVariantList &row) {
+        if (given)
+            return false;
+        given = true;
+        row = {QVariant::fromValue(short(7)), QVariant::fromValue(ushort(8)), QVariant::fromValue(long(9)),
+               QVariant::fromValue(ulong(10)), true};
+        return true;
+    };
+    WorkbookExport::writeCells(path, u"件数"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}, source, u"件数"_s);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ZipArchive zip(&file, ReadLimits{});
+    const auto part = zip.open(u"xl/worksheets/sheet1.xml"_s);
+    ASSERT_TRUE(part);
+    const QByteArray xml = part->readAll();
+    for (const char *cell : {"<c r=\"A3\"><v>7</v></c>", "<c r=\"B3\"><v>8</v></c>",
+                             "<c r=\"C3\"><v>9</v></c>", "<c r=\"D3\"><v>10</v></c>"})
+        EXPECT_TRUE(xml.contains(cell)) << cell << " in " << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<c r=\"E3\" t=\"inlineStr\">"))
+        << "a truth value stays a word: " << xml.toStdString();
+}
+
 // The rows stream through the writer's own threads in batches: many of them come out whole and
 // in order, blanks at either end of a text and characters XML cannot hold survive, and the
 // package holds the parts a spreadsheet program reads first.

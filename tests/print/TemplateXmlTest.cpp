@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -148,6 +150,95 @@ TEST(TemplateXml, DefaultsNeedNoAttributes)
     EXPECT_EQ(later.pages[0].pageSize(), QSizeF(210, 148));
     ASSERT_TRUE(later.findObject(u"l"_s));
     EXPECT_EQ(later.findObject(u"l"_s)->rect, QRectF(QPointF(1, 2), QPointF(30, 2)));
+}
+
+// Each choice of the model is saved under its name in the format, and read back as itself; the
+// names are what saved templates hold, so none may change.
+TEST(TemplateXml, EveryChoiceIsSavedByItsName)
+{
+    using Edit = std::function<void(ReportPage &, Band &, ReportObject &)>;
+    const std::pair<const char *, Edit> cases[] = {
+        {"paper=\"A4\"", [](ReportPage &p, Band &, ReportObject &) { p.paper = PaperSize::A4; }},
+        {"paper=\"A5\"", [](ReportPage &p, Band &, ReportObject &) { p.paper = PaperSize::A5; }},
+        {"paper=\"A3\"", [](ReportPage &p, Band &, ReportObject &) { p.paper = PaperSize::A3; }},
+        {"paper=\"B5\"", [](ReportPage &p, Band &, ReportObject &) { p.paper = PaperSize::B5; }},
+        {"paper=\"Letter\"", [](ReportPage &p, Band &, ReportObject &) { p.paper = PaperSize::Letter; }},
+        {"paper=\"custom\"", [](ReportPage &p, Band &, ReportObject &) { p.paper = PaperSize::Custom; }},
+        {"orientation=\"portrait\"", [](ReportPage &p, Band &, ReportObject &) { p.landscape = false; }},
+        {"orientation=\"landscape\"", [](ReportPage &p, Band &, ReportObject &) { p.landscape = true; }},
+        {"feed=\"form\"", [](ReportPage &p, Band &, ReportObject &) { p.feed = PaperFeed::Form; }},
+        {"kind=\"reportTitle\"", [](ReportPage &, Band &b, ReportObject &) { b.kind = BandKind::ReportTitle; }},
+        {"kind=\"pageHeader\"", [](ReportPage &, Band &b, ReportObject &) { b.kind = BandKind::PageHeader; }},
+        {"kind=\"masterData\"", [](ReportPage &, Band &b, ReportObject &) { b.kind = BandKind::MasterData; }},
+        {"kind=\"pageFooter\"", [](ReportPage &, Band &b, ReportObject &) { b.kind = BandKind::PageFooter; }},
+        {"kind=\"reportSummary\"",
+         [](ReportPage &, Band &b, ReportObject &) { b.kind = BandKind::ReportSummary; }},
+        {"<text ", [](ReportPage &, Band &, ReportObject &o) { o.kind = ObjectKind::Text; }},
+        {"<picture ", [](ReportPage &, Band &, ReportObject &o) { o.kind = ObjectKind::Picture; }},
+        {"<line ", [](ReportPage &, Band &, ReportObject &o) { o.kind = ObjectKind::Line; }},
+        {"<rect ", [](ReportPage &, Band &, ReportObject &o) { o.kind = ObjectKind::Rect; }},
+        {"type=\"code128\"",
+         [](ReportPage &, Band &, ReportObject &o) {
+             o.kind = ObjectKind::Barcode;
+             o.barcodeType = BarcodeType::Code128;
+         }},
+        {"type=\"ean13\"",
+         [](ReportPage &, Band &, ReportObject &o) {
+             o.kind = ObjectKind::Barcode;
+             o.barcodeType = BarcodeType::Ean13;
+         }},
+        {"type=\"qr\"",
+         [](ReportPage &, Band &, ReportObject &o) {
+             o.kind = ObjectKind::Barcode;
+             o.barcodeType = BarcodeType::QrCode;
+         }},
+        {"type=\"code39\"",
+         [](ReportPage &, Band &, ReportObject &o) {
+             o.kind = ObjectKind::Barcode;
+             o.barcodeType = BarcodeType::Code39;
+         }},
+        {"align=\"center\"", [](ReportPage &, Band &, ReportObject &o) { o.hAlign = HAlign::Center; }},
+        {"align=\"right\"", [](ReportPage &, Band &, ReportObject &o) { o.hAlign = HAlign::Right; }},
+        {"align=\"justify\"", [](ReportPage &, Band &, ReportObject &o) { o.hAlign = HAlign::Justify; }},
+        {"valign=\"center\"", [](ReportPage &, Band &, ReportObject &o) { o.vAlign = VAlign::Center; }},
+        {"valign=\"bottom\"", [](ReportPage &, Band &, ReportObject &o) { o.vAlign = VAlign::Bottom; }},
+        {"stretch=\"fit\"", [](ReportPage &, Band &, ReportObject &o) { o.stretch = StretchMode::Fit; }},
+        {"stretch=\"band\"", [](ReportPage &, Band &, ReportObject &o) { o.stretch = StretchMode::ToBand; }},
+        {"overflow=\"ellipsis\"",
+         [](ReportPage &, Band &, ReportObject &o) { o.overflow = TextOverflow::Ellipsis; }},
+        {"format=\"number\"",
+         [](ReportPage &, Band &, ReportObject &o) { o.format.kind = DisplayFormat::Kind::Number; }},
+        {"format=\"date\"",
+         [](ReportPage &, Band &, ReportObject &o) { o.format.kind = DisplayFormat::Kind::Date; }},
+    };
+    for (const auto &[written, edit] : cases) {
+        ReportTemplate t;
+        ReportPage page;
+        Band band;
+        ReportObject object;
+        object.name = u"o"_s;
+        edit(page, band, object);
+        band.objects << object;
+        page.bands << band;
+        t.pages << page;
+        const QByteArray xml = TemplateXml::toXml(t);
+        EXPECT_TRUE(xml.contains(written)) << written << " in " << xml.constData();
+        QString error;
+        EXPECT_TRUE(TemplateXml::fromXml(xml, &error) == t) << written << ": " << qPrintable(error);
+    }
+    // Typed by hand, a name is read whatever its case; an element name is not a choice.
+    QString error;
+    const ReportTemplate typed = TemplateXml::fromXml(
+        "<report><page paper=\"letter\" orientation=\"LANDSCAPE\"><band kind=\"PageFooter\">"
+        "<TEXT name=\"a\"/><text name=\"b\" align=\"Right\"/></band></page></report>",
+        &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(typed.pages[0].paper, PaperSize::Letter);
+    EXPECT_TRUE(typed.pages[0].landscape);
+    EXPECT_EQ(typed.pages[0].bands[0].kind, BandKind::PageFooter);
+    EXPECT_FALSE(typed.findObject(u"a"_s));
+    ASSERT_TRUE(typed.findObject(u"b"_s));
+    EXPECT_EQ(typed.findObject(u"b"_s)->hAlign, HAlign::Right);
 }
 
 struct Hostile {

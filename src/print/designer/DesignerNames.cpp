@@ -1,34 +1,51 @@
 #include "print/designer/DesignerNames.h"
 
+#include "core/Lookup.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace velmora::print {
 
+namespace {
+
+// What the designer calls a kind, and the prefix of the names it gives new ones ("Memo1").
+struct KindWords {
+    QStringView word;
+    QStringView prefix;
+};
+
+constexpr std::pair<ObjectKind, KindWords> objectKindWords[] = {{ObjectKind::Text, {u"文本", u"Memo"}},
+                                                                {ObjectKind::Picture, {u"图片", u"Picture"}},
+                                                                {ObjectKind::Barcode, {u"条码", u"Barcode"}},
+                                                                {ObjectKind::Line, {u"直线", u"Line"}},
+                                                                {ObjectKind::Rect, {u"矩形", u"Rect"}}};
+
+// In enum order: the band kind combo box lists them so.
+constexpr std::pair<BandKind, KindWords> bandKindWords[] = {
+    {BandKind::ReportTitle, {u"报表标题", u"ReportTitle"}},
+    {BandKind::PageHeader, {u"页眉", u"PageHeader"}},
+    {BandKind::MasterData, {u"主数据", u"MasterData"}},
+    {BandKind::PageFooter, {u"页脚", u"PageFooter"}},
+    {BandKind::ReportSummary, {u"报表汇总", u"ReportSummary"}}};
+
+} // namespace
+
 QString DesignerNames::bandKind(BandKind kind)
 {
-    return bandKinds().value(int(kind));
+    return core::lookup(bandKindWords, kind, KindWords{}).word.toString();
 }
 
 QString DesignerNames::objectKind(ObjectKind kind)
 {
-    switch (kind) {
-    case ObjectKind::Text:
-        return u"文本"_s;
-    case ObjectKind::Picture:
-        return u"图片"_s;
-    case ObjectKind::Barcode:
-        return u"条码"_s;
-    case ObjectKind::Line:
-        return u"直线"_s;
-    case ObjectKind::Rect:
-        return u"矩形"_s;
-    }
-    return {};
+    return core::lookup(objectKindWords, kind, KindWords{}).word.toString();
 }
 
 QStringList DesignerNames::bandKinds()
 {
-    return {u"报表标题"_s, u"页眉"_s, u"主数据"_s, u"页脚"_s, u"报表汇总"_s};
+    QStringList words;
+    for (const auto &[kind, names] : bandKindWords)
+        words << names.word.toString();
+    return words;
 }
 
 QStringList DesignerNames::hAligns()
@@ -67,36 +84,12 @@ QString DesignerNames::freeName(const QString &prefix, const QStringList &taken)
 
 QString DesignerNames::namePrefix(ObjectKind kind)
 {
-    switch (kind) {
-    case ObjectKind::Text:
-        return u"Memo"_s;
-    case ObjectKind::Picture:
-        return u"Picture"_s;
-    case ObjectKind::Barcode:
-        return u"Barcode"_s;
-    case ObjectKind::Line:
-        return u"Line"_s;
-    case ObjectKind::Rect:
-        return u"Rect"_s;
-    }
-    return u"Object"_s;
+    return core::lookup(objectKindWords, kind, KindWords{{}, u"Object"}).prefix.toString();
 }
 
 QString DesignerNames::namePrefix(BandKind kind)
 {
-    switch (kind) {
-    case BandKind::ReportTitle:
-        return u"ReportTitle"_s;
-    case BandKind::PageHeader:
-        return u"PageHeader"_s;
-    case BandKind::MasterData:
-        return u"MasterData"_s;
-    case BandKind::PageFooter:
-        return u"PageFooter"_s;
-    case BandKind::ReportSummary:
-        return u"ReportSummary"_s;
-    }
-    return u"Band"_s;
+    return core::lookup(bandKindWords, kind, KindWords{{}, u"Band"}).prefix.toString();
 }
 
 } // namespace velmora::print

@@ -122,15 +122,45 @@ void PropertyPanel::emitBand(const QString &label, const QString &property, Band
         Q_EMIT bandChanged(u"修改栏%1"_s.arg(label), property, change);
 }
 
+void PropertyPanel::editsObject(QCheckBox *box, const QString &label, const QString &property,
+                                ObjectFlag apply)
+{
+    connect(box, &QCheckBox::toggled, this, [this, label, property, apply](bool on) {
+        emitObject(label, property, [on, apply](ReportObject &o) { apply(o, on); });
+    });
+}
+
+void PropertyPanel::editsObject(QDoubleSpinBox *box, const QString &label, const QString &property,
+                                ObjectLength apply)
+{
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this, label, property, apply](double v) {
+        emitObject(label, property, [v, apply](ReportObject &o) { apply(o, v); });
+    });
+}
+
+void PropertyPanel::editsObject(QComboBox *box, const QString &label, const QString &property,
+                                ObjectChoice apply)
+{
+    connect(box, &QComboBox::activated, this, [this, label, property, apply](int i) {
+        emitObject(label, property, [i, apply](ReportObject &o) { apply(o, i); });
+    });
+}
+
+QWidget *PropertyPanel::formPage(const QString &objectName, QFormLayout **form)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    // Rows at the top, however few a kind shows; the stretch below takes the rest.
+    auto *layout = new QVBoxLayout(page);
+    *form = new QFormLayout;
+    layout->addLayout(*form);
+    layout->addStretch(1);
+    return page;
+}
+
 void PropertyPanel::buildObjectPage()
 {
-    m_objectPage = new QWidget;
-    m_objectPage->setObjectName(u"objectProperties"_s);
-    // Rows at the top, however few a kind shows; the stretch below takes the rest.
-    auto *objectLayout = new QVBoxLayout(m_objectPage);
-    m_objectForm = new QFormLayout;
-    objectLayout->addLayout(m_objectForm);
-    objectLayout->addStretch(1);
+    m_objectPage = formPage(u"objectProperties"_s, &m_objectForm);
     QFormLayout *form = m_objectForm;
 
     m_kindLabel = new QLabel;
@@ -157,14 +187,11 @@ void PropertyPanel::buildObjectPage()
 
     m_barcodeType = combo(u"barcodeType"_s, DesignerNames::barcodeTypes());
     addRow(form, u"条码类型"_s, m_barcodeType);
-    connect(m_barcodeType, &QComboBox::activated, this, [this](int i) {
-        emitObject(u"条码类型"_s, u"barcodeType"_s, [i](ReportObject &o) { o.barcodeType = BarcodeType(i); });
-    });
+    editsObject(m_barcodeType, u"条码类型"_s, u"barcodeType"_s,
+                [](ReportObject &o, int i) { o.barcodeType = BarcodeType(i); });
     m_showText = checkBox(u"showText"_s, u"显示文字"_s);
     addRow(form, u"条码文字"_s, m_showText);
-    connect(m_showText, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"条码文字"_s, u"showText"_s, [on](ReportObject &o) { o.showText = on; });
-    });
+    editsObject(m_showText, u"条码文字"_s, u"showText"_s, [](ReportObject &o, bool on) { o.showText = on; });
 
     m_pictureButton = new QPushButton(u"选择图片..."_s);
     m_pictureButton->setObjectName(u"pictureButton"_s);
@@ -178,9 +205,8 @@ void PropertyPanel::buildObjectPage()
     connect(m_clearPictureButton, &QPushButton::clicked, this, &PropertyPanel::clearPictureRequested);
     m_keepAspect = checkBox(u"keepAspect"_s, u"保持比例"_s);
     addRow(form, u"比例"_s, m_keepAspect);
-    connect(m_keepAspect, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"比例"_s, u"keepAspect"_s, [on](ReportObject &o) { o.keepAspect = on; });
-    });
+    editsObject(m_keepAspect, u"比例"_s, u"keepAspect"_s,
+                [](ReportObject &o, bool on) { o.keepAspect = on; });
 
     m_fontFamily = new QComboBox;
     m_fontFamily->setObjectName(u"fontFamily"_s);
@@ -207,48 +233,34 @@ void PropertyPanel::buildObjectPage()
     m_fontSize->setSingleStep(0.5);
     m_fontSize->setKeyboardTracking(false);
     addRow(form, u"字号"_s, m_fontSize);
-    connect(m_fontSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"字号"_s, u"fontSize"_s, [v](ReportObject &o) { o.font.size = v; });
-    });
+    editsObject(m_fontSize, u"字号"_s, u"fontSize"_s, [](ReportObject &o, double v) { o.font.size = v; });
 
     m_bold = checkBox(u"bold"_s, u"粗体"_s);
     m_italic = checkBox(u"italic"_s, u"斜体"_s);
     m_underline = checkBox(u"underline"_s, u"下划线"_s);
     m_styleRow = row({m_bold, m_italic, m_underline});
     addRow(form, u"字形"_s, m_styleRow);
-    connect(m_bold, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"粗体"_s, u"bold"_s, [on](ReportObject &o) { o.font.bold = on; });
-    });
-    connect(m_italic, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"斜体"_s, u"italic"_s, [on](ReportObject &o) { o.font.italic = on; });
-    });
-    connect(m_underline, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"下划线"_s, u"underline"_s, [on](ReportObject &o) { o.font.underline = on; });
-    });
+    editsObject(m_bold, u"粗体"_s, u"bold"_s, [](ReportObject &o, bool on) { o.font.bold = on; });
+    editsObject(m_italic, u"斜体"_s, u"italic"_s, [](ReportObject &o, bool on) { o.font.italic = on; });
+    editsObject(m_underline, u"下划线"_s, u"underline"_s,
+                [](ReportObject &o, bool on) { o.font.underline = on; });
 
     m_hAlign = combo(u"hAlign"_s, DesignerNames::hAligns());
     addRow(form, u"水平对齐"_s, m_hAlign);
-    connect(m_hAlign, &QComboBox::activated, this, [this](int i) {
-        emitObject(u"水平对齐"_s, u"hAlign"_s, [i](ReportObject &o) { o.hAlign = HAlign(i); });
-    });
+    editsObject(m_hAlign, u"水平对齐"_s, u"hAlign"_s, [](ReportObject &o, int i) { o.hAlign = HAlign(i); });
     m_vAlign = combo(u"vAlign"_s, DesignerNames::vAligns());
     addRow(form, u"垂直对齐"_s, m_vAlign);
-    connect(m_vAlign, &QComboBox::activated, this, [this](int i) {
-        emitObject(u"垂直对齐"_s, u"vAlign"_s, [i](ReportObject &o) { o.vAlign = VAlign(i); });
-    });
+    editsObject(m_vAlign, u"垂直对齐"_s, u"vAlign"_s, [](ReportObject &o, int i) { o.vAlign = VAlign(i); });
 
     m_wordWrap = checkBox(u"wordWrap"_s, u"自动换行"_s);
     addRow(form, u"换行"_s, m_wordWrap);
-    connect(m_wordWrap, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"换行"_s, u"wordWrap"_s, [on](ReportObject &o) { o.wordWrap = on; });
-    });
+    editsObject(m_wordWrap, u"换行"_s, u"wordWrap"_s, [](ReportObject &o, bool on) { o.wordWrap = on; });
 
     m_charSpacing = mmBox(u"charSpacing"_s, 0, 50);
     m_charSpacing->setSingleStep(0.1);
     addRow(form, u"字间距"_s, m_charSpacing);
-    connect(m_charSpacing, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"字间距"_s, u"charSpacing"_s, [v](ReportObject &o) { o.charSpacing = v; });
-    });
+    editsObject(m_charSpacing, u"字间距"_s, u"charSpacing"_s,
+                [](ReportObject &o, double v) { o.charSpacing = v; });
 
     m_frameLeft = checkBox(u"frameLeft"_s, u"左"_s);
     m_frameTop = checkBox(u"frameTop"_s, u"上"_s);
@@ -267,9 +279,8 @@ void PropertyPanel::buildObjectPage()
     m_frameWidth = mmBox(u"frameWidth"_s, 0, 20);
     m_frameWidth->setSingleStep(0.1);
     addRow(form, u"边框线宽"_s, m_frameWidth);
-    connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"边框线宽"_s, u"frameWidth"_s, [v](ReportObject &o) { o.frame.width = v; });
-    });
+    editsObject(m_frameWidth, u"边框线宽"_s, u"frameWidth"_s,
+                [](ReportObject &o, double v) { o.frame.width = v; });
 
     m_formatKind = combo(u"formatKind"_s, DesignerNames::formatKinds());
     addRow(form, u"格式"_s, m_formatKind);
@@ -291,12 +302,10 @@ void PropertyPanel::buildObjectPage()
     m_formatThousands = checkBox(u"formatThousands"_s, u"千分位"_s);
     m_formatHideZeros = checkBox(u"formatHideZeros"_s, u"零值不显示"_s);
     addRow(form, u"数字"_s, row({m_formatThousands, m_formatHideZeros}));
-    connect(m_formatThousands, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"千分位"_s, u"formatThousands"_s, [on](ReportObject &o) { o.format.thousands = on; });
-    });
-    connect(m_formatHideZeros, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"零值不显示"_s, u"formatHideZeros"_s, [on](ReportObject &o) { o.format.hideZeros = on; });
-    });
+    editsObject(m_formatThousands, u"千分位"_s, u"formatThousands"_s,
+                [](ReportObject &o, bool on) { o.format.thousands = on; });
+    editsObject(m_formatHideZeros, u"零值不显示"_s, u"formatHideZeros"_s,
+                [](ReportObject &o, bool on) { o.format.hideZeros = on; });
     m_formatPattern = new QLineEdit;
     m_formatPattern->setObjectName(u"formatPattern"_s);
     addRow(form, u"日期格式"_s, m_formatPattern);
@@ -309,48 +318,31 @@ void PropertyPanel::buildObjectPage()
     m_lineWidth = mmBox(u"lineWidth"_s, 0, 50);
     m_lineWidth->setSingleStep(0.1);
     addRow(form, u"线宽"_s, m_lineWidth);
-    connect(m_lineWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"线宽"_s, u"lineWidth"_s, [v](ReportObject &o) { o.lineWidth = v; });
-    });
+    editsObject(m_lineWidth, u"线宽"_s, u"lineWidth"_s, [](ReportObject &o, double v) { o.lineWidth = v; });
 
     m_visible = checkBox(u"visible"_s, u"可见"_s);
     addRow(form, u"显示"_s, m_visible);
-    connect(m_visible, &QCheckBox::toggled, this, [this](bool on) {
-        emitObject(u"可见"_s, u"visible"_s, [on](ReportObject &o) { o.visible = on; });
-    });
+    editsObject(m_visible, u"可见"_s, u"visible"_s, [](ReportObject &o, bool on) { o.visible = on; });
 
     m_left = mmBox(u"left"_s, -TemplateLimit, TemplateLimit);
     addRow(form, u"左"_s, m_left);
-    connect(m_left, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"位置"_s, u"left"_s, [v](ReportObject &o) { o.rect.moveLeft(v); });
-    });
+    editsObject(m_left, u"位置"_s, u"left"_s, [](ReportObject &o, double v) { o.rect.moveLeft(v); });
     m_top = mmBox(u"top"_s, -TemplateLimit, TemplateLimit);
     addRow(form, u"上"_s, m_top);
-    connect(m_top, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"位置"_s, u"top"_s, [v](ReportObject &o) { o.rect.moveTop(v); });
-    });
+    editsObject(m_top, u"位置"_s, u"top"_s, [](ReportObject &o, double v) { o.rect.moveTop(v); });
     m_width = mmBox(u"width"_s, -TemplateLimit, TemplateLimit);
     addRow(form, u"宽"_s, m_width);
-    connect(m_width, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"大小"_s, u"width"_s, [v](ReportObject &o) { o.rect.setWidth(v); });
-    });
+    editsObject(m_width, u"大小"_s, u"width"_s, [](ReportObject &o, double v) { o.rect.setWidth(v); });
     m_height = mmBox(u"height"_s, -TemplateLimit, TemplateLimit);
     addRow(form, u"高"_s, m_height);
-    connect(m_height, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        emitObject(u"大小"_s, u"height"_s, [v](ReportObject &o) { o.rect.setHeight(v); });
-    });
+    editsObject(m_height, u"大小"_s, u"height"_s, [](ReportObject &o, double v) { o.rect.setHeight(v); });
 
     m_pages->addWidget(m_objectPage);
 }
 
 void PropertyPanel::buildBandPage()
 {
-    m_bandPage = new QWidget;
-    m_bandPage->setObjectName(u"bandProperties"_s);
-    auto *bandLayout = new QVBoxLayout(m_bandPage);
-    m_bandForm = new QFormLayout;
-    bandLayout->addLayout(m_bandForm);
-    bandLayout->addStretch(1);
+    m_bandPage = formPage(u"bandProperties"_s, &m_bandForm);
     QFormLayout *form = m_bandForm;
 
     m_bandKind = combo(u"bandKind"_s, DesignerNames::bandKinds());

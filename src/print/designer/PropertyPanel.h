@@ -45,6 +45,15 @@ class PropertyPanel : public QWidget {
     void clearPictureRequested();
 
   private:
+    // The edits a control makes to the shown object, each change one signal.
+    using ObjectFlag = void (*)(ReportObject &, bool);
+    using ObjectLength = void (*)(ReportObject &, double);
+    using ObjectChoice = void (*)(ReportObject &, int);
+    void editsObject(QCheckBox *box, const QString &label, const QString &property, ObjectFlag apply);
+    void editsObject(QDoubleSpinBox *box, const QString &label, const QString &property, ObjectLength apply);
+    void editsObject(QComboBox *box, const QString &label, const QString &property, ObjectChoice apply);
+    // A page whose rows stay at the top; `*form` gets its form.
+    static QWidget *formPage(const QString &objectName, QFormLayout **form);
     void buildObjectPage();
     void buildBandPage();
     void emitObject(const QString &label, const QString &property, ObjectChange change);
