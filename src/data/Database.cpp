@@ -662,27 +662,26 @@ QStringList Database::takeNotices()
     return std::exchange(m_notices, {});
 }
 
-bool Database::tableExists(const QString &table) const
+QSqlQuery Database::aboutTable(const QString &sql, const QString &table) const
 {
     QSqlQuery q(connection());
     // An unreadable file fails here already; its own error names it (busy, not a database).
-    if (!q.prepare(m_dialect->tableExistsSql()))
-        fail(q.lastError(), m_dialect->tableExistsSql());
+    if (!q.prepare(sql))
+        fail(q.lastError(), sql);
     q.bindValue(u":t"_s, table);
     if (!q.exec())
-        fail(q.lastError(), m_dialect->tableExistsSql());
-    return q.next();
+        fail(q.lastError(), sql);
+    return q;
+}
+
+bool Database::tableExists(const QString &table) const
+{
+    return aboutTable(m_dialect->tableExistsSql(), table).next();
 }
 
 QStringList Database::columnNames(const QString &table) const
 {
-    QSqlQuery q(connection());
-    // An unreadable file fails here already; its own error names it (busy, not a database).
-    if (!q.prepare(m_dialect->columnNamesSql()))
-        fail(q.lastError(), m_dialect->columnNamesSql());
-    q.bindValue(u":t"_s, table);
-    if (!q.exec())
-        fail(q.lastError(), m_dialect->columnNamesSql());
+    QSqlQuery q = aboutTable(m_dialect->columnNamesSql(), table);
     QStringList names;
     while (q.next())
         names << q.value(0).toString();

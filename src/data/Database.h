@@ -124,6 +124,8 @@ class Database {
     QSqlQuery run(const QString &text, const QVariantMap &params, bool forwardOnly = false,
                   bool cancellable = true);
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
+    // The catalogue statement `sql` of the dialect run for one table (bound as :t). Throws DbError.
+    QSqlQuery aboutTable(const QString &sql, const QString &table) const;
 
     DbSettings m_settings;
     QString m_connectionName;

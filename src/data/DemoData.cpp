@@ -4,6 +4,7 @@
 #include "core/ChequeDate.h"
 #include "core/DateText.h"
 #include "core/Money.h"
+#include "core/NoteState.h"
 #include "core/NumberRules.h"
 #include "data/Database.h"
 #include "data/RowWriter.h"
@@ -68,6 +69,7 @@ const QStringList &sizes()
 }
 
 using core::lineAmount;
+using core::NoteState;
 
 QString savedAt(const QDate &day, int minuteOfDay)
 {
@@ -149,6 +151,80 @@ QVariantList custRow(const Customer &c)
     return {c.psid,   c.father,   c.name,     c.address, c.phone, c.plate,
             c.writer, c.shipping, c.salesman, c.payment, c.code,  c.prepaid};
 }
+
+// A catalogue row: the product at its fees in `size`, priced for `customer`. stock, lower and
+// upper: the stock and its limits, null numbers for an item not stocked.
+QVariantList priceRow(const QString &code, const QString &customer, const Product &prod, const QString &size,
+                      const QVariant &stock, const QVariant &lower, const QVariant &upper)
+{
+    return {code,           customer,     prod.spec,      size,
+            prod.outputFee, prod.makeFee, prod.designFee, size,
+            prod.unit,      prod.pinyin,  prod.cost,      prod.outputFee + prod.makeFee + prod.designFee,
+            stock,          lower,        upper};
+}
+
+// A row of a customer's working list: `q` of the catalogue row `code`.
+QVariantList workRow(const QString &code, const Customer &c, const Product &prod, const QString &size,
+                     double q)
+{
+    return {code,           c.name,
+            prod.spec,      size,
+            prod.unit,      q,
+            prod.makeFee,   prod.outputFee,
+            prod.designFee, lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee),
+            c.name,         c.psid};
+}
+
+// A note's line: `q` of the catalogue row `code`, coming to `amount`.
+QVariantList lineRow(int id, const QString &code, const QString &customer, const Product &prod,
+                     const QString &size, double q, double amount, const QString &number)
+{
+    return {id,           code,           customer,       prod.spec, size,      prod.unit, q,
+            prod.makeFee, prod.outputFee, prod.designFee, amount,    QString(), customer,  number};
+}
+
+// Whether a note in this state has been signed back (and so carries who and when).
+bool signedBack(const QString &state)
+{
+    return state == NoteState::SignedBack || state == NoteState::Posted || state == NoteState::Paid;
+}
+
+// A note of customer c, entered by `enteredBy` at `enteredAt`; signed back by A at `signedAt`
+// when its state says so.
+QVariantList noteRow(const Dialect &d, const QString &number, const QDate &day, const Customer &c,
+                     const QString &enteredBy, const QString &enteredAt, double total, const QString &state,
+                     const QString &signedAt)
+{
+    const bool back = signedBack(state);
+    return {number,
+            core::deliveryDateText(day),
+            d.dateValue(day),
+            c.name,
+            c.address,
+            c.phone,
+            c.plate,
+            c.writer,
+            c.shipping,
+            c.salesman,
+            c.payment,
+            c.code,
+            enteredBy,
+            enteredAt,
+            total,
+            QString(u"人民币"_s + core::amountToCapitals(total)),
+            state,
+            back ? u"A"_s : QString(),
+            back ? signedAt : QString()};
+}
+
+// A purchase line: `q` of the catalogue row `code` at the product's purchase price.
+QVariantList purchaseLineRow(const QString &number, const QString &code, const Product &prod,
+                             const QString &size, double q)
+{
+    return {number, code, prod.spec, prod.spec, size, prod.unit, q, prod.cost, core::round2(prod.cost * q)};
+}
+
+const QVariant NoNumber = QVariant(QMetaType(QMetaType::Double));
 
 void syncKeys(Database &db, const QString &table, const QString &column)
 {
@@ -249,29 +325,20 @@ void populateDemo(Database &db)
          800.0},
         {u"散客"_s, -1, u""_s, u""_s, u""_s, u""_s, u"现金"_s, {}},
     };
-    const SqlText addCustomer(
-        u"INSERT INTO cust (FatherId, \"客户名称\", \"送货地址\", \"联系电话\", \"送货车牌\", "
-        u"\"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"预存金额\") "
-        u"VALUES (:f, :n, :a, :p, :c, :w, :s, :y, :k, :code, :pre)"_s);
-    QList<qint64> keys;
+    QList<Customer> customers;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const Node &n = nodes.at(i);
-        const qint64 father = n.parent < 0 ? 0 : keys.at(n.parent);
-        keys << db.insert(SqlText(addCustomer)
-                              .bind(u"f"_s, father)
-                              .bind(u"n"_s, n.name)
-                              .bind(u"a"_s, n.address)
-                              .bind(u"p"_s, n.phone)
-                              .bind(u"c"_s, n.plate)
-                              .bind(u"w"_s, u"张丽"_s)
-                              .bind(u"s"_s, n.plate.isEmpty() ? u"自提"_s : u"送货"_s)
-                              .bind(u"y"_s, n.salesman)
-                              .bind(u"k"_s, n.payment)
-                              .bind(u"code"_s, u"K%1"_s.arg(i + 1, 3, 10, QChar(u'0')))
-                              .bind(u"pre"_s,
-                                    n.prepaid.isValid() ? n.prepaid : QVariant(QMetaType(QMetaType::Double))),
-                          u"psid"_s)
-                    .toLongLong();
+        customers.append({i + 1, n.parent + 1, n.name, n.address, n.phone, n.plate, u"张丽"_s,
+                          n.plate.isEmpty() ? u"自提"_s : u"送货"_s, n.salesman, n.payment,
+                          u"K%1"_s.arg(i + 1, 3, 10, QChar(u'0')),
+                          n.prepaid.isValid() ? n.prepaid : NoNumber});
+    }
+    {
+        RowWriter::Batch insert(db, u"cust"_s, custColumns, batchOptions(100));
+        for (const Customer &c : customers)
+            insert.add(custRow(c));
+        insert.flush();
+        syncKeys(db, u"cust"_s, u"psid"_s);
     }
 
     // Each customer has its own prices for the products it buys. Stocked items (display
@@ -304,59 +371,27 @@ void populateDemo(Database &db)
     const auto codeOf = [](qsizetype priceIndex) {
         return u"SP%1"_s.arg(priceIndex + 1, 4, 10, QChar(u'0'));
     };
-    const auto orNull = [](const QVariant &v) {
-        return v.isValid() ? v : QVariant(QMetaType(QMetaType::Double));
-    };
-    const SqlText addPrice(
-        u"INSERT INTO sp (\"商品编号\", \"名称\", \"规格型号\", \"出片尺寸\", \"出片费\", \"制作费\", "
-        u"\"设计费\", \"类别\", \"单位\", \"拼音码\", \"进价\", \"售价\", \"库存\", \"库存下限\", "
-        u"\"库存上限\") "
-        u"VALUES (:no, :n, :x, :c, :o, :m, :dz, :lb, :u, :py, :jj, :sj, :kc, :lo, :hi)"_s);
-    for (qsizetype i = 0; i < prices.size(); ++i) {
-        const Price &p = prices.at(i);
-        const Product &prod = products().at(p.product);
-        db.exec(SqlText(addPrice)
-                    .bind(u"no"_s, codeOf(i))
-                    .bind(u"n"_s, nodes.at(p.node).name)
-                    .bind(u"x"_s, prod.spec)
-                    .bind(u"c"_s, p.size)
-                    .bind(u"o"_s, prod.outputFee)
-                    .bind(u"m"_s, prod.makeFee)
-                    .bind(u"dz"_s, prod.designFee)
-                    .bind(u"lb"_s, p.size)
-                    .bind(u"u"_s, prod.unit)
-                    .bind(u"py"_s, prod.pinyin)
-                    .bind(u"jj"_s, prod.cost)
-                    .bind(u"sj"_s, prod.makeFee + prod.outputFee + prod.designFee)
-                    .bind(u"kc"_s, orNull(p.stock))
-                    .bind(u"lo"_s, orNull(p.lower))
-                    .bind(u"hi"_s, orNull(p.upper)));
+    const auto orNull = [](const QVariant &v) { return v.isValid() ? v : NoNumber; };
+    {
+        RowWriter::Batch insert(db, u"sp"_s, spColumns, batchOptions(100));
+        for (qsizetype i = 0; i < prices.size(); ++i) {
+            const Price &p = prices.at(i);
+            insert.add(priceRow(codeOf(i), customers.at(p.node).name, products().at(p.product), p.size,
+                                orNull(p.stock), orNull(p.lower), orNull(p.upper)));
+        }
+        insert.flush();
     }
 
     // Working lists: a standing order at the school and the developer's sales office.
-    const SqlText addWork(
-        u"INSERT INTO cust_sp (\"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", \"数量\", "
-        u"\"售价\", \"散数\", \"散数单价\", \"金额\", \"客户名称\", psid) "
-        u"VALUES (:no, :n, :x, :c, :u, :q, :m, :o, :dz, :je, :kh, :psid)"_s);
-    for (qsizetype i = 0; i < prices.size(); ++i) {
-        const Price &p = prices.at(i);
-        if (p.node != 1 && p.node != 4)
-            continue;
-        const Product &prod = products().at(p.product);
-        const double q = p.node == 1 ? 2 : 1;
-        db.exec(SqlText(addWork)
-                    .bind(u"no"_s, codeOf(i))
-                    .bind(u"n"_s, nodes.at(p.node).name)
-                    .bind(u"x"_s, prod.spec)
-                    .bind(u"c"_s, p.size)
-                    .bind(u"u"_s, prod.unit)
-                    .bind(u"q"_s, q)
-                    .bind(u"m"_s, prod.makeFee)
-                    .bind(u"o"_s, prod.outputFee)
-                    .bind(u"dz"_s, prod.designFee)
-                    .bind(u"je"_s, lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee))
-                    .bind(u"kh"_s, nodes.at(p.node).name)
-                    .bind(u"psid"_s, keys.at(p.node)));
+    {
+        RowWriter::Batch insert(db, u"cust_sp"_s, workColumns, batchOptions(100));
+        for (qsizetype i = 0; i < prices.size(); ++i) {
+            const Price &p = prices.at(i);
+            if (p.node == 1 || p.node == 4)
+                insert.add(workRow(codeOf(i), customers.at(p.node), products().at(p.product), p.size,
+                                   p.node == 1 ? 2 : 1));
+        }
+        insert.flush();
     }
 
     // A month of notes, most for the school and the developer's sales office, in every state:
@@ -368,80 +403,47 @@ void populateDemo(Database &db)
         QList<std::pair<int, double>> lines; // price index, quantity
     };
     const QList<Note> notes = {
-        {1, 27, u"已收款"_s, {{0, 4}, {1, 2}}},
-        {4, 25, u"已收款"_s, {{5, 18}, {6, 2.4}}},
-        {6, 23, u"已过账"_s, {{10, 1}, {11, 2}, {12, 6}}},
-        {1, 20, u"已过账"_s, {{2, 3}, {0, 6}}},
-        {4, 18, u"已签回"_s, {{7, 4}, {5, 36}}},
-        {2, 16, u"已作废"_s, {{3, 6}}},
-        {5, 14, u"已签回"_s, {{8, 18}, {9, 4}}},
-        {7, 12, u"已打印"_s, {{13, 48}, {14, 3}}},
-        {1, 10, u"已签回"_s, {{1, 4}, {0, 3.2}}},
-        {4, 8, u"已打印"_s, {{6, 4.8}, {7, 2}}},
-        {6, 6, u"已打印"_s, {{10, 2}, {11, 1}}},
-        {1, 4, u"已打印"_s, {{0, 2}, {2, 1}}},
-        {4, 2, u"未打印"_s, {{5, 54}, {7, 3}}},
-        {6, 0, u"未打印"_s, {{12, 4}, {11, 3}}},
-        {1, 0, u"未打印"_s, {{0, 4}, {1, 1}}},
+        {1, 27, NoteState::Paid, {{0, 4}, {1, 2}}},
+        {4, 25, NoteState::Paid, {{5, 18}, {6, 2.4}}},
+        {6, 23, NoteState::Posted, {{10, 1}, {11, 2}, {12, 6}}},
+        {1, 20, NoteState::Posted, {{2, 3}, {0, 6}}},
+        {4, 18, NoteState::SignedBack, {{7, 4}, {5, 36}}},
+        {2, 16, NoteState::Void, {{3, 6}}},
+        {5, 14, NoteState::SignedBack, {{8, 18}, {9, 4}}},
+        {7, 12, NoteState::Printed, {{13, 48}, {14, 3}}},
+        {1, 10, NoteState::SignedBack, {{1, 4}, {0, 3.2}}},
+        {4, 8, NoteState::Printed, {{6, 4.8}, {7, 2}}},
+        {6, 6, NoteState::Printed, {{10, 2}, {11, 1}}},
+        {1, 4, NoteState::Printed, {{0, 2}, {2, 1}}},
+        {4, 2, NoteState::Unprinted, {{5, 54}, {7, 3}}},
+        {6, 0, NoteState::Unprinted, {{12, 4}, {11, 3}}},
+        {1, 0, NoteState::Unprinted, {{0, 4}, {1, 1}}},
     };
-    const SqlText addNote(
-        u"INSERT INTO shd (\"送货单号\", \"日期\", \"日期2\", \"客户名称\", \"送货地址\", \"联系电话\", "
-        u"\"送货车牌\", \"开单人员\", \"发货方式\", \"业务员\", \"收款方式\", \"客户编号\", \"录入人员\", "
-        u"\"录入时间\", \"总金额\", \"大写金额\", \"状态\", \"签回人员\", \"签回时间\") "
-        u"VALUES (:no, :rq, :rq2, :kh, :dz, :dh, :cp, :kd, :fh, :yw, :sk, :bh, :lr, :lrsj, :je, :dx, :zt, :qh, :qhsj)"_s);
-    const SqlText addLine(
-        u"INSERT INTO shdsp (id, \"商品编号\", \"名称\", \"规格型号\", \"类别\", \"单位\", \"数量\", "
-        u"\"售价\", \"散数\", \"散数单价\", \"金额\", \"客户名称\", \"送货单号\") "
-        u"VALUES (:id, :no, :n, :x, :c, :u, :q, :m, :o, :dz, :je, :kh, :sno)"_s);
     PeriodCounter noteSeq;
-    int lineId = 1;
-    for (const Note &n : notes) {
-        const QDate day = today.addDays(-n.daysAgo);
-        const QString period = core::purchasePrefix(day);
-        const QString number = period + core::sequenceText(noteSeq.next(period));
-        double total = 0;
-        for (const auto &[priceIndex, q] : n.lines) {
-            const Price &p = prices.at(priceIndex);
-            const Product &prod = products().at(p.product);
-            const double amount = lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee);
-            total += amount;
-            db.exec(SqlText(addLine)
-                        .bind(u"id"_s, lineId++)
-                        .bind(u"no"_s, codeOf(priceIndex))
-                        .bind(u"n"_s, nodes.at(n.node).name)
-                        .bind(u"x"_s, prod.spec)
-                        .bind(u"c"_s, p.size)
-                        .bind(u"u"_s, prod.unit)
-                        .bind(u"q"_s, q)
-                        .bind(u"m"_s, prod.makeFee)
-                        .bind(u"o"_s, prod.outputFee)
-                        .bind(u"dz"_s, prod.designFee)
-                        .bind(u"je"_s, amount)
-                        .bind(u"kh"_s, nodes.at(n.node).name)
-                        .bind(u"sno"_s, number));
+    {
+        RowWriter::Batch insertNotes(db, u"shd"_s, noteColumns, batchOptions(100));
+        RowWriter::Batch insertLines(db, u"shdsp"_s, lineColumns, batchOptions(100));
+        int lineId = 1;
+        for (const Note &n : notes) {
+            const QDate day = today.addDays(-n.daysAgo);
+            const QString period = core::purchasePrefix(day);
+            const QString number = period + core::sequenceText(noteSeq.next(period));
+            const Customer &c = customers.at(n.node);
+            double total = 0;
+            for (const auto &[priceIndex, q] : n.lines) {
+                const Price &p = prices.at(priceIndex);
+                const Product &prod = products().at(p.product);
+                const double amount = lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee);
+                total += amount;
+                insertLines.add(
+                    lineRow(lineId++, codeOf(priceIndex), c.name, prod, p.size, q, amount, number));
+            }
+            insertNotes.add(noteRow(d, number, day, c, u"B"_s, savedAt(day, 60 + n.node * 17), total, n.state,
+                                    savedAt(day.addDays(1), 300)));
         }
-        const Node &c = nodes.at(n.node);
-        const bool signedBack = n.state == u"已签回"_s || n.state == u"已过账"_s || n.state == u"已收款"_s;
-        db.exec(SqlText(addNote)
-                    .bind(u"no"_s, number)
-                    .bind(u"rq"_s, core::deliveryDateText(day))
-                    .bind(u"rq2"_s, d.dateValue(day))
-                    .bind(u"kh"_s, c.name)
-                    .bind(u"dz"_s, c.address)
-                    .bind(u"dh"_s, c.phone)
-                    .bind(u"cp"_s, c.plate)
-                    .bind(u"kd"_s, u"张丽"_s)
-                    .bind(u"fh"_s, c.plate.isEmpty() ? u"自提"_s : u"送货"_s)
-                    .bind(u"yw"_s, c.salesman)
-                    .bind(u"sk"_s, c.payment)
-                    .bind(u"bh"_s, u"K%1"_s.arg(n.node + 1, 3, 10, QChar(u'0')))
-                    .bind(u"lr"_s, u"B"_s)
-                    .bind(u"lrsj"_s, savedAt(day, 60 + n.node * 17))
-                    .bind(u"je"_s, total)
-                    .bind(u"dx"_s, QString(u"人民币"_s + core::amountToCapitals(total)))
-                    .bind(u"zt"_s, n.state)
-                    .bind(u"qh"_s, signedBack ? u"A"_s : QString())
-                    .bind(u"qhsj"_s, signedBack ? savedAt(day.addDays(1), 300) : QString()));
+        // The lines go in first: each note's kept sums are then added from all its lines at once.
+        insertLines.flush();
+        insertNotes.flush();
     }
 
     // The month's purchases of stocked items at their purchase prices: the two oldest are
@@ -460,46 +462,33 @@ void populateDemo(Database &db)
     };
     PeriodCounter purchaseSeq;
     QHash<QString, double> received; // what each supplier's posted notes come to
-    for (const Purchase &p : purchases) {
-        const QDate day = today.addDays(-p.daysAgo);
-        const QString period = core::purchasePrefix(day);
-        const QString number = u"JH"_s + period + core::sequenceText(purchaseSeq.next(period));
-        db.exec(
-            SqlText(
-                u"INSERT INTO purM (\"单据编号\", \"日期\", \"供应商\", \"仓库名称\", \"工号\", \"状态\") "
-                u"VALUES (:no, :d, :g, :ck, :gh, :zt)"_s)
-                .bind(u"no"_s, number)
-                .bind(u"d"_s, d.dateValue(day))
-                .bind(u"g"_s, p.supplier)
-                .bind(u"ck"_s, u"主仓库"_s)
-                .bind(u"gh"_s, u"A"_s)
-                .bind(u"zt"_s, p.posted ? u"已过账"_s : QString()));
-        for (const auto &[priceIndex, q] : p.lines) {
-            const Product &prod = products().at(prices.at(priceIndex).product);
-            const QString code = codeOf(priceIndex);
-            const double amount = core::round2(prod.cost * q);
-            if (p.posted)
-                received[p.supplier] += amount;
-            db.exec(
-                SqlText(u"INSERT INTO purD (\"单据编号\", \"商品编号\", \"名称\", \"规格型号\", \"类别\", "
-                        u"\"单位\", "
-                        u"\"数量\", \"进价\", \"金额\") VALUES (:no, :code, :n, :x, :c, :u, :q, :jj, :je)"_s)
-                    .bind(u"no"_s, number)
-                    .bind(u"code"_s, code)
-                    .bind(u"n"_s, prod.spec)
-                    .bind(u"x"_s, prod.spec)
-                    .bind(u"c"_s, prices.at(priceIndex).size)
-                    .bind(u"u"_s, prod.unit)
-                    .bind(u"q"_s, q)
-                    .bind(u"jj"_s, prod.cost)
-                    .bind(u"je"_s, amount));
-            if (p.posted)
+    {
+        RowWriter::Batch heads(db, u"purM"_s, purMColumns, batchOptions(100));
+        RowWriter::Batch lines(db, u"purD"_s, purDColumns, batchOptions(100));
+        for (const Purchase &p : purchases) {
+            const QDate day = today.addDays(-p.daysAgo);
+            const QString period = core::purchasePrefix(day);
+            const QString number = u"JH"_s + period + core::sequenceText(purchaseSeq.next(period));
+            heads.add({number, d.dateValue(day), p.supplier, u"主仓库"_s, u"A"_s,
+                       p.posted ? u"已过账"_s : QString()});
+            for (const auto &[priceIndex, q] : p.lines) {
+                const QString code = codeOf(priceIndex);
+                const QVariantList line =
+                    purchaseLineRow(number, code, products().at(prices.at(priceIndex).product),
+                                    prices.at(priceIndex).size, q);
+                lines.add(line);
+                if (!p.posted)
+                    continue;
+                received[p.supplier] += line.last().toDouble();
                 db.exec(
                     SqlText(
                         u"UPDATE sp SET \"库存\" = coalesce(\"库存\", 0) + :q WHERE \"商品编号\" = :code"_s)
                         .bind(u"q"_s, q)
                         .bind(u"code"_s, code));
+            }
         }
+        heads.flush();
+        lines.flush();
     }
 
     // Invoices for two buyers of the register, each for one delivered note at 13 %: the
@@ -712,8 +701,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             c.salesman = salesmen.at(uniform(0, int(salesmen.size()) - 1));
             c.payment = payments.at(uniform(0, int(payments.size()) - 1));
             c.code = u"K%1"_s.arg(i + 1, 5, 10, QChar(u'0'));
-            c.prepaid = chance(0.2) ? QVariant(double(uniform(1, 100) * 100))
-                                    : QVariant(QMetaType(QMetaType::Double));
+            c.prepaid = chance(0.2) ? QVariant(double(uniform(1, 100) * 100)) : NoNumber;
             insert.add(custRow(c));
             customers.append(c);
         }
@@ -739,12 +727,11 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             const CatalogueRow row{u"SP%1"_s.arg(i + 1, 6, 10, QChar(u'0')), p,
                                    sizes().at(uniform(0, int(sizes().size()) - 1))};
             const bool stocked = chance(0.3);
-            insert.add({row.code, customers.at(uniform(0, int(customers.size()) - 1)).name, prod.spec,
-                        row.size, prod.outputFee, prod.makeFee, prod.designFee, row.size, prod.unit,
-                        prod.pinyin, prod.cost, prod.outputFee + prod.makeFee + prod.designFee,
-                        stocked ? QVariant(double(uniform(0, 80))) : QVariant(QMetaType(QMetaType::Double)),
-                        stocked ? QVariant(10.0) : QVariant(QMetaType(QMetaType::Double)),
-                        stocked ? QVariant(60.0) : QVariant(QMetaType(QMetaType::Double))});
+            // Drawn in this order: the same seed makes the same shop.
+            const QString &owner = customers.at(uniform(0, int(customers.size()) - 1)).name;
+            const QVariant stock = stocked ? QVariant(double(uniform(0, 80))) : NoNumber;
+            insert.add(priceRow(row.code, owner, prod, row.size, stock, stocked ? QVariant(10.0) : NoNumber,
+                                stocked ? QVariant(60.0) : NoNumber));
             catalogue.append(row);
         }
         insert.flush();
@@ -760,10 +747,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
                 const CatalogueRow &row = catalogue.at(uniform(0, int(catalogue.size()) - 1));
                 const Product &prod = products().at(row.product);
                 const double q = uniform(0, 5);
-                insert.add({row.code, customers.at(i).name, prod.spec, row.size, prod.unit, q, prod.makeFee,
-                            prod.outputFee, prod.designFee,
-                            lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee), customers.at(i).name,
-                            customers.at(i).psid});
+                insert.add(workRow(row.code, customers.at(i), prod, row.size, q));
             }
         }
         insert.flush();
@@ -804,21 +788,22 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
                 const double q = uniform(1, 20);
                 const double amount = lineAmount(q, prod.makeFee, prod.outputFee, prod.designFee);
                 total += amount;
-                lines.add({lineId++, row.code, c.name, prod.spec, row.size, prod.unit, q, prod.makeFee,
-                           prod.outputFee, prod.designFee, amount, QString(), c.name, number});
+                lines.add(lineRow(lineId++, row.code, c.name, prod, row.size, q, amount, number));
             }
             QString state;
             const int r = uniform(0, 99);
             if (age > 60)
-                state = r < 70 ? u"已收款"_s : r < 90 ? u"已过账"_s : r < 95 ? u"已签回"_s : u"已作废"_s;
+                state = r < 70   ? NoteState::Paid
+                        : r < 90 ? NoteState::Posted
+                        : r < 95 ? NoteState::SignedBack
+                                 : NoteState::Void;
             else
-                state = r < 20 ? u"未打印"_s : r < 60 ? u"已打印"_s : r < 85 ? u"已签回"_s : u"已过账"_s;
-            const bool signedBack = state != u"未打印"_s && state != u"已打印"_s && state != u"已作废"_s;
-            notes.add({number, core::deliveryDateText(day), d.dateValue(day), c.name, c.address, c.phone,
-                       c.plate, c.writer, c.shipping, c.salesman, c.payment, c.code, i % 2 ? u"A"_s : u"B"_s,
-                       savedAt(day, i % 600), total, QString(u"人民币"_s + core::amountToCapitals(total)),
-                       state, signedBack ? u"A"_s : QString(),
-                       signedBack ? savedAt(day.addDays(2), 120) : QString()});
+                state = r < 20   ? NoteState::Unprinted
+                        : r < 60 ? NoteState::Printed
+                        : r < 85 ? NoteState::SignedBack
+                                 : NoteState::Posted;
+            notes.add(noteRow(d, number, day, c, i % 2 ? u"A"_s : u"B"_s, savedAt(day, i % 600), total, state,
+                              signedBack(state) ? savedAt(day.addDays(2), 120) : QString()));
             if (i % 50000 == 49999) {
                 notes.flush();
                 lines.flush();
@@ -850,10 +835,7 @@ void generateSynthetic(Database &db, const SyntheticSize &size)
             for (int k = 0; k < count; ++k) {
                 const CatalogueRow &row = catalogue.at(uniform(0, int(catalogue.size()) - 1));
                 const Product &prod = products().at(row.product);
-                const double q = uniform(1, 50);
-                const double cost = prod.cost;
-                lines.add({number, row.code, prod.spec, prod.spec, row.size, prod.unit, q, cost,
-                           core::round2(cost * q)});
+                lines.add(purchaseLineRow(number, row.code, prod, row.size, uniform(1, 50)));
             }
         }
         heads.flush();

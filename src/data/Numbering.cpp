@@ -136,6 +136,34 @@ qint64 freeSequence(Database &db, const Series &series, qint64 sequence)
     return sequence;
 }
 
+// A new period: the counter starts again at 1 under the period's key, and the first free number
+// of the series is given.
+QString restartedNumber(Database &db, const CounterRow &row, const QString &keyField,
+                        const QString &counterField, const QString &periodKey, const Series &series)
+{
+    restartPeriod(db, row.rid, keyField, counterField, periodKey);
+    const qint64 free = freeSequence(db, series, 1);
+    if (free != 1)
+        storeCounter(db, row.rid, counterField, free);
+    return series.number(free);
+}
+
+// The same period: the counter re-aligned with the numbers saved today (`today` selects them by
+// the bound value :v), so numbers taken by another copy of the program, or a counter reset by
+// hand, are not handed out again; then the first free number from the counter on is given.
+QString realignedNumber(Database &db, const CounterRow &row, const QString &keyField,
+                        const QString &counterField, const Series &series, qint64 counter,
+                        const QString &today, const QVariant &value)
+{
+    if (const std::optional<qint64> next = nextAfterToday(db, series, counter, today, value))
+        storeCounter(db, row.rid, counterField, *next);
+    const qint64 sequence = counterValue(readCounter(db, keyField, counterField), counterField);
+    const qint64 free = freeSequence(db, series, sequence);
+    if (free != sequence)
+        storeCounter(db, row.rid, counterField, free);
+    return series.number(free);
+}
+
 } // namespace
 
 std::pair<QString, QString> Numbering::noteFormat()
@@ -170,26 +198,11 @@ QString Numbering::offerInTransaction(const QDate &today, const QString &monthDa
     const QString keyField = u"送货单日期"_s;
     const QString counterField = u"送货单号"_s;
     const Series notes{u"shd"_s, u"送货单号"_s, core::notePrefix(today, monthDayFormat, customFormat)};
-    CounterRow row = readCounter(m_db, keyField, counterField);
-    if (row.periodKey.trimmed() != notes.prefix.trimmed()) {
-        restartPeriod(m_db, row.rid, keyField, counterField, notes.prefix);
-        const qint64 free = freeSequence(m_db, notes, 1);
-        if (free != 1)
-            storeCounter(m_db, row.rid, counterField, free);
-        return notes.number(free);
-    }
-    // Re-align with the notes delivered today, so numbers taken by another copy of the
-    // program, or a counter reset by hand, are not handed out again.
-    const std::optional<qint64> next = nextAfterToday(m_db, notes, row.counter.toLongLong(),
-                                                      u"shd.\"日期\" = :v"_s, core::deliveryDateText(today));
-    if (next)
-        storeCounter(m_db, row.rid, counterField, *next);
-    row = readCounter(m_db, keyField, counterField);
-    const qint64 sequence = counterValue(row, counterField);
-    const qint64 free = freeSequence(m_db, notes, sequence);
-    if (free != sequence)
-        storeCounter(m_db, row.rid, counterField, free);
-    return notes.number(free);
+    const CounterRow row = readCounter(m_db, keyField, counterField);
+    if (row.periodKey.trimmed() != notes.prefix.trimmed())
+        return restartedNumber(m_db, row, keyField, counterField, notes.prefix, notes);
+    return realignedNumber(m_db, row, keyField, counterField, notes, row.counter.toLongLong(),
+                           u"shd.\"日期\" = :v"_s, core::deliveryDateText(today));
 }
 
 QString Numbering::advanceNoteCounter(const QDate &today)
@@ -215,31 +228,18 @@ QString Numbering::startPurchaseNumber(const QDate &today)
     const QString keyField = u"进仓单日期"_s;
     const QString counterField = u"进仓单号"_s;
     Database::Transaction tx(m_db);
-    CounterRow row = readCounter(m_db, keyField, counterField);
+    const CounterRow row = readCounter(m_db, keyField, counterField);
     const qint64 started = counterValue(row, counterField) + 1;
     storeCounter(m_db, row.rid, counterField, started);
 
     const QString period = core::purchasePrefix(today);
     const Series purchases{u"purM"_s, u"单据编号"_s, u"JH"_s + period};
-    if (row.periodKey.trimmed() != period.trimmed()) {
-        restartPeriod(m_db, row.rid, keyField, counterField, period);
-        const qint64 free = freeSequence(m_db, purchases, 1);
-        if (free != 1)
-            storeCounter(m_db, row.rid, counterField, free);
-        tx.commit();
-        return purchases.number(free);
-    }
-    const std::optional<qint64> next =
-        nextAfterToday(m_db, purchases, started, u"purm.\"日期\" = :v"_s, m_db.dialect().dateValue(today));
-    if (next)
-        storeCounter(m_db, row.rid, counterField, *next);
-    row = readCounter(m_db, keyField, counterField);
-    const qint64 sequence = counterValue(row, counterField);
-    const qint64 free = freeSequence(m_db, purchases, sequence);
-    if (free != sequence)
-        storeCounter(m_db, row.rid, counterField, free);
+    const QString number = row.periodKey.trimmed() != period.trimmed()
+                               ? restartedNumber(m_db, row, keyField, counterField, period, purchases)
+                               : realignedNumber(m_db, row, keyField, counterField, purchases, started,
+                                                 u"purm.\"日期\" = :v"_s, m_db.dialect().dateValue(today));
     tx.commit();
-    return purchases.number(free);
+    return number;
 }
 
 } // namespace velmora::data

@@ -21,38 +21,20 @@ Column text(const QString &name, int width = 50)
 {
     return {name, T::Text, width};
 }
-Column dbl(const QString &name)
+
+// A column of a type without a width.
+template <T Type> Column typed(const QString &name)
 {
-    return {name, T::Double, 0};
+    return {name, Type, 0};
 }
-Column money(const QString &name)
-{
-    return {name, T::Currency, 0};
-}
-Column lng(const QString &name)
-{
-    return {name, T::Long, 0};
-}
-Column autoKey(const QString &name)
-{
-    return {name, T::AutoNumber, 0};
-}
-Column yesNo(const QString &name)
-{
-    return {name, T::YesNo, 0};
-}
-Column date(const QString &name)
-{
-    return {name, T::DateTime, 0};
-}
-Column memo(const QString &name)
-{
-    return {name, T::Memo, 0};
-}
-Column picture(const QString &name)
-{
-    return {name, T::Picture, 0};
-}
+const auto dbl = typed<T::Double>;
+const auto money = typed<T::Currency>;
+const auto lng = typed<T::Long>;
+const auto autoKey = typed<T::AutoNumber>;
+const auto yesNo = typed<T::YesNo>;
+const auto date = typed<T::DateTime>;
+const auto memo = typed<T::Memo>;
+const auto picture = typed<T::Picture>;
 
 // The line fields shared by the working list and the saved note lines, without the key.
 QList<Column> lineFields()

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GridHeader.h"
 #include "ui/GridView.h"
+#include "ui/MenuAction.h"
 #include "ui/RowTableModel.h"
 
 #include <QHBoxLayout>
@@ -108,16 +109,15 @@ void DeliveryListPanel::buildGrid()
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     addAct = PopupMenu1->addAction(u"增加"_s);
     addAct->setObjectName(u"addAct"_s);
-    deleteAct = PopupMenu1->addAction(u"删除"_s);
-    deleteAct->setObjectName(u"deleteAct"_s);
+    // 增加 and 修改 are the page's: they need the customer and the catalogue.
+    deleteAct =
+        ui::addMenuAction(PopupMenu1, u"deleteAct"_s, u"删除"_s, this, &DeliveryListPanel::deleteActClick);
     editAct = PopupMenu1->addAction(u"修改"_s);
     editAct->setObjectName(u"editAct"_s);
     PopupMenu1->addSeparator();
-    deleteAllAct = PopupMenu1->addAction(u"全部删除"_s);
-    deleteAllAct->setObjectName(u"deleteAllAct"_s);
+    deleteAllAct = ui::addMenuAction(PopupMenu1, u"deleteAllAct"_s, u"全部删除"_s, this,
+                                     &DeliveryListPanel::deleteAllActClick);
     hgrid->setContextMenu(PopupMenu1);
-    connect(deleteAct, &QAction::triggered, this, &DeliveryListPanel::deleteActClick);
-    connect(deleteAllAct, &QAction::triggered, this, &DeliveryListPanel::deleteAllActClick);
 
     connect(hgrid, &ui::DataGrid::cellEdited, this,
             [this](int row, const QString &field, const QVariant &oldValue, const QVariant &) {

@@ -196,7 +196,7 @@ QString DeliveryNotes::nextFreeNumber(const QDate &today)
     return number;
 }
 
-void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &today)
+void DeliveryNotes::checkNumberAndTexts(const DeliveryListHeader &header, const QDate &today)
 {
     if (header.noteNumber.trimmed().isEmpty()) {
         const QString next = nextFreeNumber(today);
@@ -205,6 +205,11 @@ void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &t
     checkWidth(u"送货单号"_s, header.noteNumber);
     for (const HeaderField &f : headerFields())
         checkWidth(f.field, header.*f.member);
+}
+
+void DeliveryNotes::checkHeader(const DeliveryListHeader &header, const QDate &today)
+{
+    checkNumberAndTexts(header, today);
     DeliveryList::parsePrepaid(header.prepaidText);
     if (numberExists(header.noteNumber)) {
         const QString next = nextFreeNumber(today);
@@ -225,13 +230,7 @@ DeliveryNotes::SaveResult DeliveryNotes::save(const DeliveryListHeader &header, 
                                               const QDateTime &now, bool deductPrepaid)
 {
     const QDate today = now.date();
-    if (header.noteNumber.trimmed().isEmpty()) {
-        const QString next = nextFreeNumber(today);
-        throw NumberTakenError(texts::numberEmpty(next), next);
-    }
-    checkWidth(u"送货单号"_s, header.noteNumber);
-    for (const HeaderField &f : headerFields())
-        checkWidth(f.field, header.*f.member);
+    checkNumberAndTexts(header, today);
     checkWidth(u"录入人员"_s, session.loginName);
     const std::optional<double> prepaid = DeliveryList::parsePrepaid(header.prepaidText);
 

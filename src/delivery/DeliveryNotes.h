@@ -101,6 +101,9 @@ class DeliveryNotes {
     QString firstFreeAfter(const QString &prefix, qint64 sequence, const QString &taken);
 
   private:
+    // A number is given (else the next free one is offered) and the number and the header's
+    // texts fit their fields.
+    void checkNumberAndTexts(const DeliveryListHeader &header, const QDate &today);
     QString suggestionAfter(const QString &taken, const QDate &today);
     void addToCatalogue(const QVector<ListRow> &rows, const QString &customerName);
 

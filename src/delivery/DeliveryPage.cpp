@@ -2,14 +2,13 @@
 
 #include "delivery/DeliveryListPanel.h"
 #include "delivery/DeliveryTexts.h"
-#include "delivery/FocusLeaving.h"
 #include "delivery/Tsetlm_Form.h"
 #include "ui/AcceleratorArbiter.h"
 #include "ui/AccessibleNames.h"
+#include "ui/CodeEntry.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
-#include "ui/GridDelegate.h"
 #include "ui/GridView.h"
 
 #include <QAction>
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,35 +101,20 @@ void DeliveryPage::buildCodeStrip(QWidget *panel)
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(6);
 
-    auto *label = new QLabel(u"编号/条码\n输入："_s, panel);
-    label->setObjectName(u"Label14"_s);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    row->addWidget(label);
-
-    sp = new QLineEdit(panel);
-    sp->setObjectName(u"sp"_s);
-    sp->setAccessibleName(u"编号/条码 输入"_s);
-    QFont large = sp->font();
-    large.setPixelSize(24);
-    large.setBold(true);
-    sp->setFont(large);
+    // Enter in sp moves the focus to tempedit, so a scanned code is taken at once.
+    auto *entry = new ui::CodeEntry(u"编号/条码\n输入："_s, u"编号/条码 输入"_s, 24, panel);
+    entry->label->setObjectName(u"Label14"_s);
+    row->addWidget(entry->label);
+    sp = entry->sp;
+    tempedit = entry->tempedit;
     sp->setMinimumWidth(180);
     sp->setMaxLength(100);
-    ui::GridDelegate::setLatinInput(sp); // a scanner types Latin codes; no input method between
-    sp->installEventFilter(this);
-    label->setBuddy(sp);
+    sp->installEventFilter(this); // Tab
     row->addWidget(sp, 1);
-
-    // Enter in sp moves the focus here, so a scanned code is taken at once.
-    tempedit = new QLineEdit(panel);
-    tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
-    tempedit->setFixedSize(3, 3);
-    tempedit->setFrame(false);
-    tempedit->setReadOnly(true);
     row->addWidget(tempedit, 0, Qt::AlignBottom);
+    connect(entry, &ui::CodeEntry::entered, this, [this] { enterCode(true); });
+    // Taken after the focus has settled: the entry may move it again.
+    connect(entry, &ui::CodeEntry::left, this, &DeliveryPage::spExit, Qt::QueuedConnection);
 
     auto *hint = new QLabel(u"1.电脑接上条码枪可以扫描商品条码输入送货商品, 也可直接输入编码、\n"
                             u"  名称、拼音码或五笔码, 按回车键输入。\n"
@@ -275,34 +258,19 @@ void DeliveryPage::setlmbtnClick()
 
 bool DeliveryPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sp) {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *press = static_cast<QKeyEvent *>(event);
-            const int key = press->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // Taken at once, before the next scan's keys arrive; the focus comes back.
-                m_enteringByKey = true;
-                tempedit->setFocus(Qt::OtherFocusReason);
-                m_enteringByKey = false;
-                enterCode(true);
+    if (watched == sp && event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (press->key() == Qt::Key_Tab && press->modifiers() == Qt::NoModifier) {
+            // Tab goes to the count of the line just entered.
+            if (!sp->text().trimmed().isEmpty() && !enterCode(true))
                 return true;
-            }
-            if (key == Qt::Key_Tab && press->modifiers() == Qt::NoModifier) {
-                // Tab goes to the count of the line just entered.
-                if (!sp->text().trimmed().isEmpty() && !enterCode(true))
-                    return true;
-                ui::DataGrid *hgrid = listPanel->hgrid;
-                if (hgrid->rowCount() == 0)
-                    return false;
-                const int row = hgrid->currentRow() >= 0 ? hgrid->currentRow() : hgrid->rowCount() - 1;
-                hgrid->setCurrent(row, Quantity);
-                hgrid->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && !m_enteringByKey && leavesForAnotherControl(event)) {
-            // Taken after the focus has settled: the entry may move it again.
-            if (!sp->text().trimmed().isEmpty())
-                QTimer::singleShot(0, this, &DeliveryPage::spExit);
+            ui::DataGrid *hgrid = listPanel->hgrid;
+            if (hgrid->rowCount() == 0)
+                return false;
+            const int row = hgrid->currentRow() >= 0 ? hgrid->currentRow() : hgrid->rowCount() - 1;
+            hgrid->setCurrent(row, Quantity);
+            hgrid->setFocus(Qt::TabFocusReason);
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -148,7 +148,6 @@ class DeliveryPage : public QWidget {
     QHBoxLayout *m_bottomBar = nullptr;
 
     qint64 m_selectedPsid = 0;
-    bool m_enteringByKey = false; // Enter in sp is taking the code: its focus-out takes nothing
 };
 
 } // namespace velmora::delivery

@@ -62,29 +62,29 @@ bool NoteCommands::askDeduction()
     return ui::Dialogs::instance().question(this, texts::info(), texts::deductPrepaid());
 }
 
+bool NoteCommands::guarded(const std::function<void()> &work)
+{
+    // A number another copy of the program took meanwhile: the next free one goes on offer.
+    return ui::Dialogs::guarded(this, work, [this](const core::UserError &e) {
+        if (const auto *taken = dynamic_cast<const NumberTakenError *>(&e))
+            m_page.setNoteNumber(taken->suggestion());
+    });
+}
+
 std::optional<NoteCommands::Prepared> NoteCommands::prepare(bool forPrinting)
 {
     if (!m_page.storePending())
         return std::nullopt;
     Prepared p;
     p.header = m_page.headerValues();
-    try {
-        DeliveryNotes notes(m_db);
-        p.rows = notes.requireDeliverableRows(p.header.name);
-        m_page.reloadList();
-        if (forPrinting)
-            notes.checkHeader(p.header, m_clock().date());
-    } catch (const NumberTakenError &e) {
-        ui::Dialogs::instance().show(this, e);
-        m_page.setNoteNumber(e.suggestion());
+    if (!guarded([&] {
+            DeliveryNotes notes(m_db);
+            p.rows = notes.requireDeliverableRows(p.header.name);
+            m_page.reloadList();
+            if (forPrinting)
+                notes.checkHeader(p.header, m_clock().date());
+        }))
         return std::nullopt;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return std::nullopt;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return std::nullopt;
-    }
     return p;
 }
 
@@ -92,19 +92,11 @@ std::optional<DeliveryNotes::SaveResult> NoteCommands::saveNote(const DeliveryLi
                                                                 bool printed, bool deductPrepaid)
 {
     DeliveryNotes::SaveResult result;
-    try {
-        result = DeliveryNotes(m_db).save(header, header.name, printed, m_session, m_clock(), deductPrepaid);
-    } catch (const NumberTakenError &e) {
-        ui::Dialogs::instance().show(this, e);
-        m_page.setNoteNumber(e.suggestion());
+    if (!guarded([&] {
+            result =
+                DeliveryNotes(m_db).save(header, header.name, printed, m_session, m_clock(), deductPrepaid);
+        }))
         return std::nullopt;
-    } catch (const core::UserError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return std::nullopt;
-    } catch (const data::DbError &e) {
-        ui::Dialogs::instance().show(this, e);
-        return std::nullopt;
-    }
     reloadPage(result.nextNumber);
     Q_EMIT noteSaved(result.number);
     return result;

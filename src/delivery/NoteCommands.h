@@ -72,6 +72,9 @@ class NoteCommands : public QWidget {
         DeliveryListHeader header;
         QVector<ListRow> rows;
     };
+    // Runs work; a refusal or failure is shown (a number taken meanwhile puts the next free one
+    // on offer). False when work did not finish.
+    bool guarded(const std::function<void()> &work);
     // The common steps of the three commands: the pending edit stored, the rows to deliver
     // read (refused when there are none), the list reloaded; for printing also the header
     // checked, so nothing is printed under a number the note cannot be saved with.

@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
+#include "ui/MenuAction.h"
 
 #include <QAction>
 #include <QMenu>
@@ -106,18 +107,10 @@ void RecordsLinesPanel::buildMenu()
 {
     mxxgpop = new QMenu(cpgrid);
     mxxgpop->setObjectName(u"mxxgpop"_s);
-    const auto add = [this](const QString &name, const QString &text) {
-        QAction *a = mxxgpop->addAction(text);
-        a->setObjectName(name);
-        return a;
-    };
-    N27 = add(u"N27"_s, u"增加"_s);
-    N25 = add(u"N25"_s, u"修改"_s);
-    N26 = add(u"N26"_s, u"删除"_s);
+    N27 = ui::addMenuAction(mxxgpop, u"N27"_s, u"增加"_s, this, &RecordsLinesPanel::N27Click);
+    N25 = ui::addMenuAction(mxxgpop, u"N25"_s, u"修改"_s, this, &RecordsLinesPanel::N25Click);
+    N26 = ui::addMenuAction(mxxgpop, u"N26"_s, u"删除"_s, this, &RecordsLinesPanel::N26Click);
     cpgrid->setContextMenu(mxxgpop);
-    connect(N27, &QAction::triggered, this, &RecordsLinesPanel::N27Click);
-    connect(N25, &QAction::triggered, this, &RecordsLinesPanel::N25Click);
-    connect(N26, &QAction::triggered, this, &RecordsLinesPanel::N26Click);
 }
 
 // ---- showing --------------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "ui/Dialogs.h"
 #include "ui/GridView.h"
 #include "ui/HistoryPanel.h"
+#include "ui/HistoryTabs.h"
+#include "ui/MenuAction.h"
 #include "ui/NumberFormat.h"
 
 #include <QAction>
@@ -22,10 +24,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,13 +68,8 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
     connect(m_linesPanel, &RecordsLinesPanel::noteChanged, this,
             [this](const NoteRow &note) { showNote(rowOfNote(keyOf(note)), note); });
     // The note's lines, and beside them its history.
-    mxTabs = new QTabWidget(this);
-    mxTabs->setObjectName(u"mxTabs"_s);
-    mxTabs->setDocumentMode(true);
-    mxTabs->addTab(m_linesPanel, u"商品明细"_s);
-    historyPanel = new ui::HistoryPanel(this);
-    mxTabs->addTab(historyPanel, u"历史"_s);
-    ui::nameDocumentTabs(mxTabs, u"商品明细与历史"_s);
+    std::tie(mxTabs, historyPanel) =
+        ui::makeHistoryTabs(u"mxTabs"_s, m_linesPanel, u"商品明细"_s, u"商品明细与历史"_s, this);
     connect(mxTabs, &QTabWidget::currentChanged, this, [this](int) { showHistory(); });
     layout->addWidget(mxTabs, 1);
     buildMenus();
@@ -151,25 +148,16 @@ void RecordsPage::buildMenus()
 {
     editztMENU = new QMenu(this);
     editztMENU->setObjectName(u"editztMENU"_s);
-    const auto add = [](QMenu *menu, const QString &name, const QString &text) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(name);
-        return a;
-    };
-    MenuItem1 = add(editztMENU, u"MenuItem1"_s, u"未打印 &W"_s);
-    MenuItem2 = add(editztMENU, u"MenuItem2"_s, u"已打印 &Y"_s);
-    MenuItem3 = add(editztMENU, u"MenuItem3"_s, u"已签回 &Q"_s);
-    N17 = add(editztMENU, u"N17"_s, u"已过账 &G"_s);
-    YI1 = add(editztMENU, u"YI1"_s, u"已收款 &S"_s);
-    N18 = add(editztMENU, u"N18"_s, u"已作废 &F"_s);
-    N19 = add(editztMENU, u"N19"_s, u"删除   &D"_s);
-    connect(MenuItem1, &QAction::triggered, this, &RecordsPage::MenuItem1Click);
-    connect(MenuItem2, &QAction::triggered, this, &RecordsPage::MenuItem2Click);
-    connect(MenuItem3, &QAction::triggered, this, &RecordsPage::MenuItem3Click);
-    connect(N17, &QAction::triggered, this, &RecordsPage::N17Click);
-    connect(YI1, &QAction::triggered, this, &RecordsPage::YI1Click);
-    connect(N18, &QAction::triggered, this, &RecordsPage::N18Click);
-    connect(N19, &QAction::triggered, this, &RecordsPage::N19Click);
+    MenuItem1 =
+        ui::addMenuAction(editztMENU, u"MenuItem1"_s, u"未打印 &W"_s, this, &RecordsPage::MenuItem1Click);
+    MenuItem2 =
+        ui::addMenuAction(editztMENU, u"MenuItem2"_s, u"已打印 &Y"_s, this, &RecordsPage::MenuItem2Click);
+    MenuItem3 =
+        ui::addMenuAction(editztMENU, u"MenuItem3"_s, u"已签回 &Q"_s, this, &RecordsPage::MenuItem3Click);
+    N17 = ui::addMenuAction(editztMENU, u"N17"_s, u"已过账 &G"_s, this, &RecordsPage::N17Click);
+    YI1 = ui::addMenuAction(editztMENU, u"YI1"_s, u"已收款 &S"_s, this, &RecordsPage::YI1Click);
+    N18 = ui::addMenuAction(editztMENU, u"N18"_s, u"已作废 &F"_s, this, &RecordsPage::N18Click);
+    N19 = ui::addMenuAction(editztMENU, u"N19"_s, u"删除   &D"_s, this, &RecordsPage::N19Click);
 }
 
 ui::DataGrid *RecordsPage::lineGrid() const
@@ -205,17 +193,10 @@ void RecordsPage::showCustomerNotes(const QString &customerName)
 
 void RecordsPage::refresh()
 {
-    const int row = shdgrid->currentRow();
-    const QVariant rid = row >= 0 ? shdgrid->value(row, u"rid"_s) : QVariant();
+    const qint64 rid = currentNoteKey();
     load();
-    if (rid.isNull())
-        return;
-    for (int i = 0; i < shdgrid->rowCount(); ++i) {
-        if (shdgrid->value(i, u"rid"_s) == rid) {
-            shdgrid->setCurrent(i);
-            break;
-        }
-    }
+    if (const int row = rid == 0 ? -1 : rowOfNote(rid); row >= 0)
+        shdgrid->setCurrent(row);
 }
 
 void RecordsPage::setDefaultDateRange(const QDate &today)
@@ -482,36 +463,6 @@ void RecordsPage::runState(StateCommand command)
         showNote(shdgrid->currentRow(), note);
     });
     shdTdstDataChange();
-}
-
-void RecordsPage::MenuItem1Click()
-{
-    runState(StateCommand::Unprinted);
-}
-
-void RecordsPage::MenuItem2Click()
-{
-    runState(StateCommand::Printed);
-}
-
-void RecordsPage::MenuItem3Click()
-{
-    runState(StateCommand::SignedBack);
-}
-
-void RecordsPage::N17Click()
-{
-    runState(StateCommand::Posted);
-}
-
-void RecordsPage::YI1Click()
-{
-    runState(StateCommand::Paid);
-}
-
-void RecordsPage::N18Click()
-{
-    runState(StateCommand::Void);
 }
 
 void RecordsPage::N19Click()

@@ -137,12 +137,13 @@ class RecordsPage : public QWidget {
     void shdTdstDataChange();
     void BitBtn6Click();
     void BitBtn7Click();
-    void MenuItem1Click();
-    void MenuItem2Click();
-    void MenuItem3Click();
-    void N17Click();
-    void YI1Click();
-    void N18Click();
+    // The state commands.
+    void MenuItem1Click() { runState(StateCommand::Unprinted); }
+    void MenuItem2Click() { runState(StateCommand::Printed); }
+    void MenuItem3Click() { runState(StateCommand::SignedBack); }
+    void N17Click() { runState(StateCommand::Posted); }
+    void YI1Click() { runState(StateCommand::Paid); }
+    void N18Click() { runState(StateCommand::Void); }
     void N19Click();
     void N27Click();
     void N25Click();

@@ -1,7 +1,5 @@
 #include "delivery/TSprnForm.h"
 
-#include "core/UserError.h"
-#include "data/DbError.h"
 #include "data/Schema.h"
 #include "delivery/DeliveryTexts.h"
 #include "delivery/NoteFormats.h"
@@ -186,15 +184,9 @@ void TSprnForm::prnbtnClick()
     const std::optional<QString> name = chosenName();
     if (!name)
         return;
-    try {
-        m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Run);
-    } catch (const core::UserError &e) {
+    if (!ui::Dialogs::guarded(this,
+                              [&] { m_printer.fill(m_report, *name, m_data, NotePrinter::Purpose::Run); })) {
         m_failed = true;
-        ui::Dialogs::instance().show(this, e);
-        return;
-    } catch (const data::DbError &e) {
-        m_failed = true;
-        ui::Dialogs::instance().show(this, e);
         return;
     }
     m_shown = true;

@@ -1,12 +1,10 @@
 #include "stock/CatalogueEntryBar.h"
 #include "ui/AccessibleNames.h"
 
+#include "ui/CodeEntry.h"
 #include "ui/DetachChildren.h"
-#include "ui/GridDelegate.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,24 +30,13 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
     setObjectName(u"spBar"_s);
     // Code entry: a scanned or typed code ended with Enter is taken at once, because
     // Enter moves the focus to the narrow sink next to it.
-    sp = new QLineEdit(this);
-    sp->setObjectName(u"sp"_s);
-    sp->setAccessibleName(u"编号/条码 输入"_s);
-    QFont big = sp->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    sp->setFont(big);
+    auto *entry = new ui::CodeEntry(u"编号/条码 输入："_s, u"编号/条码 输入"_s, 22, this);
+    sp = entry->sp;
+    tempedit = entry->tempedit;
     sp->setMinimumWidth(220);
-    ui::GridDelegate::setLatinInput(sp);
-    sp->installEventFilter(this);
-    auto *spLabel = new QLabel(u"编号/条码 输入："_s, this);
-    spLabel->setFont(big);
-    spLabel->setBuddy(sp);
-    tempedit = new QLineEdit(this);
-    tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"编号/条码 已输入"_s); // where the focus rests while a code is taken
-    tempedit->setFixedWidth(3);
-    tempedit->setFrame(false);
+    entry->label->setFont(sp->font());
+    connect(entry, &ui::CodeEntry::entered, this, &CatalogueEntryBar::codeLeft);
+    connect(entry, &ui::CodeEntry::left, this, &CatalogueEntryBar::codeLeft);
 
     locedit = new QLineEdit(this);
     locedit->setObjectName(u"locedit"_s);
@@ -78,7 +65,7 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
     tmbtn = ui::makeButton(u"tmbtn"_s, u"&B打印条码"_s, this);
 
     auto *entryRow = new QHBoxLayout;
-    entryRow->addWidget(spLabel);
+    entryRow->addWidget(entry->label);
     entryRow->addWidget(sp);
     entryRow->addWidget(tempedit);
     entryRow->addSpacing(24);
@@ -101,24 +88,6 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
 CatalogueEntryBar::~CatalogueEntryBar()
 {
     ui::detachChildren(this);
-}
-
-bool CatalogueEntryBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == sp) {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                tempedit->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                Q_EMIT codeLeft();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velmora::stock

@@ -34,9 +34,6 @@ class CatalogueEntryBar : public QWidget {
 
   Q_SIGNALS:
     void codeLeft();
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace velmora::stock

@@ -4,18 +4,15 @@
 #include "stock/PurchaseBrowsePanel.h"
 #include "stock/PurchaseHeaderPanel.h"
 #include "stock/StockTexts.h"
+#include "ui/CodeEntry.h"
 #include "ui/DataGrid.h"
 #include "ui/DetachChildren.h"
 #include "ui/Dialogs.h"
-#include "ui/GridDelegate.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,29 +48,17 @@ PurchaseEntryPanel::~PurchaseEntryPanel()
 void PurchaseEntryPanel::buildStrip()
 {
     auto *strip = new QHBoxLayout;
-    auto *spLabel = new QLabel(u"编号/条码/名称/\n拼音码/五笔码  输入："_s, this);
-    spLabel->setObjectName(u"Label1"_s);
-    QFont bold = spLabel->font();
-    bold.setBold(true);
-    spLabel->setFont(bold);
-    sp = new QLineEdit(this);
-    sp->setObjectName(u"sp"_s);
-    sp->setAccessibleName(u"编号/条码/名称/拼音码/五笔码 输入"_s);
-    QFont large = sp->font();
-    large.setPixelSize(24);
-    large.setBold(true);
-    sp->setFont(large);
+    auto *entry = new ui::CodeEntry(u"编号/条码/名称/\n拼音码/五笔码  输入："_s,
+                                    u"编号/条码/名称/拼音码/五笔码 输入"_s, 24, this);
+    entry->label->setObjectName(u"Label1"_s);
+    sp = entry->sp;
+    tempedit = entry->tempedit;
     sp->setMinimumWidth(260);
     sp->setMaxLength(100);
-    ui::GridDelegate::setLatinInput(sp); // a scanner types Latin codes
-    sp->installEventFilter(this);
-    spLabel->setBuddy(sp);
-    tempedit = new QLineEdit(this);
-    tempedit->setObjectName(u"tempedit"_s);
-    tempedit->setAccessibleName(u"编号/条码 已输入"_s);
-    tempedit->setFixedSize(3, 3);
-    tempedit->setFrame(false);
-    tempedit->setReadOnly(true);
+    // The window takes the code once the focus has settled (the entry moves it again).
+    connect(entry, &ui::CodeEntry::entered, this, &PurchaseEntryPanel::codeLeft, Qt::QueuedConnection);
+    connect(entry, &ui::CodeEntry::left, this, &PurchaseEntryPanel::codeLeft, Qt::QueuedConnection);
+    connect(entry, &ui::CodeEntry::focusEntered, this, &PurchaseEntryPanel::headerLeft);
     auto *title = new QLabel(u"进货入库"_s, this);
     title->setObjectName(u"Label2"_s);
     QFont titleFont = title->font();
@@ -86,9 +71,9 @@ void PurchaseEntryPanel::buildStrip()
     ztedit->setReadOnly(true);
     ztedit->setFocusPolicy(Qt::NoFocus);
     ztedit->setFixedWidth(90);
-    ztedit->setFont(large);
+    ztedit->setFont(sp->font());
     ztedit->setStyleSheet(u"color: red;"_s);
-    strip->addWidget(spLabel);
+    strip->addWidget(entry->label);
     strip->addWidget(sp);
     strip->addWidget(tempedit, 0, Qt::AlignBottom);
     strip->addStretch(1);
@@ -196,29 +181,6 @@ void PurchaseEntryPanel::jhgridEditRefused(const QString &field)
     const ui::ColumnSpec *column = jhgrid->column(field);
     const QString title = column ? column->shownTitle() : field;
     ui::Dialogs::instance().warning(this, texts::info(), texts::notANumber(title));
-}
-
-bool PurchaseEntryPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == sp) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                tempedit->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            Q_EMIT headerLeft();
-        } else if (event->type() == QEvent::FocusOut) {
-            // Leaving for another control takes the code, after the focus has settled (the
-            // entry moves it again); the window losing the focus to another window does not.
-            const auto reason = static_cast<const QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                !sp->text().trimmed().isEmpty())
-                QTimer::singleShot(0, this, &PurchaseEntryPanel::codeLeft);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velmora::stock

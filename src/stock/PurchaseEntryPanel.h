@@ -61,9 +61,6 @@ class PurchaseEntryPanel : public QWidget {
     void lineStored(const velmora::stock::PurchaseLine &line);
     void lineRefused(const QString &message);
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     void buildStrip();
     void buildGrid();

@@ -7,6 +7,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/Dialogs.h"
 #include "ui/GridDelegate.h"
+#include "ui/ScreenCentre.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -130,11 +130,7 @@ QString TtmForm::layoutName() const
 void TtmForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        ui::centreOnScreen(this, QGuiApplication::primaryScreen());
     QDialog::showEvent(event);
     fsedit->setFocus();
 }
