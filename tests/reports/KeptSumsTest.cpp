@@ -139,10 +139,11 @@ class KeptSumsTest : public test::DbEngineTest {
         const QVector<QVariantMap> whole = lines.rows(kind, f);
         EXPECT_TRUE(kept.rows(kind, f) == whole) << describe(kind, f);
         EXPECT_EQ(kept.sums(kind, f), lines.sums(kind, f)) << describe(kind, f);
-        if (paged)
+        if (paged) {
             EXPECT_TRUE(allPages([&](const reports::ReportPage &p) { return kept.rows(kind, f, p); }, 97) ==
                         whole)
                 << describe(kind, f);
+        }
     }
 
     QDate m_last;
