@@ -85,10 +85,8 @@ TepassForm::TepassForm(Users &users, QWidget *parent) : QDialog(parent), m_users
     qxedit->addItems({u"管理"_s, u"财务"_s, u"操作"_s, QString()});
     qxlab = makeLabel(u"qxlab"_s, u"权限："_s, qxedit, this);
 
-    notelab = new QLabel(u"(管理权限可以操作所有功能)"_s, this);
-    notelab->setObjectName(u"notelab"_s);
+    notelab = ui::makeNote(u"notelab"_s, u"(管理权限可以操作所有功能)"_s, this);
     notelab->setAccessibleName(notelab->text());
-    notelab->setStyleSheet(u"color: red;"_s);
 
     DBGridEh1 = new ui::DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);

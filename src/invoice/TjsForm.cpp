@@ -82,11 +82,7 @@ void TjsForm::buildUi()
     rateRow->addWidget(slEdit);
     rateRow->addStretch();
 
-    auto *note = new QLabel(u"提示： 计算结果可以用鼠标复制粘贴"_s, this);
-    note->setObjectName(u"Label5"_s);
-    QPalette red = note->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    note->setPalette(red);
+    auto *note = ui::makeNote(u"Label5"_s, u"提示： 计算结果可以用鼠标复制粘贴"_s, this);
 
     BitBtn1 = ui::makeButton(u"BitBtn1"_s, u"&T 确定"_s, this);
     BitBtn2 = ui::makeButton(u"BitBtn2"_s, u"&X 关闭"_s, this);

@@ -1,6 +1,7 @@
 #include "reports/Tlrform.h"
 
 #include "reports/ReportChart.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -30,10 +31,9 @@ Tlrform::Tlrform(data::Database &db, QWidget *parent) : ReportWindow(db, parent)
     placeList(1, 2, u"ztedit"_s, u"szt"_s, u"状态："_s, ztedit, szt, Lookup::State);
     m_filters.finish();
 
-    hintLabel =
-        new QLabel(u"不选择条件则查询所有出货利润，查询条件可以按要求增减，不要的查询条件清空即可。"_s, this);
-    hintLabel->setObjectName(u"hintLabel"_s);
-    hintLabel->setStyleSheet(u"color: red;"_s);
+    hintLabel = ui::makeNote(
+        u"hintLabel"_s, u"不选择条件则查询所有出货利润，查询条件可以按要求增减，不要的查询条件清空即可。"_s,
+        this);
     hintLabel->setWordWrap(true);
 
     BitBtn1 = command(u"BitBtn1"_s, u"确定 &T"_s, &Tlrform::BitBtn1Click);

@@ -45,15 +45,11 @@ CatalogueEntryBar::CatalogueEntryBar(QWidget *parent) : QWidget(parent)
     auto *locLabel = new QLabel(u"智能查找产品："_s, this);
     locLabel->setBuddy(locedit);
 
-    note = new QLabel(
+    note = ui::makeNote(
+        u"note"_s,
         labelText(
             u"（查找:类别、编号/条码、名称、\r       规格型号等）\r选择送货商品时，可先查找规格、\r尺寸等，再双击选择商品。"_s),
         this);
-    note->setObjectName(u"note"_s);
-    // No accessible name of its own: a screen reader reads the hint itself.
-    QPalette red = note->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    note->setPalette(red);
 
     addbtn = ui::makeButton(u"addbtn"_s, u"&A增加"_s, this);
     editbtn = ui::makeButton(u"editbtn"_s, u"&E修改"_s, this);

@@ -52,11 +52,7 @@ TtmForm::TtmForm(const QString &templatesDir, QWidget *parent) : QDialog(parent)
         layoutbox->addItem(l.title, l.name);
     layoutLabel->setBuddy(layoutbox);
 
-    note = new QLabel(this);
-    note->setObjectName(u"note"_s);
-    QPalette red = note->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    note->setPalette(red);
+    note = ui::makeNote(u"note"_s, QString(), this);
 
     prnbtn = ui::makeButton(u"prnbtn"_s, u"打印条码&P"_s, this);
     setbtn = ui::makeButton(u"setbtn"_s, u"条码设置&S"_s, this);

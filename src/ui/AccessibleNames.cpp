@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -98,6 +100,16 @@ QPushButton *makeButton(const QString &objectName, const QString &caption, QWidg
     b->setAccessibleName(accessibleCaption(caption));
     b->setAutoDefault(false);
     return b;
+}
+
+QLabel *makeNote(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto *note = new QLabel(text, parent);
+    note->setObjectName(objectName);
+    QPalette red = note->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    note->setPalette(red);
+    return note;
 }
 
 void installAccessibleNames()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -24,5 +25,8 @@ QString accessibleCaption(const QString &caption);
 // A window's push button: its objectName, its caption, the accessible name the caption reads
 // as (accessibleCaption), and never pressed by Enter in another control (no auto-default).
 QPushButton *makeButton(const QString &objectName, const QString &caption, QWidget *parent);
+
+// A window's hint in red: its objectName and text (a screen reader reads the text itself).
+QLabel *makeNote(const QString &objectName, const QString &text, QWidget *parent);
 
 } // namespace velmora::ui
