@@ -84,6 +84,7 @@ RecordsPage::~RecordsPage()
 {
     // Its thread ends first: no sum arrives for a page that is going.
     m_totalWorker.reset();
+    m_pageWorker.reset();
     ui::detachChildren(this);
 }
 
@@ -193,10 +194,7 @@ void RecordsPage::showCustomerNotes(const QString &customerName)
 
 void RecordsPage::refresh()
 {
-    const qint64 rid = currentNoteKey();
-    load();
-    if (const int row = rid == 0 ? -1 : rowOfNote(rid); row >= 0)
-        shdgrid->setCurrent(row);
+    load(currentNoteKey());
 }
 
 void RecordsPage::setDefaultDateRange(const QDate &today)
@@ -248,20 +246,90 @@ void RecordsPage::showQuery(RecordsQuery query)
     load();
 }
 
-void RecordsPage::load()
+void RecordsPage::load(qint64 keep)
 {
     m_linesPanel->dropPendingLine();
-    if (!m_query)
+    dropPage();
+    if (!m_query) {
         shdgrid->clear();
-    else if (!ui::Dialogs::guarded(this, [&] {
-                 shdgrid->setPages([this, query = *m_query](const std::optional<NoteRow> &after, int limit) {
-                     RecordsQuery page = query;
-                     page.after = after;
-                     page.limit = limit;
-                     return m_records.queryDeliveryRecords(page);
-                 });
-             }))
+        listed(keep);
         return;
+    }
+    if (!m_pageWorker)
+        m_pageWorker = std::make_unique<data::Worker>(m_db);
+    static quint64 readings = 0;
+    const quint64 reading = ++readings;
+    m_pageReading = reading;
+    auto state = std::make_shared<PageReading>();
+    RecordsQuery first = *m_query;
+    first.after.reset();
+    first.limit = shdgrid->model()->pageSize();
+    m_pageWorker->post(
+        [first, state](data::Database &db) { state->rows = DeliveryRecords(db).queryDeliveryRecords(first); },
+        // On the worker's thread: the page gets the rows on its own.
+        [this, reading, state, keep](std::exception_ptr failure) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->failure = failure;
+                state->done = true;
+            }
+            state->ended.notify_all();
+            QMetaObject::invokeMethod(
+                this, [this, reading, state, keep] { pageRead(reading, *state, keep); },
+                Qt::QueuedConnection);
+        });
+    std::unique_lock lock(state->mutex);
+    if (s_quickPageMs >= 0 &&
+        state->ended.wait_for(lock, std::chrono::milliseconds(s_quickPageMs), [&] { return state->done; })) {
+        lock.unlock();
+        pageRead(reading, *state, keep);
+        return;
+    }
+    lock.unlock();
+    // Nothing of the query before stays listed under the new one.
+    shdgrid->clear();
+    dropTotal();
+    m_totalPending = true;
+    showTotal();
+    shdgrid->setFooterText(Number, u"正在查询……"_s);
+    shdTdstDataChange();
+}
+
+void RecordsPage::pageRead(quint64 reading, PageReading &state, qint64 keep)
+{
+    if (reading != m_pageReading)
+        return; // a query came since, or it is listed already
+    m_pageReading = 0;
+    shdgrid->setFooterText(Number, QString());
+    if (state.failure) {
+        ui::Dialogs::guarded(this, [&] {
+            try {
+                std::rethrow_exception(state.failure);
+            } catch (const data::DbError &e) {
+                if (!e.isCancelled())
+                    throw;
+            }
+        });
+        return;
+    }
+    if (!ui::Dialogs::guarded(this, [&] { shdgrid->setPages(std::move(state.rows), pageReader()); }))
+        return;
+    listed(keep);
+}
+
+// The pages after the first, read as the list is scrolled.
+ui::PagedRowModel::Reader RecordsPage::pageReader()
+{
+    return [this, query = *m_query](const std::optional<NoteRow> &after, int limit) {
+        RecordsQuery page = query;
+        page.after = after;
+        page.limit = limit;
+        return m_records.queryDeliveryRecords(page);
+    };
+}
+
+void RecordsPage::listed(qint64 keep)
+{
     if (!m_query || m_query->order.isEmpty())
         shdgrid->clearSortMarkers();
     // The sum of the query before is not wanted any more, whether it is being read or not.
@@ -269,7 +337,18 @@ void RecordsPage::load()
     m_totalPending = true;
     m_totalTimer->start();
     showTotal();
+    if (const int row = keep == 0 ? -1 : rowOfNote(keep); row >= 0)
+        shdgrid->setCurrent(row);
     shdTdstDataChange();
+}
+
+void RecordsPage::dropPage()
+{
+    if (!m_pageReading)
+        return;
+    m_pageReading = 0;
+    m_pageWorker->cancel();
+    shdgrid->setFooterText(Number, QString());
 }
 
 bool RecordsPage::allLoaded() const

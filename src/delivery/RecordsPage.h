@@ -98,6 +98,13 @@ class RecordsPage : public QWidget {
     static constexpr int TotalDelayMs = 150;
     // How long a keystroke waits for the footer's sum before it arrives on its own.
     static constexpr int QuickTotalMs = 50;
+    // The list's first page is read on a connection of the page's own too: one that comes within
+    // this long shows at once, as when it was read in place; a longer one leaves the list empty,
+    // its footer saying "正在查询……", while the user goes on (the next query drops it), and
+    // shows when it arrives (pagePending() is false from then on). Tests set -1: never wait.
+    static constexpr int QuickPageMs = 100;
+    static void setQuickPageMs(int ms) { s_quickPageMs = ms; }
+    bool pagePending() const { return m_pageReading != 0; }
 
     // The background of a note's row by its state; invalid for "已收款" and other texts.
     static QColor stateColour(const QString &state);
@@ -155,7 +162,20 @@ class RecordsPage : public QWidget {
 
     void runQuery(bool warnDates);
     void showQuery(RecordsQuery query);
-    void load();
+    // Lists the query from its first page; the note of key `keep` stays current when it is listed.
+    void load(qint64 keep = 0);
+    // The first page as a reading hands it over (filled on the worker's thread).
+    struct PageReading {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::exception_ptr failure;
+        QVector<NoteRow> rows;
+    };
+    void pageRead(quint64 reading, PageReading &state, qint64 keep);
+    void listed(qint64 keep);
+    void dropPage();
+    ui::PagedRowModel::Reader pageReader();
     void showTotal();
     // Stops the footer's sum being read, if one is; a result still to come is dropped.
     void dropTotal();
@@ -187,7 +207,10 @@ class RecordsPage : public QWidget {
     QTimer *m_totalTimer = nullptr;
     std::unique_ptr<data::Worker> m_totalWorker; // the footer's sums, read on their own connection
     quint64 m_totalReading = 0;                  // the reading the footer waits for (0: none)
-    QString m_warnedDates;                       // the unreadable range last warned about
+    std::unique_ptr<data::Worker> m_pageWorker;  // the list's first page, read on its own connection
+    quint64 m_pageReading = 0;                   // the reading the list waits for (0: none)
+    static inline int s_quickPageMs = QuickPageMs;
+    QString m_warnedDates; // the unreadable range last warned about
 };
 
 } // namespace velmora::delivery

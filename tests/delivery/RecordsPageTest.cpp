@@ -191,6 +191,40 @@ TEST_F(RecordsPageTest, TypingInAnyBoxRunsTheQueryAndDatesWaitUntilTheyRead)
     EXPECT_EQ(shown().size(), 3);
 }
 
+// A first page slow to come leaves the list empty and saying so while the user goes on; only the
+// last query's rows are listed, and a refresh that waits keeps its note current.
+TEST_F(RecordsPageTest, ASlowFirstPageComesWhileTheUserGoesOnAndOnlyTheLastQueryIsListed)
+{
+    note(u"0001"_s, u"Alpha"_s);
+    const qint64 beta = note(u"0002"_s, u"beta"_s);
+    note(u"0003"_s, u"Gamma"_s);
+    EXPECT_EQ(shown().size(), 3);
+    RecordsPage::setQuickPageMs(-1); // every first page comes later
+    const std::unique_ptr<void, void (*)(void *)> restore(
+        this, [](void *) { RecordsPage::setQuickPageMs(RecordsPage::QuickPageMs); });
+    const auto listed = [this] { return QTest::qWaitFor([this] { return !page().pagePending(); }, 5000); };
+
+    page().Panel9->khedit->setText(u"AL"_s);
+    EXPECT_TRUE(page().pagePending());
+    EXPECT_EQ(shown(), QStringList{});
+    EXPECT_EQ(page().shdgrid->footerDisplayText(u"送货单号"_s), u"正在查询……"_s);
+    page().Panel9->khedit->setText(u"Gam"_s); // the next key drops the query before it
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(shown(), QStringList{u"0003"_s});
+    EXPECT_TRUE(page().shdgrid->footerDisplayText(u"送货单号"_s).isEmpty());
+    QTest::qWait(50); // what the dropped query read, if it came at all, is not listed
+    EXPECT_EQ(shown(), QStringList{u"0003"_s});
+
+    page().Panel9->khedit->clear();
+    ASSERT_TRUE(listed());
+    selectNote(u"0002"_s);
+    page().refresh();
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_EQ(page().currentNoteKey(), beta);
+    EXPECT_TRUE(dialogs().isEmpty());
+}
+
 TEST_F(RecordsPageTest, DropDownsOfferTheUsedValuesAndPickingFillsTheBox)
 {
     note(u"0001"_s, u"乙"_s, u"已打印"_s, {{u"业务员"_s, u"王"_s}});
