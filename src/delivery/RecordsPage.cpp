@@ -5,7 +5,7 @@
 #include "core/UserError.h"
 #include "data/Database.h"
 #include "data/History.h"
-#include "data/Worker.h"
+#include "data/WorkerRead.h"
 #include "delivery/DeliveryTexts.h"
 #include "delivery/RecordsFilterPanel.h"
 #include "delivery/RecordsLinesPanel.h"
@@ -83,10 +83,25 @@ RecordsPage::RecordsPage(data::Database &db, QWidget *parent) : QWidget(parent),
 RecordsPage::~RecordsPage()
 {
     // Its thread ends first: no sum arrives for a page that is going.
-    m_totalWorker.reset();
-    m_pageWorker.reset();
+    m_totalRead.reset();
+    m_pageRead.reset();
     ui::detachChildren(this);
 }
+
+namespace {
+
+// What a reading threw, but for its being stopped (the next query came).
+void rethrowUnlessCancelled(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const data::DbError &e) {
+        if (!e.isCancelled())
+            throw;
+    }
+}
+
+} // namespace
 
 // ---- construction ------------------------------------------------------------------------------
 
@@ -249,43 +264,24 @@ void RecordsPage::showQuery(RecordsQuery query)
 void RecordsPage::load(qint64 keep)
 {
     m_linesPanel->dropPendingLine();
-    dropPage();
+    shdgrid->setFooterText(Number, QString());
     if (!m_query) {
+        m_pageRead.drop();
         shdgrid->clear();
         listed(keep);
         return;
     }
-    if (!m_pageWorker)
-        m_pageWorker = std::make_unique<data::Worker>(m_db);
-    static quint64 readings = 0;
-    const quint64 reading = ++readings;
-    m_pageReading = reading;
-    auto state = std::make_shared<PageReading>();
     RecordsQuery first = *m_query;
     first.after.reset();
     first.limit = shdgrid->model()->pageSize();
-    m_pageWorker->post(
-        [first, state](data::Database &db) { state->rows = DeliveryRecords(db).queryDeliveryRecords(first); },
-        // On the worker's thread: the page gets the rows on its own.
-        [this, reading, state, keep](std::exception_ptr failure) {
-            {
-                std::lock_guard lock(state->mutex);
-                state->failure = failure;
-                state->done = true;
-            }
-            state->ended.notify_all();
-            QMetaObject::invokeMethod(
-                this, [this, reading, state, keep] { pageRead(reading, *state, keep); },
-                Qt::QueuedConnection);
+    const bool quick = m_pageRead.read(
+        [first](data::Database &db) { return DeliveryRecords(db).queryDeliveryRecords(first); },
+        s_quickPageMs,
+        [this, keep](QVector<NoteRow> rows, std::exception_ptr failure) {
+            pageRead(std::move(rows), failure, keep);
         });
-    std::unique_lock lock(state->mutex);
-    if (s_quickPageMs >= 0 &&
-        state->ended.wait_for(lock, std::chrono::milliseconds(s_quickPageMs), [&] { return state->done; })) {
-        lock.unlock();
-        pageRead(reading, *state, keep);
+    if (quick)
         return;
-    }
-    lock.unlock();
     // Nothing of the query before stays listed under the new one.
     shdgrid->clear();
     dropTotal();
@@ -295,24 +291,17 @@ void RecordsPage::load(qint64 keep)
     shdTdstDataChange();
 }
 
-void RecordsPage::pageRead(quint64 reading, PageReading &state, qint64 keep)
+void RecordsPage::pageRead(QVector<NoteRow> rows, std::exception_ptr failure, qint64 keep)
 {
-    if (reading != m_pageReading)
-        return; // a query came since, or it is listed already
-    m_pageReading = 0;
     shdgrid->setFooterText(Number, QString());
-    if (state.failure) {
-        ui::Dialogs::guarded(this, [&] {
-            try {
-                std::rethrow_exception(state.failure);
-            } catch (const data::DbError &e) {
-                if (!e.isCancelled())
-                    throw;
-            }
-        });
-        return;
-    }
-    if (!ui::Dialogs::guarded(this, [&] { shdgrid->setPages(std::move(state.rows), pageReader()); }))
+    if (!ui::Dialogs::guarded(this,
+                              [&] {
+                                  if (failure)
+                                      rethrowUnlessCancelled(failure);
+                                  else
+                                      shdgrid->setPages(std::move(rows), pageReader());
+                              }) ||
+        failure)
         return;
     listed(keep);
 }
@@ -342,15 +331,6 @@ void RecordsPage::listed(qint64 keep)
     shdTdstDataChange();
 }
 
-void RecordsPage::dropPage()
-{
-    if (!m_pageReading)
-        return;
-    m_pageReading = 0;
-    m_pageWorker->cancel();
-    shdgrid->setFooterText(Number, QString());
-}
-
 bool RecordsPage::allLoaded() const
 {
     return shdgrid->model()->allLoaded();
@@ -363,7 +343,7 @@ bool RecordsPage::fetchMore()
 
 void RecordsPage::updateTotal()
 {
-    if (!m_totalPending || m_totalReading)
+    if (!m_totalPending || m_totalRead.pending())
         return;
     m_totalTimer->stop();
     if (!m_query) {
@@ -372,61 +352,25 @@ void RecordsPage::updateTotal()
         showTotal();
         return;
     }
-    if (!m_totalWorker)
-        m_totalWorker = std::make_unique<data::Worker>(m_db);
-    static quint64 readings = 0;
-    const quint64 reading = ++readings;
-    m_totalReading = reading;
-    auto state = std::make_shared<TotalReading>();
-    const RecordsQuery query = *m_query;
-    m_totalWorker->post(
-        [query, state](data::Database &db) { state->total = DeliveryRecords(db).queryTotal(query); },
-        // On the worker's thread: the page gets the sum on its own.
-        [this, reading, state](std::exception_ptr failure) {
-            {
-                std::lock_guard lock(state->mutex);
-                state->failure = failure;
-                state->done = true;
-            }
-            state->ended.notify_all();
-            QMetaObject::invokeMethod(
-                this, [this, reading, state] { totalRead(reading, *state); }, Qt::QueuedConnection);
-        });
     // A sum that comes at once shows at once, as when it was read in place; a longer one
     // arrives while the user goes on typing.
-    std::unique_lock lock(state->mutex);
-    if (state->ended.wait_for(lock, std::chrono::milliseconds(QuickTotalMs), [&] { return state->done; })) {
-        lock.unlock();
-        totalRead(reading, *state);
-    }
-}
-
-void RecordsPage::totalRead(quint64 reading, const TotalReading &state)
-{
-    if (reading != m_totalReading)
-        return; // a query came since, or it is shown already
-    m_totalReading = 0;
-    m_totalPending = false;
-    m_total = 0;
-    if (state.failure) {
-        ui::Dialogs::guarded(this, [&] {
-            try {
-                std::rethrow_exception(state.failure);
-            } catch (const data::DbError &e) {
-                if (!e.isCancelled())
-                    throw;
-            }
-        });
-    } else {
-        m_total = state.total;
-    }
-    showTotal();
+    m_totalRead.read([query = *m_query](data::Database &db) { return DeliveryRecords(db).queryTotal(query); },
+                     QuickTotalMs,
+                     [this](double total, std::exception_ptr failure) {
+                         m_totalPending = false;
+                         m_total = 0;
+                         if (failure)
+                             ui::Dialogs::guarded(this, [&] { rethrowUnlessCancelled(failure); });
+                         else
+                             m_total = total;
+                         showTotal();
+                     });
 }
 
 void RecordsPage::restartTotal()
 {
     // A sum being read may have been read before this change: it is read again.
-    if (!m_totalReading)
+    if (!m_totalRead.pending())
         return;
     dropTotal();
     updateTotal();
@@ -434,10 +378,7 @@ void RecordsPage::restartTotal()
 
 void RecordsPage::dropTotal()
 {
-    if (!m_totalReading)
-        return;
-    m_totalReading = 0;
-    m_totalWorker->cancel();
+    m_totalRead.drop();
 }
 
 void RecordsPage::showTotal()

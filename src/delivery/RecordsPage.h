@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Session.h"
+#include "data/WorkerRead.h"
 #include "delivery/DeliveryRecords.h"
 #include "delivery/NotePrintData.h"
 #include "ui/PagedRowModel.h"
@@ -21,7 +22,6 @@ class QTabWidget;
 class QTimer;
 
 namespace velmora::data {
-class Worker;
 class Database;
 } // namespace velmora::data
 namespace velmora::ui {
@@ -104,7 +104,7 @@ class RecordsPage : public QWidget {
     // shows when it arrives (pagePending() is false from then on). Tests set -1: never wait.
     static constexpr int QuickPageMs = 100;
     static void setQuickPageMs(int ms) { s_quickPageMs = ms; }
-    bool pagePending() const { return m_pageReading != 0; }
+    bool pagePending() const { return m_pageRead.pending(); }
 
     // The background of a note's row by its state; invalid for "已收款" and other texts.
     static QColor stateColour(const QString &state);
@@ -164,31 +164,13 @@ class RecordsPage : public QWidget {
     void showQuery(RecordsQuery query);
     // Lists the query from its first page; the note of key `keep` stays current when it is listed.
     void load(qint64 keep = 0);
-    // The first page as a reading hands it over (filled on the worker's thread).
-    struct PageReading {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
-        std::exception_ptr failure;
-        QVector<NoteRow> rows;
-    };
-    void pageRead(quint64 reading, PageReading &state, qint64 keep);
+    void pageRead(QVector<NoteRow> rows, std::exception_ptr failure, qint64 keep);
     void listed(qint64 keep);
-    void dropPage();
     ui::PagedRowModel::Reader pageReader();
     void showTotal();
     // Stops the footer's sum being read, if one is; a result still to come is dropped.
     void dropTotal();
     void restartTotal();
-    // The footer's sum as a reading hands it over (filled on the worker's thread).
-    struct TotalReading {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
-        std::exception_ptr failure;
-        double total = 0;
-    };
-    void totalRead(quint64 reading, const TotalReading &state);
     void runState(StateCommand command);
     void showNote(int row, const NoteRow &note);
     int rowOfNote(qint64 rid) const;
@@ -205,10 +187,8 @@ class RecordsPage : public QWidget {
     double m_total = 0;
     bool m_totalPending = false;
     QTimer *m_totalTimer = nullptr;
-    std::unique_ptr<data::Worker> m_totalWorker; // the footer's sums, read on their own connection
-    quint64 m_totalReading = 0;                  // the reading the footer waits for (0: none)
-    std::unique_ptr<data::Worker> m_pageWorker;  // the list's first page, read on its own connection
-    quint64 m_pageReading = 0;                   // the reading the list waits for (0: none)
+    data::WorkerRead<double> m_totalRead{m_db, this};          // the footer's sum
+    data::WorkerRead<QVector<NoteRow>> m_pageRead{m_db, this}; // the list's first page
     static inline int s_quickPageMs = QuickPageMs;
     QString m_warnedDates; // the unreadable range last warned about
 };
