@@ -19,8 +19,7 @@ namespace velmora::data {
 // comes within `quickMs` is handed over at once, as if it had been read in place; a later one
 // arrives on the receiver's thread when it is read. A new read, or drop(), drops the one before:
 // its statement is stopped and its value never arrives.
-template <typename T>
-class WorkerRead {
+template <typename T> class WorkerRead {
   public:
     using Read = std::function<T(Database &db)>;
     // With the value, or what the reading threw (a dropped reading never calls it).
@@ -106,7 +105,7 @@ class WorkerRead {
     QObject *m_receiver;
     std::unique_ptr<Worker> m_worker;
     quint64 m_readings = 0;
-    quint64 m_reading = 0;                            // the reading waited for (0: none)
+    quint64 m_reading = 0;                                    // the reading waited for (0: none)
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(); // what arrives late finds it gone
 };
 
