@@ -223,7 +223,7 @@ TEST(WorkbookExport, ManyRowsStreamInOrderAndThePackageIsWhole)
 
     const Sheet sheet = WorkbookReader().read(path, u"明细"_s);
     ASSERT_EQ(sheet.rows.size(), Rows + 1); // the titles, then the records
-    for (int i : {0, 1, 255, 256, 257, 4999}) {
+    for (int i = 0; i < Rows; ++i) {        // every row: each batch is made in halves on two threads
         const QVariantList &row = sheet.rows.at(i + 1);
         EXPECT_EQ(row.value(0).toString(), u"  第%1行 "_s.arg(i)) << i;
         EXPECT_EQ(row.value(1).toDouble(), double(i) / 4) << i;
