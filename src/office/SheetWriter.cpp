@@ -305,59 +305,6 @@ class Chunks {
     bool m_stopped = false;
 };
 
-// A thread that runs one task at a time for the sheet's writer, which waits for it.
-class Helper {
-  public:
-    Helper() : m_thread([this] { loop(); }) {}
-    ~Helper()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    void start(std::function<void()> task)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_task = std::move(task);
-            m_done = false;
-        }
-        m_wake.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_ended.wait(lock, [this] { return m_done; });
-    }
-
-  private:
-    void loop()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || m_task; });
-            if (m_stop)
-                return;
-            const std::function<void()> task = std::move(m_task);
-            m_task = nullptr;
-            lock.unlock();
-            task();
-            lock.lock();
-            m_done = true;
-            m_ended.notify_all();
-        }
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_ended;
-    std::function<void()> m_task;
-    bool m_done = true;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
 // The package is a zip written in one pass: the sheet first, compressed as its rows arrive
 // (deflate at its fastest: the file is a little larger, written several times faster), the
 // few small parts after it. While the caller reads the next rows, one thread of the writer's
@@ -405,41 +352,6 @@ struct SheetWriter::Workbook {
         return beginPart(name) && write(bytes) && zipCloseFileInZip(zip) == ZIP_OK;
     }
 
-    // The sheet's XML of `count` rows, the first of them numbered firstRow + 1 (the titles go in
-    // with the first record, row 2: an empty list leaves the title alone).
-    void appendRows(QByteArray &out, QVariantList *rows, qsizetype count, qint64 firstRow) const
-    {
-        for (qsizetype i = 0; i < count; ++i) {
-            QVariantList &cells = rows[i];
-            if (makeCells)
-                cells = makeCells(cells);
-            const qint64 row = firstRow + i;
-            if (row == 2) {
-                out += "<row r=\"2\">";
-                for (qsizetype c = 0; c < titles.size(); ++c) {
-                    const QString text = WorkbookExport::columnTitle(titles.at(c));
-                    if (!text.isEmpty())
-                        appendTextCell(out, 1, int(c), cellBytes(text));
-                }
-                out += "</row>";
-            }
-            out += "<row r=\"" + QByteArray::number(row + 1) + "\">";
-            const qsizetype width = std::min(cells.size(), titles.size());
-            for (qsizetype c = 0; c < width; ++c) {
-                const QVariant &value = cells.at(c);
-                if (isNumber(value)) {
-                    appendNumberCell(out, row, int(c), value.toDouble());
-                    continue;
-                }
-                const QString text =
-                    value.typeId() == QMetaType::QString ? value.toString() : plainText(value);
-                if (!text.isEmpty())
-                    appendTextCell(out, row, int(c), cellBytes(text));
-            }
-            out += "</row>";
-        }
-    }
-
     // The writing thread: each batch into the sheet, then its end and the other parts.
     void run()
     {
@@ -474,7 +386,6 @@ struct SheetWriter::Workbook {
             out = QByteArray();
             out.reserve(FlushBytes + 64 * 1024);
         };
-        Helper helper;
         QByteArray out;
         out.reserve(FlushBytes + 64 * 1024);
         qint64 row = 2;
@@ -494,22 +405,37 @@ struct SheetWriter::Workbook {
                 batches.pop_front();
             }
             room.notify_all();
-            // The second half of the batch is made on the helper meanwhile: where the rows come
-            // fast (PostgreSQL), one thread making the XML is what the export waits for.
-            const qsizetype half = batch.size() > 32 ? batch.size() / 2 : batch.size();
-            QByteArray second;
-            if (half < batch.size())
-                helper.start([&, from = row + half] {
-                    appendRows(second, batch.data() + half, batch.size() - half, from);
-                });
-            appendRows(out, batch.data(), half, row);
-            if (half < batch.size()) {
-                helper.wait();
-                out += second;
+            for (QVariantList &cells : batch) {
+                if (makeCells)
+                    cells = makeCells(cells);
+                if (row == 2) {
+                    // The titles go in with the first record: an empty list leaves the title alone.
+                    out += "<row r=\"2\">";
+                    for (qsizetype c = 0; c < titles.size(); ++c) {
+                        const QString text = WorkbookExport::columnTitle(titles.at(c));
+                        if (!text.isEmpty())
+                            appendTextCell(out, 1, int(c), cellBytes(text));
+                    }
+                    out += "</row>";
+                }
+                out += "<row r=\"" + QByteArray::number(row + 1) + "\">";
+                const qsizetype width = std::min(cells.size(), titles.size());
+                for (qsizetype c = 0; c < width; ++c) {
+                    const QVariant &value = cells.at(c);
+                    if (isNumber(value)) {
+                        appendNumberCell(out, row, int(c), value.toDouble());
+                        continue;
+                    }
+                    const QString text =
+                        value.typeId() == QMetaType::QString ? value.toString() : plainText(value);
+                    if (!text.isEmpty())
+                        appendTextCell(out, row, int(c), cellBytes(text));
+                }
+                out += "</row>";
+                ++row;
+                if (out.size() >= FlushBytes)
+                    hand(out);
             }
-            row += batch.size();
-            if (out.size() >= FlushBytes)
-                hand(out);
         }
         bool stopped = false;
         {
