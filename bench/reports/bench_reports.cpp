@@ -9,6 +9,7 @@
 // one table: the figure and ratio of each at every age, and the goal.
 #include "data/Database.h"
 #include "data/DemoData.h"
+#include "data/StatementReplay.h"
 #include "data/SyntheticShop.h"
 #include "delivery/DeliveryRecords.h"
 #include "reports/ReportCommand.h"
@@ -78,10 +79,7 @@ Shop &shop(const QString &engine, double years)
     return *s;
 }
 
-struct Statement {
-    QString text;
-    QVariantMap bound;
-};
+using Statement = data::RecordedStatement;
 
 // Every statement sent on the shop's connection and on the connections the windows read on.
 class Capture {
@@ -100,30 +98,6 @@ class Capture {
   private:
     data::Database &m_db;
 };
-
-void replay(data::Database &db, const QVector<Statement> &statements)
-{
-    for (const Statement &s : statements) {
-        QSqlQuery q(db.connection());
-        q.setForwardOnly(true);
-        bool ok = false;
-        if (s.bound.isEmpty()) {
-            ok = q.exec(s.text);
-        } else if (q.prepare(s.text)) {
-            for (auto it = s.bound.cbegin(); it != s.bound.cend(); ++it)
-                q.bindValue(it.key(), it.value());
-            ok = q.exec();
-        }
-        if (!ok)
-            throw data::DbError(u"重放语句失败：%1\n%2"_s.arg(q.lastError().text(), s.text));
-        if (q.isSelect()) {
-            const int columns = q.record().count();
-            while (q.next())
-                for (int c = 0; c < columns; ++c)
-                    q.value(c);
-        }
-    }
-}
 
 double median(QVector<double> values)
 {
@@ -182,7 +156,7 @@ void measure(benchmark::State &state, const Operation &op, const QString &engine
             run();
             program << t.nsecsElapsed() / 1e6;
             t.start();
-            replay(*s.db, statements);
+            data::replayStatements(*s.db, statements);
             sql << t.nsecsElapsed() / 1e6;
         }
         state.SetIterationTime(median(program) / 1000);

@@ -312,30 +312,6 @@ QVector<BenchDb::Operation> BenchDb::operations()
     return ops;
 }
 
-void BenchDb::replay(const QVector<Statement> &statements)
-{
-    for (const Statement &s : statements) {
-        QSqlQuery q(m_db.connection());
-        q.setForwardOnly(true);
-        bool ok = false;
-        if (s.bound.isEmpty()) {
-            ok = q.exec(s.text);
-        } else if (q.prepare(s.text)) {
-            for (auto it = s.bound.cbegin(); it != s.bound.cend(); ++it)
-                q.bindValue(it.key(), it.value());
-            ok = q.exec();
-        }
-        if (!ok)
-            throw data::DbError(u"重放语句失败：%1\n%2"_s.arg(q.lastError().text(), s.text));
-        if (q.isSelect()) {
-            const int columns = q.record().count();
-            while (q.next())
-                for (int c = 0; c < columns; ++c)
-                    q.value(c);
-        }
-    }
-}
-
 BenchDb::Result BenchDb::measure(const Operation &op, int runs)
 {
     QElapsedTimer timer;
@@ -391,7 +367,7 @@ BenchDb::Result BenchDb::measure(const Operation &op, int runs)
     // Taken in turns, so a busy moment of the machine weighs on both columns alike.
     for (int i = 0; i < runs; ++i) {
         program << timed(op.program);
-        sql << timed([&] { replay(statements); });
+        sql << timed([&] { data::replayStatements(m_db, statements); });
     }
     QStringList texts;
     for (const Statement &st : std::as_const(statements))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/StatementReplay.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -56,14 +58,10 @@ class BenchDb {
 
   private:
     struct Operation;
-    struct Statement {
-        QString text;
-        QVariantMap bound;
-    };
+    using Statement = data::RecordedStatement;
 
     QVector<Operation> operations();
     Result measure(const Operation &op, int runs);
-    void replay(const QVector<Statement> &statements);
 
     data::Database &m_db;
 };

@@ -317,24 +317,6 @@ TEST(DeliveryStatisticsKinds, NamesColumnsAndTitles)
     EXPECT_EQ(DeliveryStatistics::nameTitle(StatKind::Statement), u"客户名称"_s);
 }
 
-// Every page after the last row shown, joined.
-QVector<QVariantMap> allPages(const std::function<QVector<QVariantMap>(const reports::ReportPage &)> &read,
-                              int limit, const std::function<void(int page)> &between = {})
-{
-    QVector<QVariantMap> all;
-    reports::ReportPage page{.limit = limit};
-    for (int n = 0; n < 1000; ++n) {
-        const QVector<QVariantMap> rows = read(page);
-        all += rows;
-        if (rows.size() < limit)
-            break;
-        page.after = rows.last();
-        if (between)
-            between(n);
-    }
-    return all;
-}
-
 TEST_P(DeliveryStatisticsTest, PagesJoinToTheWholeResult)
 {
     // Many rows sharing customer, date and number, so the line key decides.

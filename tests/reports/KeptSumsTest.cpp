@@ -29,21 +29,6 @@ QString iso(const QDate &d)
     return d.toString(Qt::ISODate);
 }
 
-QVector<QVariantMap> allPages(const std::function<QVector<QVariantMap>(const reports::ReportPage &)> &read,
-                              int limit)
-{
-    QVector<QVariantMap> all;
-    reports::ReportPage page{.limit = limit};
-    for (int n = 0; n < 10000; ++n) {
-        const QVector<QVariantMap> rows = read(page);
-        all += rows;
-        if (rows.size() < limit)
-            break;
-        page.after = rows.last();
-    }
-    return all;
-}
-
 std::string describe(StatKind kind, const StatFilters &f)
 {
     return QString(

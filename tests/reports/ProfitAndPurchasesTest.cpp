@@ -26,22 +26,6 @@ QStringList column(const QVector<QVariantMap> &rows, const QString &field)
     return out;
 }
 
-// Every page after the last row shown, joined.
-QVector<QVariantMap> allPages(const std::function<QVector<QVariantMap>(const reports::ReportPage &)> &read,
-                              int limit)
-{
-    QVector<QVariantMap> all;
-    reports::ReportPage page{.limit = limit};
-    for (int n = 0; n < 1000; ++n) {
-        const QVector<QVariantMap> rows = read(page);
-        all += rows;
-        if (rows.size() < limit)
-            break;
-        page.after = rows.last();
-    }
-    return all;
-}
-
 QString refusal(const std::function<void()> &fn)
 {
     try {

@@ -5,10 +5,13 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "reports/ReportTypes.h"
 
 #include <QDate>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
+#include <functional>
 
 namespace velmora::reporttest {
 
@@ -111,6 +114,26 @@ inline void addPurchaseLine(data::Database &db, const QString &number, const QSt
                {QStringLiteral("名称"), name},
                {QStringLiteral("数量"), quantity},
                {QStringLiteral("金额"), amount}});
+}
+
+// Every page of a paged read, each after the last row of the one before, joined; `between` runs
+// after each full page.
+inline QVector<QVariantMap>
+allPages(const std::function<QVector<QVariantMap>(const reports::ReportPage &)> &read, int limit,
+         const std::function<void(int page)> &between = {})
+{
+    QVector<QVariantMap> all;
+    reports::ReportPage page{.limit = limit};
+    for (int n = 0; n < 10000; ++n) {
+        const QVector<QVariantMap> rows = read(page);
+        all += rows;
+        if (rows.size() < limit)
+            break;
+        page.after = rows.last();
+        if (between)
+            between(n);
+    }
+    return all;
 }
 
 } // namespace velmora::reporttest
