@@ -282,9 +282,10 @@ void RecordsPage::load(qint64 keep)
         });
     if (quick)
         return;
-    // Nothing of the query before stays listed under the new one.
+    // Nothing of the query before stays listed under the new one; its sum is read once it is.
     shdgrid->clear();
     dropTotal();
+    m_totalTimer->stop();
     m_totalPending = true;
     showTotal();
     shdgrid->setFooterText(Number, u"正在查询……"_s);
